@@ -1,0 +1,2 @@
+// Public interface of the script subsystem: the one header other subsystems include.
+#pragma once
