@@ -1,2 +1,6 @@
 // Public interface of the script subsystem: the one header other subsystems include.
 #pragma once
+#include "script/tokenizer.h"
+#include "script/labels.h"
+#include "script/script_loader.h"
+#include "script/line_loop.h"

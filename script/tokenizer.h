@@ -1,0 +1,28 @@
+// Script lines: cutting a script text into lines and a line into statements.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One tokenized line. A statement line (first byte an ASCII letter) holds
+// name, argument, name, argument, ...; any other line is one string, the whole line.
+using ScriptLine = std::vector<std::string>;
+
+// Called once per line: (context, line start, byte length, line number from 1).
+using ScriptLineCallback = void (*)(void* context, const char* line, int length, int lineNumber);
+
+// Cuts text into lines at line feeds (a double-byte pair never ends a line).
+// A trailing piece after the last line feed is passed only when it holds two bytes or more.
+int splitScriptLines(const char* text, int length, ScriptLineCallback callback, void* context);
+
+// Fills out from one line. Pre-registers defsub names and funcLua/funcSqu functions.
+void tokenizeScriptLine(ScriptLine& out, const char* line, int length, int lineNumber);
+
+// Character classes of the script language.
+inline bool isStatementStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline bool isNameByte(unsigned char c) {
+  return c == '.' || (c >= '0' && c <= '9') || c == '@' || (c >= 'A' && c <= 'Z') || c == '_' ||
+         (c >= 'a' && c <= 'z');
+}
+inline bool isScriptBlank(unsigned char c) { return c == '\t' || c == ' '; }
+inline bool isScriptLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
