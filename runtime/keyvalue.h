@@ -1,0 +1,34 @@
+// Key/value text ("key = value" lines) and splitting at a delimiter outside quotes.
+// Every trim removes tab, line feed, carriage return and space from both ends.
+// All scanners step over double-byte characters whole.
+#pragma once
+
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Key -> its values. A key that occurs again replaces the earlier list.
+using KeyValueMap = boost::unordered_flat_map<std::string, std::vector<std::string>>;
+
+// Empties `map`, then reads every line that ends in a line feed: the key runs to the first
+// "=", the value to the line feed, both trimmed. A value wholly in double quotes is one
+// value without them; any other value is cut with splitQuoted at ",". Lines without "="
+// and a last line without a line feed are ignored. Returns `map`.
+KeyValueMap& parseKeyValues(KeyValueMap& map, const char* text, size_t length);
+
+// Cuts at `delimiter` outside '...' and "..." stretches (a quote opens one only when the
+// same quote occurs again later); pieces are trimmed, quotes kept. An empty text gives an
+// empty list, n delimiters give n + 1 pieces.
+std::vector<std::string> splitQuoted(const char* text, size_t length, char delimiter);
+// As splitQuoted, but "//" or ";" outside quotes ends the text (the rest is a comment).
+std::vector<std::string> splitQuotedToComment(const char* text, size_t length, char delimiter);
+
+// Trims text[first..last] (both indices included; last < first is an empty range).
+// trimRange: no copy; returns a pointer to the first kept byte and sets *keptLength.
+const char* trimRange(const char* text, int first, int last, size_t* keptLength);
+// trimCopy: copies the kept bytes (at most 255; longer ones are cut) into a shared
+// 256-byte buffer, zero-terminated, overwritten by the next call.
+const char* trimCopy(const char* text, int first, int last, size_t* keptLength);
+// Cuts a zero-terminated text behind its last kept byte; returns its first kept byte.
+char* trimInPlace(char* text);
