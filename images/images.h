@@ -1,2 +1,16 @@
 // Public interface of the images subsystem: the one header other subsystems include.
 #pragma once
+#include "images/blend.h"
+#include "images/composite.h"
+#include "images/colour.h"
+#include "images/blur.h"
+#include "images/mosaic.h"
+#include "images/clip.h"
+#include "images/trim.h"
+#include "images/flip.h"
+#include "images/resize.h"
+#include "images/rotate.h"
+#include "images/png.h"
+#include "images/jpeg.h"
+#include "images/bmp.h"
+#include "images/image_ops_messages.h"
