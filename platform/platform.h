@@ -1,2 +1,4 @@
 // Public interface of the platform subsystem: the one header other subsystems include.
 #pragma once
+#include "platform/clock.h"
+#include "platform/message_box.h"

@@ -4,3 +4,7 @@
 #include "runtime/crc.h"
 #include "runtime/dbcs.h"
 #include "runtime/keyvalue.h"
+#include "runtime/game_info.h"
+#include "runtime/paths.h"
+#include "runtime/files.h"
+#include "runtime/log.h"

@@ -4,3 +4,6 @@
 #include "script/labels.h"
 #include "script/script_loader.h"
 #include "script/line_loop.h"
+#include "script/error_report.h"
+#include "script/archive.h"
+#include "script/data_files.h"

@@ -1,0 +1,34 @@
+// Path texts: separators, splitting and the game and storage folders. Paths are
+// code-page bytes; "/" and "\\" both separate, and the second byte of a double-byte
+// character is never taken for a separator, dot or wildcard.
+#pragma once
+#include <string>
+
+struct PathParts {
+  std::string folder;     // every folder of the path, each followed by the separator
+  std::string baseName;   // last component without its extension
+  std::string extension;  // from the last dot, the dot included
+  std::string fileName;   // baseName + extension
+};
+
+extern PathParts g_pathParts;  // filled and read by the file and path commands
+
+// Folder of the game (ending in "/"); empty until loadSetting fills it, which means
+// the current folder. The storage folder for user files (ending in a separator),
+// empty for the current folder; the log "Information.txt" lies in it.
+extern char g_gameFolder[256];
+extern char g_dataFolder[256];
+
+char* toBackslashes(char* path);
+char* toForwardSlashes(char* path);
+int hasWildcard(const char* text);
+int prefersSlash(const char* path);
+int findLastSeparator(const char* path);
+int findFinalSeparator(const char* path);
+int stripFileName(char* path);
+int splitPath(PathParts& parts, const std::string& path, int checkExists, const std::string& sep);
+// Writes path unchanged when it holds ":" (or starts with "/", absolute here), else base + path.
+void makeFullPath(char* out, const char* path, const char* base);
+void makeFullPath(std::string& out, const char* path, const char* base);
+// The game folder: the current working directory, in code-page bytes, ending in "/".
+char* getProgramFolder(char* buffer /* 256 bytes */);

@@ -1,0 +1,14 @@
+// Error reports of commands: fatal ones go to the log and the "Error" box, plain ones
+// to the console. Neither stops the script.
+#pragma once
+#include <string>
+
+// With fatal set: reportError(formatScriptLocation(message)); else the located text
+// and a line feed on standard output.
+void errorc(std::string message, int fatal);
+// The same without the script location.
+void errord(std::string message, int fatal);
+// Host kind, "：", and the message placed in the running script (own script, Lua, Squirrel).
+std::string formatScriptLocation(const std::string& message);
+// Fatal report of a syntax error in an assignment or expression.
+void reportScriptError(const std::string& message);
