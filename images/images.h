@@ -14,3 +14,7 @@
 #include "images/jpeg.h"
 #include "images/bmp.h"
 #include "images/image_ops_messages.h"
+#include "images/image.h"
+#include "images/tlg.h"
+#include "images/tga.h"
+#include "images/yuv.h"

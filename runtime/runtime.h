@@ -8,3 +8,6 @@
 #include "runtime/paths.h"
 #include "runtime/files.h"
 #include "runtime/log.h"
+#include "runtime/cpu.h"
+#include "runtime/fastmath.h"
+#include "runtime/matrix.h"

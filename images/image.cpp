@@ -1,0 +1,225 @@
+// The image record and the image file front.
+#include "images/image.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "images/tga.h"
+#include "images/tlg.h"
+// Codecs join the front once their units are in the tree.
+#if __has_include("images/png.cpp")
+#include "images/png.h"
+#define ENGINE_HAVE_PNG 1
+#endif
+#if __has_include("images/jpeg.cpp")
+#include "images/jpeg.h"
+#define ENGINE_HAVE_JPEG 1
+#endif
+#if __has_include("images/bmp.cpp")
+#include "images/bmp.h"
+#define ENGINE_HAVE_BMP 1
+#endif
+
+uint32_t* allocImagePixels(int width, int height) {
+  if (width < 1 || height < 1) return nullptr;
+  uint64_t words = uint64_t(width) * uint64_t(height) + uint64_t(width);
+  uint64_t bytes = words * 4 + uint64_t(height);
+  if (uint64_t(width) * uint64_t(height) > 0x7FFFFFFF || bytes > (uint64_t(1) << 40)) return nullptr;
+  size_t rounded = (size_t(bytes) + 15) & ~size_t(15);
+  void* p = std::aligned_alloc(16, rounded);
+  if (!p) return nullptr;
+  uint32_t* pixels = static_cast<uint32_t*>(p);
+  std::memset(pixels + size_t(width) * size_t(height), 0, size_t(width) * 4);
+  return pixels;
+}
+
+void freeImagePixels(uint32_t* pixels) { std::free(pixels); }
+
+Image* createImage(int width, int height, int bits) {
+  if (width < 1 || height < 1) return nullptr;
+  Image* image = static_cast<Image*>(std::calloc(1, sizeof(Image)));
+  if (!image) return nullptr;
+  image->pixels = allocImagePixels(width, height);
+  if (!image->pixels) {
+    std::free(image);
+    return nullptr;
+  }
+  image->width = width;
+  image->height = height;
+  image->bits = bits;
+  image->pixelCount = width * height;
+  return image;
+}
+
+void freeImage(Image** image) {
+  if (!image || !*image) return;
+  freeImagePixels((*image)->pixels);
+  std::free(*image);
+  *image = nullptr;
+}
+
+namespace {
+
+uint32_t readLe32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+
+enum class Format { Unknown, Tlg, Bmp, Png, Jpeg, Tga };
+
+bool passesTgaTest(const uint8_t* d, int size) {
+  if (size <= 16) return false;
+  if (d[1] > 1) return false;
+  switch (d[2]) {
+    case 0: case 1: case 2: case 3: case 9: case 10: case 11: break;
+    default: return false;
+  }
+  switch (d[16]) {
+    case 8: case 15: case 16: case 24: case 32: return true;
+    default: return false;
+  }
+}
+
+Format sniff(const void* data, int size) {
+  if (!data || size < 2) return Format::Unknown;
+  const uint8_t* d = static_cast<const uint8_t*>(data);
+  switch (d[0] | d[1] << 8) {
+    case 0x4C54: return Format::Tlg;
+    case 0x4D42: return Format::Bmp;
+    case 0x5089: return Format::Png;
+    case 0xD8FF: return Format::Jpeg;
+    default: return passesTgaTest(d, size) ? Format::Tga : Format::Unknown;
+  }
+}
+
+#ifdef ENGINE_HAVE_BMP
+int saveBmpEntry(const char* path, Image* image, int depth, int level, int option) {
+  return saveBmpImage(path, image, depth, level, option);
+}
+#endif
+#ifdef ENGINE_HAVE_PNG
+int savePngEntry(const char* path, Image* image, int depth, int level, int option) {
+  return savePngImage(path, image, depth, level, option);
+}
+#endif
+#ifdef ENGINE_HAVE_JPEG
+int saveJpegEntry(const char* path, Image* image, int depth, int level, int option) {
+  return saveJpegImage(path, image, depth, level, option);
+}
+#endif
+int saveTlgEntry(const char* path, Image* image, int depth, int level, int option) {
+  return saveTlgImage(path, image, depth, level, option);
+}
+int saveTgaEntry(const char* path, Image* image, int depth, int level, int) {
+  return saveTgaImage(path, image, depth, level);
+}
+
+}  // namespace
+
+ImageSaver g_imageSavers[5] = {
+#ifdef ENGINE_HAVE_BMP
+    saveBmpEntry,
+#else
+    nullptr,
+#endif
+#ifdef ENGINE_HAVE_PNG
+    savePngEntry,
+#else
+    nullptr,
+#endif
+#ifdef ENGINE_HAVE_JPEG
+    saveJpegEntry,
+#else
+    nullptr,
+#endif
+    saveTlgEntry,
+    saveTgaEntry,
+};
+
+void readTlgHeader(const void* data, int size, int* width, int* height, int* bits) {
+  if (!data || size < 0) return;
+  const uint8_t* d = static_cast<const uint8_t*>(data);
+  size_t n = size_t(size);
+  size_t at = 0;
+  if (n >= 7 && std::memcmp(d, "TLG0.0\0", 7) == 0) at = 15;
+  if (n < at + 7) return;
+  const uint8_t* s = d + at;
+  if (std::memcmp(s, "TLG5.0\0", 7) == 0) {
+    if (n < at + 20) return;
+    *width = int(readLe32(s + 12));
+    *height = int(readLe32(s + 16));
+    *bits = 8 * s[11];
+  } else if (std::memcmp(s, "TLG6.0\0", 7) == 0) {
+    if (n < at + 23) return;
+    *width = int(readLe32(s + 15));
+    *height = int(readLe32(s + 19));
+    *bits = 8 * s[11];
+  }
+}
+
+void loadHeader(const void* data, int size, int* width, int* height, int* bits) {
+  switch (sniff(data, size)) {
+    case Format::Tlg: readTlgHeader(data, size, width, height, bits); break;
+#ifdef ENGINE_HAVE_BMP
+    case Format::Bmp: readBmpHeader(data, size, width, height, bits); break;
+#endif
+#ifdef ENGINE_HAVE_PNG
+    case Format::Png: readPngHeader(data, size, width, height, bits); break;
+#endif
+#ifdef ENGINE_HAVE_JPEG
+    case Format::Jpeg: readJpegHeader(data, size, width, height, bits); break;
+#endif
+    case Format::Tga: readTgaHeader(data, size, width, height, bits); break;
+    default: break;
+  }
+}
+
+Image* loadImage(const void* data, int size) {
+  switch (sniff(data, size)) {
+    case Format::Tlg: return size > 47 ? loadTlgImage(data, size) : nullptr;
+#ifdef ENGINE_HAVE_BMP
+    case Format::Bmp: return loadBmpImage(data, size);
+#endif
+#ifdef ENGINE_HAVE_PNG
+    case Format::Png: return loadPngImage(data, size);
+#endif
+#ifdef ENGINE_HAVE_JPEG
+    case Format::Jpeg: return loadJpegImage(data, size);
+#endif
+    case Format::Tga: return loadTgaImage(data, size);
+    default: return nullptr;
+  }
+}
+
+int loadImageData(Image* image, const void* data, int size, void* buffer, int bufferSize) {
+  switch (sniff(data, size)) {
+#ifdef ENGINE_HAVE_BMP
+    case Format::Bmp: return decodeBmpData(image, data, size);
+#endif
+#ifdef ENGINE_HAVE_PNG
+    case Format::Png: return decodePngData(image, data, size);
+#endif
+#ifdef ENGINE_HAVE_JPEG
+    case Format::Jpeg: return decodeJpegData(image, data, size);
+#endif
+    case Format::Tga: return decodeTgaData(image, data, size, buffer, bufferSize);
+    default: return 0;
+  }
+}
+
+int loadTags(const void* data, int size, int* left, int* top, int* mode) {
+  if (!data || size < 15) return 0;
+  const uint8_t* d = static_cast<const uint8_t*>(data);
+  if (std::memcmp(d, "TLG0.0\0sds\x1a", 11) != 0) return 0;
+  uint64_t l = readLe32(d + 11);
+  // The fixed layout written by saveTlgImage: Mode's 4 bytes end at 55 + L.
+  if (uint64_t(size) < 55 + l) return 0;
+  if (std::memcmp(d + 15 + l, "tags", 4) != 0) return 0;
+  *left = int(readLe32(d + 29 + l));
+  *top = int(readLe32(d + 40 + l));
+  *mode = int(readLe32(d + 51 + l));
+  return 1;
+}
+
+int saveImage(const char* path, Image* image, int format, int depth, int level, int option) {
+  if (format < 0 || format > 4 || !g_imageSavers[format]) return 0;
+  return g_imageSavers[format](path, image, depth, level, option);
+}

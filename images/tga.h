@@ -1,0 +1,12 @@
+// TGA reader (from memory) and writer (to a file).
+#pragma once
+#include "images/image.h"
+
+// The TGA test of the file front, then width, height and depth.
+void readTgaHeader(const void* data, int size, int* width, int* height, int* bits);
+Image* loadTgaImage(const void* data, int size);
+// Fills an existing record of the file's size: 0, or 50-57 on failure.
+int decodeTgaData(Image* image, const void* data, int size, void* buffer, int bufferSize);
+// depth 0 = image's bits; rle non-zero writes run-length rows. 1 when written.
+int saveTgaImage(const char* path, Image* image, int depth, int rle);
+const char* describeTgaError(int code);
