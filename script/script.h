@@ -7,3 +7,7 @@
 #include "script/error_report.h"
 #include "script/archive.h"
 #include "script/data_files.h"
+#include "script/script_host.h"
+#include "script/command_table.h"
+#include "script/variables.h"
+#include "script/expression.h"

@@ -1,0 +1,429 @@
+// The ordered registration lists of every command.
+//
+// Adding a command:
+//   1. Write its body, `void cmd_<name>(void* vm)`, in the family's file (for example
+//      script/console_commands.cpp) and declare it in that family's header, which the
+//      folder's umbrella header includes (so this file sees it).
+//   2. Replace the command's comment line below with one entry, keeping the order:
+//        command<cmd_print>("print"),            body; Lua returns 0 values, Squirrel 1
+//        command<cmd_confirm>("confirm", 1, 1),  body; Lua and Squirrel return 1 value
+//        ownScriptCommand<cmd_getTag>("getTag"), body without Lua / Squirrel entry
+//        textCommand("for", handleFor),          built-in that parses its raw text
+//   The number after an engine command's name is the subsystem that defines it.
+// Lines still commented out are commands not built yet; the line loop reports them as
+// unknown commands. The order is the registration order (a later name wins a clash,
+// and the Lua and Squirrel hosts create their globals in this order).
+#include "script/command_table.h"
+
+#include "graphics/graphics.h"
+#include "images/images.h"
+#include "persist/persist.h"
+#include "runtime/runtime.h"
+#include "script/script.h"
+#include "shell/shell.h"
+#include "sound/sound.h"
+#include "text/text.h"
+
+namespace {
+
+// Built-in commands of the own script language (never Lua or Squirrel globals).
+constexpr CommandEntry kBuiltinCommands[] = {
+    // console
+    // print
+    // error
+    // confirm
+    // inform
+    // end
+    // itos16
+    // stoi16
+    // count
+    // countU
+    // regexp_create
+    // regexp_count
+    // regexp_replace
+    // regexp_trans
+    // getParentFolderName
+    // getBaseName
+    // getExtensionName
+    // getFileName
+    // loadFile
+    // saveFile
+    // existFile
+    // copyFile
+    // moveFile
+    // deleteFile
+    // getLocalTime
+    // getLocalTime2
+    // getWeek
+    // loadLibrary
+    // freeLibrary
+    // int
+    // string
+    // variableExist
+    // variableErase
+    // cal
+    // rand
+    // len
+    // mid
+    // upper
+    // lower
+    // kana
+    // match
+    // split
+    // splitU
+    // regexp_match
+    // regexp_split
+    // setFileList
+    // getFileList
+    // loadText
+    // saveText
+    // getText
+    // setText
+    // insertText
+    // addText
+    // sortText
+    // clearText
+    // for
+    // next
+    // break
+    // continue
+    // if
+    // elseif
+    // else
+    // defsub
+    // undefsub
+    // getParam
+    // goto
+    // gosub
+    // return
+    // labelExist
+    // funcLua
+    // funcSqu
+    {},  // end of the list
+};
+
+// Engine commands: own-script entries here, Lua and Squirrel globals by their hosts.
+constexpr CommandEntry kEngineCommands[] = {
+    // getTag (6)
+    // getTagLog (6)
+    // getMessStr (6)
+    // n (6)
+    // i (6)
+    // setMessCreate (6)
+    // setMessLine (6)
+    // setMessIndent (6)
+    // setMessXY (6)
+    // setMessSXY (6)
+    // setMessWH (6)
+    // setMessLog (6)
+    // setMessSpeed (8)
+    // getMessSpeed (8)
+    // getMessLast (6)
+    // setAutoWait (8)
+    // getAutoWait (8)
+    // formatMess (6)
+    // clearMess (6)
+    // clearMess2 (6)
+    // resetMess (6)
+    // setReCode (3)
+    // addFontFile (6)
+    // setFontFileDefault (6)
+    // getFontFileDefault (6)
+    // setFontStyleDefault (6)
+    // getFontStyleDefault (6)
+    // setFontFile (6)
+    // getFontFile (6)
+    // setFontStyle (6)
+    // getFontStyle (6)
+    // setFontColor (6)
+    // setFontColor2 (6)
+    // setFontColor3 (6)
+    // getFontListNum (6)
+    // getFontListStr (6)
+    // preMessGosub (6)
+    // sufMessGosub (2)
+    // setMessStr (6)
+    // formatMessDraw (6)
+    // setMessDraw (6)
+    // endMessDraw (6)
+    // getAlreadyReadFlag (2)
+    // getAlreadyRead (2)
+    // getPage (6)
+    // setWindowVisible (3)
+    // getWindowVisible (6)
+    // setAuto (2)
+    // setSkip (2)
+    // fileJump (2)
+    // setJump (2)
+    // stopMode (2)
+    // getMode (2)
+    // getSkip (2)
+    // setLog (6)
+    // getLog (6)
+    // getLogLine (6)
+    // getSaveLog (6)
+    // setSaveFlag (8)
+    // setTagLog (6)
+    // getImgLog (6)
+    // getLogCount (6)
+    // getGameName (3)
+    // setWindowText (3)
+    // getScreenRate (5)
+    // getScreenWidth (5)
+    // getScreenHeight (5)
+    // setWallPaper (3)
+    // getWallPaper (8)
+    // setCursor (3)
+    // getCursor (3)
+    // setConfirmDialog (8)
+    // getConfirmDialog (8)
+    // setMultiSample (8)
+    // getMultiSample (8)
+    // setFullScreen (8)
+    // getFullScreen (8)
+    // setScreenAspect (8)
+    // getScreenAspect (8)
+    // getScreenAspect2 (8)
+    // setEffectSkip (8)
+    // getEffectSkip (8)
+    // setEffectCancel (8)
+    // getEffectCancel (8)
+    // setPointWait (8)
+    // getPointWait (8)
+    // setWindowAlpha (3)
+    // getWindowAlpha (8)
+    // setMessageClick (8)
+    // getMessageClick (8)
+    // setMessageFade (8)
+    // getMessageFade (8)
+    // setAlreadyReadSkip (8)
+    // getAlreadyReadSkip (8)
+    // setAlreadyReadAutoSkip (8)
+    // getAlreadyReadAutoSkip (8)
+    // setAlreadyReadMoment (8)
+    // getAlreadyReadMoment (8)
+    // setSelectAutoMode (8)
+    // getSelectAutoMode (8)
+    // setSelectSkipMode (8)
+    // getSelectSkipMode (8)
+    // setMasterVolume (8)
+    // getMasterVolume (8)
+    // setMasterMute (8)
+    // getMasterMute (8)
+    // setBgmVolume (8)
+    // getBgmVolume (8)
+    // setBgmMute (8)
+    // getBgmMute (8)
+    // setSeVolume (8)
+    // getSeVolume (8)
+    // setSeMute (8)
+    // getSeMute (8)
+    // setSysSeVolume (8)
+    // getSysSeVolume (8)
+    // setSysSeMute (8)
+    // getSysSeMute (8)
+    // setVoVolume (8)
+    // getVoVolume (8)
+    // setVoMute (8)
+    // getVoMute (8)
+    // setSysVoVolume (8)
+    // getSysVoVolume (8)
+    // setSysVoMute (8)
+    // getSysVoMute (8)
+    // setVoiceCancel (8)
+    // getVoiceCancel (8)
+    // setVoiceWait (8)
+    // getVoiceWait (8)
+    // setBgmVolDown (8)
+    // getBgmVolDown (8)
+    // setSeVolDown (8)
+    // getSeVolDown (8)
+    // setBgmMinMax (8)
+    // saveSetting (8)
+    // saveAlready (8)
+    // makeSave (8)
+    // clearSave (8)
+    // pushSave (8)
+    // saveSave (8)
+    // loadSave (8)
+    // popSave (8)
+    // setSaveText (8)
+    // getSaveText (8)
+    // loadSaveText (8)
+    // existSave (8)
+    // deleteSave (8)
+    // getSaveTime (8)
+    // getSaveNew (8)
+    // setSaveProtect (8)
+    // getSaveProtect (8)
+    // setScreenShot (5)
+    // saveScreenShot (5)
+    // getCurrentDirectory (3)
+    // getExecutableDirectory (3)
+    // loadSetting (8)
+    // loadInitialization (8)
+    // getEditorName (3)
+    // getEditorPath (3)
+    // screen (3)
+    // isNetworkAlive (3)
+    // fileDownload (3)
+    // shellExecute (3)
+    // setClipboard (3)
+    // findText (3)
+    // setCursorPos (3)
+    // getCursorPos (3)
+    // getPushKey (3)
+    // getStartTime (3)
+    // getTotalTime (3)
+    // getTimer (3)
+    // timeGetTime (3)
+    // sleep (3)
+    // cacheClear (5)
+    // lookahead_set (4)
+    // lookahead_stop (4)
+    // lookahead (4)
+    // lookahead2 (4)
+    // fresh (5)
+    // draw (5)
+    // draw2 (5)
+    // draw3 (5)
+    // effect (5)
+    // existStretch (5)
+    // setBtn (3)
+    // setBtnRect (3)
+    // getBtn (3)
+    // setBtnTool (3)
+    // eraseBtn (3)
+    // clearBtn (3)
+    // getBtnNow (3)
+    // setBtnNow (3)
+    // eventWait (3)
+    // eventWaitPT (3)
+    // eventWaitDD (3)
+    // eventWaitPD (3)
+    // setPosition (8)
+    // sp (5)
+    // sp_cut (5)
+    // sp_st (5)
+    // sp_mask (5)
+    // spg (5)
+    // sp_g (5)
+    // sp_d (5)
+    // sp_dx (5)
+    // ssp_set (5)
+    // ssp (5)
+    // ssp_reset (5)
+    // ssp_draw (5)
+    // logsp (6)
+    // logsp_reset (6)
+    // sp_b (5)
+    // sp_o (5)
+    // sp_ox (5)
+    // sp_cxy (5)
+    // sp_x (5)
+    // sp_y (5)
+    // sp_xy (5)
+    // sp_a (5)
+    // sp_w (5)
+    // sp_h (5)
+    // sp_wh (5)
+    // sp_rx (5)
+    // sp_ry (5)
+    // sp_rz (5)
+    // sp_rxyz (5)
+    // sp_l (5)
+    // sp_c (5)
+    // sp_ref (5)
+    // sp_exist (5)
+    // sp_gixy (5)
+    // sp_giwh (5)
+    // sp_gsz (5)
+    // sp_gxy (5)
+    // sp_ga (5)
+    // sp_gwh (5)
+    // sp_go (5)
+    // sp_gcl (5)
+    // sp_gl (5)
+    // sp_gn (5)
+    // sp_gm (5)
+    // img_gixy (5)
+    // sp_neg (5)
+    // sp_gray (5)
+    // sp_rot (5)
+    // sp_bc (5)
+    // sp_color (5)
+    // sp_hsl (5)
+    // sp_blur (5)
+    // sp_mosaic (5)
+    // sp_reload (5)
+    // theora_create (7)
+    // sp_ani (5)
+    // sp_ax (5)
+    // sp_ay (5)
+    // sp_axy (5)
+    // sp_aa (5)
+    // sp_axya (5)
+    // sp_aw (5)
+    // sp_ah (5)
+    // sp_awh (5)
+    // sp_arx (5)
+    // sp_ary (5)
+    // sp_arz (5)
+    // sp_arxyz (5)
+    // sp_al (5)
+    // sp_ac (5)
+    // sp_am (5)
+    // sp_ae (5)
+    // sp_alv (5)
+    // sp_qx (5)
+    // sp_qy (5)
+    // sp_sv (5)
+    // sc_qx (5)
+    // sc_qy (5)
+    // sc_x (5)
+    // sc_y (5)
+    // sc_xy (5)
+    // sc_w (5)
+    // sc_h (5)
+    // sc_wh (5)
+    // sc_mb (5)
+    // sd_create (7)
+    // sd (7)
+    // sd_load (7)
+    // sd_play (7)
+    // sd_pause (7)
+    // sd_stop (7)
+    // sd_volume (7)
+    // sd_volume2 (7)
+    // sd_panpot (7)
+    // sd_status (7)
+    // sd_getFile (7)
+    // sd_seekTime (7)
+    // sd_nowTime (7)
+    // sd_totalTime (7)
+    // sd_loopTime (7)
+    // sd_seekSample (7)
+    // sd_nowSample (7)
+    // sd_totalSample (7)
+    // sd_loopSample (7)
+    // existFile2 (3)
+    // getWin64 (3)
+    // getArg (3)
+    // executeUnity (3)
+    // liveUnity (3)
+    // releaseUnity (3)
+    // loadLua (2)
+    // loadSqu (2)
+    // systemMessage (3)
+    {},  // end of the list
+};
+
+}  // namespace
+
+std::span<const CommandEntry> builtinCommands() {
+  return {kBuiltinCommands, std::size(kBuiltinCommands) - 1};
+}
+
+std::span<const CommandEntry> engineCommands() {
+  return {kEngineCommands, std::size(kEngineCommands) - 1};
+}
