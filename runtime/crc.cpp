@@ -1,0 +1,96 @@
+// CRC-32 (zip) and CRC-64 (ECMA-182, MSB first) keys. The tables are built at compile
+// time; the counted forms run slicing-by-8 over whole 8-byte blocks, byte-wise on the rest.
+#include "runtime/crc.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+using Crc32Tables = std::array<std::array<uint32_t, 256>, 8>;
+using Crc64Tables = std::array<std::array<uint64_t, 256>, 8>;
+
+constexpr Crc32Tables makeCrc32Tables() {
+  Crc32Tables t{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t h = i;
+    for (int k = 0; k < 8; ++k) h = (h >> 1) ^ ((h & 1) ? 0xEDB88320u : 0u);
+    t[0][i] = h;
+  }
+  for (int s = 1; s < 8; ++s)
+    for (int i = 0; i < 256; ++i) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
+  return t;
+}
+
+constexpr Crc64Tables makeCrc64Tables() {
+  constexpr uint64_t poly = 0x42F0E1EBA9EA3693ull;
+  Crc64Tables t{};
+  for (uint64_t i = 0; i < 256; ++i) {
+    uint64_t h = i << 56;
+    for (int k = 0; k < 8; ++k) h = (h << 1) ^ ((h >> 63) ? poly : 0u);
+    t[0][i] = h;
+  }
+  for (int s = 1; s < 8; ++s)
+    for (int i = 0; i < 256; ++i) t[s][i] = (t[s - 1][i] << 8) ^ t[0][t[s - 1][i] >> 56];
+  return t;
+}
+
+constexpr Crc32Tables kCrc32 = makeCrc32Tables();
+constexpr Crc64Tables kCrc64 = makeCrc64Tables();
+static_assert(kCrc32[0][1] == 0x77073096u);
+static_assert(kCrc64[0][1] == 0x42F0E1EBA9EA3693ull);
+
+inline uint32_t loadLe32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+inline uint64_t loadBe64(const unsigned char* p) {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = v << 8 | p[i];
+  return v;
+}
+
+uint32_t crc32Update(uint32_t h, const unsigned char* p, size_t n) {
+  for (; n >= 8; n -= 8, p += 8) {
+    uint32_t a = loadLe32(p) ^ h;
+    uint32_t b = loadLe32(p + 4);
+    h = kCrc32[7][a & 0xFF] ^ kCrc32[6][(a >> 8) & 0xFF] ^ kCrc32[5][(a >> 16) & 0xFF] ^
+        kCrc32[4][a >> 24] ^ kCrc32[3][b & 0xFF] ^ kCrc32[2][(b >> 8) & 0xFF] ^
+        kCrc32[1][(b >> 16) & 0xFF] ^ kCrc32[0][b >> 24];
+  }
+  for (; n; --n, ++p) h = (h >> 8) ^ kCrc32[0][(h ^ *p) & 0xFF];
+  return h;
+}
+
+uint64_t crc64Update(uint64_t h, const unsigned char* p, size_t n) {
+  for (; n >= 8; n -= 8, p += 8) {
+    uint64_t x = h ^ loadBe64(p);
+    h = kCrc64[7][x >> 56] ^ kCrc64[6][(x >> 48) & 0xFF] ^ kCrc64[5][(x >> 40) & 0xFF] ^
+        kCrc64[4][(x >> 32) & 0xFF] ^ kCrc64[3][(x >> 24) & 0xFF] ^
+        kCrc64[2][(x >> 16) & 0xFF] ^ kCrc64[1][(x >> 8) & 0xFF] ^ kCrc64[0][x & 0xFF];
+  }
+  for (; n; --n, ++p) h = (h << 8) ^ kCrc64[0][(h >> 56) ^ *p];
+  return h;
+}
+
+}  // namespace
+
+uint32_t crc32_hash2(const void* data, unsigned int size) {
+  if (!data) return 0;
+  return ~crc32Update(0xFFFFFFFFu, static_cast<const unsigned char*>(data), size);
+}
+
+uint32_t crc32_hash(const char* text) {
+  if (!text) return 0;
+  return ~crc32Update(0xFFFFFFFFu, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
+}
+
+uint64_t crc64_hash2(const void* data, unsigned int size) {
+  if (!data) return 0;
+  return ~crc64Update(~0ull, static_cast<const unsigned char*>(data), size);
+}
+
+uint64_t crc64_hash(const char* text) {
+  if (!text) return 0;
+  return ~crc64Update(~0ull, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
+}

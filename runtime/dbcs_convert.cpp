@@ -1,0 +1,200 @@
+// Conversions between CP932 text, UTF-16 and UTF-8. Each makes two passes over the
+// source (measure, convert) and one allocation of the exact result size. Results are
+// malloc blocks: plug-ins release them with freeMemory.
+//
+// A lead byte in the last position of the source has no second byte: it is read as a
+// one-byte character. A UTF-8 sequence cut off by the end of the source gives a zero unit.
+// Nothing is ever read past the counted source length.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "runtime/dbcs.h"
+
+namespace {
+
+constexpr size_t kMaxLength = std::numeric_limits<unsigned int>::max();
+
+inline bool isLead(unsigned char b) { return g_leadByteSet[b]; }
+
+// UTF-16 unit of the character at p (inside [p, end)); advances p.
+inline uint16_t readSjis(const unsigned char*& p, const unsigned char* end) {
+  unsigned char b = *p++;
+  if (isLead(b) && p < end) return g_dbcsToUnicode[b << 8 | *p++];
+  return g_sbcsToUnicode[b];
+}
+
+inline size_t utf8Size(uint16_t u) { return u < 0x80 ? 1 : u < 0x800 ? 2 : 3; }
+
+inline char* writeUtf8(char* out, uint16_t u) {
+  if (u < 0x80) {
+    *out++ = char(u);
+  } else if (u < 0x800) {
+    *out++ = char(0xC0 | u >> 6);
+    *out++ = char(0x80 | (u & 0x3F));
+  } else {
+    *out++ = char(0xE0 | u >> 12);
+    *out++ = char(0x80 | ((u >> 6) & 0x3F));
+    *out++ = char(0x80 | (u & 0x3F));
+  }
+  return out;
+}
+
+// Length of the UTF-8 sequence starting with b (four-byte forms read as three bytes).
+inline size_t utf8SequenceLength(unsigned char b) {
+  if (b < 0x80) return 1;
+  if (b >= 0xC0 && b <= 0xDF) return 2;
+  return 3;
+}
+
+inline size_t utf8Step(const unsigned char* p, const unsigned char* end) {
+  size_t n = utf8SequenceLength(*p);
+  return n < size_t(end - p) ? n : size_t(end - p);
+}
+
+// UTF-16 unit of the sequence at p; advances p. A cut-off sequence gives 0.
+inline uint16_t readUtf8(const unsigned char*& p, const unsigned char* end) {
+  size_t n = utf8SequenceLength(*p);
+  if (size_t(end - p) < n) {
+    p = end;
+    return 0;
+  }
+  const unsigned char* s = p;
+  p += n;
+  if (n == 1) return s[0] & 0x7F;
+  if (n == 2) return uint16_t((s[0] & 0x1F) << 6 | (s[1] & 0x3F));
+  return uint16_t((s[0] & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F));
+}
+
+// Writes the code of unit u: a two-byte code lead byte first, anything else one byte.
+inline char* writeSjis(char* out, uint16_t u) {
+  uint16_t code = g_unicodeToDbcs[u];
+  if (code > 0xFF) *out++ = char(code >> 8);
+  *out++ = char(code);
+  return out;
+}
+
+inline const unsigned char* bytes(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
+
+// Converts CP932 text to UTF-8 with three zero bytes behind it; null when too large or
+// out of memory. *outLength gets the converted length either way.
+char* sjisToUtf8(const char* src, size_t length, size_t* outLength) {
+  const unsigned char* p = bytes(src);
+  const unsigned char* end = p + length;
+  size_t size = 0;
+  while (p < end) size += utf8Size(readSjis(p, end));
+  *outLength = size;
+  if (size > kMaxLength - 3) return nullptr;
+  char* out = static_cast<char*>(std::malloc(size + 3));
+  if (!out) return nullptr;
+  char* o = out;
+  for (p = bytes(src); p < end;) o = writeUtf8(o, readSjis(p, end));
+  o[0] = o[1] = o[2] = 0;
+  return out;
+}
+
+}  // namespace
+
+void freeMemory(void* block) { std::free(block); }
+
+char16_t* sjis_to_utf16(const char* src, unsigned int* length) {
+  if (!length) return nullptr;
+  size_t n = src ? *length : 0;
+  const unsigned char* p = bytes(src);
+  const unsigned char* end = p + n;
+  size_t count = 0;
+  while (p < end) {
+    p += (isLead(*p) && p + 1 < end) ? 2 : 1;
+    ++count;
+  }
+  if (count * 2 > kMaxLength) return nullptr;
+  char16_t* out = static_cast<char16_t*>(std::malloc(count * 2 + 2));
+  if (!out) return nullptr;
+  char16_t* o = out;
+  for (p = bytes(src); p < end;) *o++ = readSjis(p, end);
+  *o = 0;
+  *length = unsigned(count * 2);
+  return out;
+}
+
+char* sjis_to_utf8(const char* src, unsigned int* length) { return sjis_to_utf8_s(const_cast<char*>(src), length, 0); }
+
+char* sjis_to_utf8_s(char* src, unsigned int* length, unsigned int capacity) {
+  if (!length) return nullptr;
+  size_t converted = 0;
+  char* out = sjisToUtf8(src, src ? *length : 0, &converted);
+  *length = unsigned(converted > kMaxLength ? kMaxLength : converted);
+  if (!out || capacity == 0) return out;
+  if (size_t(capacity) < converted + 3) {
+    std::free(out);
+    return nullptr;
+  }
+  std::memcpy(src, out, converted + 3);
+  std::free(out);
+  return src;
+}
+
+char* utf16_to_sjis(const char16_t* src, unsigned int* length) {
+  if (!length) return nullptr;
+  size_t units = src ? *length / 2 : 0;
+  const char16_t* p = src;
+  if (units && *p == 0xFEFF) {
+    ++p;
+    --units;
+  }
+  char* out = static_cast<char*>(std::malloc(units * 2 + 1));
+  if (!out) return nullptr;
+  char* o = out;
+  for (size_t i = 0; i < units; ++i) o = writeSjis(o, p[i]);
+  *o = 0;
+  *length = unsigned(o - out);
+  return out;
+}
+
+char* utf16_to_utf8(const char16_t* src, unsigned int* length) {
+  if (!length) return nullptr;
+  size_t units = src ? *length / 2 : 0;
+  size_t size = 0;
+  for (size_t i = 0; i < units; ++i) size += utf8Size(src[i]);
+  if (size > kMaxLength - 3) return nullptr;
+  char* out = static_cast<char*>(std::malloc(size + 3));
+  if (!out) return nullptr;
+  char* o = out;
+  for (size_t i = 0; i < units; ++i) o = writeUtf8(o, src[i]);
+  o[0] = o[1] = o[2] = 0;
+  *length = unsigned(size);
+  return out;
+}
+
+char* utf8_to_sjis(const char* src, unsigned int* length) {
+  if (!length) return nullptr;
+  const unsigned char* p = bytes(src);
+  const unsigned char* end = p + (src ? *length : 0);
+  size_t count = 0;
+  for (; p < end; ++count) p += utf8Step(p, end);
+  if (count * 2 > kMaxLength) return nullptr;
+  char* out = static_cast<char*>(std::malloc(count * 2 + 1));
+  if (!out) return nullptr;
+  char* o = out;
+  for (p = bytes(src); p < end;) o = writeSjis(o, readUtf8(p, end));
+  *o = 0;
+  *length = unsigned(o - out);
+  return out;
+}
+
+char16_t* utf8_to_utf16(const char* src, unsigned int* length) {
+  if (!length) return nullptr;
+  const unsigned char* p = bytes(src);
+  const unsigned char* end = p + (src ? *length : 0);
+  size_t count = 0;
+  for (; p < end; ++count) p += utf8Step(p, end);
+  if (count * 2 > kMaxLength) return nullptr;
+  char16_t* out = static_cast<char16_t*>(std::malloc(count * 2 + 2));
+  if (!out) return nullptr;
+  char16_t* o = out;
+  for (p = bytes(src); p < end;) *o++ = readUtf8(p, end);
+  *o = 0;
+  *length = unsigned(o - out) * 2;
+  return out;
+}
