@@ -63,6 +63,8 @@ int runInlineCommand(const char* text, int& position, int end);
 void requestScriptSwitch(uint64_t key);
 void clearSessionContainers();
 
-// Hook for the message-line step: returns 0 when the run must end.
-// Until message lines exist it only steps over the line.
+// The message-line step for a line of message text: 0 when the run must end.
 int runMessageLine(const ScriptLine& line);
+
+// end: stops the line loop after the current statement.
+void cmd_end(void* vm);

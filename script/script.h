@@ -11,3 +11,5 @@
 #include "script/command_table.h"
 #include "script/variables.h"
 #include "script/expression.h"
+#include "script/console_commands.h"
+#include "script/startup.h"

@@ -1,0 +1,10 @@
+// Japanese messages of script loading and the line loop (Shift-JIS bytes).
+#pragma once
+
+extern const char kBadLabelName[];          // " ※ラベル名が不正です"
+extern const char kBadScriptHash[];         // ": スクリプトファイルハッシュが不正です"
+extern const char kScriptMemoryFailed[];    // "スクリプトのメモリを確保出来ませんでした"
+extern const char kScriptReadFailed[];      // ": スクリプトの読み込みに失敗しました"
+extern const char kUnknownCommand[];        // "未対応の命令です"
+extern const char kStartScriptMissing[];    // "開始スクリプトが読み込めませんでした"
+extern const char kErrorArgumentCount[];    // "引数の数が不正です"

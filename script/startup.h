@@ -1,0 +1,17 @@
+// Engine start-up and teardown around the line loop.
+#pragma once
+#include <string>
+#include <vector>
+
+// The process's arguments as scripts see them: the program path first, "--game DIR" removed.
+extern std::vector<std::string> g_commandLine;
+
+// Process entry (main calls it): options, language flag, the engine run. Returns the exit code.
+int engineMain(int argc, char** argv);
+// One-time start-up: archives, commands, the script index and the two resident scripts.
+// 0 when the engine cannot run (already reported).
+int startScriptEngine();
+// Runs the current level until it runs out or a quit is requested (the line loop).
+int runLineLoop();
+// Saves what must survive and empties every container of the run.
+void teardownScriptEngine();
