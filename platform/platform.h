@@ -2,3 +2,4 @@
 #pragma once
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/dynamic_library.h"

@@ -11,3 +11,4 @@
 #include "runtime/cpu.h"
 #include "runtime/fastmath.h"
 #include "runtime/matrix.h"
+#include "runtime/regexp.h"
