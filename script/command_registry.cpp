@@ -28,12 +28,12 @@ namespace {
 
 // Built-in commands of the own script language (never Lua or Squirrel globals).
 constexpr CommandEntry kBuiltinCommands[] = {
-    // console
-    // print
-    // error
+    command<cmd_console>("console"),
+    command<cmd_print>("print"),
+    command<cmd_error>("error"),
     // confirm
     // inform
-    // end
+    command<cmd_end>("end"),
     // itos16
     // stoi16
     // count
