@@ -13,3 +13,5 @@
 #include "script/expression.h"
 #include "script/console_commands.h"
 #include "script/startup.h"
+#include "script/function_binding.h"
+#include "script/lua_host.h"
