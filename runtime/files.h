@@ -10,6 +10,8 @@
 // The host (UTF-8, "/") form of a code-page path, resolved case-insensitively per
 // component when the exact path does not exist.
 std::string toHostPath(const char* path);
+// A host path (UTF-8) back in code-page bytes, for listings and the game folder.
+std::string toCodePagePath(const std::string& hostPath);
 // Opens a code-page path with a C library mode ("rb", "wb", "ab" ...).
 FILE* openHostFile(const char* path, const char* mode);
 
@@ -21,7 +23,7 @@ int removeFile(const char* path);
 int renameFile(const char* oldPath, const char* newPath);
 uint64_t getLastWriteMs(const char* path);
 uint64_t getLastWriteSec(const char* path);
-// Writes data with mode ("wb", "ab", "w", "a"); text modes write "\r\n" line ends.
+// Writes data with mode ("wb", "ab", "w", "a"); text modes end lines with "\r\n".
 int writeStringFile(const char* path, const std::string& data, const char* mode);
 
 // Little-endian readers for the archive indexes; at the end of the stream they give

@@ -1,13 +1,52 @@
-// Message boxes, console and log (stub bodies until the real ones land).
+// Message boxes and the log "Information.txt" in the storage folder.
 #include "runtime/log.h"
 
-#include <cstdio>
+#include <cstring>
 #include <string>
 
-int confirmYesNo(std::string_view) { return 0; }
-int confirmYesNoCancel(std::string_view, std::string_view, std::string_view) { return 0; }
-void showInformation(std::string_view) {}
-void reportError(std::string_view message) { std::fprintf(stderr, "%.*s\n", (int)message.size(), message.data()); }
-void appendLogLine(std::string_view) {}
-void openConsole() {}
-void closeConsole() {}
+#include "platform/message_box.h"
+#include "runtime/dbcs.h"
+#include "runtime/files.h"
+#include "runtime/paths.h"
+
+namespace {
+
+std::string toUtf8(std::string_view text) {
+  std::string bytes(text);  // the conversion wants a terminated copy
+  unsigned int length = static_cast<unsigned int>(bytes.size());
+  char* utf8 = sjis_to_utf8(bytes.c_str(), &length);
+  if (!utf8) return bytes;
+  std::string result(utf8, length);
+  freeMemory(utf8);
+  return result;
+}
+
+int show(const char* title, std::string_view message, MessageBoxButtons buttons, MessageBoxIcon icon,
+         std::string_view yesText = {}, std::string_view noText = {}) {
+  return showMessageBox(title, toUtf8(message).c_str(), buttons, icon, toUtf8(yesText).c_str(),
+                        toUtf8(noText).c_str());
+}
+
+}  // namespace
+
+int confirmYesNo(std::string_view message) { return show("Confirm", message, kButtonsYesNo, kIconQuestion); }
+
+int confirmYesNoCancel(std::string_view message, std::string_view yesText, std::string_view noText) {
+  // The custom texts count only when both are given.
+  if (yesText.empty() || noText.empty()) yesText = noText = {};
+  return show("Confirm", message, kButtonsYesNoCancel, kIconQuestion, yesText, noText);
+}
+
+void showInformation(std::string_view message) { show("Information", message, kButtonsOk, kIconInformation); }
+
+void appendLogLine(std::string_view text) {
+  std::string path = std::string(g_dataFolder) + "Information.txt";
+  std::string line(text);
+  line += '\n';
+  writeStringFile(path.c_str(), line, "a");  // a log that cannot be opened is passed over
+}
+
+void reportError(std::string_view message) {
+  appendLogLine(message);
+  show("Error", message, kButtonsOk, kIconError);
+}
