@@ -71,7 +71,7 @@ U accumulate(const char* p, unsigned radix) {
 
 // The integer part must fit the 19-byte buffer with a sign: magnitudes of 2^31 and more
 // print their integer part alone, at most 17 digits.
-constexpr double kLargestIntegerPart = 99999999999999999.0;
+constexpr uint64_t kLargestIntegerPart = 99999999999999999ull;
 
 template <typename F>
 char* formatFraction(F value, char* buffer) {
@@ -86,8 +86,7 @@ char* formatFraction(F value, char* buffer) {
     value = -value;
   }
   if (value >= F(2147483648.0)) {
-    double m = double(value) > kLargestIntegerPart ? kLargestIntegerPart : double(value);
-    writeDigits(uint64_t(m), 10, p);
+    writeDigits(double(value) >= 1e17 ? kLargestIntegerPart : uint64_t(value), 10, p);
     return buffer;
   }
   int64_t integer = int64_t(value);
