@@ -47,11 +47,12 @@ int loadRegexpDll(DllHolder& holder, const char* path) {
   return 1;
 }
 
-int loadRegexpLibrary() {
+int loadRegexpLibrary(bool reportFailure) {
   if (loadRegexpDll(g_regexpDll, "plugin64/bregexp.dll") || loadRegexpDll(g_regexpDll, "plugin/bregexp.dll") ||
       loadRegexpDll(g_regexpDll, "bregexp.dll"))
     return 1;
-  reportError(kRegexpLoadFailed);
+  if (reportFailure)
+    reportError(kRegexpLoadFailed);
   return 0;
 }
 

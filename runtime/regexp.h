@@ -12,8 +12,8 @@ extern DllHolder g_regexpDll;
 // 1 when the library is loaded (already or now), 0 when it cannot be loaded from path.
 int loadRegexpDll(DllHolder& holder, const char* path);
 // Tries "plugin64/bregexp.dll", "plugin/bregexp.dll" and "bregexp.dll"; reports
-// the failure when none loads. Returns 1 when the library is loaded.
-int loadRegexpLibrary();
+// the failure (when asked to) when none loads. Returns 1 when the library is loaded.
+int loadRegexpLibrary(bool reportFailure = true);
 // True once the library has been loaded (print turns backslash-n into a line feed then).
 bool isRegexpLoaded();
 

@@ -38,10 +38,10 @@ constexpr CommandEntry kBuiltinCommands[] = {
     // stoi16
     // count
     // countU
-    // regexp_create
-    // regexp_count
-    // regexp_replace
-    // regexp_trans
+    command<cmd_regexp_create>("regexp_create"),
+    command<cmd_regexp_count>("regexp_count", 1, 1),
+    command<cmd_regexp_replace>("regexp_replace", 1, 1),
+    command<cmd_regexp_trans>("regexp_trans", 1, 1),
     // getParentFolderName
     // getBaseName
     // getExtensionName
@@ -71,8 +71,8 @@ constexpr CommandEntry kBuiltinCommands[] = {
     // match
     // split
     // splitU
-    // regexp_match
-    // regexp_split
+    CommandEntry{"regexp_match", handleRegexpMatch, cmd_regexp_match, 1, 1, false},
+    CommandEntry{"regexp_split", handleRegexpSplit, cmd_regexp_split, 1, 1, false},
     // setFileList
     // getFileList
     // loadText

@@ -15,3 +15,4 @@
 #include "script/startup.h"
 #include "script/function_binding.h"
 #include "script/lua_host.h"
+#include "script/regexp_commands.h"

@@ -269,7 +269,7 @@ BREGEXP_EXPORT int BSubst(const char* expression, const char* target, const char
   const char* text = reinterpret_cast<const char*>(m.str);
   std::string& out = s->output;
   size_t pos = 0, copied = 0;
-  long prevEnd = -1;
+  long lastEmpty = -1;
   int count = 0;
   while (pos <= m.length) {
     int found = searchFrom(m, pos, error);
@@ -280,8 +280,8 @@ BREGEXP_EXPORT int BSubst(const char* expression, const char* target, const char
     if (found == 0)
       break;
     size_t b = m.region->beg[0], en = m.region->end[0];
-    // No empty match where the previous match ended: step one character on.
-    if (b == en && static_cast<long>(b) == prevEnd) {
+    // No second empty match where the last empty match was: step one character on.
+    if (b == en && static_cast<long>(b) == lastEmpty) {
       if (b >= m.length)
         break;
       pos = stepOver(m, b);
@@ -290,7 +290,7 @@ BREGEXP_EXPORT int BSubst(const char* expression, const char* target, const char
     out.append(text + copied, b - copied);
     appendReplacement(out, parts, m);
     copied = en;
-    prevEnd = static_cast<long>(en);
+    lastEmpty = b == en ? static_cast<long>(b) : -1;
     ++count;
     if (!e.global)
       break;
