@@ -42,16 +42,6 @@ bool plausibleUnpacked(uint64_t stored, uint64_t unpacked) { return unpacked <= 
 
 std::string systemError(int error) { return std::strerror(error); }
 
-void maskWords(unsigned char* data, uint32_t size, uint32_t mask) {
-  for (uint32_t i = 0; i + 4 <= size; i += 4) {
-    uint32_t w = le32(data + i) ^ mask;
-    data[i] = static_cast<unsigned char>(w);
-    data[i + 1] = static_cast<unsigned char>(w >> 8);
-    data[i + 2] = static_cast<unsigned char>(w >> 16);
-    data[i + 3] = static_cast<unsigned char>(w >> 24);
-  }
-}
-
 // Buffer for need bytes: the work buffer when the caller passed it, else the caller's
 // block grown as needed. Null when no memory.
 char* obtainBuffer(char*& buffer, uint32_t& capacity, uint64_t need) {
@@ -215,11 +205,18 @@ FILE* openFile(const char* name, uint32_t& size, uint64_t& key) {
   return f;
 }
 
-void unscrambleFileData(const char* name, uint32_t storedSize, uint64_t key, char* data, uint32_t dataSize) {
-  if (key == 0) return;
-  auto it = g_dataFileIndex.find(key);
-  // Compressed entries are masked by the key instead and never scrambled.
-  if (it == g_dataFileIndex.end() || it->second.flags == 0 || (it->second.flags & kArchiveFlagCompressed)) return;
+void xorArchiveWords(void* data, uint32_t size, uint32_t mask) {
+  unsigned char* p = static_cast<unsigned char*>(data);
+  for (uint32_t i = 0; i + 4 <= size; i += 4) {
+    uint32_t w = le32(p + i) ^ mask;
+    p[i] = static_cast<unsigned char>(w);
+    p[i + 1] = static_cast<unsigned char>(w >> 8);
+    p[i + 2] = static_cast<unsigned char>(w >> 16);
+    p[i + 3] = static_cast<unsigned char>(w >> 24);
+  }
+}
+
+void scrambleWithName(const char* name, uint32_t storedSize, char* data, uint32_t dataSize) {
   size_t n = std::strlen(name);
   if (n == 0) return;
   uint32_t chunk = static_cast<uint32_t>(storedSize / n);
@@ -230,6 +227,14 @@ void unscrambleFileData(const char* name, uint32_t storedSize, uint64_t key, cha
       data[index++] ^= name[j];
     }
   }
+}
+
+void unscrambleFileData(const char* name, uint32_t storedSize, uint64_t key, char* data, uint32_t dataSize) {
+  if (key == 0) return;
+  auto it = g_dataFileIndex.find(key);
+  // Compressed entries are masked by the key instead and never scrambled.
+  if (it == g_dataFileIndex.end() || it->second.flags == 0 || (it->second.flags & kArchiveFlagCompressed)) return;
+  scrambleWithName(name, storedSize, data, dataSize);
 }
 
 // Reads a compressed entry (stream at its data, stored bytes long) into buffer.
@@ -257,7 +262,7 @@ static int loadCompressed(const char* name, FILE* f, uint32_t stored, uint64_t k
     freeAligned(block);
     return 0;
   }
-  maskWords(reinterpret_cast<unsigned char*>(block), stored, static_cast<uint32_t>(key));
+  xorArchiveWords(block, stored, static_cast<uint32_t>(key));
   uLongf length = unpacked;
   int result = uncompress(reinterpret_cast<Bytef*>(buffer), &length, reinterpret_cast<const Bytef*>(block), stored);
   freeAligned(block);

@@ -41,3 +41,10 @@ int loadFile(const char* name, char*& buffer, uint32_t& size, uint32_t& capacity
 void unscrambleFileData(const char* name, uint32_t storedSize, uint64_t key, char* data, uint32_t dataSize);
 int loadFileToString(const char* name, std::string& out);
 char* getWorkBuffer(uint32_t size);
+
+// The masks of the format, shared with the packing tool (both are their own inverse).
+// XORs every whole little-endian 32-bit word with mask; 1-3 trailing bytes stay.
+void xorArchiveWords(void* data, uint32_t size, uint32_t mask);
+// The name-keyed scramble: with n the name's length, chunk j (storedSize / n bytes) is
+// XORed with name byte j for j < n - 1; the rest stays.
+void scrambleWithName(const char* name, uint32_t storedSize, char* data, uint32_t dataSize);
