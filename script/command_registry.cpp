@@ -46,8 +46,8 @@ constexpr CommandEntry kBuiltinCommands[] = {
     // getBaseName
     // getExtensionName
     // getFileName
-    // loadFile
-    // saveFile
+    command<cmd_loadFile>("loadFile", 1, 1),
+    command<cmd_saveFile>("saveFile"),
     // existFile
     // copyFile
     // moveFile

@@ -16,3 +16,4 @@
 #include "script/function_binding.h"
 #include "script/lua_host.h"
 #include "script/regexp_commands.h"
+#include "script/file_io_commands.h"
