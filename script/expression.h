@@ -23,8 +23,9 @@ void loadExpressionText(const char* text, size_t length);
 // Reads the next token into g_exprToken and sets the flags; returns the token text
 // (empty at the end of the text).
 const char* nextToken();
-// True when the current token is the end of the text (empty and not a quoted '' text).
-inline bool exprAtEnd() { return g_exprToken.empty() && !g_exprTokenIsText; }
+// True when the current token is the end of the text (empty, and neither a quoted ''
+// text nor the number of a bare "0x").
+inline bool exprAtEnd() { return g_exprToken.empty() && !g_exprTokenIsText && !g_exprTokenIsNumber; }
 
 // Evaluates one expression text.
 ScriptArgCell evaluateExpression(const char* text, size_t length);

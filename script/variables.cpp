@@ -59,7 +59,12 @@ Storage resolveChain(RefKind kind) {
   kinds[0] = kind;
   // Each sigil makes the next part of the chain a reference of its kind.
   while (!g_exprTokenIsText && g_exprToken.size() == 1 && (g_exprToken[0] == '%' || g_exprToken[0] == '$')) {
-    if (depth + 1 >= kMaxChain) return {};
+    if (depth + 1 >= kMaxChain) {
+      // Too long to be meant: step over the rest of it and resolve nothing.
+      while (!g_exprTokenIsText && g_exprToken.size() == 1 && (g_exprToken[0] == '%' || g_exprToken[0] == '$'))
+        nextToken();
+      return {};
+    }
     kinds[++depth] = g_exprToken[0] == '%' ? kIntRef : kStringRef;
     nextToken();
   }
