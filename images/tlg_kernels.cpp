@@ -1,0 +1,406 @@
+// Portable TLG kernels, the decoder tables and the one-time slot selection.
+#include "images/tlg_kernels.h"
+
+#include <cstring>
+
+#include "runtime/cpu.h"
+
+const uint16_t g_tlgGolombTable[4][9] = {
+    {3, 7, 15, 27, 63, 108, 223, 448, 130},
+    {3, 5, 13, 24, 51, 95, 192, 384, 257},
+    {2, 5, 12, 21, 39, 86, 155, 320, 384},
+    {2, 3, 9, 18, 33, 61, 129, 258, 511},
+};
+uint8_t g_tlgGolombBitLength[1024][4];
+uint8_t g_tlgLowBitTable[4096];
+int g_tlgKernelsReady = 0;
+
+FillWords32Fn fillWords32 = fillWords32Portable;
+ExpandSlideLzssFn expandSlideLzss = expandSlideLzssPortable;
+ComposeTlg5Planes3Fn composeTlg5Planes3 = composeTlg5Planes3Portable;
+ComposeTlg5Planes4Fn composeTlg5Planes4 = composeTlg5Planes4Portable;
+DecodeTlg6GolombFn decodeTlg6GolombFirst = decodeTlg6GolombFirstPortable;
+DecodeTlg6GolombFn decodeTlg6GolombByte = decodeTlg6GolombBytePortable;
+DecodeTlg6RowFn decodeTlg6Row = decodeTlg6RowPortable;
+DecodeTlg6BlocksFn decodeTlg6Blocks = decodeTlg6BlocksPortable;
+
+void fillTlg6FilterRing(uint8_t* ring) {
+  uint8_t* p = ring;
+  for (int i = 0; i < 32; ++i)
+    for (int j = 0; j < 16; ++j) {
+      p[0] = p[1] = p[2] = p[3] = uint8_t(i);
+      p[4] = p[5] = p[6] = p[7] = uint8_t(j);
+      p += 8;
+    }
+}
+
+void fillWords32Portable(uint32_t* dst, long count, uint32_t value) {
+  long i = 0;
+  for (; i + 8 <= count; i += 8)
+    for (int k = 0; k < 8; ++k) dst[i + k] = value;
+  for (; i < count; ++i) dst[i] = value;
+}
+
+int expandSlideLzssPortable(uint8_t* out, size_t outCapacity, const uint8_t* in, size_t inLength, uint8_t* ring,
+                            int r, size_t* produced) {
+  size_t o = 0, i = 0;
+  r &= 0xFFF;
+  unsigned flags = 0;
+  while (i < inLength) {
+    if (!(flags & 0x100)) flags = 0xFF00u | in[i++];
+    if (i >= inLength) break;
+    bool match = flags & 1;
+    flags >>= 1;
+    if (!match) {
+      if (o >= outCapacity) break;
+      uint8_t c = in[i++];
+      out[o++] = c;
+      ring[r] = c;
+      r = (r + 1) & 0xFFF;
+      continue;
+    }
+    if (i + 1 >= inLength) break;
+    unsigned b0 = in[i], b1 = in[i + 1];
+    i += 2;
+    unsigned p = b0 | (b1 & 0x0F) << 8;
+    size_t len = (b1 >> 4) + 3;
+    if (len == 18) {
+      if (i >= inLength) break;
+      len += in[i++];
+    }
+    if (len > outCapacity - o) len = outCapacity - o;
+    // Runs that neither wrap nor overlap copy straight; others go byte by byte.
+    if (p + len <= 4096 && r + len <= 4096 && (p + len <= unsigned(r) || unsigned(r) + len <= p)) {
+      std::memcpy(out + o, ring + p, len);
+      std::memcpy(ring + r, ring + p, len);
+      o += len;
+      r = (r + int(len)) & 0xFFF;
+    } else {
+      for (size_t k = 0; k < len; ++k) {
+        uint8_t c = ring[p];
+        out[o++] = c;
+        ring[r] = c;
+        p = (p + 1) & 0xFFF;
+        r = (r + 1) & 0xFFF;
+      }
+    }
+    if (o >= outCapacity) break;
+  }
+  if (produced) *produced = o;
+  return r;
+}
+
+void composeTlg5Planes3Portable(uint32_t* out, const uint32_t* above, const uint8_t* b, const uint8_t* g,
+                                const uint8_t* r, int width) {
+  uint8_t sb = 0, sg = 0, sr = 0;
+  for (int x = 0; x < width; ++x) {
+    sg = uint8_t(sg + g[x]);
+    sb = uint8_t(sb + b[x] + g[x]);
+    sr = uint8_t(sr + r[x] + g[x]);
+    uint32_t up = above[x];
+    uint32_t pb = uint8_t(sb + up), pg = uint8_t(sg + (up >> 8)), pr = uint8_t(sr + (up >> 16));
+    out[x] = 0xFF000000u | pr << 16 | pg << 8 | pb;
+  }
+}
+
+void composeTlg5Planes4Portable(uint32_t* out, const uint32_t* above, const uint8_t* b, const uint8_t* g,
+                                const uint8_t* r, const uint8_t* a, int width) {
+  uint8_t sb = 0, sg = 0, sr = 0, sa = 0;
+  for (int x = 0; x < width; ++x) {
+    sg = uint8_t(sg + g[x]);
+    sb = uint8_t(sb + b[x] + g[x]);
+    sr = uint8_t(sr + r[x] + g[x]);
+    sa = uint8_t(sa + a[x]);
+    uint32_t up = above[x];
+    uint32_t pb = uint8_t(sb + up), pg = uint8_t(sg + (up >> 8)), pr = uint8_t(sr + (up >> 16)),
+             pa = uint8_t(sa + (up >> 24));
+    out[x] = pa << 24 | pr << 16 | pg << 8 | pb;
+  }
+}
+
+namespace {
+
+inline uint32_t load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline uint64_t load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// Bit reader of the 12-bit window decoder: bits least significant first.
+struct WindowReader {
+  const uint8_t* bits;
+  size_t bytes;
+  size_t pos = 0;  // in bits
+  unsigned peek(int n) const { return unsigned(load32(bits + (pos >> 3)) >> (pos & 7)) & ((1u << n) - 1); }
+  bool past() const { return (pos >> 3) > bytes; }
+};
+
+// Count of zero bits before the next one bit, through the 12-bit table; -1 past the end.
+inline long zerosByTable(WindowReader& rd, long limit) {
+  long count = 0;
+  for (;;) {
+    unsigned t = g_tlgLowBitTable[rd.peek(12)];
+    if (t) {
+      count += t - 1;
+      rd.pos += t;
+      return count;
+    }
+    count += 12;
+    rd.pos += 12;
+    if (count > limit || rd.past()) return -1;
+  }
+}
+
+template <bool First>
+bool golombPortable(uint8_t* out, long count, const uint8_t* bits, size_t bytes) {
+  WindowReader rd{bits, bytes};
+  int a = 0, n = 3;
+  long i = 0;
+  bool nonZero = rd.peek(1);
+  rd.pos += 1;
+  while (i < count) {
+    // Runs are shorter than 2^25 values (a group holds 8 x width).
+    long z = zerosByTable(rd, 24);
+    if (z < 0 || z > 24) return false;
+    long len = (1L << z) + (z ? long(rd.peek(int(z))) : 0);
+    rd.pos += z;
+    if (rd.past() || len > count - i) return false;
+    if (!nonZero) {
+      for (long k = 0; k < len; ++k, ++i) {
+        if (First) std::memset(out + 4 * i, 0, 4);
+        else out[4 * i] = 0;
+      }
+    } else {
+      for (long k = 0; k < len; ++k, ++i) {
+        int kk = g_tlgGolombBitLength[a][n];
+        unsigned q;
+        size_t byte = rd.pos >> 3;
+        if ((load32(bits + byte) >> (rd.pos & 7)) == 0) {
+          q = bits[byte + 4];
+          rd.pos = (byte + 5) * 8;
+        } else {
+          long zq = zerosByTable(rd, 32);
+          q = unsigned(zq);
+        }
+        unsigned m = kk ? rd.peek(kk) : 0;
+        rd.pos += kk;
+        unsigned e = (q << kk) + m;
+        uint8_t v = (e & 1) ? uint8_t((e >> 1) + 1) : uint8_t(-int(e >> 1) - 1);
+        if (First) {
+          out[4 * i] = v;
+          out[4 * i + 1] = out[4 * i + 2] = out[4 * i + 3] = 0;
+        } else {
+          out[4 * i] = v;
+        }
+        a += int(e >> 1);
+        if (--n < 0) {
+          a >>= 1;
+          n = 3;
+        }
+        if (a > 1023 || rd.past()) return false;
+      }
+    }
+    nonZero = !nonZero;
+  }
+  return true;
+}
+
+template <bool First>
+bool golombScan(uint8_t* out, long count, const uint8_t* bits, size_t bytes) {
+  size_t pos = 1;
+  bool nonZero = bits[0] & 1;
+  int a = 0, n = 3;
+  long i = 0;
+  uint32_t* words = reinterpret_cast<uint32_t*>(out);
+  while (i < count) {
+    // Gamma: the zero count is limited to what one 32-bit word at the byte holds.
+    uint64_t w = load64(bits + (pos >> 3)) >> (pos & 7);
+    uint32_t window = uint32_t(w);
+    if (!window) return false;
+    int z = __builtin_ctz(window);
+    if (z > 24) return false;
+    pos += z + 1;
+    w = load64(bits + (pos >> 3)) >> (pos & 7);
+    long len = (1L << z) + long(w & ((uint64_t(1) << z) - 1));
+    pos += z;
+    if ((pos >> 3) > bytes || len > count - i) return false;
+    if (!nonZero) {
+      if (First) std::memset(words + i, 0, size_t(len) * 4);
+      else
+        for (long k = 0; k < len; ++k) out[4 * (i + k)] = 0;
+      i += len;
+    } else {
+      for (long end = i + len; i < end; ++i) {
+        int kk = g_tlgGolombBitLength[a][n];
+        size_t byte = pos >> 3;
+        unsigned sh = pos & 7;
+        uint64_t v64 = load64(bits + byte) >> sh;
+        unsigned e;
+        if (uint32_t(load32(bits + byte) >> sh) == 0) {
+          unsigned q = bits[byte + 4];
+          pos = (byte + 5) * 8;
+          unsigned m = bits[byte + 5] | bits[byte + 6] << 8;
+          e = (q << kk) + (m & ((1u << kk) - 1));
+          pos += kk;
+        } else {
+          unsigned q = __builtin_ctzll(v64);
+          e = (q << kk) + unsigned((v64 >> (q + 1)) & ((1u << kk) - 1));
+          pos += q + 1 + kk;
+        }
+        uint8_t v = (e & 1) ? uint8_t((e >> 1) + 1) : uint8_t(-int(e >> 1) - 1);
+        if (First) words[i] = v;
+        else out[4 * i] = v;
+        a += int(e >> 1);
+        if (--n < 0) {
+          a >>= 1;
+          n = 3;
+        }
+        if (a > 1023 || (pos >> 3) > bytes) return false;
+      }
+    }
+    nonZero = !nonZero;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool decodeTlg6GolombFirstPortable(uint8_t* out, long count, const uint8_t* bits, size_t bytes) {
+  return golombPortable<true>(out, count, bits, bytes);
+}
+bool decodeTlg6GolombBytePortable(uint8_t* out, long count, const uint8_t* bits, size_t bytes) {
+  return golombPortable<false>(out, count, bits, bytes);
+}
+bool decodeTlg6GolombFirstScan(uint8_t* out, long count, const uint8_t* bits, size_t bytes) {
+  return golombScan<true>(out, count, bits, bytes);
+}
+bool decodeTlg6GolombByteScan(uint8_t* out, long count, const uint8_t* bits, size_t bytes) {
+  return golombScan<false>(out, count, bits, bytes);
+}
+
+namespace {
+
+// Decoding steps of the 16 colour filters on residual bytes b, g, r.
+inline void unfilter(int f, uint8_t& b, uint8_t& g, uint8_t& r) {
+  switch (f) {
+    case 0: break;
+    case 1: b += g; r += g; break;
+    case 2: g += b; r += g; break;
+    case 3: g += r; b += g; break;
+    case 4: b += r; g += b; r += g; break;
+    case 5: b += r; g += b; break;
+    case 6: b += g; break;
+    case 7: g += b; break;
+    case 8: r += g; break;
+    case 9: r += b; g += r; b += g; break;
+    case 10: b += r; g += r; break;
+    case 11: g += b; r += b; break;
+    case 12: r += b; g += r; break;
+    case 13: b += g; r += b; g += r; break;
+    case 14: g += r; b += g; r += b; break;
+    case 15: g += uint8_t(2 * b); r += uint8_t(2 * b); break;
+  }
+}
+
+inline uint8_t med(uint8_t a, uint8_t b, uint8_t c) {
+  uint8_t mx = a > b ? a : b, mn = a > b ? b : a;
+  if (c >= mx) return mn;
+  if (c <= mn) return mx;
+  return uint8_t(a + b - c);
+}
+
+}  // namespace
+
+void decodeTlg6BlocksPortable(const uint32_t* upper, uint32_t* out, int width, int first, int limit,
+                              const uint8_t* filters, int blockStride, const uint32_t* residuals,
+                              uint32_t initial, int oddSkip, int forward) {
+  for (int blk = first; blk < limit; ++blk) {
+    int x0 = blk * 8;
+    int bw = width - x0 < 8 ? width - x0 : 8;
+    if (bw <= 0) return;
+    int type = filters[blk];
+    if (type > 31) return;
+    const uint32_t* in = residuals + long(blk) * blockStride;
+    if (blk & 1) in += long(oddSkip) * bw;
+    int step = 1;
+    if (!forward) {
+      in += bw - 1;
+      step = -1;
+    }
+    for (int i = 0; i < bw; ++i, in += step) {
+      int x = x0 + i;
+      uint32_t res = *in;
+      uint8_t rb = uint8_t(res), rg = uint8_t(res >> 8), rr = uint8_t(res >> 16), ra = uint8_t(res >> 24);
+      unfilter(type >> 1, rb, rg, rr);
+      uint32_t left = x ? out[x - 1] : initial;
+      uint32_t up = upper[x];
+      uint32_t upLeft = x ? upper[x - 1] : initial;
+      uint32_t pix = 0;
+      const uint8_t rs[4] = {rb, rg, rr, ra};
+      for (int c = 0; c < 4; ++c) {
+        uint8_t A = uint8_t(left >> (8 * c)), B = uint8_t(up >> (8 * c)), C = uint8_t(upLeft >> (8 * c));
+        uint8_t p = (type & 1) ? uint8_t((A + B + 1) >> 1) : med(A, B, C);
+        pix |= uint32_t(uint8_t(p + rs[c])) << (8 * c);
+      }
+      out[x] = pix;
+    }
+  }
+}
+
+void decodeTlg6RowPortable(const uint32_t* upper, uint32_t* out, int width, int count, const uint8_t* filters,
+                           int blockStride, const uint32_t* residuals, uint32_t initial, int oddSkip,
+                           int forward) {
+  decodeTlg6BlocksPortable(upper, out, width, 0, count, filters, blockStride, residuals, initial, oddSkip,
+                           forward);
+}
+
+void initTlgKernels() {
+  fillWords32 = fillWords32Portable;
+  expandSlideLzss = expandSlideLzssPortable;
+  composeTlg5Planes3 = composeTlg5Planes3Portable;
+  composeTlg5Planes4 = composeTlg5Planes4Portable;
+  decodeTlg6GolombFirst = decodeTlg6GolombFirstPortable;
+  decodeTlg6GolombByte = decodeTlg6GolombBytePortable;
+  decodeTlg6Row = decodeTlg6RowPortable;
+  decodeTlg6Blocks = decodeTlg6BlocksPortable;
+  for (int n = 0; n < 4; ++n) {
+    int a = 0;
+    for (int k = 0; k < 9; ++k)
+      for (int j = 0; j < g_tlgGolombTable[n][k] && a < 1024; ++j) g_tlgGolombBitLength[a++][n] = uint8_t(k);
+  }
+  g_tlgLowBitTable[0] = 0;
+  for (int i = 1; i < 4096; ++i) g_tlgLowBitTable[i] = uint8_t(__builtin_ctz(unsigned(i)) + 1);
+}
+
+void selectTlgKernels() {
+  uint32_t f = g_cpuFeatures;
+  // The bit-scan Golomb decoder needs nothing special and replaces the table one everywhere.
+  decodeTlg6GolombFirst = decodeTlg6GolombFirstScan;
+  decodeTlg6GolombByte = decodeTlg6GolombByteScan;
+  // On x86-64 the SSE bit stands for SSE2 as well (always present there).
+  if (f & kCpuSse) fillWords32 = fillWords32Sse2;
+  if (f & kCpuMmx) {
+    composeTlg5Planes3 = composeTlg5Planes3Sse2;
+    composeTlg5Planes4 = composeTlg5Planes4Sse2;
+  }
+  if (f & kCpuMmx) decodeTlg6Row = decodeTlg6RowSse2;
+  if (f & kCpuAvx2) {
+    fillWords32 = fillWords32Avx2;
+    composeTlg5Planes3 = composeTlg5Planes3Avx2;
+    composeTlg5Planes4 = composeTlg5Planes4Avx2;
+  }
+}
+
+void ensureTlgKernels() {
+  // Every run writes the same values, so a race between two first loads is harmless;
+  // the flag is set last.
+  if (__atomic_load_n(&g_tlgKernelsReady, __ATOMIC_ACQUIRE)) return;
+  initTlgKernels();
+  selectTlgKernels();
+  __atomic_store_n(&g_tlgKernelsReady, 1, __ATOMIC_RELEASE);
+}

@@ -1,0 +1,244 @@
+// x86-64 variants of the TLG kernels (SSE2 always, AVX2 chosen at run time). Each gives
+// exactly the portable kernel's output.
+#include "images/tlg_kernels.h"
+
+#include <cstring>
+#include <utility>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+void fillWords32Sse2(uint32_t* dst, long count, uint32_t value) {
+  long i = 0;
+  while (i < count && (reinterpret_cast<uintptr_t>(dst + i) & 63)) dst[i++] = value;
+  __m128i v = _mm_set1_epi32(int(value));
+  for (; i + 16 <= count; i += 16) {
+    __m128i* p = reinterpret_cast<__m128i*>(dst + i);
+    _mm_store_si128(p, v);
+    _mm_store_si128(p + 1, v);
+    _mm_store_si128(p + 2, v);
+    _mm_store_si128(p + 3, v);
+  }
+  for (; i < count; ++i) dst[i] = value;
+}
+
+__attribute__((target("avx2"))) void fillWords32Avx2(uint32_t* dst, long count, uint32_t value) {
+  long i = 0;
+  while (i < count && (reinterpret_cast<uintptr_t>(dst + i) & 63)) dst[i++] = value;
+  __m256i v = _mm256_set1_epi32(int(value));
+  for (; i + 16 <= count; i += 16) {
+    __m256i* p = reinterpret_cast<__m256i*>(dst + i);
+    _mm256_store_si256(p, v);
+    _mm256_store_si256(p + 1, v);
+  }
+  for (; i < count; ++i) dst[i] = value;
+}
+
+namespace {
+
+// Sixteen pixels of (B+G, G, R+G, A) bytes, as four vectors of four pixels.
+inline void gatherTlg5(const uint8_t* b, const uint8_t* g, const uint8_t* r, const uint8_t* a, int x,
+                       __m128i p[4]) {
+  __m128i G = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x));
+  __m128i B = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)), G);
+  __m128i R = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + x)), G);
+  __m128i A = a ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)) : _mm_setzero_si128();
+  __m128i bgLo = _mm_unpacklo_epi8(B, G), bgHi = _mm_unpackhi_epi8(B, G);
+  __m128i raLo = _mm_unpacklo_epi8(R, A), raHi = _mm_unpackhi_epi8(R, A);
+  p[0] = _mm_unpacklo_epi16(bgLo, raLo);
+  p[1] = _mm_unpackhi_epi16(bgLo, raLo);
+  p[2] = _mm_unpacklo_epi16(bgHi, raHi);
+  p[3] = _mm_unpackhi_epi16(bgHi, raHi);
+}
+
+inline void composeTail(uint32_t* out, const uint32_t* above, const uint8_t* b, const uint8_t* g,
+                        const uint8_t* r, const uint8_t* a, int x, int width, uint32_t sums) {
+  uint8_t sb = uint8_t(sums), sg = uint8_t(sums >> 8), sr = uint8_t(sums >> 16), sa = uint8_t(sums >> 24);
+  for (; x < width; ++x) {
+    sg = uint8_t(sg + g[x]);
+    sb = uint8_t(sb + b[x] + g[x]);
+    sr = uint8_t(sr + r[x] + g[x]);
+    if (a) sa = uint8_t(sa + a[x]);
+    uint32_t up = above[x];
+    uint32_t pb = uint8_t(sb + up), pg = uint8_t(sg + (up >> 8)), pr = uint8_t(sr + (up >> 16)),
+             pa = a ? uint8_t(sa + (up >> 24)) : 0xFFu;
+    out[x] = pa << 24 | pr << 16 | pg << 8 | pb;
+  }
+}
+
+inline void composeSse2(uint32_t* out, const uint32_t* above, const uint8_t* b, const uint8_t* g,
+                        const uint8_t* r, const uint8_t* a, int width) {
+  __m128i carry = _mm_setzero_si128();
+  __m128i alpha = a ? _mm_setzero_si128() : _mm_set1_epi32(int(0xFF000000u));
+  int x = 0;
+  for (; x + 16 <= width; x += 16) {
+    __m128i p[4];
+    gatherTlg5(b, g, r, a, x, p);
+    for (int k = 0; k < 4; ++k) {
+      __m128i v = p[k];
+      v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+      v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+      v = _mm_add_epi8(v, carry);
+      carry = _mm_shuffle_epi32(v, 0xFF);
+      __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x + 4 * k));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4 * k), _mm_or_si128(_mm_add_epi8(v, up), alpha));
+    }
+  }
+  composeTail(out, above, b, g, r, a, x, width, uint32_t(_mm_cvtsi128_si32(carry)));
+}
+
+__attribute__((target("avx2"))) inline void composeAvx2(uint32_t* out, const uint32_t* above, const uint8_t* b,
+                                                        const uint8_t* g, const uint8_t* r, const uint8_t* a,
+                                                        int width) {
+  __m256i carry = _mm256_setzero_si256();
+  __m256i alpha = a ? _mm256_setzero_si256() : _mm256_set1_epi32(int(0xFF000000u));
+  const __m256i last3 = _mm256_set1_epi32(3), last7 = _mm256_set1_epi32(7);
+  int x = 0;
+  for (; x + 16 <= width; x += 16) {
+    __m128i p[4];
+    gatherTlg5(b, g, r, a, x, p);
+    for (int k = 0; k < 2; ++k) {
+      __m256i v = _mm256_set_m128i(p[2 * k + 1], p[2 * k]);
+      v = _mm256_add_epi8(v, _mm256_slli_si256(v, 4));
+      v = _mm256_add_epi8(v, _mm256_slli_si256(v, 8));
+      // The low lane's total carries into the high lane.
+      __m256i lowTotal = _mm256_blend_epi32(_mm256_setzero_si256(), _mm256_permutevar8x32_epi32(v, last3), 0xF0);
+      v = _mm256_add_epi8(_mm256_add_epi8(v, lowTotal), carry);
+      carry = _mm256_permutevar8x32_epi32(v, last7);
+      __m256i up = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + x + 8 * k));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8 * k),
+                          _mm256_or_si256(_mm256_add_epi8(v, up), alpha));
+    }
+  }
+  composeTail(out, above, b, g, r, a, x, width, uint32_t(_mm256_cvtsi256_si32(carry)));
+}
+
+}  // namespace
+
+void composeTlg5Planes3Sse2(uint32_t* out, const uint32_t* above, const uint8_t* b, const uint8_t* g,
+                            const uint8_t* r, int width) {
+  composeSse2(out, above, b, g, r, nullptr, width);
+}
+void composeTlg5Planes4Sse2(uint32_t* out, const uint32_t* above, const uint8_t* b, const uint8_t* g,
+                            const uint8_t* r, const uint8_t* a, int width) {
+  composeSse2(out, above, b, g, r, a, width);
+}
+__attribute__((target("avx2"))) void composeTlg5Planes3Avx2(uint32_t* out, const uint32_t* above,
+                                                            const uint8_t* b, const uint8_t* g, const uint8_t* r,
+                                                            int width) {
+  composeAvx2(out, above, b, g, r, nullptr, width);
+}
+__attribute__((target("avx2"))) void composeTlg5Planes4Avx2(uint32_t* out, const uint32_t* above,
+                                                            const uint8_t* b, const uint8_t* g, const uint8_t* r,
+                                                            const uint8_t* a, int width) {
+  composeAvx2(out, above, b, g, r, a, width);
+}
+
+namespace {
+
+// byte D += byte S of a residual word (b 0, g 1, r 2).
+template <int D, int S>
+inline uint32_t addByte(uint32_t x) {
+  constexpr uint32_t m = 0xFFu << (8 * D);
+  uint32_t s = (x >> (8 * S)) & 0xFF;
+  return (x & ~m) | ((x + (s << (8 * D))) & m);
+}
+
+template <int F>
+inline uint32_t unfilterWord(uint32_t x) {
+  if constexpr (F == 1) { x = addByte<0, 1>(x); x = addByte<2, 1>(x); }
+  if constexpr (F == 2) { x = addByte<1, 0>(x); x = addByte<2, 1>(x); }
+  if constexpr (F == 3) { x = addByte<1, 2>(x); x = addByte<0, 1>(x); }
+  if constexpr (F == 4) { x = addByte<0, 2>(x); x = addByte<1, 0>(x); x = addByte<2, 1>(x); }
+  if constexpr (F == 5) { x = addByte<0, 2>(x); x = addByte<1, 0>(x); }
+  if constexpr (F == 6) { x = addByte<0, 1>(x); }
+  if constexpr (F == 7) { x = addByte<1, 0>(x); }
+  if constexpr (F == 8) { x = addByte<2, 1>(x); }
+  if constexpr (F == 9) { x = addByte<2, 0>(x); x = addByte<1, 2>(x); x = addByte<0, 1>(x); }
+  if constexpr (F == 10) { x = addByte<0, 2>(x); x = addByte<1, 2>(x); }
+  if constexpr (F == 11) { x = addByte<1, 0>(x); x = addByte<2, 0>(x); }
+  if constexpr (F == 12) { x = addByte<2, 0>(x); x = addByte<1, 2>(x); }
+  if constexpr (F == 13) { x = addByte<0, 1>(x); x = addByte<2, 0>(x); x = addByte<1, 2>(x); }
+  if constexpr (F == 14) { x = addByte<1, 2>(x); x = addByte<0, 1>(x); x = addByte<2, 0>(x); }
+  if constexpr (F == 15) {
+    x = addByte<1, 0>(x); x = addByte<1, 0>(x); x = addByte<2, 0>(x); x = addByte<2, 0>(x);
+  }
+  return x;
+}
+
+inline __m128i medSse2(__m128i a, __m128i b, __m128i c) {
+  __m128i mx = _mm_max_epu8(a, b), mn = _mm_min_epu8(a, b);
+  __m128i hi = _mm_cmpeq_epi8(_mm_max_epu8(c, mx), c);
+  __m128i lo = _mm_cmpeq_epi8(_mm_min_epu8(c, mn), c);
+  __m128i p = _mm_sub_epi8(_mm_add_epi8(a, b), c);
+  p = _mm_or_si128(_mm_and_si128(hi, mn), _mm_andnot_si128(hi, p));
+  return _mm_or_si128(_mm_and_si128(lo, mx), _mm_andnot_si128(lo, p));
+}
+
+template <int Type>
+inline void block8(const uint32_t* upper, uint32_t* out, const uint32_t* in, int step, __m128i& left,
+                   __m128i& upLeft) {
+  for (int i = 0; i < 8; ++i, in += step) {
+    __m128i res = _mm_cvtsi32_si128(int(unfilterWord<(Type >> 1)>(*in)));
+    __m128i up = _mm_cvtsi32_si128(int(upper[i]));
+    __m128i pred = (Type & 1) ? _mm_avg_epu8(left, up) : medSse2(left, up, upLeft);
+    left = _mm_add_epi8(pred, res);
+    out[i] = uint32_t(_mm_cvtsi128_si32(left));
+    upLeft = up;
+  }
+}
+
+using Block8Fn = void (*)(const uint32_t*, uint32_t*, const uint32_t*, int, __m128i&, __m128i&);
+
+template <int... T>
+constexpr auto makeBlockTable(std::integer_sequence<int, T...>) {
+  struct Table {
+    Block8Fn fn[sizeof...(T)];
+  };
+  return Table{{&block8<T>...}};
+}
+constexpr auto kBlock8 = makeBlockTable(std::make_integer_sequence<int, 32>());
+
+}  // namespace
+
+void decodeTlg6RowSse2(const uint32_t* upper, uint32_t* out, int width, int count, const uint8_t* filters,
+                       int blockStride, const uint32_t* residuals, uint32_t initial, int oddSkip, int forward) {
+  (void)width;
+  __m128i left = _mm_cvtsi32_si128(int(initial)), upLeft = left;
+  int step = forward ? 1 : -1;
+  for (int blk = 0; blk < count; ++blk) {
+    int type = filters[blk];
+    if (type > 31) return;
+    const uint32_t* in = residuals + long(blk) * blockStride;
+    if (blk & 1) in += long(oddSkip) * 8;
+    if (!forward) in += 7;
+    kBlock8.fn[type](upper + blk * 8, out + blk * 8, in, step, left, upLeft);
+  }
+}
+
+#else
+
+void fillWords32Sse2(uint32_t* dst, long count, uint32_t value) { fillWords32Portable(dst, count, value); }
+void fillWords32Avx2(uint32_t* dst, long count, uint32_t value) { fillWords32Portable(dst, count, value); }
+void composeTlg5Planes3Sse2(uint32_t* out, const uint32_t* above, const uint8_t* b, const uint8_t* g,
+                            const uint8_t* r, int width) {
+  composeTlg5Planes3Portable(out, above, b, g, r, width);
+}
+void composeTlg5Planes4Sse2(uint32_t* out, const uint32_t* above, const uint8_t* b, const uint8_t* g,
+                            const uint8_t* r, const uint8_t* a, int width) {
+  composeTlg5Planes4Portable(out, above, b, g, r, a, width);
+}
+void composeTlg5Planes3Avx2(uint32_t* out, const uint32_t* above, const uint8_t* b, const uint8_t* g,
+                            const uint8_t* r, int width) {
+  composeTlg5Planes3Portable(out, above, b, g, r, width);
+}
+void composeTlg5Planes4Avx2(uint32_t* out, const uint32_t* above, const uint8_t* b, const uint8_t* g,
+                            const uint8_t* r, const uint8_t* a, int width) {
+  composeTlg5Planes4Portable(out, above, b, g, r, a, width);
+}
+void decodeTlg6RowSse2(const uint32_t* upper, uint32_t* out, int width, int count, const uint8_t* filters,
+                       int blockStride, const uint32_t* residuals, uint32_t initial, int oddSkip, int forward) {
+  decodeTlg6RowPortable(upper, out, width, count, filters, blockStride, residuals, initial, oddSkip, forward);
+}
+
+#endif
