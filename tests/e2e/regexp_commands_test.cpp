@@ -1,0 +1,91 @@
+// Scripts that use the regular-expression commands, run by the engine binary in a test
+// game whose plugin/ folder holds the built library.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "game_fixture.h"
+
+namespace {
+
+void installPlugin(TestGame& game) {
+  const char* build = std::getenv("ENGINE_BUILD_DIR");
+  std::filesystem::path plugin = std::filesystem::path(build ? build : ".") / "plugin" / "bregexp.so";
+  std::filesystem::create_directories(game.gameFolder() + "/plugin");
+  std::filesystem::create_symlink(std::filesystem::absolute(plugin), game.gameFolder() + "/plugin/bregexp.so");
+}
+
+// Every command of the family from the own script; results printed one per line.
+TEST(RegexpEndToEnd, ScriptsUseEveryCommand) {
+  TestGame game;
+  installPlugin(game);
+  game.addScript("script/0.txt",
+                 "regexp_create\n"
+                 "regexp_create\n"
+                 "regexp_match \"abcd\", \"/bc/\", %0, %1, $0\n"
+                 "print %0, \",\", %1, \",\", $0, \"\\n\"\n"
+                 "regexp_match \"abcd\", \"/x/\", %0, %1, $0\n"
+                 "print %0, \",\", %1, \",\", $0, \"\\n\"\n"
+                 "regexp_count \"a-b-c\", \"s/-/+/g\", %2\n"
+                 "print %2, \"\\n\"\n"
+                 "regexp_replace \"me@host\", \"s/(\\w+)@(\\w+)/$2 at $1/\", $1\n"
+                 "print $1, \"\\n\"\n"
+                 "regexp_trans \"hello\", \"tr/a-y/b-z/\", $1\n"
+                 "print $1, \"\\n\"\n"
+                 "regexp_split \"x,y,,z\", \"/,/\", $2, $3, $4=none, $5\n"
+                 "print $2, \"|\", $3, \"|\", $4, \"|\", $5, \"\\n\"\n"
+                 "regexp_replace \"表n十[ソ]\", \"s/[\\[\\]]/!/kg\", $1\n"
+                 "print $1, \"\\n\"\n"
+                 "regexp_split \"表\\ソ\", \"/\\\\/k\", $2, $3\n"
+                 "print $2, \"|\", $3, \"\\n\"\n"
+                 "end\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(fromCp932(run.out),
+            "1,2,bc\n"
+            "1,0,bc\n"
+            "2\n"
+            "host at me\n"
+            "ifmmp\n"
+            "x|y|none|z\n"
+            "表n十!ソ!\n"
+            "表|ソ\n");
+  EXPECT_EQ(run.log, "");
+}
+
+// print turns backslash and "n" into a line break only once the library is loaded, and
+// never the second byte of "表" followed by "n".
+TEST(RegexpEndToEnd, PrintLineBreaksFollowTheLibrary) {
+  TestGame game;
+  installPlugin(game);
+  game.addScript("script/0.txt",
+                 "print \"a\\nb表n|\"\n"
+                 "regexp_create\n"
+                 "print \"a\\nb表n|\"\n"
+                 "end\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(fromCp932(run.out), "a\\nb表n|a\nb表n|");
+}
+
+// Without the library regexp_create reports it and the other commands change nothing.
+TEST(RegexpEndToEnd, MissingLibraryIsReported) {
+  TestGame game;
+  game.addScript("script/0.txt",
+                 "regexp_create\n"
+                 "$0 = \"old\"\n"
+                 "regexp_replace \"abc\", \"s/b/x/\", $0\n"
+                 "print $0, \"\\n\"\n"
+                 "end\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "abc\\n");
+  EXPECT_NE(fromCp932(run.log).find("bregexp.dll の読み込みに失敗しました"), std::string::npos) << run.err;
+}
+
+}  // namespace
