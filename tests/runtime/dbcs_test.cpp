@@ -227,9 +227,9 @@ TEST(DbcsConvert, EveryUnitAgreesWithIconvOutsideTheEngineRules) {
       unsigned b = uint8_t(expected[0]);
       if (b == 0x80 || b == 0xA0 || b >= 0xE0) expected.clear();
     }
-    if (u == 0xA5) expected = "\x5C";
-    if (u == 0x203E) expected = "\x7E";
-    if (expected.empty()) expected = "\0"s;
+    if (u == 0xA5) expected.assign(1, 0x5C);
+    if (u == 0x203E) expected.assign(1, 0x7E);
+    if (expected.empty()) expected.assign(1, 0);
     std::u16string unit(1, char16_t(u));
     if ((utf16ToSjis(unit) != expected || utf8ToSjis(utf16ToUtf8(unit)) != expected) && ++mismatches <= 10)
       ADD_FAILURE() << std::hex << "unit " << u;
