@@ -1,0 +1,158 @@
+// The engine binary on small packed games: start-up, the line loop and its reports.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/game_fixture.h"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(EngineRun, PrintsAndEnds) {
+  TestGame game;
+  game.addScript("script/0.txt", "print \"hello\"\nend\nprint \"not reached\"\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "hello");
+  EXPECT_EQ(run.log, "");
+}
+
+TEST(EngineRun, RunsToTheLastLineWithoutEnd) {
+  TestGame game;
+  game.addScript("script/0.txt", "print \"a\"\n\n*label\n「message text is not shown yet」\nprint \"b\":print \"c\"\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "abc");
+}
+
+TEST(EngineRun, LanguageArgumentChoosesTheEnglishScripts) {
+  TestGame game;
+  game.addScript("script/0.txt", "print \"local\"\nend\n", 'C');
+  game.addScript("script/0.txt", "print \"english\"\nend\n", 'E');
+  ASSERT_TRUE(game.pack());
+  const struct {
+    std::vector<std::string> args;
+    const char* out;
+  } cases[] = {
+      {{}, "local"},          {{"LC=0"}, "english"},        {{"x", "LC=0", "y"}, "english"},
+      {{"lc=0"}, "local"},    {{"LC=00"}, "local"},         {{"LC=0 "}, "local"},
+  };
+  for (const auto& c : cases) {
+    GameRun run = game.run(c.args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, c.out) << (c.args.empty() ? "" : c.args[0]);
+  }
+}
+
+TEST(EngineRun, GameOptionChangesIntoTheFolder) {
+  TestGame game;
+  game.addScript("script/0.txt", "print \"here\"\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run({"--game", game.gameFolder()}, game.root());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "here");
+  EXPECT_EQ(game.run({"--version"}).out.rfind("Amberlight Corvina Chapter", 0), 0u);
+}
+
+TEST(EngineRun, UnknownCommandIsReportedAndTheNextStatementRuns) {
+  TestGame game;
+  game.addScript("script/0.txt", "print \"a\"\nnoSuchCommand 1:print \"b\"\nprint \"c\"\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "abc");
+  const std::string log = fromCp932(run.log);
+  EXPECT_TRUE(contains(log, "1：未対応の命令です\r\nscript/0.txt[2] noSuchCommand\r\n")) << log;
+}
+
+TEST(EngineRun, MissingStartScriptIsReported) {
+  TestGame game;
+  game.addScript("script/1.txt", "print \"never\"\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(contains(fromCp932(run.log), "開始スクリプトが読み込めませんでした")) << fromCp932(run.log);
+
+  TestGame empty;  // no script archive at all
+  EXPECT_TRUE(contains(fromCp932(empty.run().log), "開始スクリプトが読み込めませんでした"));
+}
+
+TEST(EngineRun, BadLabelStopsTheStart) {
+  TestGame game;
+  game.addScript("script/0.txt", "print \"x\"\n*bad!label\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(contains(fromCp932(run.log), "[2] *bad!label ※ラベル名が不正です")) << fromCp932(run.log);
+}
+
+TEST(EngineRun, ErrorCommand) {
+  TestGame game;
+  game.addScript("script/0.txt",
+                 "error \"plain\", 0\n"
+                 "print \"|\"\n"
+                 "error \"fatal\"\n"
+                 "error \"a\", 1, 2\n"
+                 "print 1, 2.5\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(contains(fromCp932(run.out), "1：plain\r\nscript/0.txt[1] error\n|")) << fromCp932(run.out);
+  EXPECT_TRUE(run.out.ends_with("12.5")) << run.out;
+  const std::string log = fromCp932(run.log);
+  EXPECT_TRUE(contains(log, "1：fatal\r\nscript/0.txt[3] error\r\n")) << log;
+  EXPECT_TRUE(contains(log, "1：引数の数が不正です\r\nscript/0.txt[4] error\r\n")) << log;
+  EXPECT_FALSE(contains(log, "plain"));
+}
+
+TEST(EngineRun, PrintTurnsBackslashNIntoALineBreakOnceRegexpIsLoaded) {
+  TestGame game;
+  game.addScript("script/0.txt", "print \"a\\nb|\"\nregexp_create\nprint \"c\\nd\"\n");
+  ASSERT_TRUE(game.pack());
+  ASSERT_TRUE(game.addPlugin("bregexp.so"));
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "a\\nb|c\nd");
+  EXPECT_EQ(run.log, "");
+}
+
+// A damaged script archive is reported; the engine neither crashes nor runs the script.
+TEST(EngineRun, CorruptScriptArchiveIsReported) {
+  TestGame packed;
+  packed.addScript("script/0.txt", "print \"hello\"\nprint \"more text to make the entry longer\"\nend\n");
+  ASSERT_TRUE(packed.pack());
+  const std::string archive = packed.readFile("scripC.dat");
+  ASSERT_GT(archive.size(), 40u);
+  std::string flipped = archive;
+  for (size_t i = archive.size() - 12; i < archive.size(); ++i) flipped[i] = static_cast<char>(~flipped[i]);
+  std::string badSize = archive;
+  const size_t index = archive.compare(0, 4, "ACV1") == 0 ? 8 : 4;
+  badSize[index + 13] = static_cast<char>(badSize[index + 13] ^ 0x40);  // stored size of the first entry
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"data bytes flipped", flipped},
+      {"cut in the data", archive.substr(0, archive.size() - 5)},
+      {"cut in the index", archive.substr(0, 10)},
+      {"wrong stored size", badSize},
+      {"garbage", std::string(64, '\xA5')},
+      {"empty", std::string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestGame game;
+    game.addFile("scripC.dat", c.bytes);
+    GameRun run = game.run();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.log, "");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// Test games for end-to-end runs of the engine binary.
+//
+//   TestGame game;                                  // fresh folder under /tmp, removed at the end
+//   game.addScript("script/0.txt", "print \"hello\"\nend\n");   // UTF-8, stored as Shift-JIS
+//   ASSERT_TRUE(game.pack());                       // scripC.dat (and scriptE.dat) via tools/pack
+//   GameRun run = game.run();                       // ENGINE_BIN headless in the game folder
+//   EXPECT_EQ(run.out, "hello");  EXPECT_EQ(run.exitCode, 0);
+//   fromCp932(run.log)                              // "Information.txt" as UTF-8
+//
+// Scripts go into a source folder per language ('C' local, 'E' English) outside the game
+// folder; pack() turns each into its archive. addFile() puts a loose file into the game
+// folder itself; addRawScript() stores bytes as given (for broken or double-byte texts).
+// The environment of ctest (ENGINE_BIN, ENGINE_BUILD_DIR, SDL_VIDEODRIVER ...) is used;
+// missing SDL settings default to the headless drivers. Each run is killed after 60 s.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "runtime/dbcs.h"
+
+struct GameRun {
+  int exitCode = -1;  // exit status, or 128 + signal number when the engine died
+  std::string out;    // standard output, bytes as written (Shift-JIS)
+  std::string err;    // standard error (message boxes land here headless)
+  std::string log;    // "Information.txt" of the game folder after the run ("" when none)
+};
+
+inline std::string toCp932(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  unsigned int length = static_cast<unsigned int>(utf8.size());
+  char* bytes = utf8_to_sjis(utf8.c_str(), &length);
+  std::string out = bytes ? std::string(bytes, length) : std::string();
+  freeMemory(bytes);
+  return out;
+}
+
+inline std::string fromCp932(const std::string& sjis) {
+  if (sjis.empty()) return {};
+  unsigned int length = static_cast<unsigned int>(sjis.size());
+  char* text = sjis_to_utf8(sjis.c_str(), &length);
+  std::string out = text ? std::string(text, length) : std::string();
+  freeMemory(text);
+  return out;
+}
+
+inline std::string readWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeWholeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Runs program with args in folder; standard output and error go to the two files.
+// Returns the exit status, 128 + signal when killed, -1 when it could not start.
+inline int runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                      const std::string& outPath, const std::string& errPath, unsigned timeoutSeconds = 60) {
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(127);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    alarm(timeoutSeconds);  // survives exec: a hanging run is killed by SIGALRM
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+class TestGame {
+ public:
+  TestGame() {
+    char pattern[] = "/tmp/engine_game_XXXXXX";
+    root_ = mkdtemp(pattern) ? pattern : "";
+    std::filesystem::create_directories(gameFolder());
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  }
+  ~TestGame() {
+    std::error_code ec;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+  }
+  TestGame(const TestGame&) = delete;
+  TestGame& operator=(const TestGame&) = delete;
+
+  std::string root() const { return root_; }
+  std::string gameFolder() const { return root_ + "/game"; }
+  std::string sourceFolder(char language) const { return root_ + "/src-" + language; }
+
+  // A script of the archive of language 'C' or 'E', given in UTF-8.
+  void addScript(const std::string& path, const std::string& utf8, char language = 'C') {
+    addRawScript(path, toCp932(utf8), language);
+  }
+  void addRawScript(const std::string& path, const std::string& bytes, char language = 'C') {
+    writeWholeFile(sourceFolder(language) + "/" + path, bytes);
+  }
+  // A loose file in the game folder.
+  void addFile(const std::string& path, const std::string& bytes) { writeWholeFile(gameFolder() + "/" + path, bytes); }
+  std::string readFile(const std::string& path) const { return readWholeFile(gameFolder() + "/" + path); }
+
+  // Packs each language's scripts into its archive in the game folder with tools/pack.
+  bool pack() {
+    for (char language : {'C', 'E'}) {
+      if (!std::filesystem::exists(sourceFolder(language))) continue;
+      const std::string lang(1, language);
+      int status = runProgram(packTool(), {"scripts", gameFolder(), sourceFolder(language), "--lang", lang}, root_,
+                              root_ + "/pack.out", root_ + "/pack.err");
+      if (status != 0) return false;
+    }
+    return true;
+  }
+
+  // Runs the engine in the game folder, or in `folder` when one is given.
+  GameRun run(const std::vector<std::string>& args = {}, const std::string& folder = {}) const {
+    GameRun result;
+    const std::string outPath = root_ + "/engine.out", errPath = root_ + "/engine.err";
+    result.exitCode = runProgram(engineBinary(), args, folder.empty() ? gameFolder() : folder, outPath, errPath);
+    result.out = readWholeFile(outPath);
+    result.err = readWholeFile(errPath);
+    result.log = readFile("Information.txt");
+    return result;
+  }
+
+  static std::string engineBinary() {
+    const char* bin = getenv("ENGINE_BIN");
+    return bin ? bin : "./engine";
+  }
+  // A plug-in the build made (e.g. "bregexp.so"), copied into the game's "plugin/" folder.
+  bool addPlugin(const std::string& name) {
+    const char* build = getenv("ENGINE_BUILD_DIR");
+    std::error_code ec;
+    std::filesystem::create_directories(gameFolder() + "/plugin", ec);
+    return std::filesystem::copy_file(std::string(build ? build : ".") + "/plugin/" + name,
+                                      gameFolder() + "/plugin/" + name,
+                                      std::filesystem::copy_options::overwrite_existing, ec);
+  }
+  static std::string packTool() {
+    const char* build = getenv("ENGINE_BUILD_DIR");
+    return std::string(build ? build : ".") + "/tools/pack/pack";
+  }
+
+ private:
+  std::string root_;
+};
