@@ -426,14 +426,13 @@ const char* nextToken() {
     g_exprText = q < end ? q + 1 : q;  // an unclosed quote runs to the end
     g_exprTokenIsText = 1;
   } else {
-    g_exprToken.assign(p, 1);
+    g_exprToken.assign(1, *p);
     g_exprText = p + 1;
   }
   return g_exprToken.c_str();
 }
 
-void evaluateExpressionInto(ScriptArgCell& out, const char* text, size_t length) {
-  loadExpressionText(text, length);
+void evaluateRestOfText(ScriptArgCell& out) {
   g_exprDepth = 0;
   nextToken();
   if (exprAtEnd()) {
@@ -443,6 +442,11 @@ void evaluateExpressionInto(ScriptArgCell& out, const char* text, size_t length)
     return;
   }
   level1(out);
+}
+
+void evaluateExpressionInto(ScriptArgCell& out, const char* text, size_t length) {
+  loadExpressionText(text, length);
+  evaluateRestOfText(out);
 }
 
 ScriptArgCell evaluateExpression(const char* text, size_t length) {

@@ -27,6 +27,10 @@ const char* nextToken();
 // text nor the number of a bare "0x").
 inline bool exprAtEnd() { return g_exprToken.empty() && !g_exprTokenIsText && !g_exprTokenIsNumber; }
 
+// Evaluates the text after the current token of the loaded text, as evaluateExpression
+// would, keeping g_exprSource (an assignment evaluates its right side this way, so that
+// error reports show the whole statement).
+void evaluateRestOfText(ScriptArgCell& out);
 // Evaluates one expression text.
 ScriptArgCell evaluateExpression(const char* text, size_t length);
 // The same into an existing cell (reuses its text's storage).

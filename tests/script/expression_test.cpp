@@ -288,4 +288,18 @@ TEST_F(ExpressionTest, TokensOfTheLexer) {
   EXPECT_EQ(g_exprSource, text);
 }
 
+TEST_F(ExpressionTest, RestOfTheLoadedText) {
+  const std::string statement = "%a += 1 + 2";
+  loadExpressionText(statement.data(), statement.size());
+  for (const char* token : {"%", "a", "+", "="}) EXPECT_STREQ(nextToken(), token);
+  ScriptArgCell cell;
+  evaluateRestOfText(cell);
+  EXPECT_EQ(cell.number, 3);
+  EXPECT_EQ(g_exprSource, statement);
+  loadExpressionText(statement.data(), statement.size());
+  for (int k = 0; k < 7; ++k) nextToken();
+  evaluateRestOfText(cell);
+  EXPECT_EQ(cell.type, -1);
+}
+
 }  // namespace
