@@ -180,7 +180,7 @@ TEST_F(BregexpTest, SubstitutionWithGroupsAndFlags) {
       {"s//-/kg", sj("表a"), 3, sj("-表-a-")},
       {"s/./x/kg", sj("表a"), 2, "xx"},
       {"s/./x/g", sj("表a"), 3, "xxx"},
-      {"s/[ａ-ｚ]/x/kgi", sj("ａＡ"), 1, sj("xＡ")},
+      {"s/B/x/kgi", sj("表b能B"), 2, sj("表x能x")},
   };
   for (const RewriteCase& c : cases) {
     SCOPED_TRACE(c.expr);

@@ -7,10 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "runtime/crc.h"
 #include "runtime/regexp.h"
 #include "script/command_table.h"
+#include "script/regexp_commands.h"
+#include "script/script_host.h"
 #include "script/variables.h"
 
 namespace {
@@ -129,6 +132,51 @@ TEST_F(RegexpCommandTest, PrintTurnsBackslashNIntoALineFeedOnceLoaded) {
   run("print", "\"a\\nb" + hyo + "n\"");
   std::fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "a\nb" + hyo + "n");
+}
+
+// The Lua and Squirrel side of the bodies, through a recording accessor table: inputs
+// come from a list, results are recorded in the order the body delivers them.
+std::vector<std::string> g_fakeArgs;
+std::vector<std::string> g_delivered;
+
+ScriptHostTable recordingHost() {
+  ScriptHostTable h = g_scriptHost;
+  h.countArgs = [](void*) { return static_cast<int>(g_fakeArgs.size()); };
+  h.getArgString = [](void*, int i) { return g_fakeArgs[i - 1].c_str(); };
+  h.getArgBytes = [](void*, int i, size_t* n) -> const char* {
+    *n = g_fakeArgs[i - 1].size();
+    return g_fakeArgs[i - 1].data();
+  };
+  h.returnInt = [](void*, int, int32_t v) { g_delivered.push_back("int " + std::to_string(v)); };
+  h.returnBytes = [](void*, int, const char* b, size_t n) { g_delivered.push_back("bytes " + std::string(b, n)); };
+  h.returnNil = [](void*) { g_delivered.push_back("nil"); };
+  h.newResultList = [](void*) { g_delivered.push_back("list"); };
+  h.setListItem = [](void*, int i) { g_delivered.push_back("item " + std::to_string(i)); };
+  h.hostKind = kHostLua;
+  return h;
+}
+
+std::vector<std::string> callBody(CommandBody body, std::vector<std::string> args) {
+  g_fakeArgs = std::move(args);
+  g_delivered.clear();
+  ScriptHostTable saved = g_scriptHost;
+  g_scriptHost = recordingHost();
+  body(nullptr);
+  g_scriptHost = saved;
+  return g_delivered;
+}
+
+TEST_F(RegexpCommandTest, ScriptLanguageEntriesReturnListsOrNil) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(callBody(cmd_regexp_match, {"abcd", "/bc/"}),
+            (V{"list", "int 1", "item 1", "int 2", "item 2", "bytes bc", "item 3"}));
+  EXPECT_EQ(callBody(cmd_regexp_match, {"abcd", "/x/"}), V{"nil"});
+  EXPECT_EQ(callBody(cmd_regexp_split, {"a,b", "/,/"}), (V{"list", "bytes a", "item 1", "bytes b", "item 2"}));
+  EXPECT_EQ(callBody(cmd_regexp_split, {"", "/,/"}), (V{"list", "bytes ", "item 1"}));
+  EXPECT_EQ(callBody(cmd_regexp_split, {",,", "/,/"}), V{"list"});
+  EXPECT_EQ(callBody(cmd_regexp_count, {"aaa", "s/a/b/g"}), V{"int 3"});
+  EXPECT_EQ(callBody(cmd_regexp_replace, {"aaa", "s/a/b/"}), V{"bytes baa"});
+  EXPECT_EQ(callBody(cmd_regexp_trans, {"abc", "tr/abc/xyz/"}), V{"bytes xyz"});
 }
 
 }  // namespace
