@@ -13,7 +13,6 @@
 #include "script/function_binding.h"
 #include "script/script_cp932.h"
 #include "script/script_loader.h"
-#include "script/startup.h"
 
 std::vector<ScriptLine> g_scriptLevels[3];
 uint64_t g_currentScriptKey;
@@ -111,8 +110,6 @@ const std::string kEmpty;
 
 }  // namespace
 
-// Runs until the current level runs out of lines or a quit is requested.
-// Returns 0 when the run ended by a quit, 1 when the script ran out.
 int runLineLoop() {
   g_currentReadState = &readStateOf(g_startScriptKey);
   int nesting = 0;

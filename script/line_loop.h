@@ -56,6 +56,9 @@ extern boost::unordered_flat_set<uint32_t> g_userFunctionNames;
 
 // Start-up, line loop and teardown: 1 after a normal teardown, 0 when start-up failed.
 int runScriptEngine();
+// The line loop: runs the current level until it runs out of lines (1) or a quit is
+// requested (0). runScriptEngine calls it between start-up and teardown.
+int runLineLoop();
 // Runs the inline command whose "[" is at text[position] (end: the line's length; the text
 // is zero-terminated there). Moves position to the closing "]"; 0 when it requested a quit.
 int runInlineCommand(const char* text, int& position, int end);

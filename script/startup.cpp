@@ -1,6 +1,7 @@
 // Engine start-up and teardown.
 #include "script/startup.h"
 
+#include "images/images.h"
 #include "platform/clock.h"
 #include "runtime/crc.h"
 #include "runtime/log.h"
@@ -29,6 +30,7 @@ int startScriptEngine() {
   if (!g_labelMap.empty()) return 1;
 
   readArchiveIndex();
+  initImageTables();
   registerCommands(g_commandMap);
   g_lineStartForbidden.insert(std::begin(kLineStartForbidden), std::end(kLineStartForbidden));
 

@@ -11,7 +11,5 @@ int engineMain(int argc, char** argv);
 // One-time start-up: archives, commands, the script index and the two resident scripts.
 // 0 when the engine cannot run (already reported).
 int startScriptEngine();
-// Runs the current level until it runs out or a quit is requested (the line loop).
-int runLineLoop();
 // Saves what must survive and empties every container of the run.
 void teardownScriptEngine();
