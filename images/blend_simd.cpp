@@ -133,13 +133,19 @@ int crossFadeDriver(Image* out, const uint32_t* first, const uint32_t* second, i
       V copied = OR(AND(sv, rgb), SLLI32(sa, 24));                                          \
       V mixed = OR(mix(dv, sv, sa), alpha);                                                 \
       V out = select(keep, dv, select(copy, copied, mixed));                                \
-      STORE(d + i, out);                                                                    \
       int g = MOVEMASK(general);                                                            \
-      while (g) {                                                                           \
-        int k = __builtin_ctz(g);                                                           \
-        g &= g - 1;                                                                         \
-        uint32_t a = effectiveAlpha(s[i + k], opacity, partial);                            \
-        d[i + k] = alphaMmxPixel(s[i + k], d[i + k], a);                                    \
+      if (g) {                                                                              \
+        alignas(32) uint32_t before[LANES];                                                 \
+        STORE(before, dv);                                                                  \
+        STORE(d + i, out);                                                                  \
+        while (g) {                                                                         \
+          int k = __builtin_ctz(g);                                                         \
+          g &= g - 1;                                                                       \
+          uint32_t a = effectiveAlpha(s[i + k], opacity, partial);                          \
+          d[i + k] = alphaMmxPixel(s[i + k], before[k], a);                                 \
+        }                                                                                   \
+      } else {                                                                              \
+        STORE(d + i, out);                                                                  \
       }                                                                                     \
     }                                                                                       \
     alphaMmxRowPortable(d + i, s + i, n - i, opacity, partial);                             \

@@ -1,0 +1,80 @@
+// The 16-bit bilinear rotate in SSE2: the four neighbours of each position mixed in one
+// register, each channel weighted by the high half of a 16 x 16-bit product.
+#include "images/image.h"
+#include "images/image_ops_messages.h"
+#include "images/resize_internal.h"
+#include "images/rotate.h"
+#include "images/rotate_internal.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
+
+namespace {
+
+inline uint32_t mixQuad(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx,
+                        uint32_t fy) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i top = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(p10), static_cast<int>(p00)), zero);
+  __m128i bottom = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(p11), static_cast<int>(p01)), zero);
+  __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(65535 - fx)),
+                                  _mm_set1_epi16(static_cast<short>(fx)));
+  __m128i t = _mm_mulhi_epu16(top, wx), b = _mm_mulhi_epu16(bottom, wx);
+  t = _mm_add_epi16(t, _mm_unpackhi_epi64(t, t));
+  b = _mm_add_epi16(b, _mm_unpackhi_epi64(b, b));
+  __m128i wy = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(65535 - fy)),
+                                  _mm_set1_epi16(static_cast<short>(fy)));
+  __m128i v = _mm_mulhi_epu16(_mm_unpacklo_epi64(t, b), wy);
+  v = _mm_add_epi16(v, _mm_unpackhi_epi64(v, v));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
+
+}  // namespace
+
+void rotateBandWorkerSse(const RotateBandJob* job) {
+  const Image* source = job->source;
+  Image* target = job->target;
+  int w = source->width, h = source->height, tw = target->width;
+  int64_t x0 = int64_t(job->x0) - int64_t(job->firstRow) * job->sinStep;
+  int64_t y0 = int64_t(job->y0) + int64_t(job->firstRow) * job->cosStep;
+  for (int r = job->firstRow; r < job->endRow; ++r) {
+    int64_t x = x0, y = y0;
+    uint32_t* d = target->pixels + static_cast<size_t>(r) * tw;
+    for (int c = 0; c < tw; ++c, x += job->cosStep, y += job->sinStep) {
+      uint32_t out = 0;
+      if (!(x < -65536 || (x >> 16) >= w || y < -65536 || (y >> 16) >= h)) {
+        int64_t sx = x >> 16, sy = y >> 16;
+        bool inside = sx >= 0 && sy >= 0 && sx + 1 < w && sy + 1 < h;
+        const uint32_t* p = inside ? source->pixels + sy * w + sx : nullptr;
+        out = p ? mixQuad(p[0], p[1], p[w], p[w + 1], static_cast<uint32_t>(x & 0xFFFF),
+                          static_cast<uint32_t>(y & 0xFFFF))
+                : mixQuad(rotatePixelAt(source, sx, sy), rotatePixelAt(source, sx + 1, sy),
+                               rotatePixelAt(source, sx, sy + 1),
+                               rotatePixelAt(source, sx + 1, sy + 1),
+                               static_cast<uint32_t>(x & 0xFFFF), static_cast<uint32_t>(y & 0xFFFF));
+      }
+      d[c] = out;
+    }
+    x0 -= job->sinStep;
+    y0 += job->cosStep;
+  }
+}
+
+#else
+
+void rotateBandWorkerSse(const RotateBandJob* job) { rotateBandRows16(job, false); }
+
+#endif
+
+int rotateBilinearSse(Image** target, const Image* source, double degrees, double scale) {
+  RotateGeometry g;
+  rotateGeometry(source, degrees, scale, 16, &g);
+  if (!prepareResult(target, source, g.width, g.height, true)) {
+    imageOpMessage("-ROT: ", kOutOfMemory);
+    return 0;
+  }
+  RotateBandJob job{*target, source, 0, g.height, static_cast<int32_t>(g.sinStep),
+                    static_cast<int32_t>(g.cosStep), static_cast<int32_t>(g.x0),
+                    static_cast<int32_t>(g.y0)};
+  rotateBandWorkerSse(&job);
+  return 1;
+}
