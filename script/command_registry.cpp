@@ -8,6 +8,7 @@
 //        command<cmd_print>("print"),            body; Lua returns 0 values, Squirrel 1
 //        command<cmd_confirm>("confirm", 1, 1),  body; Lua and Squirrel return 1 value
 //        ownScriptCommand<cmd_getTag>("getTag"), body without Lua / Squirrel entry
+//        customCommand("x", handleX, cmd_x, 1, 1), body with a hand-written own-script entry
 //        textCommand("for", handleFor),          built-in that parses its raw text
 //   The number after an engine command's name is the subsystem that defines it.
 // Lines still commented out are commands not built yet; the line loop reports them as

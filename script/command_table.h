@@ -65,6 +65,12 @@ template <CommandBody B>
 constexpr CommandEntry ownScriptCommand(const char* name) {
   return CommandEntry{name, &ownScriptEntry<B>, B, 0, 0, true};
 }
+// A body whose own-script entry is written by hand (it reads the raw pieces itself).
+constexpr CommandEntry customCommand(const char* name, CommandHandler handler, CommandBody body,
+                                     int luaResults = 0, int squirrelResults = 1) {
+  return CommandEntry{name, handler, body, static_cast<int8_t>(luaResults),
+                      static_cast<int8_t>(squirrelResults), false};
+}
 // A built-in that parses its raw argument text itself (for, if, cal, int ...).
 constexpr CommandEntry textCommand(const char* name, CommandHandler handler) {
   return CommandEntry{name, handler, nullptr, 0, 0, true};

@@ -1,7 +1,10 @@
 // The command map, its registration lists and a command run from an argument text.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <regex>
 #include <string>
 
 #include <boost/unordered/unordered_flat_set.hpp>
@@ -79,6 +82,26 @@ TEST(CommandTableTest, RegisteredListsAreInTheMap) {
   for (const CommandEntry& entry : engineCommands())
     EXPECT_TRUE(entry.body || entry.ownScriptOnly) << entry.name << " has no body for Lua";
   EXPECT_EQ(map.size(), keys.size());
+}
+
+// Every name of the registration lists, built or still commented out, has its own
+// CRC-32 key (two names sharing one would share a map entry).
+TEST(CommandTableTest, AllCommandNamesHaveDistinctKeys) {
+  const char* source = getenv("ENGINE_SOURCE_DIR");
+  if (!source) GTEST_SKIP() << "ENGINE_SOURCE_DIR not set";
+  std::ifstream in(std::string(source) + "/script/command_registry.cpp");
+  ASSERT_TRUE(in.good());
+  std::regex entry(R"re(^    (?://\s(\w+)|\w+(?:<\w+>)?[({]"(\w+)"))re");
+  boost::unordered_flat_set<uint32_t> keys;
+  int names = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (!std::regex_search(line, m, entry)) continue;
+    std::string name = m[1].matched ? m[1].str() : m[2].str();
+    ++names;
+    EXPECT_TRUE(keys.insert(crc32_hash(name.c_str())).second) << name;
+  }
+  EXPECT_EQ(names, 71 + 311);
 }
 
 TEST(CommandTableTest, CommandNameIsCut) {
