@@ -1,0 +1,301 @@
+// Archives and loadFile: packed files read back byte for byte, later archives win,
+// loose files, the masks, and a table of broken archives that must only be reported.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/crc.h"
+#include "runtime/game_info.h"
+#include "runtime/messages.h"
+#include "runtime/paths.h"
+#include "script/archive.h"
+#include "script/archive_writer.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void spit(const std::string& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+}
+
+std::string randomBytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(rng() % 7 == 0 ? rng() : 'a' + rng() % 4);  // compressible, not trivial
+  return s;
+}
+
+class ArchiveTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string tmpl = testing::TempDir() + "archive_XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl.data()));
+    dir_ = tmpl + "/";
+    std::snprintf(g_gameFolder, sizeof g_gameFolder, "%s", dir_.c_str());
+    std::snprintf(g_dataFolder, sizeof g_dataFolder, "%s", dir_.c_str());
+    g_dataFileIndex.clear();
+    g_archivesPresent = false;
+    testing::internal::CaptureStderr();  // headless boxes print there
+  }
+  void TearDown() override {
+    testing::internal::GetCapturedStderr();
+    g_dataFileIndex.clear();
+    g_archivesPresent = false;
+    g_gameFolder[0] = g_dataFolder[0] = 0;
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  void writeArchive(int number, const std::vector<ArchiveItem>& items, bool signature = true) {
+    spit(dir_ + "arc" + std::to_string(number) + ".dat", buildDataArchive(items, signature));
+  }
+  // loadFile into a buffer of the test's own; "<failed>" when it reports failure.
+  std::string load(const char* name, uint32_t* capacityOut = nullptr) {
+    char* buffer = nullptr;
+    uint32_t size = 0, capacity = 0;
+    int ok = loadFile(name, buffer, size, capacity);
+    std::string result = ok ? std::string(buffer, size) : "<failed>";
+    if (capacityOut) *capacityOut = capacity;
+    freeAligned(buffer);
+    return result;
+  }
+  std::string log() const { return slurp(dir_ + "Information.txt"); }
+  std::string dir_;
+};
+
+// "表" in Shift-JIS: a second byte "\\" inside a name.
+const std::string kHyou = "\x95\x5C";
+
+TEST_F(ArchiveTest, EveryFlagAndHeaderFormRoundTrips) {
+  for (bool signature : {true, false}) {
+    g_dataFileIndex.clear();
+    std::vector<ArchiveItem> items;
+    const size_t sizes[] = {0, 1, 3, 4, 5, 255, 256, 4099};
+    unsigned seed = 1;
+    for (uint8_t flags : {0, 1, 2}) {
+      for (size_t n : sizes) {
+        std::string name = "f" + std::to_string(flags) + "/" + kHyou + "_" + std::to_string(n) + ".bin";
+        items.push_back({name, randomBytes(n, seed++), flags});
+      }
+    }
+    writeArchive(0, items, signature);
+    readArchiveIndex();
+    ASSERT_TRUE(g_archivesPresent);
+    for (const ArchiveItem& item : items) {
+      EXPECT_EQ(load(item.name.c_str()), item.data) << item.name << " signature " << signature;
+      std::string text;
+      ASSERT_EQ(loadFileToString(item.name.c_str(), text), 1) << item.name;
+      EXPECT_EQ(text, item.data) << item.name;
+    }
+  }
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(ArchiveTest, HigherNumberedArchiveWins) {
+  writeArchive(0, {{"a.txt", "from zero", 0}, {"b.txt", "only in zero", 2}});
+  writeArchive(3, {{"a.txt", "from three", 1}});
+  readArchiveIndex();
+  EXPECT_EQ(load("a.txt"), "from three");
+  EXPECT_EQ(load("b.txt"), "only in zero");
+}
+
+TEST_F(ArchiveTest, LooseFilesAndAbsolutePaths) {
+  writeArchive(0, {{"packed.txt", "packed", 0}});
+  readArchiveIndex();
+  spit(dir_ + "Loose.TXT", "loose");
+  EXPECT_EQ(load("loose.txt"), "loose");  // not in an archive: the game folder, any letter case
+  std::string absolute = dir_ + "Loose.TXT";
+  std::snprintf(g_gameFolder, sizeof g_gameFolder, "elsewhere/");
+  EXPECT_EQ(load(absolute.c_str()), "loose");
+  uint32_t size = 0;
+  uint64_t key = 123;
+  FILE* f = openFile(absolute.c_str(), size, key);
+  ASSERT_TRUE(f);
+  std::fclose(f);
+  EXPECT_EQ(key, 0u);
+  EXPECT_EQ(size, 5u);
+}
+
+TEST_F(ArchiveTest, CompressedEntryGetsItsOwnBufferSize) {
+  std::string data = randomBytes(10000, 7);
+  writeArchive(0, {{"c.bin", data, 2}});
+  readArchiveIndex();
+  uint32_t capacity = 0;
+  EXPECT_EQ(load("c.bin", &capacity), data);
+  EXPECT_EQ(capacity, 10000u / 8 + 10000u + 12);
+}
+
+TEST_F(ArchiveTest, CompressedStoredSizesOffAWordBoundary) {
+  // Find contents whose compressed form is not a whole number of words.
+  for (unsigned seed = 1; seed < 64; ++seed) {
+    std::string data = randomBytes(300 + seed, seed);
+    g_dataFileIndex.clear();
+    writeArchive(0, {{"odd.bin", data, 2}});
+    readArchiveIndex();
+    const ArchiveEntry& entry = g_dataFileIndex.at(crc64_hash("odd.bin"));
+    if (entry.storedSize % 4 == 0) continue;
+    EXPECT_EQ(load("odd.bin"), data);
+    return;
+  }
+  FAIL() << "no compressed size off a word boundary";
+}
+
+TEST_F(ArchiveTest, MasksLeaveTheirTails) {
+  unsigned char words[7] = {1, 2, 3, 4, 5, 6, 7};
+  xorArchiveWords(words, 7, 0x01010101u);
+  const unsigned char masked[7] = {0, 3, 2, 5, 5, 6, 7};  // the last three bytes stay
+  EXPECT_EQ(std::memcmp(words, masked, 7), 0);
+
+  char data[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  scrambleWithName("abc", 7, data, 7);  // chunks of 7 / 3 = 2 bytes: "a", "b", then nothing
+  EXPECT_EQ(std::string(data, 8), std::string("aabb\0\0\0\0", 8));
+  char shorter[4] = {'w', 'x', 'y', 'z'};
+  scrambleWithName("longer-than-data", 4, shorter, 4);
+  EXPECT_EQ(std::string(shorter, 4), "wxyz");
+}
+
+TEST_F(ArchiveTest, ScrambledEntryShorterThanItsNameIsStoredAsIs) {
+  std::string archive = buildDataArchive({{"a-rather-long-name.txt", "tiny", 1}});
+  EXPECT_NE(archive.find("tiny"), std::string::npos);
+  spit(dir_ + "arc0.dat", archive);
+  readArchiveIndex();
+  EXPECT_EQ(load("a-rather-long-name.txt"), "tiny");
+}
+
+TEST_F(ArchiveTest, WorkBufferAndPartialReads) {
+  writeArchive(0, {{"w.bin", randomBytes(5000, 3), 2}, {"p.bin", "0123456789", 1}});
+  readArchiveIndex();
+  uint32_t size = 0;
+  ASSERT_EQ(loadFile("w.bin", g_workBuffer, size, g_workBufferCapacity), 1);
+  EXPECT_EQ(std::string(g_workBuffer, size), randomBytes(5000, 3));
+  uint32_t grown = g_workBufferCapacity;
+  EXPECT_GE(grown, 5000u);
+  EXPECT_EQ(getWorkBuffer(16), g_workBuffer);
+  EXPECT_EQ(g_workBufferCapacity, grown);  // never shrinks
+
+  char* buffer = nullptr;
+  uint32_t capacity = 0;
+  size = 4;  // a size passed in reads only that much
+  ASSERT_EQ(loadFile("p.bin", buffer, size, capacity), 1);
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(std::string(buffer, 4), "0123");
+  size = 100;  // ... but never past the data
+  ASSERT_EQ(loadFile("p.bin", buffer, size, capacity), 1);
+  EXPECT_EQ(std::string(buffer, size), "0123456789");
+  freeAligned(buffer);
+}
+
+TEST_F(ArchiveTest, MissingFileIsReported) {
+  EXPECT_EQ(load("nothing.png"), "<failed>");
+  std::string text;
+  EXPECT_EQ(loadFileToString("nothing.png", text), 0);
+  EXPECT_NE(log().find("nothing.png"), std::string::npos);
+  EXPECT_NE(log().find("(openFile3)"), std::string::npos);
+  EXPECT_NE(log().find("(loadFile1)"), std::string::npos);
+}
+
+TEST_F(ArchiveTest, ScriptArchiveEntriesAreMaskedWithTheTitleKey) {
+  std::string text = "print \"hello\"\r\nend\r\n";
+  spit(dir_ + "scripC.dat", buildScriptArchive({{"script/0.txt", text, 0}}));
+  ArchiveIndex index;
+  ASSERT_EQ(readArchiveIndexFile((dir_ + "scripC.dat").c_str(), index), 1);
+  EXPECT_EQ(readArchiveIndexFile((dir_ + "scriptE.dat").c_str(), index), 0);
+  uint64_t key = crc64_hash("script/0.txt");
+  const ArchiveEntry& entry = index.at(key);
+  std::string stored = slurp(dir_ + "scripC.dat").substr(entry.offset, entry.storedSize);
+  uint32_t mask = static_cast<uint32_t>(key) ^ static_cast<uint32_t>(crc64_hash(kGameTitle));
+  EXPECT_EQ(scriptDataMask(key), mask);
+  xorArchiveWords(stored.data(), entry.storedSize, mask);
+  std::string out(entry.unpackedSize, '\0');
+  uLongf length = entry.unpackedSize;
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
+                       reinterpret_cast<const Bytef*>(stored.data()), stored.size()),
+            Z_OK);
+  EXPECT_EQ(out, text);
+}
+
+// --- Broken archives: each is reported; nothing crashes or reads out of bounds. ---
+
+uint32_t get32(const std::string& s, size_t at) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data()) + at;
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void set32(std::string& s, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// Field of entry i (signature form): 9 offset, 13 stored size, 17 unpacked size.
+void setField(std::string& archive, int entry, int field, uint32_t value) {
+  size_t at = 8 + static_cast<size_t>(entry) * kArchiveEntrySize;
+  uint32_t mask = get32(archive, at);  // low half of the key
+  if (field == 9) mask ^= kArchiveSignedMask;
+  set32(archive, at + field, value ^ mask);
+}
+
+struct BrokenCase {
+  const char* what;
+  std::function<void(std::string&)> damage;
+  bool goodStillLoads;
+};
+
+TEST_F(ArchiveTest, BrokenArchivesAreReported) {
+  const std::string good = "the good file";
+  const std::string victim = randomBytes(2000, 11);
+  // Entry 0 "good.txt" plain, entry 1 "victim.bin" compressed, entry 2 "plain.bin" plain.
+  const std::string pristine = buildDataArchive({{"good.txt", good, 0}, {"victim.bin", victim, 2},
+                                                 {"plain.bin", victim, 0}});
+  const size_t dataStart = 8 + 3 * kArchiveEntrySize;
+  const BrokenCase cases[] = {
+      {"empty file", [](std::string& a) { a.clear(); }, false},
+      {"two bytes", [](std::string& a) { a.resize(2); }, false},
+      {"signature only", [](std::string& a) { a.resize(4); }, false},
+      {"index cut in its second entry", [](std::string& a) { a.resize(8 + kArchiveEntrySize + 10); }, false},
+      {"data cut short", [&](std::string& a) { a.resize(dataStart + good.size() + 100); }, true},
+      {"count far too large", [](std::string& a) { set32(a, 4, 100000 ^ kArchiveSignedMask); }, true},
+      {"count of all ones", [](std::string& a) { set32(a, 4, 0xFFFFFFFFu ^ kArchiveSignedMask); }, true},
+      {"offset past the end", [](std::string& a) { setField(a, 1, 9, 0x7FFFFFF0u); }, true},
+      {"plain offset past the end", [](std::string& a) { setField(a, 2, 9, static_cast<uint32_t>(a.size()) - 10); }, true},
+      {"stored size past the end", [](std::string& a) { setField(a, 1, 13, 0xFFFFFF00u); }, true},
+      {"plain size past the end", [](std::string& a) { setField(a, 2, 13, 0xFFFFFF00u); }, true},
+      {"unpacked size too small", [](std::string& a) { setField(a, 1, 17, 100); }, true},
+      {"unpacked size absurd", [](std::string& a) { setField(a, 1, 17, 0xFFFFFFF0u); }, true},
+      {"garbage zlib data",
+       [&](std::string& a) {
+         for (size_t i = dataStart + good.size(); i < dataStart + good.size() + 64; ++i) a[i] = static_cast<char>(i * 37);
+       },
+       true},
+  };
+  for (const BrokenCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string archive = pristine;
+    c.damage(archive);
+    spit(dir_ + "arc0.dat", archive);
+    std::remove((dir_ + "Information.txt").c_str());
+    g_dataFileIndex.clear();
+    g_archivesPresent = false;
+    readArchiveIndex();
+    std::string goodRead = load("good.txt");
+    if (c.goodStillLoads) EXPECT_EQ(goodRead, good);
+    std::string victimRead = load("victim.bin");
+    std::string plainRead = load("plain.bin");
+    // A damaged entry either fails or, when its damage hit nothing it reads, gives its data.
+    EXPECT_TRUE(victimRead == "<failed>" || victimRead == victim);
+    EXPECT_TRUE(plainRead == "<failed>" || plainRead == victim);
+    EXPECT_NE(log(), "") << "no report";
+  }
+}
+
+}  // namespace
