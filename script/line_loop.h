@@ -1,6 +1,12 @@
 // The interpreter: start-up, the line loop over the script levels, teardown.
-// Control-flow commands move the position through these globals and ask for
-// script switches with requestScriptSwitch; the loop carries them out.
+//
+// Control-flow commands are ordinary commands that move the position through these
+// globals; the loop carries the move out after the command returns:
+//   - skip the rest of the line:      g_tokenIndex = 0, g_jumpFlag = 1
+//   - continue at line L, statement i: g_currentLine = L - 1, g_tokenIndex = i, g_jumpFlag = 1
+//   - continue in another script:     the above, then requestScriptSwitch(key)
+//   - skip to the end of a for loop:   g_skipToNext = 1 (the loop then calls next with "")
+//   - stop:                            g_quitRequest = 1
 #pragma once
 #include <cstdint>
 #include <vector>
