@@ -72,8 +72,8 @@ constexpr CommandEntry kBuiltinCommands[] = {
     // match
     // split
     // splitU
-    CommandEntry{"regexp_match", handleRegexpMatch, cmd_regexp_match, 1, 1, false},
-    CommandEntry{"regexp_split", handleRegexpSplit, cmd_regexp_split, 1, 1, false},
+    customCommand("regexp_match", handleRegexpMatch, cmd_regexp_match, 1, 1),
+    customCommand("regexp_split", handleRegexpSplit, cmd_regexp_split, 1, 1),
     // setFileList
     // getFileList
     // loadText
