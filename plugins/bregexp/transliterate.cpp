@@ -131,18 +131,15 @@ BREGEXP_EXPORT int BTrans(const char* expression, const char* target, const char
       continue;
     }
     ++count;
-    bool remove = false;
     unsigned replacement = code;
-    if (identity) {
-    } else if (!e.complement && it->second < to.size()) {
-      replacement = to[it->second];
-    } else if (e.deleteRest) {
-      remove = true;
-    } else {
-      replacement = to.back();
+    if (!identity) {
+      if (!e.complement && it->second < to.size())
+        replacement = to[it->second];
+      else if (e.deleteRest)
+        continue;
+      else
+        replacement = to.back();
     }
-    if (remove)
-      continue;
     if (e.squeeze && lastWasTranslated && lastCode == replacement)
       continue;
     appendCode(out, replacement);
