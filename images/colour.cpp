@@ -69,9 +69,11 @@ int colorImage(Image* image, int red, int green, int blue) {
   const int values[3] = {blue, green, red};
   for (int n = 0; n < 3; ++n) {
     double e = std::pow(0.5, values[n] / 100.0);
+    // A value of 0 is the identity (the curve's rounding could lose one otherwise).
     for (int i = 0; i < 256; ++i)
-      tables[n][i] = static_cast<uint8_t>(
-          std::clamp(static_cast<int>(std::pow(i / 255.0, e) * 255.0), 0, 255));
+      tables[n][i] = values[n] == 0 ? static_cast<uint8_t>(i)
+                                    : static_cast<uint8_t>(std::clamp(
+                                          static_cast<int>(std::pow(i / 255.0, e) * 255.0), 0, 255));
   }
   applyChannelTables(image, tables[0], tables[1], tables[2]);
   return 1;
