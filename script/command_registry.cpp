@@ -98,7 +98,7 @@ constexpr CommandEntry kBuiltinCommands[] = {
     // gosub
     // return
     // labelExist
-    // funcLua
+    textCommand("funcLua", handleFuncLua),
     // funcSqu
     {},  // end of the list
 };
@@ -413,7 +413,7 @@ constexpr CommandEntry kEngineCommands[] = {
     // executeUnity (3)
     // liveUnity (3)
     // releaseUnity (3)
-    // loadLua (2)
+    command<cmd_loadLua>("loadLua", 0, 1),
     // loadSqu (2)
     // systemMessage (3)
     {},  // end of the list

@@ -68,6 +68,7 @@ int prepareBoundCallArgs(BoundCallArgs& out, const char* text, size_t length, in
   out.cells.clear();
   out.intVariable = nullptr;
   out.stringVariable = nullptr;
+  out.resultPiece.clear();
   if (kind != 0 && !isBlankText(text, length)) {
     std::vector<std::string> pieces = splitQuoted(text, length, ',');
     if (!pieces.empty()) {
@@ -85,6 +86,7 @@ int prepareBoundCallArgs(BoundCallArgs& out, const char* text, size_t length, in
           return 0;
         }
       }
+      out.resultPiece = std::move(pieces.back());
       pieces.pop_back();
       out.cells = evalArgPieces(pieces);
       return 1;

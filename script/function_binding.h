@@ -55,5 +55,6 @@ struct BoundCallArgs {
   std::vector<ScriptArgCell> cells;  // call arguments, in order
   int32_t* intVariable = nullptr;    // kind 1 result variable, or null
   std::string* stringVariable = nullptr;  // kind 2 result variable, or null
+  std::string resultPiece;  // the text naming the result variable (to look it up again)
 };
 int prepareBoundCallArgs(BoundCallArgs& out, const char* text, size_t length, int kind);
