@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,60 @@ TEST_F(BregexpTest, ARecordPassedInIsReplaced) {
   EXPECT_EQ(r->matchStarts[0] - text.data(), 2);
   EXPECT_EQ(plugin().match("/z/", text.data(), text.data() + 3, &r, message), 0);
   EXPECT_EQ(r, nullptr);
+}
+
+// Expressions and texts put together at random from awkward pieces (escapes, brackets,
+// lead bytes with and without their second byte, group references, flags): every call
+// returns, results lie inside the text, messages fit their buffer. Fixed seed.
+TEST_F(BregexpTest, RandomExpressionsStayInBounds) {
+  const char* pieces[] = {"a", "b", "\\", "[", "]", "(", ")", "*", "+", "?", "|", "^", "$", ".", "{", "}", "/",
+                          "-", "\x95\x5C", "\x81\x5B", "\x81\x5D", "\x95", "$1", "\\1", "\\x5C", "n",
+                          ",", "${", "&", " ", "k", "g", "i", "m", "s", "x", "c", "d", "0"};
+  const std::vector<std::string> tokens(std::begin(pieces), std::end(pieces));
+  std::mt19937 rng(20241214);
+  auto randomText = [&](int most) {
+    std::string s;
+    for (int n = rng() % most; n > 0; --n)
+      s += tokens[rng() % tokens.size()];
+    return s;
+  };
+  const char* starts[] = {"", "m", "s", "tr", "y", "/", "s/", "tr/", "m/", "s|"};
+  for (int round = 0; round < 5000; ++round) {
+    std::string e = starts[rng() % 10] + randomText(8);
+    if (rng() % 2)
+      e += "/" + randomText(4);
+    if (rng() % 2)
+      e += "/" + randomText(3);
+    std::string t = randomText(12);
+    std::vector<char> buf(t.begin(), t.end());
+    const char* b = buf.data();
+    const char* end = b + buf.size();
+    auto inText = [&](const char* p) { return p >= b && p <= end; };
+    RegexpResult* r = nullptr;
+    clearMessage();
+    if (plugin().match(e.c_str(), b, end, &r, message)) {
+      EXPECT_TRUE(inText(r->matchStarts[0]) && inText(r->matchEnds[0])) << e;
+      plugin().regfree(r);
+    }
+    checkMessage();
+    r = nullptr;
+    if (plugin().subst(e.c_str(), b, end, &r, message)) {
+      EXPECT_LE(r->outputStart, r->outputEnd) << e;
+      plugin().regfree(r);
+    }
+    r = nullptr;
+    if (plugin().trans(e.c_str(), b, end, &r, message)) {
+      EXPECT_LE(r->outputStart, r->outputEnd) << e;
+      plugin().regfree(r);
+    }
+    r = nullptr;
+    if (int n = plugin().split(e.c_str(), b, end, 0, &r, message)) {
+      for (int i = 0; i < 2 * n; ++i)
+        EXPECT_TRUE(inText(r->splitPieces[i])) << e;
+      plugin().regfree(r);
+    }
+    checkMessage();
+  }
 }
 
 }  // namespace
