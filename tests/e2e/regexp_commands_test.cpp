@@ -88,4 +88,34 @@ TEST(RegexpEndToEnd, MissingLibraryIsReported) {
   EXPECT_NE(fromCp932(run.log).find("bregexp.dll の読み込みに失敗しました"), std::string::npos) << run.err;
 }
 
+// The same commands as Lua helper functions: lists from 1, nil for no match.
+TEST(RegexpEndToEnd, LuaScriptsGetListsAndNil) {
+  TestGame game;
+  installPlugin(game);
+  game.addScript("script/0.txt", "loadLua \"regexp.lua\"\nend\n");
+  game.addFile("regexp.lua", toCp932(
+                                 "regexp_create()\n"
+                                 "local m = regexp_match('abcd', '/bc/')\n"
+                                 "print(m[1], ',', m[2], ',', m[3], '\\n')\n"
+                                 "print(tostring(regexp_match('abcd', '/x/')), '\\n')\n"
+                                 "print(regexp_count('a-b-c', 's/-/+/g'), '\\n')\n"
+                                 "print(regexp_replace('表n十[', 's/\\\\[/]/kg'), '\\n')\n"
+                                 "print(regexp_trans('abc', 'tr/a-c/A-C/'), '\\n')\n"
+                                 "local p = regexp_split('x,y,,z,,', '/,/')\n"
+                                 "print(#p, ':', table.concat(p, '|'), '\\n')\n"
+                                 "print(#regexp_split('', '/,/'), #regexp_split(',,', '/,/'), '\\n')\n"));
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(fromCp932(run.out),
+            "1,2,bc\n"
+            "nil\n"
+            "2\n"
+            "表n十]\n"
+            "ABC\n"
+            "4:x|y||z\n"
+            "10\n")
+      << run.err;
+}
+
 }  // namespace
