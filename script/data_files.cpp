@@ -86,7 +86,8 @@ int loadDataZlib(const char* name, int compressed, char*& buffer, uint32_t& size
   uLongf length = unpacked;
   int result = uncompress(reinterpret_cast<Bytef*>(out), &length, b + 4, stored - 4);
   freeAligned(block);
-  if (result != Z_OK) {
+  // A stream shorter than its length word is as broken as one that does not inflate.
+  if (result != Z_OK || length != unpacked) {
     reportError(std::string(name) + kDataReadFailed);
     return 0;
   }

@@ -1,0 +1,87 @@
+// Error reports and the script location in their head.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "runtime/messages.h"
+#include "runtime/paths.h"
+#include "script/command_table.h"
+#include "script/error_report.h"
+#include "script/expression.h"
+#include "script/labels.h"
+#include "script/line_loop.h"
+#include "script/script_host.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ErrorReportTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string tmpl = testing::TempDir() + "errors_XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl.data()));
+    dir_ = tmpl + "/";
+    std::snprintf(g_dataFolder, sizeof g_dataFolder, "%s", dir_.c_str());
+    savedLevel_ = g_currentLevel;
+    savedLine_ = g_currentLine;
+    g_currentLevel = 0;
+    g_currentLine = 1;
+    g_currentFunction = nullptr;
+    setCommandName("sp");
+  }
+  void TearDown() override {
+    g_currentLevel = savedLevel_;
+    g_currentLine = savedLine_;
+    g_currentFunction = nullptr;
+    g_dataFolder[0] = 0;
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  std::string dir_;
+  int savedLevel_ = 0;
+  int32_t savedLine_ = 0;
+};
+
+TEST_F(ErrorReportTest, OwnScriptLocation) {
+  const std::string head = std::string("1") + kFullWidthColon;
+  EXPECT_EQ(formatScriptLocation("bad"), head + "bad\r\nscript/0.txt[2] sp");
+  LabelEntry routine{"myRoutine", 0, 5};
+  g_currentFunction = &routine;
+  g_currentLevel = 1;
+  g_currentLine = 9;
+  EXPECT_EQ(formatScriptLocation("bad"), head + "myRoutine bad\r\nscript/1.txt[10] sp");
+}
+
+TEST_F(ErrorReportTest, PlainReportPrintsAndShowsNoBox) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  errorc("plain", 0);
+  errord("bare", 0);
+  std::string out = testing::internal::GetCapturedStdout();
+  std::string boxes = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out, std::string("1") + kFullWidthColon + "plain\r\nscript/0.txt[2] sp\nbare\n");
+  EXPECT_EQ(boxes, "");
+  EXPECT_EQ(slurp(dir_ + "Information.txt"), "");
+}
+
+TEST_F(ErrorReportTest, FatalReportsGoToTheLog) {
+  testing::internal::CaptureStderr();
+  errorc("fatal", 1);
+  errord("bare", 1);
+  g_exprSource = "1 + ";
+  reportScriptError("syntax");
+  std::string boxes = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(slurp(dir_ + "Information.txt"), std::string("1") + kFullWidthColon +
+                                                 "fatal\r\nscript/0.txt[2] sp\r\nbare\r\nscript/0.txt[1] 1 + " +
+                                                 kReferenceMark + "syntax\r\n");
+  EXPECT_NE(boxes.find("Error: "), std::string::npos);
+}
+
+}  // namespace
