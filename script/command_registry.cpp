@@ -32,30 +32,30 @@ constexpr CommandEntry kBuiltinCommands[] = {
     command<cmd_console>("console"),
     command<cmd_print>("print"),
     command<cmd_error>("error"),
-    // confirm
-    // inform
+    command<cmd_confirm>("confirm", 1, 1),
+    command<cmd_inform>("inform"),
     command<cmd_end>("end"),
-    // itos16
-    // stoi16
-    // count
-    // countU
+    command<cmd_itos16>("itos16", 1, 1),
+    command<cmd_stoi16>("stoi16", 1, 1),
+    command<cmd_count>("count", 1, 1),
+    command<cmd_countU>("countU", 1, 1),
     command<cmd_regexp_create>("regexp_create"),
     command<cmd_regexp_count>("regexp_count", 1, 1),
     command<cmd_regexp_replace>("regexp_replace", 1, 1),
     command<cmd_regexp_trans>("regexp_trans", 1, 1),
-    // getParentFolderName
-    // getBaseName
-    // getExtensionName
-    // getFileName
+    command<cmd_getParentFolderName>("getParentFolderName", 1, 1),
+    command<cmd_getBaseName>("getBaseName", 1, 1),
+    command<cmd_getExtensionName>("getExtensionName", 1, 1),
+    command<cmd_getFileName>("getFileName", 1, 1),
     command<cmd_loadFile>("loadFile", 1, 1),
     command<cmd_saveFile>("saveFile"),
-    // existFile
-    // copyFile
-    // moveFile
-    // deleteFile
-    // getLocalTime
-    // getLocalTime2
-    // getWeek
+    command<cmd_existFile>("existFile", 1, 1),
+    command<cmd_copyFile>("copyFile", 1, 1),
+    command<cmd_moveFile>("moveFile", 1, 1),
+    command<cmd_deleteFile>("deleteFile", 1, 1),
+    command<cmd_getLocalTime>("getLocalTime", 6, 1),
+    command<cmd_getLocalTime2>("getLocalTime2", 6, 1),
+    command<cmd_getWeek>("getWeek", 1, 1),
     // loadLibrary
     // freeLibrary
     // int
@@ -63,27 +63,27 @@ constexpr CommandEntry kBuiltinCommands[] = {
     // variableExist
     // variableErase
     // cal
-    // rand
-    // len
-    // mid
-    // upper
-    // lower
-    // kana
-    // match
-    // split
-    // splitU
+    ownScriptCommand<cmd_rand>("rand"),
+    ownScriptCommand<cmd_len>("len"),
+    ownScriptCommand<cmd_mid>("mid"),
+    textCommand("upper", handleUpper),
+    textCommand("lower", handleLower),
+    ownScriptCommand<cmd_kana>("kana"),
+    command<cmd_match>("match", 1, 1),
+    CommandEntry{"split", handleSplit, cmd_split, 1, 1, false},
+    CommandEntry{"splitU", handleSplitU, cmd_splitU, 1, 1, false},
     customCommand("regexp_match", handleRegexpMatch, cmd_regexp_match, 1, 1),
     customCommand("regexp_split", handleRegexpSplit, cmd_regexp_split, 1, 1),
-    // setFileList
-    // getFileList
-    // loadText
-    // saveText
-    // getText
-    // setText
-    // insertText
-    // addText
-    // sortText
-    // clearText
+    ownScriptCommand<cmd_setFileList>("setFileList"),
+    CommandEntry{"getFileList", handleGetFileList, cmd_getFileList, 1, 1, false},
+    ownScriptCommand<cmd_loadText>("loadText"),
+    ownScriptCommand<cmd_saveText>("saveText"),
+    ownScriptCommand<cmd_getText>("getText"),
+    ownScriptCommand<cmd_setText>("setText"),
+    ownScriptCommand<cmd_insertText>("insertText"),
+    ownScriptCommand<cmd_addText>("addText"),
+    ownScriptCommand<cmd_sortText>("sortText"),
+    ownScriptCommand<cmd_clearText>("clearText"),
     // for
     // next
     // break
