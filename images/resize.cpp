@@ -87,7 +87,10 @@ int resizeImage(Image** target, const Image* source, double a, double b, int kin
     imageOpMessage("-RES: ", kImageCannotRead);
     return 0;
   }
-  if (a < 1 && b < 1) {
+  // Values below 1 mean nothing as percent or pixels; factors (kind 2) below 1 shrink, so
+  // there only values that are not positive are refused.
+  bool refused = kind == 2 ? a <= 0 && b <= 0 : a < 1 && b < 1;
+  if (refused) {
     imageOpMessage("-RES: ", kBadWidthValue);
     return 0;
   }
