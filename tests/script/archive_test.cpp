@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -206,24 +207,70 @@ TEST_F(ArchiveTest, MissingFileIsReported) {
   EXPECT_NE(log().find("(loadFile1)"), std::string::npos);
 }
 
-TEST_F(ArchiveTest, ScriptArchiveEntriesAreMaskedWithTheTitleKey) {
-  std::string text = "print \"hello\"\r\nend\r\n";
-  spit(dir_ + "scripC.dat", buildScriptArchive({{"script/0.txt", text, 0}}));
+// A script's text from a script archive, unmasked and inflated by hand.
+std::string unpackScript(const std::string& archive, const char* name) {
   ArchiveIndex index;
-  ASSERT_EQ(readArchiveIndexFile((dir_ + "scripC.dat").c_str(), index), 1);
-  EXPECT_EQ(readArchiveIndexFile((dir_ + "scriptE.dat").c_str(), index), 0);
-  uint64_t key = crc64_hash("script/0.txt");
+  if (!readArchiveIndexFile(archive.c_str(), index)) return "<no archive>";
+  uint64_t key = crc64_hash(name);
+  if (!index.count(key)) return "<no entry>";
   const ArchiveEntry& entry = index.at(key);
-  std::string stored = slurp(dir_ + "scripC.dat").substr(entry.offset, entry.storedSize);
+  std::string stored = slurp(archive).substr(entry.offset, entry.storedSize);
   uint32_t mask = static_cast<uint32_t>(key) ^ static_cast<uint32_t>(crc64_hash(kGameTitle));
   EXPECT_EQ(scriptDataMask(key), mask);
   xorArchiveWords(stored.data(), entry.storedSize, mask);
   std::string out(entry.unpackedSize, '\0');
   uLongf length = entry.unpackedSize;
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
-                       reinterpret_cast<const Bytef*>(stored.data()), stored.size()),
-            Z_OK);
-  EXPECT_EQ(out, text);
+  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(stored.data()),
+                 stored.size()) != Z_OK)
+    return "<bad stream>";
+  return out;
+}
+
+TEST_F(ArchiveTest, ScriptArchiveEntriesAreMaskedWithTheTitleKey) {
+  std::string text = "print \"hello\"\r\nend\r\n";
+  spit(dir_ + "scripC.dat", buildScriptArchive({{"script/0.txt", text, 0}}));
+  ArchiveIndex index;
+  EXPECT_EQ(readArchiveIndexFile((dir_ + "scriptE.dat").c_str(), index), 0);
+  EXPECT_EQ(unpackScript(dir_ + "scripC.dat", "script/0.txt"), text);
+}
+
+// The pack tool itself, run as players' build scripts run it.
+TEST_F(ArchiveTest, PackToolRoundTrips) {
+  const char* build = std::getenv("ENGINE_BUILD_DIR");
+  std::string tool = std::string(build ? build : ".") + "/tools/pack/pack";
+  if (access(tool.c_str(), X_OK) != 0) GTEST_SKIP() << "pack not built at " << tool;
+  std::string src = dir_ + "src/";
+  std::string scriptSrc = dir_ + "scripts/";
+  ASSERT_EQ(std::system(("mkdir -p '" + src + "image/bg' '" + src + ".git' '" + scriptSrc + "script'").c_str()), 0);
+  const std::string big = randomBytes(70000, 5);
+  spit(src + "image/bg/sky.png", big);
+  spit(src + "image/\xE8\xA1\xA8.txt", "named in Japanese");  // "表" on disk in UTF-8
+  spit(src + "empty.bin", "");
+  spit(src + ".git/config", "hidden");
+  spit(scriptSrc + "script/0.txt", "print \"\xE8\xA1\xA8\"\r\nend\r\n");
+  int number = 0;
+  for (const char* option : {"", "--compress", "--scramble", "--no-signature"}) {
+    SCOPED_TRACE(option);
+    std::string archive = dir_ + "arc" + std::to_string(number++) + ".dat";
+    std::string command = "'" + tool + "' data '" + archive + "' '" + src + "' " + option + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    g_dataFileIndex.clear();
+    ASSERT_EQ(readArchiveIndexFile(archive.c_str(), g_dataFileIndex), 1);
+    g_archivesPresent = true;
+    EXPECT_EQ(g_dataFileIndex.size(), 3u);  // the hidden folder stays out
+    EXPECT_EQ(load("image/bg/sky.png"), big);
+    EXPECT_EQ(load(("image/" + kHyou + ".txt").c_str()), "named in Japanese");
+    EXPECT_EQ(load("empty.bin"), "");
+    EXPECT_EQ(load("image\\bg\\sky.png"), "<failed>");  // keys are the path as written
+  }
+  ASSERT_EQ(std::system(("'" + tool + "' scripts '" + dir_ + "game' '" + scriptSrc + "' --lang E --utf8 > /dev/null").c_str()), 0);
+  EXPECT_EQ(unpackScript(dir_ + "game/scriptE.dat", "script/0.txt"), "print \"" + kHyou + "\"\r\nend\r\n");
+  ASSERT_EQ(std::system(("'" + tool + "' scripts '" + dir_ + "game' '" + scriptSrc + "' --number 3 > /dev/null").c_str()), 0);
+  // Binary files are no UTF-8 text: the conversion refuses them.
+  EXPECT_NE(std::system(("'" + tool + "' scripts '" + dir_ + "game' '" + src + "' --utf8 2> /dev/null").c_str()), 0);
+  EXPECT_EQ(unpackScript(dir_ + "game/script3.dat", "script/0.txt"), "print \"\xE8\xA1\xA8\"\r\nend\r\n");
+  EXPECT_NE(std::system(("'" + tool + "' data 2> /dev/null").c_str()), 0);
+  EXPECT_NE(std::system(("'" + tool + "' data x.dat '" + dir_ + "missing' 2> /dev/null").c_str()), 0);
 }
 
 // --- Broken archives: each is reported; nothing crashes or reads out of bounds. ---
