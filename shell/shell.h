@@ -1,2 +1,7 @@
 // Public interface of the shell subsystem: the one header other subsystems include.
 #pragma once
+#include "shell/display_modes.h"
+#include "shell/main_window.h"
+#include "shell/input_wait.h"
+#include "shell/screen_command.h"
+#include "shell/reading_modes.h"

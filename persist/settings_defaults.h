@@ -1,0 +1,44 @@
+// The settings the window shell, the input waits and the screen set-up read and write,
+// each a global whose initial value is the setting's default. The settings file reader
+// and writer (and the setting commands) come with the persistence subsystem; until then
+// every run starts from these defaults. The renderer's own settings are in
+// graphics/device_settings.h.
+#pragma once
+#include <cstdint>
+#include <string>
+
+extern int g_startingSetUp;      // "StartingSetUp" 1: launch dialog at start-up
+extern int g_resolutionWindow;   // "ResolutionWindow" 1
+extern int g_resolution;         // "Resolution" 0: display width, 0 = game width
+extern int g_fullScreen;         // "FullScreen" 0
+extern int g_screenAspect;       // "ScreenAspect" 0: 0 16:9, 1 4:3
+extern int g_fullMode;           // "FullMode" 3: 0 Full1, 1 Full2, 2 Original, 3 Normal, 4 Zoom
+extern int g_windowWidth;        // "WindowWidth" 0: client width, 0 = canvas width
+extern int g_windowHeight;       // "WindowHeight" 0
+extern int g_windowChange;       // "WindowChange" 0: 1 fixed frame
+extern int g_windowMenu;         // "WindowMenu" 1
+extern int g_menuLock1;          // "MenuLock1" 1
+extern int g_windowPos;          // "WindowPos" 0: 0 centred, 1 stored position
+extern int g_windowMost;         // "WindowMost" 0: always on top
+extern int g_clientLeft;         // "ClientLeft" 0
+extern int g_clientTop;          // "ClientTop" 0
+extern int g_cacheAutoSize;      // "CacheAutoSize" 1
+extern uint32_t g_cacheMaxSize;  // "CacheMaxSize" 0, bytes (the file holds MiB)
+extern int g_lookaHead;          // "LookaHead" 0
+extern int g_limitFps;           // "LimitFPS" 0: 0 = monitor refresh
+extern int g_thread;             // "Thread" 1
+extern int g_mmx;                // "MMX" 1
+extern int g_sse;                // "SSE" 1
+extern int g_sse2;               // "SSE2" 1
+extern int g_powerSaver;         // "PowerSaver" 1: keep the display awake
+extern int g_taskTray;           // "TaskTray" 0
+extern int g_cursorClear;        // "CursorClear" 5000 ms, 0 never hide
+extern int g_cursorMove;         // "CursorMove" 1
+extern int g_effectCancel;       // "EffectCancel" 1
+extern int g_alreadyReadSkip;    // "AlreadyReadSkip" 0
+extern int g_alreadyReadAutoSkip;  // "AlreadyReadAutoSkip" 0
+extern int g_windowAlpha;        // "WindowAlpha" 80
+extern char g_cursorFile[256];   // "CursorFile"
+extern char g_wallPaper[256];    // "WallPaper"
+extern int g_osMajorVersion;     // major system version the settings reader records
+extern std::string g_settingsPath;  // empty until the settings are loaded

@@ -1,0 +1,46 @@
+// The main window over SDL. Windows are handled as void* (SDL_Window*); texts are UTF-8.
+// Positions and sizes are those of the client area unless a name says otherwise.
+#pragma once
+#include <cstdint>
+
+struct PlatformRect {
+  int32_t left, top, right, bottom;
+};
+
+// Creates a hidden window of the given client size with SDL flags `flags` added to the
+// defaults (e.g. gpuWindowFlags()). Null on failure (platformLastError says why).
+void* platformCreateWindow(const char* title, int width, int height, uint32_t flags);
+void platformDestroyWindow(void* window);
+const char* platformLastError();
+
+void platformSetWindowTitle(void* window, const char* title);
+void platformShowWindow(void* window, bool show);
+void platformRaiseWindow(void* window);
+void platformMinimizeWindow(void* window);
+void platformRestoreWindow(void* window);
+// Frame: bordered with caption, resizable by the frame, kept above other windows.
+void platformSetWindowStyle(void* window, bool bordered, bool resizable, bool alwaysOnTop);
+void platformSetWindowPos(void* window, int x, int y);
+void platformSetWindowClientSize(void* window, int width, int height);
+void platformGetWindowPos(void* window, int* x, int* y);
+void platformGetWindowClientSize(void* window, int* width, int* height);
+bool platformWindowMinimized(void* window);
+bool platformWindowMaximized(void* window);
+bool platformWindowVisible(void* window);
+bool platformWindowHasFocus(void* window);
+// Frame sizes the window manager adds (left, top with the caption, right, bottom); all 0
+// when unknown (no window manager, offscreen).
+void platformGetWindowBorders(void* window, int* left, int* top, int* right, int* bottom);
+
+// Full screen: 0 back to a window; 1 a real display-mode change to width x height;
+// 2 a borderless window covering the monitor. 1 on success, 0 when refused.
+int platformSetFullScreen(void* window, int kind, int width, int height);
+// Whether the display can switch to the mode (a CDS_TEST), and the current mode's size.
+int platformTestDisplayMode(void* window, int width, int height);
+
+// The monitor the window is on (null: the primary one): its rectangle and refresh rate
+// (0 when the system does not say). 0 when there is no monitor.
+int platformGetMonitorRect(void* window, PlatformRect* rect);
+int platformGetMonitorRefreshRate(void* window);
+// Wheel lines per notch the system uses (3 here: there is no such setting).
+int platformWheelScrollLines();
