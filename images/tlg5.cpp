@@ -39,7 +39,7 @@ bool readTlg5(Image* image, TlgSizeCallback sizeCallback, TlgRowCallback rowCall
 
   int rowsPerBlock = blockHeight < height ? blockHeight : height;
   size_t planeSize = size_t(width) * size_t(rowsPerBlock) + 10;
-  Buffer ring = alignedBuffer(4096, true);
+  Buffer ring = alignedBuffer(4096 + 16, true);
   Buffer input = alignedBuffer(planeSize, false);
   Buffer planes[4];
   for (int c = 0; c < colours; ++c) planes[c] = alignedBuffer(planeSize, false);

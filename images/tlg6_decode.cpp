@@ -51,7 +51,7 @@ bool readTlg6(Image* image, TlgSizeCallback sizeCallback, TlgRowCallback rowCall
   auto residuals = alignedBuffer<uint32_t>(size_t(width) * 8 + 1);
   auto filters = alignedBuffer<uint8_t>(filterCount);
   auto initialRow = alignedBuffer<uint32_t>(size_t(width));
-  auto ring = alignedBuffer<uint8_t>(4096);
+  auto ring = alignedBuffer<uint8_t>(4096 + 16);
   if (!pool || !residuals || !filters || !initialRow || !ring) return false;
   uint32_t initial = colours == 3 ? 0xFF000000u : 0;
   fillWords32(initialRow.get(), width, initial);

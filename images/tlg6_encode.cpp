@@ -207,6 +207,7 @@ inline uint8_t medPredict(uint8_t a, uint8_t b, uint8_t c) {
 }  // namespace
 
 bool SaveTLG6(const TlgRowTable* table, MemoryWriter* writer) {
+  ensureTlgKernels();  // the Golomb bit-length table
   int type = table->colourType;
   if (type > 7 || type < 0) return fail(kUnsupportedColorType);
   if (type == 1 || type == 2) type = 3;

@@ -47,7 +47,19 @@ int expandSlideLzssPortable(uint8_t* out, size_t outCapacity, const uint8_t* in,
   r &= 0xFFF;
   unsigned flags = 0;
   while (i < inLength) {
-    if (!(flags & 0x100)) flags = 0xFF00u | in[i++];
+    if (!(flags & 0x100)) {
+      flags = 0xFF00u | in[i++];
+      // Eight literals in a row (noisy data): one block copy when nothing wraps.
+      if ((flags & 0xFF) == 0 && i + 8 <= inLength && o + 8 <= outCapacity && r <= 4096 - 8) {
+        std::memcpy(out + o, in + i, 8);
+        std::memcpy(ring + r, in + i, 8);
+        i += 8;
+        o += 8;
+        r = (r + 8) & 0xFFF;
+        flags = 0;
+        continue;
+      }
+    }
     if (i >= inLength) break;
     bool match = flags & 1;
     flags >>= 1;
@@ -69,10 +81,11 @@ int expandSlideLzssPortable(uint8_t* out, size_t outCapacity, const uint8_t* in,
       len += in[i++];
     }
     if (len > outCapacity - o) len = outCapacity - o;
-    // Runs that neither wrap nor overlap copy straight; others go byte by byte.
+    // Runs that neither wrap nor overlap the bytes being written copy straight; others
+    // go byte by byte so that a source reaching the write position repeats.
     if (p + len <= 4096 && r + len <= 4096 && (p + len <= unsigned(r) || unsigned(r) + len <= p)) {
       std::memcpy(out + o, ring + p, len);
-      std::memcpy(ring + r, ring + p, len);
+      std::memmove(ring + r, out + o, len);
       o += len;
       r = (r + int(len)) & 0xFFF;
     } else {
@@ -382,6 +395,8 @@ void selectTlgKernels() {
   // The bit-scan Golomb decoder needs nothing special and replaces the table one everywhere.
   decodeTlg6GolombFirst = decodeTlg6GolombFirstScan;
   decodeTlg6GolombByte = decodeTlg6GolombByteScan;
+  // Written for every processor (SSE2 is always there on x86-64).
+  expandSlideLzss = expandSlideLzssSse2;
   // On x86-64 the SSE bit stands for SSE2 as well (always present there).
   if (f & kCpuSse) fillWords32 = fillWords32Sse2;
   if (f & kCpuMmx) {

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 using FillWords32Fn = void (*)(uint32_t* dst, long count, uint32_t value);
-// Decodes the LZSS stream in[0..inLength) through ring (4096 bytes) from ring position r
+// Decodes the LZSS stream in[0..inLength) through ring (4096 bytes, then 16 writable spare
+// bytes whose content does not matter) from ring position r
 // into out, writing at most outCapacity bytes; returns the new ring position and sets
 // *produced to the bytes written.
 using ExpandSlideLzssFn = int (*)(uint8_t* out, size_t outCapacity, const uint8_t* in, size_t inLength,
@@ -54,6 +55,8 @@ void fillTlg6FilterRing(uint8_t* ring);
 
 // Every variant, for the tests and the selection.
 void fillWords32Portable(uint32_t* dst, long count, uint32_t value);
+int expandSlideLzssSse2(uint8_t* out, size_t outCapacity, const uint8_t* in, size_t inLength, uint8_t* ring,
+                        int r, size_t* produced);
 void fillWords32Sse2(uint32_t* dst, long count, uint32_t value);
 void fillWords32Avx2(uint32_t* dst, long count, uint32_t value);
 int expandSlideLzssPortable(uint8_t* out, size_t outCapacity, const uint8_t* in, size_t inLength,

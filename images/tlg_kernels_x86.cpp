@@ -2,6 +2,7 @@
 // exactly the portable kernel's output.
 #include "images/tlg_kernels.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -32,6 +33,107 @@ __attribute__((target("avx2"))) void fillWords32Avx2(uint32_t* dst, long count, 
     _mm256_store_si256(p + 1, v);
   }
   for (; i < count; ++i) dst[i] = value;
+}
+
+// LZSS on a straight history: the ring is unrolled in front of a scratch output, every
+// match becomes a copy from a distance back (1 to 4096), and the ring is rolled up again at
+// the end. That equals the byte-by-byte ring decoding, and lets literals and short matches
+// share one 16-byte move without a branch on the token kind.
+int expandSlideLzssSse2(uint8_t* out, size_t outCapacity, const uint8_t* in, size_t inLength, uint8_t* ring,
+                        int r, size_t* produced) {
+  constexpr size_t kHistory = 4096, kSlack = 16 + 288;
+  r &= 0xFFF;
+  uint8_t* buffer = static_cast<uint8_t*>(std::malloc(kHistory + outCapacity + kSlack));
+  if (!buffer) return expandSlideLzssPortable(out, outCapacity, in, inLength, ring, r, produced);
+  std::memcpy(buffer, ring + r, kHistory - size_t(r));
+  std::memcpy(buffer + kHistory - size_t(r), ring, size_t(r));
+  uint8_t* const start = buffer + kHistory;
+  uint8_t* const limit = start + outCapacity;
+  uint8_t* cur = start;
+  size_t i = 0;
+  unsigned flags = 0;
+  // Main loop, far from both ends: a run of literals (up to the next match bit of the
+  // flag byte) moves as one 8-byte block, then one match.
+  unsigned bitsLeft = 0;
+  while (i + 32 <= inLength && cur + 288 <= limit) {
+    if (!bitsLeft) {
+      flags = in[i++];
+      bitsLeft = 8;
+    }
+    unsigned run = unsigned(__builtin_ctz(flags | (1u << bitsLeft)));
+    uint64_t literals;
+    std::memcpy(&literals, in + i, 8);
+    std::memcpy(cur, &literals, 8);
+    cur += run;
+    i += run;
+    flags >>= run;
+    bitsLeft -= run;
+    if (!bitsLeft) continue;
+    flags >>= 1;
+    --bitsLeft;
+    unsigned b0 = in[i], b1 = in[i + 1];
+    unsigned p = b0 | (b1 & 0x0F) << 8;
+    unsigned len = (b1 >> 4) + 3;
+    i += 2;
+    if (len == 18) len += in[i++];
+    unsigned rNow = unsigned(r + (cur - start)) & 0xFFF;
+    unsigned distance = ((rNow - p - 1) & 0xFFF) + 1;
+    const uint8_t* from = cur - distance;
+    if (len <= 8 && distance >= 8) {
+      uint64_t v;
+      std::memcpy(&v, from, 8);
+      std::memcpy(cur, &v, 8);
+    } else if (len <= 16 && distance >= 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cur), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    } else if (distance >= 16) {
+      for (unsigned k = 0; k < len; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cur + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+    } else {
+      for (unsigned k = 0; k < len; ++k) cur[k] = from[k];
+    }
+    cur += len;
+  }
+  flags = bitsLeft ? (flags | (0xFF00u >> (8 - bitsLeft))) & ((1u << (bitsLeft + 8)) - 1) : 0;
+  while (i < inLength && cur < limit) {
+    if (!(flags & 0x100)) {
+      flags = 0xFF00u | in[i++];
+      if (i >= inLength) break;
+    }
+    unsigned isMatch = flags & 1;
+    flags >>= 1;
+    // Near either end: one token at a time with every check.
+    if (!isMatch) {
+      *cur++ = in[i++];
+      continue;
+    }
+    if (i + 1 >= inLength) break;
+    unsigned b0 = in[i], b1 = in[i + 1];
+    i += 2;
+    unsigned p = b0 | (b1 & 0x0F) << 8;
+    size_t len = (b1 >> 4) + 3;
+    if (len == 18) {
+      if (i >= inLength) break;
+      len += in[i++];
+    }
+    size_t room = size_t(limit - cur);
+    if (len > room) len = room;
+    unsigned rNow = unsigned(r + (cur - start)) & 0xFFF;
+    unsigned distance = ((rNow - p - 1) & 0xFFF) + 1;
+    const uint8_t* from = cur - distance;
+    for (size_t k = 0; k < len; ++k) cur[k] = from[k];
+    cur += len;
+  }
+  size_t n = size_t(cur - start);
+  std::memcpy(out, start, n);
+  // Roll the last 4096 bytes back into the ring.
+  int rEnd = int((size_t(r) + n) & 0xFFF);
+  const uint8_t* tail = cur - kHistory;
+  std::memcpy(ring + rEnd, tail, kHistory - size_t(rEnd));
+  std::memcpy(ring, tail + kHistory - size_t(rEnd), size_t(rEnd));
+  std::free(buffer);
+  if (produced) *produced = n;
+  return rEnd;
 }
 
 namespace {
@@ -218,6 +320,10 @@ void decodeTlg6RowSse2(const uint32_t* upper, uint32_t* out, int width, int coun
 
 #else
 
+int expandSlideLzssSse2(uint8_t* out, size_t outCapacity, const uint8_t* in, size_t inLength, uint8_t* ring,
+                        int r, size_t* produced) {
+  return expandSlideLzssPortable(out, outCapacity, in, inLength, ring, r, produced);
+}
 void fillWords32Sse2(uint32_t* dst, long count, uint32_t value) { fillWords32Portable(dst, count, value); }
 void fillWords32Avx2(uint32_t* dst, long count, uint32_t value) { fillWords32Portable(dst, count, value); }
 void composeTlg5Planes3Sse2(uint32_t* out, const uint32_t* above, const uint8_t* b, const uint8_t* g,

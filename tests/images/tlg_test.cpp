@@ -127,7 +127,7 @@ TEST(SlideCompressor, MatchLengthForms) {
     std::vector<uint8_t> in(static_cast<size_t>(len) + 2, 7), out(600);
     long n = 0;
     c.Encode(in.data(), long(in.size()), out.data(), n);
-    std::vector<uint8_t> ring(4096, 0), back(in.size());
+    std::vector<uint8_t> ring(4096 + 16, 0), back(in.size());
     size_t produced = 0;
     expandSlideLzssPortable(back.data(), back.size(), out.data(), size_t(n), ring.data(), 0, &produced);
     EXPECT_EQ(produced, in.size());
@@ -138,7 +138,7 @@ TEST(SlideCompressor, MatchLengthForms) {
 TEST(SlideCompressor, StoreRestoreRepeatsAndStreamsRoundTrip) {
   std::mt19937 rng(5);
   SlideCompressor c;
-  std::vector<uint8_t> ring(4096, 0);
+  std::vector<uint8_t> ring(4096 + 16, 0);
   int r = 0;
   for (int round = 0; round < 20; ++round) {
     std::vector<uint8_t> in(1 + rng() % 3000);
@@ -161,7 +161,7 @@ TEST(SlideCompressor, StoreRestoreRepeatsAndStreamsRoundTrip) {
 
 TEST(SlideLzss, OverlappingMatchRepeatsAndReferencesWrap) {
   // Literal 'a' at ring 0, then a match from 0 of length 5 while writing at 1: "aaaaaa".
-  std::vector<uint8_t> ring(4096, 0);
+  std::vector<uint8_t> ring(4096 + 16, 0);
   const uint8_t stream[] = {0x02, 'a', 0x00, 0x20, 0x00};  // second token: p=0, L=5
   uint8_t out[16];
   size_t produced = 0;
@@ -507,4 +507,33 @@ TEST(Tlg, OversizedFieldsAreRejected) {
   t[12] = 0;
   t[26] = 0x7F;
   EXPECT_EQ(loadImage(t.data(), int(t.size())), nullptr);
+}
+
+TEST(TlgKernels, LzssVariantMatchesPortableOnAnyStream) {
+  std::mt19937 rng(29);
+  for (int round = 0; round < 400; ++round) {
+    // Real encoder output continuing one dictionary, and raw random bytes as streams.
+    std::vector<uint8_t> stream(1 + rng() % 2000);
+    for (auto& b : stream) b = uint8_t(round % 2 ? rng() : rng() % 5);
+    if (round % 2 == 0) {
+      SlideCompressor c;
+      std::vector<uint8_t> packed(stream.size() * 9 / 8 + 16);
+      long n = 0;
+      c.Encode(stream.data(), long(stream.size()), packed.data(), n);
+      packed.resize(size_t(n));
+      stream = packed;
+    }
+    std::vector<uint8_t> ringA(4096 + 16), ringB(4096 + 16);
+    for (size_t k = 0; k < 4096; ++k) ringA[k] = ringB[k] = uint8_t(rng() % 7);
+    int r0 = int(rng() % 4096);
+    size_t cap = 1 + rng() % 5000;
+    std::vector<uint8_t> outA(cap), outB(cap);
+    size_t na = 0, nb = 0;
+    int ra = expandSlideLzssPortable(outA.data(), cap, stream.data(), stream.size(), ringA.data(), r0, &na);
+    int rb = expandSlideLzssSse2(outB.data(), cap, stream.data(), stream.size(), ringB.data(), r0, &nb);
+    ASSERT_EQ(na, nb);
+    ASSERT_EQ(ra, rb);
+    ASSERT_EQ(0, std::memcmp(outA.data(), outB.data(), na));
+    ASSERT_EQ(0, std::memcmp(ringA.data(), ringB.data(), 4096));
+  }
 }

@@ -1,0 +1,23 @@
+// libFuzzer target: the TLG reader (raw TLG5/TLG6 and the container) through the file front.
+#include <cstddef>
+#include <cstdint>
+
+#include "images/image.h"
+#include "images/tlg_kernels.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 24)) return 0;
+  int width = 0, height = 0, bits = 0;
+  loadHeader(data, int(size), &width, &height, &bits);
+  // Pictures beyond 16 megapixels only measure the allocator.
+  if (int64_t(width) * int64_t(height) > (int64_t(1) << 24)) return 0;
+  // Alternate between the portable kernels and the selected ones.
+  initTlgKernels();
+  if (size & 1) selectTlgKernels();
+  g_tlgKernelsReady = 1;
+  Image* image = loadImage(data, int(size));
+  freeImage(&image);
+  int left = 0, top = 0, mode = 0;
+  loadTags(data, int(size), &left, &top, &mode);
+  return 0;
+}

@@ -1,0 +1,86 @@
+// The image record and the file front's own rules.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "images/image.h"
+
+TEST(Image, CreateAndFree) {
+  EXPECT_EQ(createImage(0, 5, 32), nullptr);
+  EXPECT_EQ(createImage(5, -1, 32), nullptr);
+  Image* image = createImage(1, 1, 24);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->pixelCount, 1);
+  EXPECT_EQ(image->bits, 24);
+  EXPECT_EQ(image->name[0], 0);
+  EXPECT_EQ(image->left | image->top | image->mode, 0);
+  EXPECT_EQ(image->pixels[1], 0u);  // the spare row
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(image->pixels) % 16, 0u);
+  freeImage(&image);
+  EXPECT_EQ(image, nullptr);
+  freeImage(&image);
+  freeImage(nullptr);
+  EXPECT_EQ(createImage(70000, 70000, 32), nullptr);  // more pixels than the record can count
+}
+
+TEST(ImageFront, ShortTlgAndUnknownData) {
+  std::vector<uint8_t> d(47, 0);
+  d[0] = 'T';
+  d[1] = 'L';
+  EXPECT_EQ(loadImage(d.data(), 47), nullptr);
+  EXPECT_EQ(loadImage(d.data(), 1), nullptr);
+  EXPECT_EQ(loadImage(nullptr, 0), nullptr);
+  int w = 7, h = 8, bits = 9;
+  loadHeader(d.data(), 47, &w, &h, &bits);
+  EXPECT_EQ(w, 7);
+  int l = 0, t = 0, m = 0;
+  EXPECT_EQ(loadTags(d.data(), 47, &l, &t, &m), 0);
+  Image* image = createImage(2, 2, 32);
+  image->pixels[0] = 0x12345678;
+  EXPECT_EQ(loadImageData(image, d.data(), 47, nullptr, 0), 0);
+  EXPECT_EQ(image->pixels[0], 0x12345678u);
+  freeImage(&image);
+}
+
+TEST(ImageFront, TlgHeaderFields) {
+  std::vector<uint8_t> d(64, 0);
+  std::memcpy(d.data(), "TLG6.0\0raw\x1a", 11);
+  d[11] = 4;
+  d[15] = 3;
+  d[19] = 5;
+  int w = 0, h = 0, bits = 0;
+  readTlgHeader(d.data(), int(d.size()), &w, &h, &bits);
+  EXPECT_EQ(w, 3);
+  EXPECT_EQ(h, 5);
+  EXPECT_EQ(bits, 32);
+  std::vector<uint8_t> c(15, 0);
+  std::memcpy(c.data(), "TLG0.0\0sds\x1a", 11);
+  c.insert(c.end(), d.begin(), d.end());
+  w = h = bits = 0;
+  readTlgHeader(c.data(), int(c.size()), &w, &h, &bits);
+  EXPECT_EQ(w, 3);
+}
+
+TEST(ImageFront, SaveFormatOutOfRangeIsRefused) {
+  Image* image = createImage(1, 1, 24);
+  EXPECT_EQ(saveImage("x", image, 5, 0, 0, 0), 0);
+  EXPECT_EQ(saveImage("x", image, -1, 0, 0, 0), 0);
+  freeImage(&image);
+}
+
+TEST(ImageFront, SaveWithDepthZeroUsesOwnBits) {
+  Image* image = createImage(3, 2, 32);
+  for (int i = 0; i < 6; ++i) image->pixels[i] = 0x80000000u | uint32_t(i);
+  std::string path = testing::TempDir() + "front_depth0.tga";
+  ASSERT_EQ(saveImage(path.c_str(), image, 4, 0, 0, 0), 1);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  uint8_t head[18];
+  ASSERT_EQ(std::fread(head, 1, 18, f), 18u);
+  std::fclose(f);
+  std::remove(path.c_str());
+  EXPECT_EQ(head[16], 32);
+  freeImage(&image);
+}
