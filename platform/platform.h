@@ -3,3 +3,6 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/dynamic_library.h"
+#include "platform/keycodes.h"
+#include "platform/events.h"
+#include "platform/window.h"

@@ -1,0 +1,286 @@
+// SDL events to window messages, and messages back to SDL events for posting.
+#include "platform/events.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/keycodes.h"
+
+// The test hook's injector (events_test_hook.cpp): pushes the next scripted event when
+// the queue is empty; 1 when it pushed one.
+int injectTestEvent();
+
+namespace {
+
+bool g_videoStarted = false;
+uint32_t g_postedEventType = 0;  // SDL user event carrying a message kind with no SDL twin
+
+void* windowOf(uint32_t windowId) { return windowId ? SDL_GetWindowFromID(windowId) : nullptr; }
+
+uint32_t buttonFlags(uint32_t sdlButtons) {
+  uint32_t flags = 0;
+  if (sdlButtons & SDL_BUTTON_LMASK) flags |= MK_LBUTTON;
+  if (sdlButtons & SDL_BUTTON_RMASK) flags |= MK_RBUTTON;
+  if (sdlButtons & SDL_BUTTON_MMASK) flags |= MK_MBUTTON;
+  const SDL_Keymod mod = SDL_GetModState();
+  if (mod & KMOD_SHIFT) flags |= MK_SHIFT;
+  if (mod & KMOD_CTRL) flags |= MK_CONTROL;
+  return flags;
+}
+
+// Alt combinations, Alt itself and F10 are system keys, as Windows reports them.
+bool isSystemKey(uint8_t vk, uint16_t mod) { return vk == VK_MENU || vk == VK_F10 || (mod & KMOD_ALT); }
+
+bool translateWindowEvent(const SDL_WindowEvent& e, WindowMessage& msg) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_CLOSE: msg.message = WM_CLOSE; return true;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: msg.message = WM_ACTIVATE; msg.wParam = WA_ACTIVE; return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST: msg.message = WM_ACTIVATE; msg.wParam = WA_INACTIVE; return true;
+    case SDL_WINDOWEVENT_MINIMIZED: msg.message = WM_SIZE; msg.wParam = SIZE_MINIMIZED; return true;
+    case SDL_WINDOWEVENT_MAXIMIZED: msg.message = WM_SIZE; msg.wParam = SIZE_MAXIMIZED; return true;
+    case SDL_WINDOWEVENT_RESTORED: msg.message = WM_SIZE; msg.wParam = SIZE_RESTORED; return true;
+    case SDL_WINDOWEVENT_EXPOSED: msg.message = WM_PAINT; return true;
+    case SDL_WINDOWEVENT_MOVED: msg.message = WM_MOVE; msg.x = e.data1; msg.y = e.data2; return true;
+    case SDL_WINDOWEVENT_RESIZED: msg.message = WM_SIZING; msg.x = e.data1; msg.y = e.data2; return true;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED: msg.message = WM_DISPLAYCHANGE; return true;
+    default: return false;
+  }
+}
+
+bool translate(const SDL_Event& e, WindowMessage& msg) {
+  msg = WindowMessage{};
+  switch (e.type) {
+    case SDL_QUIT:
+      msg.message = WM_QUIT;
+      return true;
+    case SDL_WINDOWEVENT:
+      msg.window = windowOf(e.window.windowID);
+      return translateWindowEvent(e.window, msg);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const uint8_t vk = virtualKeyFromScancode(e.key.keysym.scancode);
+      if (vk == 0) return false;
+      const bool down = e.type == SDL_KEYDOWN;
+      const bool sys = isSystemKey(vk, e.key.keysym.mod);
+      msg.message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+      msg.wParam = vk;
+      msg.window = windowOf(e.key.windowID);
+      return true;
+    }
+    case SDL_TEXTINPUT:
+      msg.message = WM_CHAR;
+      msg.text = e.text.text;
+      msg.window = windowOf(e.text.windowID);
+      return true;
+    case SDL_MOUSEMOTION:
+      msg.message = WM_MOUSEMOVE;
+      msg.x = e.motion.x;
+      msg.y = e.motion.y;
+      msg.wParam = buttonFlags(e.motion.state);
+      msg.window = windowOf(e.motion.windowID);
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      switch (e.button.button) {
+        case SDL_BUTTON_LEFT: msg.message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+        case SDL_BUTTON_RIGHT: msg.message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+        case SDL_BUTTON_MIDDLE: msg.message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+        default: return false;
+      }
+      msg.x = e.button.x;
+      msg.y = e.button.y;
+      msg.wParam = buttonFlags(SDL_GetMouseState(nullptr, nullptr));
+      msg.window = windowOf(e.button.windowID);
+      return true;
+    }
+    case SDL_MOUSEWHEEL: {
+      float notches = e.wheel.preciseY != 0.0f ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      const int32_t delta = static_cast<int32_t>(std::lround(notches * 120.0f));
+      if (delta == 0) return false;  // a sideways turn
+      msg.message = WM_MOUSEWHEEL;
+      msg.wheelDelta = delta;
+      SDL_GetMouseState(&msg.x, &msg.y);
+      msg.wParam = buttonFlags(SDL_GetMouseState(nullptr, nullptr));
+      msg.window = windowOf(e.wheel.windowID);
+      return true;
+    }
+    case SDL_DROPFILE:
+      msg.message = WM_DROPFILES;
+      if (e.drop.file) msg.text = e.drop.file;
+      msg.window = windowOf(e.drop.windowID);
+      return true;
+    default:
+      if (g_postedEventType != 0 && e.type == g_postedEventType) {
+        msg.message = static_cast<uint32_t>(e.user.code);
+        msg.window = e.user.data1;
+        return true;
+      }
+      return false;
+  }
+}
+
+void freeEventData(SDL_Event& e) {
+  if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
+}
+
+uint32_t windowIdOf(void* window) { return window ? SDL_GetWindowID(static_cast<SDL_Window*>(window)) : 0; }
+
+}  // namespace
+
+int platformInitVideo() {
+  if (g_videoStarted) return 1;
+  // Closing the window is the script's business (a close request); only signals quit.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The click that activates the window is a click for the game too.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 0;
+  g_postedEventType = SDL_RegisterEvents(1);
+  if (g_postedEventType == static_cast<uint32_t>(-1)) g_postedEventType = 0;
+  g_videoStarted = true;
+  return 1;
+}
+
+void platformQuitVideo() {
+  if (!g_videoStarted) return;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  g_videoStarted = false;
+}
+
+int platformPeekMessage(WindowMessage& msg) {
+  if (!g_videoStarted) return 0;
+  SDL_Event e;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    while (SDL_PollEvent(&e)) {
+      WindowMessage next;
+      const bool mapped = translate(e, next);
+      freeEventData(e);
+      if (!mapped) continue;
+      next.time = timeGetTime();
+      msg = std::move(next);
+      return 1;
+    }
+    if (!injectTestEvent()) break;
+  }
+  return 0;
+}
+
+int platformPostMessage(const WindowMessage& msg) {
+  if (!g_videoStarted) return 0;
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  const uint32_t windowId = windowIdOf(msg.window);
+  switch (msg.message) {
+    case WM_QUIT:
+      e.type = SDL_QUIT;
+      break;
+    case WM_CLOSE:
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = SDL_WINDOWEVENT_CLOSE;
+      e.window.windowID = windowId;
+      break;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP: {
+      const int scancode = scancodeFromVirtualKey(static_cast<uint8_t>(msg.wParam));
+      if (scancode == 0) return 0;
+      const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+      e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+      e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+      e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
+      if (msg.message == WM_SYSKEYDOWN || msg.message == WM_SYSKEYUP) e.key.keysym.mod = KMOD_LALT;
+      e.key.windowID = windowId;
+      break;
+    }
+    case WM_MOUSEMOVE:
+      e.type = SDL_MOUSEMOTION;
+      e.motion.windowID = windowId;
+      e.motion.x = msg.x;
+      e.motion.y = msg.y;
+      break;
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP: case WM_MBUTTONDOWN: case WM_MBUTTONUP: {
+      const bool down = msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN ||
+                        msg.message == WM_MBUTTONDOWN;
+      e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.button.button = (msg.message <= WM_LBUTTONUP)   ? SDL_BUTTON_LEFT
+                        : (msg.message <= WM_RBUTTONUP) ? SDL_BUTTON_RIGHT
+                                                        : SDL_BUTTON_MIDDLE;
+      e.button.clicks = 1;
+      e.button.windowID = windowId;
+      e.button.x = msg.x;
+      e.button.y = msg.y;
+      break;
+    }
+    case WM_MOUSEWHEEL:
+      e.type = SDL_MOUSEWHEEL;
+      e.wheel.windowID = windowId;
+      e.wheel.preciseY = static_cast<float>(msg.wheelDelta) / 120.0f;
+      e.wheel.y = msg.wheelDelta / 120;
+      e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+      break;
+    case WM_DROPFILES:
+      e.type = SDL_DROPFILE;
+      e.drop.file = SDL_strdup(msg.text.c_str());
+      e.drop.windowID = windowId;
+      break;
+    default:
+      if (g_postedEventType == 0) return 0;
+      e.type = g_postedEventType;
+      e.user.code = static_cast<int32_t>(msg.message);
+      e.user.data1 = msg.window;
+      e.user.windowID = windowId;
+      break;
+  }
+  e.common.timestamp = SDL_GetTicks();
+  if (SDL_PushEvent(&e) == 1) return 1;
+  freeEventData(e);
+  return 0;
+}
+
+bool platformKeyHeld(uint8_t vk) {
+  if (!g_videoStarted) return false;
+  const uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
+  if (vk == VK_LBUTTON) return buttons & SDL_BUTTON_LMASK;
+  if (vk == VK_RBUTTON) return buttons & SDL_BUTTON_RMASK;
+  if (vk == VK_MBUTTON) return buttons & SDL_BUTTON_MMASK;
+  int count = 0;
+  const uint8_t* state = SDL_GetKeyboardState(&count);
+  for (int s = 0; s < count; ++s)
+    if (state[s] && virtualKeyFromScancode(s) == vk) return true;
+  return false;
+}
+
+void platformGetCursorScreenPos(int32_t* x, int32_t* y) {
+  int gx = 0, gy = 0;
+  if (g_videoStarted) SDL_GetGlobalMouseState(&gx, &gy);
+  *x = gx;
+  *y = gy;
+}
+
+void platformGetCursorClientPos(void* window, int32_t* x, int32_t* y) {
+  int cx = 0, cy = 0;
+  if (g_videoStarted) {
+    SDL_Window* focus = SDL_GetMouseFocus();
+    if (focus && focus == window) {
+      SDL_GetMouseState(&cx, &cy);
+    } else if (window) {
+      int gx = 0, gy = 0, wx = 0, wy = 0;
+      SDL_GetGlobalMouseState(&gx, &gy);
+      SDL_GetWindowPosition(static_cast<SDL_Window*>(window), &wx, &wy);
+      cx = gx - wx;
+      cy = gy - wy;
+    }
+  }
+  *x = cx;
+  *y = cy;
+}
+
+void platformSleep(uint32_t ms) { SDL_Delay(ms); }

@@ -1,0 +1,116 @@
+// Test-only: scripted input for headless runs of the engine binary.
+//
+// ENGINE_TEST_EVENTS names a file of events, one per line, or holds the lines itself
+// separated by ";" when no such file exists. Whenever a poll finds the queue empty the
+// next line is posted to the main window:
+//   click X Y      left press and release at X, Y (client coordinates)
+//   rclick X Y     the same with the right button
+//   key VK         key press and release (Windows virtual-key code, decimal)
+//   wheel N        N notches (N > 0 away from the user, < 0 towards)
+//   close          the window's close button
+//   quit           the process is asked to quit (a signal)
+//   drop PATH      a file dropped on the window
+// Blank lines and lines starting with "#" are skipped. Nothing happens without the
+// variable.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/events.h"
+
+namespace {
+
+std::vector<std::string> g_lines;
+size_t g_next = 0;
+bool g_loaded = false;
+
+void load() {
+  g_loaded = true;
+  g_lines.clear();
+  g_next = 0;
+  const char* spec = std::getenv("ENGINE_TEST_EVENTS");
+  if (!spec || !*spec) return;
+  std::ifstream file(spec);
+  std::string all;
+  char separator = '\n';
+  if (file) {
+    std::stringstream buffer;
+    buffer << file.rdbuf();
+    all = buffer.str();
+  } else {
+    all = spec;
+    separator = ';';
+  }
+  std::stringstream in(all);
+  std::string line;
+  while (std::getline(in, line, separator)) {
+    const size_t start = line.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || line[start] == '#') continue;
+    g_lines.push_back(line.substr(start));
+  }
+}
+
+void* mainWindow() {
+  SDL_Window* w = SDL_GetMouseFocus();
+  if (!w) w = SDL_GetKeyboardFocus();
+  if (!w) w = SDL_GetWindowFromID(1);
+  return w;
+}
+
+void post(uint32_t kind, int32_t x = 0, int32_t y = 0, uint32_t wParam = 0, int32_t wheel = 0,
+          const std::string& text = {}) {
+  WindowMessage m;
+  m.message = kind;
+  m.x = x;
+  m.y = y;
+  m.wParam = wParam;
+  m.wheelDelta = wheel;
+  m.text = text;
+  m.window = mainWindow();
+  platformPostMessage(m);
+}
+
+}  // namespace
+
+void platformResetTestEvents() { load(); }
+
+int injectTestEvent() {
+  if (!g_loaded) load();
+  if (g_next >= g_lines.size()) return 0;
+  std::istringstream in(g_lines[g_next++]);
+  std::string verb;
+  in >> verb;
+  if (verb == "click" || verb == "rclick") {
+    int32_t x = 0, y = 0;
+    in >> x >> y;
+    const bool left = verb == "click";
+    post(WM_MOUSEMOVE, x, y);
+    post(left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, x, y);
+    post(left ? WM_LBUTTONUP : WM_RBUTTONUP, x, y);
+  } else if (verb == "key") {
+    uint32_t vk = 0;
+    in >> vk;
+    post(WM_KEYDOWN, 0, 0, vk);
+    post(WM_KEYUP, 0, 0, vk);
+  } else if (verb == "wheel") {
+    int32_t notches = 0;
+    in >> notches;
+    post(WM_MOUSEWHEEL, 0, 0, 0, notches * 120);
+  } else if (verb == "close") {
+    post(WM_CLOSE);
+  } else if (verb == "quit") {
+    post(WM_QUIT);
+  } else if (verb == "drop") {
+    std::string path;
+    std::getline(in >> std::ws, path);
+    post(WM_DROPFILES, 0, 0, 0, 0, path);
+  } else {
+    std::fprintf(stderr, "ENGINE_TEST_EVENTS: unknown event \"%s\"\n", verb.c_str());
+  }
+  return 1;
+}

@@ -1,0 +1,135 @@
+// The main window over SDL.
+#include "platform/window.h"
+
+#include <SDL.h>
+
+namespace {
+
+SDL_Window* sdl(void* window) { return static_cast<SDL_Window*>(window); }
+
+int displayOf(void* window) {
+  const int index = window ? SDL_GetWindowDisplayIndex(sdl(window)) : 0;
+  return index < 0 ? 0 : index;
+}
+
+}  // namespace
+
+void* platformCreateWindow(const char* title, int width, int height, uint32_t flags) {
+  if (width < 1) width = 1;
+  if (height < 1) height = 1;
+  return SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                          flags | SDL_WINDOW_HIDDEN);
+}
+
+void platformDestroyWindow(void* window) {
+  if (window) SDL_DestroyWindow(sdl(window));
+}
+
+const char* platformLastError() { return SDL_GetError(); }
+
+void platformSetWindowTitle(void* window, const char* title) {
+  if (window) SDL_SetWindowTitle(sdl(window), title);
+}
+
+void platformShowWindow(void* window, bool show) {
+  if (!window) return;
+  if (show) SDL_ShowWindow(sdl(window));
+  else SDL_HideWindow(sdl(window));
+}
+
+void platformRaiseWindow(void* window) {
+  if (window) SDL_RaiseWindow(sdl(window));
+}
+
+void platformMinimizeWindow(void* window) {
+  if (window) SDL_MinimizeWindow(sdl(window));
+}
+
+void platformRestoreWindow(void* window) {
+  if (window) SDL_RestoreWindow(sdl(window));
+}
+
+void platformSetWindowStyle(void* window, bool bordered, bool resizable, bool alwaysOnTop) {
+  if (!window) return;
+  SDL_SetWindowBordered(sdl(window), bordered ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowResizable(sdl(window), resizable ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowAlwaysOnTop(sdl(window), alwaysOnTop ? SDL_TRUE : SDL_FALSE);
+}
+
+void platformSetWindowPos(void* window, int x, int y) {
+  if (window) SDL_SetWindowPosition(sdl(window), x, y);
+}
+
+void platformSetWindowClientSize(void* window, int width, int height) {
+  if (window && width > 0 && height > 0) SDL_SetWindowSize(sdl(window), width, height);
+}
+
+void platformGetWindowPos(void* window, int* x, int* y) {
+  *x = *y = 0;
+  if (window) SDL_GetWindowPosition(sdl(window), x, y);
+}
+
+void platformGetWindowClientSize(void* window, int* width, int* height) {
+  *width = *height = 0;
+  if (window) SDL_GetWindowSize(sdl(window), width, height);
+}
+
+bool platformWindowMinimized(void* window) {
+  return window && (SDL_GetWindowFlags(sdl(window)) & SDL_WINDOW_MINIMIZED);
+}
+
+bool platformWindowMaximized(void* window) {
+  return window && (SDL_GetWindowFlags(sdl(window)) & SDL_WINDOW_MAXIMIZED);
+}
+
+bool platformWindowVisible(void* window) {
+  return window && (SDL_GetWindowFlags(sdl(window)) & SDL_WINDOW_SHOWN);
+}
+
+bool platformWindowHasFocus(void* window) {
+  return window && (SDL_GetWindowFlags(sdl(window)) & SDL_WINDOW_INPUT_FOCUS);
+}
+
+void platformGetWindowBorders(void* window, int* left, int* top, int* right, int* bottom) {
+  *left = *top = *right = *bottom = 0;
+  if (!window || SDL_GetWindowBordersSize(sdl(window), top, left, bottom, right) != 0)
+    *left = *top = *right = *bottom = 0;
+}
+
+int platformSetFullScreen(void* window, int kind, int width, int height) {
+  if (!window) return 0;
+  SDL_Window* w = sdl(window);
+  if (kind == 0) return SDL_SetWindowFullscreen(w, 0) == 0;
+  if (kind == 2) return SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+  SDL_DisplayMode wanted{}, closest{};
+  wanted.w = width;
+  wanted.h = height;
+  if (!SDL_GetClosestDisplayMode(displayOf(window), &wanted, &closest)) return 0;
+  if (SDL_SetWindowDisplayMode(w, &closest) != 0) return 0;
+  return SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
+int platformTestDisplayMode(void* window, int width, int height) {
+  SDL_DisplayMode wanted{}, closest{};
+  wanted.w = width;
+  wanted.h = height;
+  return SDL_GetClosestDisplayMode(displayOf(window), &wanted, &closest) != nullptr;
+}
+
+int platformGetMonitorRect(void* window, PlatformRect* rect) {
+  SDL_Rect r{};
+  if (SDL_GetDisplayBounds(displayOf(window), &r) != 0) {
+    *rect = PlatformRect{0, 0, 0, 0};
+    return 0;
+  }
+  *rect = PlatformRect{r.x, r.y, r.x + r.w, r.y + r.h};
+  return r.w > 0 && r.h > 0;
+}
+
+int platformGetMonitorRefreshRate(void* window) {
+  SDL_DisplayMode mode{};
+  if (SDL_GetCurrentDisplayMode(displayOf(window), &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
+int platformWheelScrollLines() { return 3; }
