@@ -1,0 +1,347 @@
+// The GL driver of the gpu layer: textures (RGBA8 storage; 16-bit formats uploaded
+// from their packed words), framebuffers with the top row at row 0, draws through the
+// stage program or a pixel shader, copies as framebuffer blits, read-back as BGRA, and
+// present as a flipping blit to the window.
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/gl_driver.h"
+
+namespace {
+
+SDL_Window* windowOf(GpuDevice* d) { return static_cast<SDL_Window*>(d->system->window); }
+
+void makeCurrent(GpuDevice* d) {
+  SDL_GL_MakeCurrent(windowOf(d), static_cast<SDL_GLContext>(d->system->glContext));
+}
+
+GLenum blendFactor(uint32_t f) {
+  switch (f) {
+    case kGpuBlendZero: return GL_ZERO;
+    case kGpuBlendOne: return GL_ONE;
+    case kGpuBlendSrcColor: return GL_SRC_COLOR;
+    case kGpuBlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case kGpuBlendSrcAlpha: return GL_SRC_ALPHA;
+    case kGpuBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case kGpuBlendDestAlpha: return GL_DST_ALPHA;
+    case kGpuBlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case kGpuBlendDestColor: return GL_DST_COLOR;
+    case kGpuBlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
+    case kGpuBlendSrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
+    case kGpuBlendBlendFactor: return GL_CONSTANT_COLOR;
+    case kGpuBlendInvBlendFactor: return GL_ONE_MINUS_CONSTANT_COLOR;
+  }
+  return GL_ONE;
+}
+
+GLenum blendEquation(uint32_t op) {
+  switch (op) {
+    case kGpuBlendOpSubtract: return GL_FUNC_SUBTRACT;
+    case kGpuBlendOpRevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
+    case kGpuBlendOpMin: return GL_MIN;
+    case kGpuBlendOpMax: return GL_MAX;
+  }
+  return GL_FUNC_ADD;
+}
+
+GLenum wrapMode(uint32_t a) {
+  switch (a) {
+    case kGpuAddressMirror: return GL_MIRRORED_REPEAT;
+    case kGpuAddressClamp: return GL_CLAMP_TO_EDGE;
+  }
+  return GL_REPEAT;
+}
+
+GLenum minFilter(uint32_t min, uint32_t mip, bool hasMips) {
+  bool linear = min == kGpuTexfLinear;
+  if (!hasMips || mip == kGpuTexfNone) return linear ? GL_LINEAR : GL_NEAREST;
+  if (mip == kGpuTexfLinear) return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+  return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+}
+
+// Targets without alpha keep an alpha of one: colour writes leave it alone.
+bool targetHasAlpha(const GpuTexture* t) { return t->format == kGpuFmtA8R8G8B8 || t->format == kGpuFmtA4R4G4B4; }
+
+void bindTarget(GpuTexture* t) {
+  glBindFramebuffer(GL_FRAMEBUFFER, t->glFramebuffer);
+  glViewport(0, 0, (GLsizei)t->width, (GLsizei)t->height);
+}
+
+void uploadLevel(GpuTexture* t, uint32_t level) {
+  GLsizei w = (GLsizei)std::max(1u, t->width >> level), h = (GLsizei)std::max(1u, t->height >> level);
+  const void* p = t->cpu[level].data();
+  switch (t->format) {
+    case kGpuFmtA4R4G4B4:  // word A:R:G:B from the top nibble down = BGRA, first component lowest
+      glTexSubImage2D(GL_TEXTURE_2D, (GLint)level, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, p);
+      break;
+    case kGpuFmtR5G6B5:  // word R:G:B from the top bits down
+      glTexSubImage2D(GL_TEXTURE_2D, (GLint)level, 0, 0, w, h, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, p);
+      break;
+    default:  // bytes B, G, R, A
+      glTexSubImage2D(GL_TEXTURE_2D, (GLint)level, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, p);
+  }
+}
+
+// Uploads the CPU copy when a lock changed it (movie threads write only CPU copies).
+void uploadIfDirty(GpuTexture* t) {
+  if (t->cpu.empty() || !t->dirty.load()) return;
+  std::lock_guard<std::mutex> guard(t->mutex);
+  t->dirty.store(false);
+  glBindTexture(GL_TEXTURE_2D, t->glTexture);
+  for (uint32_t l = 0; l < t->levels; ++l) uploadLevel(t, l);
+}
+
+GpuResult createSystem(GpuSystem* s) { return glCreateSystem(s); }
+void releaseSystem(GpuSystem* s) { glReleaseSystem(s); }
+
+GpuResult createDevice(GpuDevice* d) {
+  makeCurrent(d);
+  d->glFixedProgram = glBuildFixedProgram();
+  if (!d->glFixedProgram) return kGpuErrNotAvailable;
+  glGenVertexArrays(1, &d->glVertexArray);
+  glGenBuffers(1, &d->glVertexBuffer);
+  glGenSamplers(8, d->glSamplers);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glDisable(GL_DITHER);
+  glDisable(GL_MULTISAMPLE);
+  glDisable(GL_FRAMEBUFFER_SRGB);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_CLAMP);
+  return glGetError() == GL_NO_ERROR ? kGpuOk : kGpuErrNotAvailable;
+}
+
+void releaseDevice(GpuDevice* d) {
+  if (!d->system->glContext) return;
+  makeCurrent(d);
+  if (d->glFixedProgram) glDeleteProgram(d->glFixedProgram);
+  if (d->glVertexArray) glDeleteVertexArrays(1, &d->glVertexArray);
+  if (d->glVertexBuffer) glDeleteBuffers(1, &d->glVertexBuffer);
+  if (d->glSamplers[0]) glDeleteSamplers(8, d->glSamplers);
+  d->glFixedProgram = d->glVertexArray = d->glVertexBuffer = 0;
+}
+
+GpuResult reset(GpuDevice*) { return kGpuOk; }
+
+GpuResult createTexture(GpuTexture* t) {
+  glGetError();
+  glGenTextures(1, &t->glTexture);
+  glBindTexture(GL_TEXTURE_2D, t->glTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, (GLint)t->levels - 1);
+  for (uint32_t l = 0; l < t->levels; ++l)
+    glTexImage2D(GL_TEXTURE_2D, (GLint)l, GL_RGBA8, (GLsizei)std::max(1u, t->width >> l),
+                 (GLsizei)std::max(1u, t->height >> l), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  if (!targetHasAlpha(t)) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+  if (glGetError() != GL_NO_ERROR) {
+    glDeleteTextures(1, &t->glTexture);
+    t->glTexture = 0;
+    return kGpuErrOutOfVideoMemory;
+  }
+  if (!t->cpu.empty()) {
+    for (uint32_t l = 0; l < t->levels; ++l) uploadLevel(t, l);  // zeroed contents
+  }
+  if (t->usage & kGpuUsageRenderTarget) {
+    glGenFramebuffers(1, &t->glFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, t->glFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->glTexture, 0);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+      glDeleteFramebuffers(1, &t->glFramebuffer);
+      glDeleteTextures(1, &t->glTexture);
+      t->glFramebuffer = t->glTexture = 0;
+      return kGpuErrOutOfVideoMemory;
+    }
+    // New targets start black, with alpha one where the format has none.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, targetHasAlpha(t) ? 0.0f : 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  return kGpuOk;
+}
+
+void releaseTexture(GpuTexture* t) {
+  if (t->glFramebuffer) glDeleteFramebuffers(1, &t->glFramebuffer);
+  if (t->glTexture) glDeleteTextures(1, &t->glTexture);
+  t->glFramebuffer = t->glTexture = 0;
+}
+
+GpuResult createShader(GpuPixelShader* s) {
+  s->glProgram = glBuildPixelShaderProgram(s->body.c_str());
+  return s->glProgram ? kGpuOk : kGpuErrInvalidCall;
+}
+
+void releaseShader(GpuPixelShader* s) {
+  if (s->glProgram) glDeleteProgram(s->glProgram);
+  s->glProgram = 0;
+}
+
+GpuResult clear(GpuDevice* d, const GpuRect& r, uint32_t, uint32_t color) {
+  GpuTexture* t = d->renderTarget->texture;
+  bindTarget(t);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);  // rows counted from the top row
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  float a = targetHasAlpha(t) ? (float)(color >> 24) / 255.0f : 1.0f;
+  glClearColor((float)(color >> 16 & 0xFF) / 255.0f, (float)(color >> 8 & 0xFF) / 255.0f, (float)(color & 0xFF) / 255.0f,
+               a);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  return glGetError() == GL_NO_ERROR ? kGpuOk : kGpuErrInvalidCall;
+}
+
+void applyBlendAndRaster(GpuDevice* d) {
+  const uint32_t* rs = d->renderStates;
+  if (rs[kGpuRsAlphaBlendEnable]) {
+    glEnable(GL_BLEND);
+    // One equation and one factor pair: Direct3D applies the colour factors to alpha too.
+    glBlendEquation(blendEquation(rs[kGpuRsBlendOp]));
+    glBlendFunc(blendFactor(rs[kGpuRsSrcBlend]), blendFactor(rs[kGpuRsDestBlend]));
+    uint32_t f = rs[kGpuRsBlendFactor];
+    glBlendColor((float)(f >> 16 & 0xFF) / 255.0f, (float)(f >> 8 & 0xFF) / 255.0f, (float)(f & 0xFF) / 255.0f,
+                 (float)(f >> 24) / 255.0f);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, targetHasAlpha(d->renderTarget->texture) ? GL_TRUE : GL_FALSE);
+  // Direct3D culls by the winding seen with y downwards, which is GL's winding here
+  // since the picture's rows run the same way as the framebuffer's.
+  switch (rs[kGpuRsCullMode]) {
+    case kGpuCullCw:
+      glEnable(GL_CULL_FACE);
+      glFrontFace(GL_CCW);
+      glCullFace(GL_FRONT);
+      break;
+    case kGpuCullCcw:
+      glEnable(GL_CULL_FACE);
+      glFrontFace(GL_CCW);
+      glCullFace(GL_BACK);
+      break;
+    default:
+      glDisable(GL_CULL_FACE);
+  }
+}
+
+void bindTexturesAndSamplers(GpuDevice* d, int count) {
+  for (int s = 0; s < count; ++s) {
+    glActiveTexture(GL_TEXTURE0 + s);
+    GpuTexture* t = d->textures[s];
+    if (!t || !t->glTexture) {
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glBindSampler(s, 0);
+      continue;
+    }
+    uploadIfDirty(t);
+    glBindTexture(GL_TEXTURE_2D, t->glTexture);
+    const uint32_t* ss = d->samplerStates[s];
+    GLuint sampler = d->glSamplers[s];
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrapMode(ss[kGpuSampAddressU]));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrapMode(ss[kGpuSampAddressV]));
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ss[kGpuSampMagFilter] == kGpuTexfLinear ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
+                        minFilter(ss[kGpuSampMinFilter], ss[kGpuSampMipFilter], t->levels > 1));
+    glBindSampler(s, sampler);
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+GpuResult draw(GpuDevice* d, GpuPrimitive type, uint32_t count, const void* vertices, uint32_t stride) {
+  uint32_t fvf = d->fvf;
+  bool pre = (fvf & kGpuFvfXyzRhw) != 0;
+  uint32_t offset = pre ? 16 : 12;
+  uint32_t diffuseOffset = offset;
+  if (fvf & kGpuFvfDiffuse) offset += 4;
+  uint32_t texSets = (fvf & kGpuFvfTexCountMask) >> kGpuFvfTexCountShift;
+  if (texSets > 8 || stride < offset + texSets * 8) return kGpuErrInvalidCall;
+
+  GpuTexture* target = d->renderTarget->texture;
+  for (GpuTexture* t : d->textures)
+    if (t == target) return kGpuErrInvalidCall;  // a texture is never drawn into itself
+  bool fixed = d->pixelShader == nullptr;
+  GLuint program = fixed ? d->glFixedProgram : d->pixelShader->glProgram;
+  bindTexturesAndSamplers(d, fixed ? kGlStageCount : 2);
+  bindTarget(target);
+  applyBlendAndRaster(d);
+  glUseProgram(program);
+  glSetDrawUniforms(d, program, pre, fixed);
+
+  glBindVertexArray(d->glVertexArray);
+  glBindBuffer(GL_ARRAY_BUFFER, d->glVertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)count * stride, vertices, GL_STREAM_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, pre ? 4 : 3, GL_FLOAT, GL_FALSE, (GLsizei)stride, nullptr);
+  if (fvf & kGpuFvfDiffuse) {
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, (GLsizei)stride,
+                          reinterpret_cast<const void*>((uintptr_t)diffuseOffset));
+  } else {
+    glDisableVertexAttribArray(1);
+    glVertexAttrib4f(1, 1, 1, 1, 1);
+  }
+  for (uint32_t k = 0; k < 8; ++k) {
+    if (k < texSets) {
+      glEnableVertexAttribArray(2 + k);
+      glVertexAttribPointer(2 + k, 2, GL_FLOAT, GL_FALSE, (GLsizei)stride,
+                            reinterpret_cast<const void*>((uintptr_t)(offset + k * 8)));
+    } else {
+      glDisableVertexAttribArray(2 + k);
+      glVertexAttrib4f(2 + k, 0, 0, 0, 1);
+    }
+  }
+  GLenum mode = type == kGpuPrimTriangleStrip ? GL_TRIANGLE_STRIP
+                : type == kGpuPrimTriangleFan ? GL_TRIANGLE_FAN
+                                              : GL_TRIANGLES;
+  glDrawArrays(mode, 0, (GLsizei)count);
+  glBindVertexArray(0);
+  return glGetError() == GL_NO_ERROR ? kGpuOk : kGpuErrInvalidCall;
+}
+
+GpuResult stretchRect(GpuDevice*, GpuTexture* s, const GpuRect& sr, GpuTexture* t, const GpuRect& dr, uint32_t filter) {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, s->glFramebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t->glFramebuffer);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, targetHasAlpha(t) ? GL_TRUE : GL_FALSE);
+  glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom, GL_COLOR_BUFFER_BIT,
+                    filter == kGpuTexfLinear ? GL_LINEAR : GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return glGetError() == GL_NO_ERROR ? kGpuOk : kGpuErrInvalidCall;
+}
+
+GpuResult readSurface(GpuDevice*, GpuTexture* t, const GpuRect& r, uint8_t* out) {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, t->glFramebuffer);
+  glReadPixels(r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA, GL_UNSIGNED_BYTE, out);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  return glGetError() == GL_NO_ERROR ? kGpuOk : kGpuErrInvalidCall;
+}
+
+GpuResult present(GpuDevice* d, const GpuRect& src, const GpuRect* dest) {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(windowOf(d), &w, &h);
+  GpuRect dr = dest ? *dest : GpuRect{0, 0, w, h};
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d->backBuffer->glFramebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  bool sameSize = src.right - src.left == dr.right - dr.left && src.bottom - src.top == dr.bottom - dr.top;
+  // The window's rows run upwards: the only flip of the picture.
+  glBlitFramebuffer(src.left, src.top, src.right, src.bottom, dr.left, h - dr.top, dr.right, h - dr.bottom,
+                    GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  SDL_GL_SwapWindow(windowOf(d));
+  return glGetError() == GL_NO_ERROR ? kGpuOk : kGpuErrDriverInternalError;
+}
+
+void setSwapInterval(GpuDevice*, uint32_t interval) {
+  SDL_GL_SetSwapInterval(interval == kGpuPresentIntervalImmediate ? 0 : 1);
+}
+
+}  // namespace
+
+const GpuDriver g_gpuGlDriver = {
+    createSystem, releaseSystem, createDevice, releaseDevice, reset,       createTexture, releaseTexture, createShader,
+    releaseShader, clear,        draw,         stretchRect,   readSurface, present,       setSwapInterval,
+};

@@ -1,0 +1,19 @@
+// Pieces of the GL driver of the gpu layer (platform/ only).
+#pragma once
+#include <cstdint>
+
+#include "platform/gpu_internal.h"
+
+// Texture stages the fixed-function program computes.
+constexpr int kGlStageCount = 3;
+
+GpuResult glCreateSystem(GpuSystem* system);
+void glReleaseSystem(GpuSystem* system);
+
+// Programs: the one fixed-function stage program, and pixel shader programs made from a
+// GLSL body with the common header. 0 on failure (the log goes to stderr).
+uint32_t glBuildFixedProgram();
+uint32_t glBuildPixelShaderProgram(const char* body);
+// Uploads the uniforms of a draw: target size, transform, and the stage states or the
+// shader constants, for the program in use.
+void glSetDrawUniforms(GpuDevice* device, uint32_t program, bool preTransformed, bool fixedFunction);

@@ -1,0 +1,243 @@
+// GLSL programs of the gpu layer: one vertex shader for both vertex conventions, the
+// fixed-function texture stages as one program driven by uniforms, and the header that
+// pixel shader bodies are written against.
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/gl_driver.h"
+
+namespace {
+
+// Pre-transformed: ndc = (pos + 0.5) / size * 2 - 1 with no flip, the -0.5 texel
+// convention with the top row at row 0. Transformed: row-vector v x W x V x P, then the
+// half-pixel shift and the flip of Direct3D's upward clip-space y into the framebuffer.
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 aPos;
+layout(location = 1) in vec4 aDiffuse;
+layout(location = 2) in vec2 aTc0;
+layout(location = 3) in vec2 aTc1;
+layout(location = 4) in vec2 aTc2;
+layout(location = 5) in vec2 aTc3;
+layout(location = 6) in vec2 aTc4;
+layout(location = 7) in vec2 aTc5;
+layout(location = 8) in vec2 aTc6;
+layout(location = 9) in vec2 aTc7;
+uniform int uPreTransformed;
+uniform vec2 uTargetSize;
+uniform mat4 uWvp;
+out vec4 diffuse;
+out vec2 tc[8];
+void main() {
+  if (uPreTransformed != 0) {
+    float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;
+    vec2 ndc = (aPos.xy + 0.5) / uTargetSize * 2.0 - 1.0;
+    gl_Position = vec4(ndc, aPos.z * 2.0 - 1.0, 1.0) * w;
+  } else {
+    vec4 d = uWvp * vec4(aPos.xyz, 1.0);
+    gl_Position = vec4(d.x + d.w / uTargetSize.x, -d.y + d.w / uTargetSize.y, 2.0 * d.z - d.w, d.w);
+  }
+  diffuse = aDiffuse;
+  tc[0] = aTc0; tc[1] = aTc1; tc[2] = aTc2; tc[3] = aTc3;
+  tc[4] = aTc4; tc[5] = aTc5; tc[6] = aTc6; tc[7] = aTc7;
+}
+)";
+
+// Texture stages: operations and arguments by their Direct3D numbers, each stage's
+// result clamped to 0..1; a stage whose colour operation is DISABLE ends the chain.
+const char* kFixedFragment = R"(#version 330 core
+in vec4 diffuse;
+in vec2 tc[8];
+uniform sampler2D uTex0;
+uniform sampler2D uTex1;
+uniform sampler2D uTex2;
+uniform ivec4 uColor[3];  // op, arg1, arg2, coordinate set
+uniform ivec4 uAlpha[3];  // op, arg1, arg2, texture bound
+uniform vec4 uFactor;
+out vec4 fragColor;
+
+vec2 coord(int i) {
+  switch (i) {
+    case 1: return tc[1];
+    case 2: return tc[2];
+    case 3: return tc[3];
+    case 4: return tc[4];
+    case 5: return tc[5];
+    case 6: return tc[6];
+    case 7: return tc[7];
+  }
+  return tc[0];
+}
+
+vec4 fetch(int stage) {
+  if (uAlpha[stage].w == 0) return vec4(0.0, 0.0, 0.0, 1.0);
+  vec2 p = coord(uColor[stage].w);
+  if (stage == 0) return texture(uTex0, p);
+  if (stage == 1) return texture(uTex1, p);
+  return texture(uTex2, p);
+}
+
+vec4 arg(int a, vec4 cur, vec4 tex) {
+  int s = a & 15;
+  vec4 v = s == 0 ? diffuse : s == 1 ? cur : s == 2 ? tex : s == 3 ? uFactor : vec4(0.0);
+  if ((a & 0x20) != 0) v = vec4(v.a);
+  if ((a & 0x10) != 0) v = 1.0 - v;
+  return v;
+}
+
+vec4 op(int o, vec4 a1, vec4 a2, vec4 cur, vec4 tex) {
+  switch (o) {
+    case 2: return a1;
+    case 3: return a2;
+    case 4: return a1 * a2;
+    case 5: return 2.0 * a1 * a2;
+    case 6: return 4.0 * a1 * a2;
+    case 7: return a1 + a2;
+    case 8: return a1 + a2 - 0.5;
+    case 9: return 2.0 * (a1 + a2 - 0.5);
+    case 10: return a1 - a2;
+    case 11: return a1 + a2 - a1 * a2;
+    case 12: return mix(a2, a1, diffuse.a);
+    case 13: return mix(a2, a1, tex.a);
+    case 14: return mix(a2, a1, uFactor.a);
+    case 15: return a1 + a2 * (1.0 - tex.a);
+    case 16: return mix(a2, a1, cur.a);
+  }
+  return a1;
+}
+
+void main() {
+  vec4 cur = diffuse;
+  for (int i = 0; i < 3; ++i) {
+    if (uColor[i].x <= 1) break;
+    vec4 tex = fetch(i);
+    vec3 c = clamp(op(uColor[i].x, arg(uColor[i].y, cur, tex), arg(uColor[i].z, cur, tex), cur, tex).rgb, 0.0, 1.0);
+    float a = cur.a;
+    if (uAlpha[i].x > 1)
+      a = clamp(op(uAlpha[i].x, arg(uAlpha[i].y, cur, tex), arg(uAlpha[i].z, cur, tex), cur, tex).a, 0.0, 1.0);
+    cur = vec4(c, a);
+  }
+  fragColor = cur;
+}
+)";
+
+const char* kPixelShaderHeader = R"(#version 330 core
+in vec4 diffuse;
+in vec2 tc[8];
+uniform vec4 c[32];
+uniform sampler2D s0;
+uniform sampler2D s1;
+out vec4 fragColor;
+vec4 result = vec4(0.0);
+void shaderMain();
+void main() {
+  shaderMain();
+  fragColor = clamp(result, 0.0, 1.0);
+}
+)";
+
+GLuint compile(GLenum kind, const std::string& source) {
+  GLuint s = glCreateShader(kind);
+  const char* text = source.c_str();
+  glShaderSource(s, 1, &text, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    fprintf(stderr, "gpu: shader compile failed:\n%s\n", log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint link(const std::string& fragment) {
+  GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+  GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragment) : 0;
+  if (!fs) {
+    if (vs) glDeleteShader(vs);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    fprintf(stderr, "gpu: program link failed:\n%s\n", log);
+    glDeleteProgram(p);
+    return 0;
+  }
+  glUseProgram(p);
+  const char* samplers[] = {"uTex0", "uTex1", "uTex2", "s0", "s1"};
+  const int units[] = {0, 1, 2, 0, 1};
+  for (int i = 0; i < 5; ++i) {
+    GLint at = glGetUniformLocation(p, samplers[i]);
+    if (at >= 0) glUniform1i(at, units[i]);
+  }
+  return p;
+}
+
+// Row-major a x b (row-vector convention).
+void multiply(float* out, const float* a, const float* b) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      float s = 0;
+      for (int k = 0; k < 4; ++k) s += a[r * 4 + k] * b[k * 4 + c];
+      out[r * 4 + c] = s;
+    }
+}
+
+void colorToVec4(uint32_t argb, float* out) {
+  out[0] = (float)(argb >> 16 & 0xFF) / 255.0f;
+  out[1] = (float)(argb >> 8 & 0xFF) / 255.0f;
+  out[2] = (float)(argb & 0xFF) / 255.0f;
+  out[3] = (float)(argb >> 24) / 255.0f;
+}
+
+}  // namespace
+
+uint32_t glBuildFixedProgram() { return link(kFixedFragment); }
+
+uint32_t glBuildPixelShaderProgram(const char* body) { return link(std::string(kPixelShaderHeader) + body); }
+
+void glSetDrawUniforms(GpuDevice* d, uint32_t program, bool preTransformed, bool fixedFunction) {
+  GpuTexture* target = d->renderTarget->texture;
+  glUniform1i(glGetUniformLocation(program, "uPreTransformed"), preTransformed ? 1 : 0);
+  glUniform2f(glGetUniformLocation(program, "uTargetSize"), (float)target->width, (float)target->height);
+  if (!preTransformed) {
+    float wv[16], wvp[16];
+    multiply(wv, d->world, d->view);
+    multiply(wvp, wv, d->projection);
+    // Row-major data read as a column-major mat4 is the transpose, so uWvp * v is v x M.
+    glUniformMatrix4fv(glGetUniformLocation(program, "uWvp"), 1, GL_FALSE, wvp);
+  }
+  if (!fixedFunction) {
+    glUniform4fv(glGetUniformLocation(program, "c"), 32, &d->constants[0][0]);
+    return;
+  }
+  GLint color[kGlStageCount * 4], alpha[kGlStageCount * 4];
+  for (int s = 0; s < kGlStageCount; ++s) {
+    color[s * 4 + 0] = (GLint)d->stageStates[s][kGpuTssColorOp];
+    color[s * 4 + 1] = (GLint)d->stageStates[s][kGpuTssColorArg1];
+    color[s * 4 + 2] = (GLint)d->stageStates[s][kGpuTssColorArg2];
+    color[s * 4 + 3] = (GLint)(d->stageStates[s][kGpuTssTexCoordIndex] & 7);
+    alpha[s * 4 + 0] = (GLint)d->stageStates[s][kGpuTssAlphaOp];
+    alpha[s * 4 + 1] = (GLint)d->stageStates[s][kGpuTssAlphaArg1];
+    alpha[s * 4 + 2] = (GLint)d->stageStates[s][kGpuTssAlphaArg2];
+    alpha[s * 4 + 3] = d->textures[s] ? 1 : 0;
+  }
+  glUniform4iv(glGetUniformLocation(program, "uColor"), kGlStageCount, color);
+  glUniform4iv(glGetUniformLocation(program, "uAlpha"), kGlStageCount, alpha);
+  float factor[4];
+  colorToVec4(d->renderStates[kGpuRsTextureFactor], factor);
+  glUniform4fv(glGetUniformLocation(program, "uFactor"), 1, factor);
+}

@@ -1,0 +1,109 @@
+// Records shared by the gpu layer's front (gpu.cpp) and its drivers (GL, fake). Not for
+// use outside platform/.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/gpu.h"
+
+struct GpuDriver;
+
+struct GpuSystem {
+  const GpuDriver* driver = nullptr;
+  void* window = nullptr;  // SDL_Window*
+  bool ownWindow = false;
+  void* glContext = nullptr;
+  std::string description;
+  GpuCaps caps;  // as the driver found them, before the test hook
+  GpuDevice* device = nullptr;
+};
+
+struct GpuSurface {
+  GpuTexture* texture = nullptr;
+};
+
+struct GpuTexture {
+  int id = 0;
+  GpuDevice* device = nullptr;
+  uint32_t width = 0, height = 0, levels = 1, usage = 0;
+  GpuFormat format = kGpuFmtA8R8G8B8;
+  GpuPool pool = kGpuPoolManaged;
+  bool backBuffer = false;
+  GpuSurface surface;
+  // CPU copy of every level (managed textures); locked and unlocked from any thread.
+  std::vector<std::vector<uint8_t>> cpu;
+  std::mutex mutex;
+  std::atomic<bool> dirty{false};
+  int lockedLevel = -1;
+  // Render-target pixels of the fake driver (B, G, R, A per pixel).
+  std::vector<uint8_t> fakePixels;
+  // GL objects.
+  uint32_t glTexture = 0, glFramebuffer = 0;
+};
+
+struct GpuPixelShader {
+  int id = 0;
+  GpuDevice* device = nullptr;
+  std::string body;
+  uint32_t glProgram = 0;
+};
+
+struct GpuDevice {
+  GpuSystem* system = nullptr;
+  const GpuDriver* driver = nullptr;
+  GpuPresentParams params;
+  GpuDeviceType type = kGpuDevHal;
+  GpuTexture* backBuffer = nullptr;
+  GpuSurface* renderTarget = nullptr;
+  uint32_t renderStates[kGpuRsCount] = {};
+  uint32_t stageStates[8][kGpuTssCount] = {};
+  uint32_t samplerStates[8][kGpuSampCount] = {};
+  GpuTexture* textures[8] = {};
+  GpuPixelShader* pixelShader = nullptr;
+  float constants[32][4] = {};
+  float world[16] = {}, view[16] = {}, projection[16] = {};
+  uint32_t fvf = 0;
+  bool inScene = false;
+  // GL objects of the driver.
+  uint32_t glVertexArray = 0, glVertexBuffer = 0, glFixedProgram = 0, glSamplers[8] = {};
+  std::vector<GpuTexture*> liveTextures;  // released with the device
+  std::vector<GpuPixelShader*> liveShaders;
+};
+
+// What a driver does; the front keeps the state and the CPU copies.
+struct GpuDriver {
+  GpuResult (*createSystem)(GpuSystem* system);
+  void (*releaseSystem)(GpuSystem* system);
+  GpuResult (*createDevice)(GpuDevice* device);
+  void (*releaseDevice)(GpuDevice* device);
+  GpuResult (*reset)(GpuDevice* device);  // back buffer re-made at params' size
+  GpuResult (*createTexture)(GpuTexture* texture);
+  void (*releaseTexture)(GpuTexture* texture);
+  GpuResult (*createShader)(GpuPixelShader* shader);
+  void (*releaseShader)(GpuPixelShader* shader);
+  GpuResult (*clear)(GpuDevice* device, const GpuRect& rect, uint32_t flags, uint32_t color);
+  GpuResult (*draw)(GpuDevice* device, GpuPrimitive type, uint32_t vertexCount, const void* vertices,
+                    uint32_t stride);
+  GpuResult (*stretchRect)(GpuDevice* device, GpuTexture* source, const GpuRect& sourceRect, GpuTexture* dest,
+                           const GpuRect& destRect, uint32_t filter);
+  GpuResult (*readSurface)(GpuDevice* device, GpuTexture* surface, const GpuRect& rect, uint8_t* bgra);
+  GpuResult (*present)(GpuDevice* device, const GpuRect& source, const GpuRect* dest);
+  void (*setSwapInterval)(GpuDevice* device, uint32_t interval);
+};
+
+extern const GpuDriver g_gpuGlDriver;
+extern const GpuDriver g_gpuFakeDriver;
+
+// Bytes per pixel of a format (4 or 2).
+int gpuFormatBytes(GpuFormat format);
+// The caps of the system after the test hook.
+GpuCaps gpuEffectiveCaps(GpuSystem* system, GpuDeviceType type);
+// A fault of the point is due: its result, else kGpuOk.
+GpuResult gpuFaultDue(GpuFaultPoint point);
+// Appends a line to the call log when recording.
+void gpuRecord(const std::string& line);
+bool gpuRecording();
+void gpuRecordVertices(const void* vertices, uint32_t bytes);
