@@ -106,7 +106,7 @@ int crossFadeDriver(Image* out, const uint32_t* first, const uint32_t* second, i
 // SSE2 (4 pixels) and AVX2 (8 pixels).
 #define SIMD_BODY                                                                          \
   /* Per-channel (a * (256 - w) + b * w) >> 8 for 16-bit weights per pixel in w32. */       \
-  static inline V mix(V a, V b, V w32) {                                                    \
+  SIMD_FN static inline V mix(V a, V b, V w32) {                                                    \
     V zero = ZERO();                                                                        \
     V w16 = OR(w32, SLLI32(w32, 16));                                                       \
     V wl = UNPACKLO32(w16, w16), wh = UNPACKHI32(w16, w16);                                 \
@@ -117,8 +117,8 @@ int crossFadeDriver(Image* out, const uint32_t* first, const uint32_t* second, i
     V rh = SRLI16(ADD16(MUL16(ah, SUB16(c256, wh)), MUL16(bh, wh)), 8);                     \
     return PACKUS16(rl, rh);                                                                \
   }                                                                                         \
-  static inline V select(V mask, V a, V b) { return OR(AND(mask, a), ANDNOT(mask, b)); }    \
-  static void alphaRow(uint32_t* d, const uint32_t* s, int n, int opacity, bool partial) {  \
+  SIMD_FN static inline V select(V mask, V a, V b) { return OR(AND(mask, a), ANDNOT(mask, b)); }    \
+  SIMD_FN static void alphaRow(uint32_t* d, const uint32_t* s, int n, int opacity, bool partial) {  \
     const V rgb = SET32(0x00FFFFFF), alpha = SET32(static_cast<int>(0xFF000000u));          \
     const V zero = ZERO(), c255 = SET32(255), op = SET32(opacity);                          \
     int i = 0;                                                                              \
@@ -150,7 +150,7 @@ int crossFadeDriver(Image* out, const uint32_t* first, const uint32_t* second, i
     }                                                                                       \
     alphaMmxRowPortable(d + i, s + i, n - i, opacity, partial);                             \
   }                                                                                         \
-  static void fadeRow(uint32_t* o, const uint32_t* p, const uint32_t* q, int n, uint32_t f) { \
+  SIMD_FN static void fadeRow(uint32_t* o, const uint32_t* p, const uint32_t* q, int n, uint32_t f) { \
     const V rgb = SET32(0x00FFFFFF), alpha = SET32(static_cast<int>(0xFF000000u));          \
     const V zero = ZERO(), c253 = SET32(253);                                               \
     const V fw = SET32(static_cast<int>(f)), fr = SET32(static_cast<int>(256 - f));         \
@@ -179,6 +179,7 @@ int crossFadeDriver(Image* out, const uint32_t* first, const uint32_t* second, i
   }
 
 namespace sse2 {
+#define SIMD_FN
 typedef __m128i V;
 constexpr int LANES = 4;
 #define ZERO() _mm_setzero_si128()
@@ -228,9 +229,10 @@ SIMD_BODY
 #undef MOVEMASK
 }  // namespace sse2
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+#undef SIMD_FN
+// The AVX2 bodies are compiled for AVX2 alone and only called when the processor has it.
 namespace avx2 {
+#define SIMD_FN __attribute__((target("avx2")))
 typedef __m256i V;
 constexpr int LANES = 8;
 #define ZERO() _mm256_setzero_si256()
@@ -257,7 +259,6 @@ constexpr int LANES = 8;
 #define MOVEMASK(v) _mm256_movemask_ps(_mm256_castsi256_ps(v))
 SIMD_BODY
 }  // namespace avx2
-#pragma GCC pop_options
 
 #endif  // IMAGE_SIMD
 

@@ -73,10 +73,20 @@ void readBmpHeader(const void* data, int size, int* width, int* height, int* bit
   *bits = l.bits;
 }
 
+// Whether the file holds every row its header promises (checked before allocating).
+bool bmpRowsFit(const void* data, int size) {
+  BmpLayout l;
+  if (!readLayout(static_cast<const uint8_t*>(data), size, &l) || l.width < 1 || l.height < 1)
+    return false;
+  size_t stride = ((static_cast<size_t>(l.bits) * l.width + 31) / 8) & ~size_t(3);
+  return l.dataOffset <= static_cast<uint32_t>(size) &&
+         stride * l.height <= static_cast<size_t>(size) - l.dataOffset;
+}
+
 Image* loadBmpImage(const void* data, int size) {
   int width = 0, height = 0, bits = 0;
   readBmpHeader(data, size, &width, &height, &bits);
-  if (!decodeSizeAllowed(width, height)) return nullptr;
+  if (!decodeSizeAllowed(width, height) || !bmpRowsFit(data, size)) return nullptr;
   Image* image = createImage(width, height, bits <= 24 ? 24 : 32);
   if (!image) return nullptr;
   if (decodeBmpData(image, data, size) != 0) freeImage(&image);

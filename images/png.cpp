@@ -3,6 +3,7 @@
 #include "images/png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -243,6 +244,11 @@ Image* loadPngImage(const void* data, int size) {
   int width = 0, height = 0, bits = 32;
   readPngHeader(data, size, &width, &height, &bits);
   if (!decodeSizeAllowed(width, height)) return nullptr;
+  // A damaged header is refused before its size is allocated.
+  const uint8_t* d = static_cast<const uint8_t*>(data);
+  if (size < 33 || be32(d + 8) != 13 ||
+      crc32(crc32(0, nullptr, 0), d + 12, 17) != be32(d + 29))
+    return nullptr;
   Image* image = createImage(width, height, bits);
   if (!image) return nullptr;
   if (decodePngData(image, data, size) != 0) freeImage(&image);
