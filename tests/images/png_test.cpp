@@ -226,8 +226,8 @@ TEST(PngTest, BrokenFilesFailCleanly) {
   std::vector<unsigned char> huge = file;
   huge[16] = 0x7F;
   huge[20] = 0x7F;
-  uint32_t crc = static_cast<uint32_t>(crc32(0, huge.data() + 12, 17));
-  for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
+  uint32_t sum = static_cast<uint32_t>(crc32(0, huge.data() + 12, 17));
+  for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<unsigned char>(sum >> (24 - 8 * i));
   Loaded big(huge);
   EXPECT_EQ(big.image, nullptr);
   // A damaged checksum, and a file whose size differs from the record.
