@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+
+#include "runtime/convert.h"
 #include "runtime/crc.h"
 #include "runtime/paths.h"
+#include "script/archive_writer.h"
 #include "script/script.h"
 #include "script/script_cp932.h"
 
@@ -48,6 +52,19 @@ void next(const char*, int) {
   g_skipToNext = 0;
 }
 void quit(const char*, int) { g_quitRequest = 1; }
+// Continues at the first line of the script named by the argument (as a jump to a label there).
+void toScript(const char* text, int) {
+  g_currentLine = -1;
+  g_tokenIndex = 0;
+  g_jumpFlag = 1;
+  requestScriptSwitch(crc64_hash(text + 1));
+}
+void toStartLine2(const char*, int) {
+  g_currentLine = 0;
+  g_tokenIndex = 0;
+  g_jumpFlag = 1;
+  requestScriptSwitch(g_startScriptKey);
+}
 // Continues at the first line of script/1.txt.
 void toSecond(const char*, int) {
   g_currentLine = -1;
@@ -80,6 +97,13 @@ class LineLoop : public testing::Test {
     for (auto& level : g_scriptLevels) level.clear();
     g_currentLevel = g_currentLine = g_tokenIndex = g_tokenCount = 0;
     g_jumpFlag = g_levelSwitch = g_skipToNext = g_quitRequest = 0;
+    g_currentScriptKey = 0;
+    g_currentScriptName[0] = 0;
+    g_scriptFileIndex.clear();
+    g_scriptIndexPresent = 0;
+    g_labelMap.clear();
+    g_scriptNames.clear();
+    g_loadedScripts.clear();
   }
   std::string run(const std::string& script) {
     tokenizeInto(g_scriptLevels[0], script);
@@ -92,7 +116,8 @@ class LineLoop : public testing::Test {
   };
   static constexpr Command kCommands[] = {{"rec", rec}, {"jump", jump}, {"skipLine", skipLine},
                                           {"brk", brk}, {"for", forCommand}, {"next", next},
-                                          {"quit", quit}, {"toSecond", toSecond}};
+                                          {"quit", quit}, {"toSecond", toSecond},
+                                          {"toScript", toScript}, {"toStartLine2", toStartLine2}};
   CommandMap saved_;
   std::string folder_;
 };
@@ -121,6 +146,23 @@ TEST_F(LineLoop, LevelSwitchContinuesInTheOtherLevel) {
   tokenizeInto(g_scriptLevels[1], "rec second\n");
   EXPECT_EQ(run("rec first:toSecond:rec skipped\nrec not reached\n"), " first; second;");
   EXPECT_EQ(g_currentLevel, 1);
+}
+
+TEST_F(LineLoop, SwitchLoadsANewScriptIntoLevelTwo) {
+  std::snprintf(g_gameFolder, sizeof g_gameFolder, "%s/", folder_.c_str());
+  std::ofstream(folder_ + "/scripC.dat", std::ios::binary)
+      << buildScriptArchive({{"script/0.txt", "rec zero:toScript a.txt\nrec back:quit\n"},
+                             {"a.txt", "rec a:toScript b.txt\n"},
+                             {"b.txt", "rec b:toStartLine2\n"}});
+  ASSERT_EQ(loadScriptArchives(1), 1);
+  ASSERT_EQ(readScript(g_startScriptKey, g_scriptLevels[0]), 1);
+  runLineLoop();  // 0.txt -> a.txt -> b.txt (replacing a.txt in level 2) -> line 2 of 0.txt
+  g_gameFolder[0] = 0;
+  EXPECT_EQ(g_trace, " zero; a; b; back;");
+  EXPECT_EQ(g_currentLevel, 0);
+  EXPECT_EQ(g_currentScriptKey, crc64_hash("b.txt"));
+  EXPECT_EQ(std::string(g_currentScriptName), ulltos32(crc64_hash("b.txt")));
+  EXPECT_EQ(g_scriptLevels[2].size(), 1u);
 }
 
 TEST_F(LineLoop, UnknownCommandIsReportedAndTheLineGoesOn) {
