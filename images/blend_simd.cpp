@@ -127,10 +127,16 @@ int crossFadeDriver(Image* out, const uint32_t* first, const uint32_t* second, i
       V sa = SRLI32(sv, 24), da = SRLI32(dv, 24);                                           \
       if (partial) sa = SRLI32(MUL16(sa, op), 8);                                           \
       V keep = CMPEQ32(sa, zero);                                                           \
+      int keepMask = MOVEMASK(keep);                                                        \
+      if (keepMask == (1 << LANES) - 1) continue; /* all transparent: nothing to do */      \
       V copy = OR(CMPEQ32(sa, c255), CMPEQ32(da, zero));                                    \
+      V copied = OR(AND(sv, rgb), SLLI32(sa, 24));                                          \
+      if (keepMask == 0 && MOVEMASK(copy) == (1 << LANES) - 1) { /* all covering */         \
+        STORE(d + i, copied);                                                               \
+        continue;                                                                           \
+      }                                                                                     \
       V opaque = CMPEQ32(da, c255);                                                         \
       V general = ANDNOT(OR(OR(keep, copy), opaque), SET32(-1));                            \
-      V copied = OR(AND(sv, rgb), SLLI32(sa, 24));                                          \
       V mixed = OR(mix(dv, sv, sa), alpha);                                                 \
       V out = select(keep, dv, select(copy, copied, mixed));                                \
       int g = MOVEMASK(general);                                                            \

@@ -2,6 +2,7 @@
 // same bytes as the yardstick. Rates are in megapixels per second ("MP/s").
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -44,11 +45,24 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy);
 
+// A sprite as drawn: a disc, opaque inside, transparent outside, with a soft 8-pixel rim.
+Image* disc() {
+  std::mt19937 rng(6);
+  Image* image = createImage(kWidth, kHeight, 32);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      double d = std::hypot(x - kWidth / 2.0, y - kHeight / 2.0) - kHeight * 0.45;
+      uint32_t a = d <= 0 ? 255 : d >= 8 ? 0 : static_cast<uint32_t>(255 * (1 - d / 8));
+      image->pixels[y * kWidth + x] = (rng() & 0xFFFFFF) | a << 24;
+    }
+  return image;
+}
+
+// state.range(0): 0 random alphas per pixel (the worst case), 1 the disc sprite.
 void alphaBlend(benchmark::State& state, BlendKernel kernel) {
   initImageTables();
   Image* target = picture(1, true);
-  Image* source = picture(2, false);
-  std::vector<uint32_t> original(target->pixels, target->pixels + target->pixelCount);
+  Image* source = state.range(0) ? disc() : picture(2, false);
   for (auto _ : state) {
     kernel(target, source, 0, 0, -1);
     benchmark::ClobberMemory();
@@ -64,10 +78,10 @@ void BM_AlphaBlendAvx2(benchmark::State& s) {
   if (!__builtin_cpu_supports("avx2")) return s.SkipWithError("no AVX2");
   alphaBlend(s, blendAlphaMmxAvx2);
 }
-BENCHMARK(BM_AlphaBlendPlain);
-BENCHMARK(BM_AlphaBlendMmxPortable);
-BENCHMARK(BM_AlphaBlendSse2);
-BENCHMARK(BM_AlphaBlendAvx2);
+BENCHMARK(BM_AlphaBlendPlain)->Arg(0)->Arg(1);
+BENCHMARK(BM_AlphaBlendMmxPortable)->Arg(0)->Arg(1);
+BENCHMARK(BM_AlphaBlendSse2)->Arg(0)->Arg(1);
+BENCHMARK(BM_AlphaBlendAvx2)->Arg(0)->Arg(1);
 
 void crossFade(benchmark::State& state, CrossFadeKernel kernel) {
   initImageTables();

@@ -352,6 +352,10 @@ TEST_F(BlendTest, VectorFormsMatchThePortableOnesBitForBit) {
   for (int w : {1, 3, 4, 7, 8, 9, 17, 33}) {
     int h = 5;
     std::vector<uint32_t> target = randomPixels(rng, w * h), source = randomPixels(rng, w * h);
+    // Runs of whole transparent and whole opaque groups take the vector short cuts.
+    if (w >= 16)
+      for (int i = 0; i < w * h; ++i)
+        if ((i / 8) % 3 != 2) source[i] = (source[i] & 0xFFFFFF) | ((i / 8) % 3 ? 0xFF000000u : 0);
     for (int opacity : {-1, 255, 100, 0}) {
       ImagePtr s = makeImage(w, h, source);
       ImagePtr ref = makeImage(w, h, target), a = makeImage(w, h, target), b = makeImage(w, h, target);
