@@ -13,6 +13,10 @@ const uint16_t g_tlgGolombTable[4][9] = {
 };
 uint8_t g_tlgGolombBitLength[1024][4];
 uint8_t g_tlgLowBitTable[4096];
+// k (and its bit mask) of the value after one coded with countdown n, indexed by 2a + e:
+// T[n - 1][(2a + e) / 2], or after the halving at n = 0, T[3][(2a + e) / 4].
+static uint8_t g_tlgNextK[4][2304];
+static uint32_t g_tlgNextMask[4][2304];
 int g_tlgKernelsReady = 0;
 
 FillWords32Fn fillWords32 = fillWords32Portable;
@@ -223,62 +227,86 @@ bool golombPortable(uint8_t* out, long count, const uint8_t* bits, size_t bytes)
   return true;
 }
 
+// Bit-scan decoder over a 64-bit bit buffer, refilled from the byte position when fewer
+// than 40 bits are left, so most values cost no memory load. k and its bit mask come from
+// tables laid out per countdown value, so the running sum indexes them directly.
 template <bool First>
 bool golombScan(uint8_t* out, long count, const uint8_t* bits, size_t bytes) {
-  size_t pos = 1;
-  bool nonZero = bits[0] & 1;
-  int a = 0, n = 3;
+  size_t pos = 0;  // bit position of buf's lowest bit
+  uint64_t buf = 0;
+  unsigned avail = 0;
+  auto refill = [&]() {
+    if ((pos >> 3) > bytes) return false;
+    buf = load64(bits + (pos >> 3)) >> (pos & 7);
+    avail = 64 - unsigned(pos & 7);
+    return true;
+  };
+  auto consume = [&](unsigned c) {
+    buf >>= c;
+    avail -= c;
+    pos += c;
+  };
+  refill();
+  bool nonZero = buf & 1;
+  consume(1);
+  // State: twice the running sum (a2), the countdown n, and k with its mask for the next
+  // value, looked up from 2a + e so the sum's halving stays off the critical path.
+  unsigned a2 = 0, n = 3;
+  unsigned kk = g_tlgGolombBitLength[0][3];
+  uint32_t mask = (1u << kk) - 1;
   long i = 0;
   uint32_t* words = reinterpret_cast<uint32_t*>(out);
   while (i < count) {
-    // Gamma: the zero count is limited to what one 32-bit word at the byte holds.
-    uint64_t w = load64(bits + (pos >> 3)) >> (pos & 7);
-    uint32_t window = uint32_t(w);
-    if (!window) return false;
-    int z = __builtin_ctz(window);
-    if (z > 24) return false;
-    pos += z + 1;
-    w = load64(bits + (pos >> 3)) >> (pos & 7);
-    long len = (1L << z) + long(w & ((uint64_t(1) << z) - 1));
-    pos += z;
-    if ((pos >> 3) > bytes || len > count - i) return false;
+    // Gamma code of the run length; runs are shorter than 2^25 values.
+    if (!refill() || !(buf & 0x1FFFFFF)) return false;
+    unsigned z = unsigned(__builtin_ctzll(buf));
+    long len = (1L << z) + long((buf >> (z + 1)) & ((uint64_t(1) << z) - 1));
+    consume(2 * z + 1);
+    if (len > count - i) return false;
     if (!nonZero) {
-      if (First) std::memset(words + i, 0, size_t(len) * 4);
-      else
-        for (long k = 0; k < len; ++k) out[4 * (i + k)] = 0;
+      // Zero runs are mostly one value long.
+      if (First) words[i] = 0;
+      else out[4 * i] = 0;
+      if (len > 1) {
+        if (First) std::memset(words + i + 1, 0, size_t(len - 1) * 4);
+        else
+          for (long k = 1; k < len; ++k) out[4 * (i + k)] = 0;
+      }
       i += len;
     } else {
       for (long end = i + len; i < end; ++i) {
-        int kk = g_tlgGolombBitLength[a][n];
-        size_t byte = pos >> 3;
-        unsigned sh = pos & 7;
-        uint64_t v64 = load64(bits + byte) >> sh;
+        if (avail < 40 && !refill()) return false;
+        unsigned window = 32 - unsigned(pos & 7);
+        unsigned q = buf ? unsigned(__builtin_ctzll(buf)) : 64;
         unsigned e;
-        if (uint32_t(load32(bits + byte) >> sh) == 0) {
-          unsigned q = bits[byte + 4];
-          pos = (byte + 5) * 8;
+        if (__builtin_expect(q >= window, 0)) {
+          // Escape: no one bit in the rest of this byte and the next three.
+          size_t byte = pos >> 3;
+          q = bits[byte + 4];
           unsigned m = bits[byte + 5] | bits[byte + 6] << 8;
-          e = (q << kk) + (m & ((1u << kk) - 1));
-          pos += kk;
+          e = (q << kk) + (m & mask);
+          pos = (byte + 5) * 8 + kk;
+          if (!refill()) return false;
         } else {
-          unsigned q = __builtin_ctzll(v64);
-          e = (q << kk) + unsigned((v64 >> (q + 1)) & ((1u << kk) - 1));
-          pos += q + 1 + kk;
+          e = (q << kk) + (uint32_t(buf >> (q + 1)) & mask);
+          consume(q + 1 + kk);
         }
         uint8_t v = (e & 1) ? uint8_t((e >> 1) + 1) : uint8_t(-int(e >> 1) - 1);
         if (First) words[i] = v;
         else out[4 * i] = v;
-        a += int(e >> 1);
-        if (--n < 0) {
-          a >>= 1;
-          n = 3;
-        }
-        if (a > 1023 || (pos >> 3) > bytes) return false;
+        // Codes of valid streams are below 256 and keep the sum within the tables.
+        if (__builtin_expect(e > 255, 0)) return false;
+        unsigned x = a2 + e;
+        kk = g_tlgNextK[n][x];
+        mask = g_tlgNextMask[n][x];
+        a2 = n ? (x & ~1u) : ((x >> 2) << 1);
+        n = n ? n - 1 : 3;
+        if (__builtin_expect(a2 > 2046, 0)) return false;
       }
     }
     nonZero = !nonZero;
   }
-  return true;
+  return (pos >> 3) <= bytes;
 }
 
 }  // namespace
@@ -386,6 +414,12 @@ void initTlgKernels() {
     for (int k = 0; k < 9; ++k)
       for (int j = 0; j < g_tlgGolombTable[n][k] && a < 1024; ++j) g_tlgGolombBitLength[a++][n] = uint8_t(k);
   }
+  for (int n = 0; n < 4; ++n)
+    for (int x = 0; x < 2304; ++x) {
+      int k = n ? g_tlgGolombBitLength[(x >> 1) & 1023][n - 1] : g_tlgGolombBitLength[(x >> 2) & 1023][3];
+      g_tlgNextK[n][x] = uint8_t(k);
+      g_tlgNextMask[n][x] = (1u << k) - 1;
+    }
   g_tlgLowBitTable[0] = 0;
   for (int i = 1; i < 4096; ++i) g_tlgLowBitTable[i] = uint8_t(__builtin_ctz(unsigned(i)) + 1);
 }
