@@ -138,6 +138,8 @@ int platformInitVideo() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // The click that activates the window is a click for the game too.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // A poll then sees every queued event, also those pushed after the last pump.
+  SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 0;
   g_postedEventType = SDL_RegisterEvents(1);
   if (g_postedEventType == static_cast<uint32_t>(-1)) g_postedEventType = 0;

@@ -133,3 +133,7 @@ int platformGetMonitorRefreshRate(void* window) {
 }
 
 int platformWheelScrollLines() { return 3; }
+
+void platformShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+void platformKeepAwake() { SDL_DisableScreenSaver(); }

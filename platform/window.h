@@ -44,3 +44,8 @@ int platformGetMonitorRect(void* window, PlatformRect* rect);
 int platformGetMonitorRefreshRate(void* window);
 // Wheel lines per notch the system uses (3 here: there is no such setting).
 int platformWheelScrollLines();
+
+// The system cursor over the window: shown or hidden.
+void platformShowCursor(bool show);
+// Keeps the display from blanking (the screen saver stays off while the engine runs).
+void platformKeepAwake();

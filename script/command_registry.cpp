@@ -265,7 +265,7 @@ constexpr CommandEntry kEngineCommands[] = {
     // loadInitialization (8)
     // getEditorName (3)
     // getEditorPath (3)
-    // screen (3)
+    command<cmd_screen>("screen"),
     // isNetworkAlive (3)
     // fileDownload (3)
     // shellExecute (3)
@@ -298,10 +298,10 @@ constexpr CommandEntry kEngineCommands[] = {
     // clearBtn (3)
     // getBtnNow (3)
     // setBtnNow (3)
-    // eventWait (3)
-    // eventWaitPT (3)
-    // eventWaitDD (3)
-    // eventWaitPD (3)
+    command<cmd_eventWait>("eventWait", 3, 1),
+    command<cmd_eventWaitPT>("eventWaitPT", 3, 1),
+    command<cmd_eventWaitDD>("eventWaitDD", 4, 1),
+    command<cmd_eventWaitPD>("eventWaitPD", 4, 1),
     // setPosition (8)
     // sp (5)
     // sp_cut (5)

@@ -1,0 +1,41 @@
+// The effect loop: a screen transition runs for its duration while messages are pumped;
+// a close request, or (with "EffectCancel") Enter, Ctrl, a click or a wheel turn towards
+// the player, cuts it short.
+#include "graphics/present_basic.h"
+#include "persist/settings_defaults.h"
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/keycodes.h"
+#include "script/line_loop.h"
+#include "shell/input_wait.h"
+#include "shell/main_window.h"
+
+void runEffectLoop(int effect, uint32_t duration, int param) {
+  const uint32_t start = timeGetTime();
+  bool pressArmed = false;
+  int32_t wheelSum = 0;
+  for (uint32_t now = start; now - start < duration; now = timeGetTime()) {
+    if (platformPeekMessage(*g_pMsg)) {
+      if (g_pMsg->message == WM_QUIT) {
+        g_quitRequest = 1;
+        return;
+      }
+      dispatchMessage(*g_pMsg);
+    }
+    if (g_closeRequest) break;
+    if (g_effectCancel) {
+      const WindowMessage& m = *g_pMsg;
+      const uint32_t key = m.wParam & 0xFFFF;
+      if (m.message == WM_KEYDOWN && (key == VK_RETURN || key == VK_CONTROL)) break;
+      if (m.message == WM_LBUTTONDOWN) pressArmed = true;
+      if (m.message == WM_LBUTTONUP && pressArmed) break;
+      if (m.message == WM_MOUSEWHEEL && g_wheelStep != 0) {
+        wheelSum += m.wheelDelta;
+        if (wheelSum >= g_wheelStep) wheelSum = 0;
+        else if (wheelSum <= -g_wheelStep) return;  // leaves the message kind as it is
+      }
+    }
+    g_pPresent(effect, timeGetTime() - start, duration, param);
+  }
+  g_pMsg->message = WM_NULL;
+}

@@ -1,0 +1,207 @@
+// The main window and its window procedure.
+#include "shell/main_window.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "graphics/device.h"
+#include "graphics/present_basic.h"
+#include "persist/settings_defaults.h"
+#include "platform/events.h"
+#include "platform/gpu.h"
+#include "platform/keycodes.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "runtime/dbcs.h"
+#include "runtime/log.h"
+#include "script/line_loop.h"
+#include "script/startup.h"
+#include "shell/display_modes.h"
+#include "shell/reading_modes.h"
+
+void* g_hWnd = nullptr;
+void* g_hWnd2 = nullptr;
+void* g_hTooltip = nullptr;
+char g_windowTitle[256] = "Script Engine";
+int g_windowState = 0;
+int g_menuBarShown = 0;
+int g_menuAttached = 0;
+int g_wheelStep = 120;
+int g_closeRequest = 0;
+int g_findPending = 0;
+int g_copyDataReceived = 0;
+int g_systemActive = 0;
+std::vector<std::string> g_args;
+
+namespace {
+
+WindowMessage g_message;
+
+std::string toUtf8(const char* sjis) {
+  unsigned int length = static_cast<unsigned int>(std::strlen(sjis));
+  if (length == 0) return {};
+  char* text = sjis_to_utf8(sjis, &length);
+  std::string out = text ? std::string(text, length) : std::string(sjis);
+  freeMemory(text);
+  return out;
+}
+
+// Image-cache budget from the memory the system has free.
+void sizeImageCache() {
+  const long pages = sysconf(_SC_AVPHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return;
+  const uint64_t available = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+  if (available > 0x40000000ull) g_cacheMaxSize = 0x20000000u;
+  else if (available > 0x20000000ull) g_cacheMaxSize = 0x10000000u;
+  else if (available < 0x10000000ull) g_cacheMaxSize = 0;
+  else g_cacheMaxSize = 0x8000000u;  // 256..512 MiB: a quarter of the upper bound
+}
+
+// A user-sized window keeps the canvas aspect.
+void applyWindowSizing(int width, int height) {
+  if (g_fullScreen || width <= 0 || height <= 0) return;
+  if (width == g_windowWidth && height == g_windowHeight) return;
+  const float aspect = g_canvasAspect;
+  const float ratio = static_cast<float>(width) / static_cast<float>(height);
+  if (aspect < ratio) width = static_cast<int>(static_cast<float>(height) * aspect + 0.5f);
+  else if (aspect > ratio) height = static_cast<int>(static_cast<float>(width) / aspect + 0.5f);
+  if (width < g_windowSizes[0].width || height < g_windowSizes[0].height) {
+    width = g_windowSizes[0].width;
+    height = g_windowSizes[0].height;
+  }
+  if (g_windowState == 4) g_windowState = 0;
+  setWindowSize(width, height);
+  int w = 0, h = 0;
+  platformGetWindowClientSize(g_hWnd, &w, &h);
+  if (w != width || h != height) platformSetWindowClientSize(g_hWnd, width, height);
+}
+
+void onKeyUp(uint32_t key) {
+  if (!g_messWindowVisible) return;
+  if (key == VK_TAB) {
+    if (g_skipMode) {
+      g_alreadyReadAutoSkip &= 1;
+      g_modeChange = 0x21;
+      g_skipMode = g_skipping = g_autoMode = 0;
+    } else if (g_alreadyRead || g_alreadyReadSkip) {
+      g_modeChange = 3;
+      g_skipMode = g_skipping = 1;
+      g_autoMode = 0;
+    }
+  } else if (key == VK_SHIFT) {
+    g_alreadyReadAutoSkip &= 1;
+    g_skipMode = g_skipping = 0;
+    if (g_autoMode) {
+      g_modeChange = 0x11;
+      g_autoMode = 0;
+    } else {
+      g_modeChange = 2;
+      g_autoMode = 1;
+    }
+  }
+}
+
+}  // namespace
+
+WindowMessage* g_pMsg = &g_message;
+
+int wheelStepFor(uint32_t scrollLines) {
+  if (scrollLines == 0) scrollLines = 3;
+  if (scrollLines == 0xFFFFFFFFu) return 0;  // page-wise scrolling: no wheel steps
+  return static_cast<int>(120 / scrollLines);
+}
+
+void* createMainWindow() {
+  // There is no external settings tool window to look for here.
+  g_args = g_commandLine;
+  if (!platformInitVideo()) {
+    reportError("RegisterClass g_hWnd");
+    return nullptr;
+  }
+  gpuPrepareWindowAttributes();
+  g_hWnd = platformCreateWindow(toUtf8(g_windowTitle).c_str(), 640, 480, gpuWindowFlags());
+  if (!g_hWnd) {
+    reportError("CreateWindow Main");
+    return nullptr;
+  }
+  g_deviceWindow = g_hWnd;
+  setMessageBoxParent(g_hWnd);
+  return g_hWnd;
+}
+
+void* createScreenWindows() {
+  if (!g_hWnd && !createMainWindow()) return nullptr;
+  g_wheelStep = wheelStepFor(static_cast<uint32_t>(platformWheelScrollLines()));
+  // The menu popup and the tooltip are drawn inside the game window.
+  if (g_cacheAutoSize) sizeImageCache();
+  return g_hWnd;
+}
+
+void destroyWindows() {
+  if (!g_hWnd) return;
+  setMessageBoxParent(nullptr);
+  if (g_deviceWindow == g_hWnd) g_deviceWindow = nullptr;
+  platformDestroyWindow(g_hWnd);
+  g_hWnd = nullptr;
+}
+
+intptr_t mainWindowProc(WindowMessage& msg) {
+  switch (msg.message) {
+    case WM_DESTROY: {
+      g_quitRequest = 1;
+      WindowMessage quit;
+      quit.message = WM_QUIT;
+      platformPostMessage(quit);
+      return 0;
+    }
+    case WM_SIZE:
+      if (msg.wParam == SIZE_RESTORED) {
+        g_windowState = (g_windowState & 4) ? 0 : (g_windowState & 2) ? 4 : 0;
+      } else if (msg.wParam == SIZE_MINIMIZED) {
+        g_windowState = 1;
+      } else if (msg.wParam == SIZE_MAXIMIZED) {
+        g_windowState = 2;
+      }
+      return 0;
+    case WM_ACTIVATE:
+      if (msg.wParam != WA_INACTIVE) g_systemActive |= 2;
+      else g_systemActive &= ~2;
+      return 0;
+    case WM_PAINT:
+      g_pPresent(0, 0, 0, 0);
+      return 0;
+    case WM_CLOSE:
+      g_closeRequest = (platformWindowMinimized(g_hWnd) ? 1 : 0) + 1;
+      return 0;
+    case WM_MOVE:
+      // The settings keep the outer position; the client area lies inside the frame.
+      if (!g_fullScreen && !platformWindowMinimized(g_hWnd)) {
+        g_clientLeft = msg.x - g_frameExtraW / 2;
+        g_clientTop = msg.y - g_frameTopH;
+      }
+      return 0;
+    case WM_SIZING:
+      applyWindowSizing(msg.x, msg.y);
+      return 0;
+    case WM_DISPLAYCHANGE:
+      updateDisplayGeometry();
+      return 0;
+    case WM_KEYUP:
+      onKeyUp(msg.wParam & 0xFFFF);
+      return 0;
+    case WM_SYSKEYDOWN:
+      if ((msg.wParam & 0xFFFF) == VK_RETURN) {
+        if (!g_effectRunning) toggleFullScreen(g_fullScreen ? 0 : 1);
+        g_pMsg->message = WM_NULL;
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+intptr_t dispatchMessage(WindowMessage& msg) {
+  if (msg.window && msg.window != g_hWnd) return 0;
+  return mainWindowProc(msg);
+}

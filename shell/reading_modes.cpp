@@ -1,0 +1,10 @@
+// Reading-mode flags (see reading_modes.h).
+#include "shell/reading_modes.h"
+
+int g_skipMode = 0;
+int g_skipping = 0;
+int g_autoMode = 0;
+int g_modeChange = 0;
+int g_alreadyRead = 0;
+int g_messWindowVisible = 0;
+uint32_t g_messRevealTime = 0;

@@ -1,0 +1,153 @@
+// The screen command: the windows, the settings summary in the log, the CPU routines,
+// the device and the canvases; any failure ends the run.
+#include "shell/screen_command.h"
+
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <string>
+
+#include "graphics/device.h"
+#include "graphics/device_settings.h"
+#include "persist/settings_defaults.h"
+#include "runtime/cpu.h"
+#include "runtime/files.h"
+#include "runtime/log.h"
+#include "runtime/paths.h"
+#include "script/command_table.h"
+#include "script/line_loop.h"
+#include "script/script_host.h"
+#include "shell/display_modes.h"
+#include "shell/main_window.h"
+
+float g_screenScale = 1.0f;
+float g_assetDrawScale = 1.0f;
+float g_assetScale = 1.0f;
+float g_invAssetScale = 1.0f;
+float g_screenCenterX = 0.0f, g_screenCenterY = 0.0f;
+int g_screenAspect2 = 1;
+
+namespace {
+
+// Largest game size the engine accepts: the canvases are textures of this edge at most.
+constexpr int kMaxGameEdge = 16384;
+
+std::string logPath() { return std::string(g_dataFolder) + "Information.txt"; }
+
+// The diagnostics report starts the log anew when the display starts.
+void startLog() { writeStringFile(logPath().c_str(), "", "w"); }
+
+bool sameFolder(const char* a, const char* b) {
+  if (a[0] == '\0' || b[0] == '\0') return a[0] == b[0];
+  return std::strcmp(a, b) == 0;
+}
+
+// Wide and narrow aspect of a game: 16:9 and 4:3 games share both, as do 9:16 and 3:4.
+void windowRatios(int rw, int rh, int* wideW, int* wideH, int* narrowW, int* narrowH) {
+  *wideW = *narrowW = rw;
+  *wideH = *narrowH = rh;
+  if ((rw == 16 && rh == 9) || (rw == 4 && rh == 3)) {
+    *wideW = 16, *wideH = 9, *narrowW = 4, *narrowH = 3;
+  } else if ((rw == 9 && rh == 16) || (rw == 3 && rh == 4)) {
+    *wideW = 9, *wideH = 16, *narrowW = 3, *narrowH = 4;
+  }
+}
+
+std::string formatLine(const char* format, int a, int b, int c, int d) {
+  char line[160];
+  std::snprintf(line, sizeof line, format, a, b, c, d);
+  return line;
+}
+
+}  // namespace
+
+int setupScreen(int gameW, int gameH, int assetW, int flags) {
+  startLog();
+  setupCpuFeatures(g_thread, g_mmx, g_sse, g_sse2);
+  // The two system-menu items come with the in-window menu strip.
+  if (!(flags & 4)) g_menuAttached = g_windowMenu ? g_menuLock1 : 0;
+
+  if (g_resolution == 0) g_resolution = gameW;
+  g_screenAspect2 = !(flags & 8);
+  int rw = 0, rh = 0;
+  buildWindowSizeTable(gameW, gameH, g_screenAspect2, &rw, &rh);
+  // The launch dialog ("StartingSetUp") comes with the dialogs; until then it is skipped.
+  if (g_resolutionWindow) g_windowWidth = g_resolution;
+  int wideW, wideH, narrowW, narrowH;
+  windowRatios(rw, rh, &wideW, &wideH, &narrowW, &narrowH);
+  if (g_screenAspect == 1) g_windowHeight = narrowW > 0 ? g_windowWidth * narrowH / narrowW : 0;
+  else g_windowHeight = wideW > 0 ? g_windowWidth * wideH / wideW : 0;
+  if (flags & 4) {
+    g_windowChange = 1;
+    g_menuAttached = 0;
+    g_menuLock1 = 0;
+    g_windowMenu = 0;
+  }
+
+  if (!sameFolder(g_dataFolder, g_gameFolder) && g_dataFolder[0] != '\0' && !ensureFolder(g_dataFolder)) return 0;
+
+  if (g_quitRequest) {
+    appendLogLine(formatLine("FullScreen%d FullMode%d WindowWidth%d VSyncWait%d", g_fullScreen, g_fullMode,
+                             g_windowWidth, g_vsyncWait));
+    appendLogLine(formatLine("Resolution%d ScreenAspect%d CacheMaxSize%d LookaHead%d", g_resolution, g_screenAspect,
+                             static_cast<int>(g_cacheMaxSize >> 20), g_lookaHead));
+    appendLogLine(formatLine("Interpolation%d TextureMax%d ColorMode%d ColorBlend%d", g_interpolation, g_textureMax,
+                             g_colorMode, g_colorBlend));
+    return 0;
+  }
+
+  g_screenCenterX = static_cast<float>(gameW >> 1);
+  g_screenCenterY = static_cast<float>(gameH >> 1);
+  g_screenScale = static_cast<float>(g_resolution) / static_cast<float>(gameW);
+  g_assetDrawScale = static_cast<float>(g_resolution) / static_cast<float>(assetW);
+  g_assetScale = static_cast<float>(assetW) / static_cast<float>(gameW);
+  g_invAssetScale = 1.0f / g_assetScale;
+  updateCanvasGeometry(gameW, gameH, g_screenAspect2);
+  if (g_canvasWidth < 1 || g_canvasHeight < 1 || g_canvasWidth > kMaxGameEdge || g_canvasHeight > kMaxGameEdge) {
+    char text[128];
+    std::snprintf(text, sizeof text, "screen: the canvas %d x %d cannot be made", g_canvasWidth, g_canvasHeight);
+    reportError(text);
+    return 0;
+  }
+
+  appendLogLine(g_windowTitle);
+  for (int i = 0; i < 5; ++i) {
+    const GpuRect& s = g_presentSrcRects[i];
+    const GpuRect& d = g_presentDstRects[i];
+    char line[200];
+    std::snprintf(line, sizeof line, "Src%d %4d, %4d, %4d, %4d\tDest%d %4d, %4d, %4d, %4d", i, s.left, s.top,
+                  s.right, s.bottom, i, d.left, d.top, d.right, d.bottom);
+    appendLogLine(line);
+  }
+  return 1;
+}
+
+void cmd_screen(void* vm) {
+  setCommandName("screen");
+  const int count = g_scriptHost.countArgs(vm);
+  const int gameW = count >= 1 ? g_scriptHost.getArgInt(vm, 1) : 0;
+  const int gameH = count >= 2 ? g_scriptHost.getArgInt(vm, 2) : 0;
+  int assetW = count >= 3 ? g_scriptHost.getArgInt(vm, 3) : 0;
+  const int flags = count >= 4 ? g_scriptHost.getArgInt(vm, 4) : 0;
+  // A game size the canvases cannot have ends the run with a clear report instead of a
+  // device failure (or a division by zero) further on.
+  if (gameW < 1 || gameH < 1 || gameW > kMaxGameEdge || gameH > kMaxGameEdge ||
+      g_resolution < 0 || g_resolution > kMaxGameEdge) {
+    char text[128];
+    std::snprintf(text, sizeof text, "screen: the game size %d x %d cannot be shown", gameW, gameH);
+    reportError(text);
+    g_quitRequest = 1;
+    return;
+  }
+  if (assetW < 1) assetW = gameW;  // no asset width: the images were made for the game size
+
+  if (!createScreenWindows()) {
+    g_quitRequest = 1;
+    return;
+  }
+  if (!setupScreen(gameW, gameH, assetW, flags) || !createDevice() || !createCanvases(0)) {
+    g_quitRequest = 1;
+    return;
+  }
+  applyScreenMode(1, 1, 0);
+}
