@@ -231,7 +231,7 @@ bool golombPortable(uint8_t* out, long count, const uint8_t* bits, size_t bytes)
 // than 40 bits are left, so most values cost no memory load. k and its bit mask come from
 // tables laid out per countdown value, so the running sum indexes them directly.
 template <bool First>
-bool golombScan(uint8_t* out, long count, const uint8_t* bits, size_t bytes) {
+[[gnu::always_inline]] inline bool golombScan(uint8_t* out, long count, const uint8_t* bits, size_t bytes) {
   size_t pos = 0;  // bit position of buf's lowest bit
   uint64_t buf = 0;
   unsigned avail = 0;
@@ -323,6 +323,25 @@ bool decodeTlg6GolombFirstScan(uint8_t* out, long count, const uint8_t* bits, si
 bool decodeTlg6GolombByteScan(uint8_t* out, long count, const uint8_t* bits, size_t bytes) {
   return golombScan<false>(out, count, bits, bytes);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same decoder compiled with the one-cycle variable shifts of BMI2.
+__attribute__((target("bmi,bmi2"))) bool decodeTlg6GolombFirstBmi2(uint8_t* out, long count, const uint8_t* bits,
+                                                                    size_t bytes) {
+  return golombScan<true>(out, count, bits, bytes);
+}
+__attribute__((target("bmi,bmi2"))) bool decodeTlg6GolombByteBmi2(uint8_t* out, long count, const uint8_t* bits,
+                                                                   size_t bytes) {
+  return golombScan<false>(out, count, bits, bytes);
+}
+#else
+bool decodeTlg6GolombFirstBmi2(uint8_t* out, long count, const uint8_t* bits, size_t bytes) {
+  return golombScan<true>(out, count, bits, bytes);
+}
+bool decodeTlg6GolombByteBmi2(uint8_t* out, long count, const uint8_t* bits, size_t bytes) {
+  return golombScan<false>(out, count, bits, bytes);
+}
+#endif
 
 namespace {
 
@@ -429,6 +448,12 @@ void selectTlgKernels() {
   // The bit-scan Golomb decoder needs nothing special and replaces the table one everywhere.
   decodeTlg6GolombFirst = decodeTlg6GolombFirstScan;
   decodeTlg6GolombByte = decodeTlg6GolombByteScan;
+#if defined(__x86_64__) || defined(__i386__)
+  if ((f & kCpuAvx2) && __builtin_cpu_supports("bmi2")) {
+    decodeTlg6GolombFirst = decodeTlg6GolombFirstBmi2;
+    decodeTlg6GolombByte = decodeTlg6GolombByteBmi2;
+  }
+#endif
   // Written for every processor (SSE2 is always there on x86-64).
   expandSlideLzss = expandSlideLzssSse2;
   // On x86-64 the SSE bit stands for SSE2 as well (always present there).

@@ -78,6 +78,8 @@ bool decodeTlg6GolombFirstPortable(uint8_t* out, long count, const uint8_t* bits
 bool decodeTlg6GolombBytePortable(uint8_t* out, long count, const uint8_t* bits, size_t bytes);
 bool decodeTlg6GolombFirstScan(uint8_t* out, long count, const uint8_t* bits, size_t bytes);
 bool decodeTlg6GolombByteScan(uint8_t* out, long count, const uint8_t* bits, size_t bytes);
+bool decodeTlg6GolombFirstBmi2(uint8_t* out, long count, const uint8_t* bits, size_t bytes);
+bool decodeTlg6GolombByteBmi2(uint8_t* out, long count, const uint8_t* bits, size_t bytes);
 void decodeTlg6BlocksPortable(const uint32_t* upper, uint32_t* out, int width, int first, int limit,
                               const uint8_t* filters, int blockStride, const uint32_t* residuals,
                               uint32_t initial, int oddSkip, int forward);

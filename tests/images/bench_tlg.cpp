@@ -11,6 +11,7 @@
 #include "images/image.h"
 #include "images/tlg_kernels.h"
 #include "images/tlg_stream.h"
+#include "runtime/cpu.h"
 
 namespace {
 constexpr int kWidth = 1920, kHeight = 1080;
@@ -155,4 +156,11 @@ BENCHMARK(BM_Tlg5Encode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tlg6Encode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngEncode)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // As in the engine: the CPU dispatch runs before the first TLG load selects its kernels.
+  setupCpuFeatures(1, 1, 1, 1);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

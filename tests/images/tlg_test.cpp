@@ -86,8 +86,12 @@ void installAvx2() {
     composeTlg5Planes3 = composeTlg5Planes3Avx2;
     composeTlg5Planes4 = composeTlg5Planes4Avx2;
   }
+  if (__builtin_cpu_supports("bmi2")) {
+    decodeTlg6GolombFirst = decodeTlg6GolombFirstBmi2;
+    decodeTlg6GolombByte = decodeTlg6GolombByteBmi2;
+  }
 }
-const KernelSet kKernelSets[] = {{"portable", installPortable}, {"sse2", installSelected}, {"avx2", installAvx2}};
+const KernelSet kKernelSets[] = {{"portable", installPortable}, {"sse2", installSelected}, {"avx2 and bmi2", installAvx2}};
 
 struct Size {
   int w, h;
@@ -196,7 +200,7 @@ TEST(TlgGolomb, KnownStreams) {
     EXPECT_EQ(w.bytePos * 8 + w.bitPos, c.bits);
     ASSERT_EQ(w.bytePos + (w.bitPos ? 1 : 0), c.bytes.size());
     EXPECT_EQ(0, std::memcmp(w.buffer.data(), c.bytes.data(), c.bytes.size()));
-    for (auto decode : {decodeTlg6GolombBytePortable, decodeTlg6GolombByteScan}) {
+    for (auto decode : {decodeTlg6GolombBytePortable, decodeTlg6GolombByteScan, decodeTlg6GolombByteBmi2}) {
       std::vector<uint8_t> padded(c.bytes);
       padded.resize(padded.size() + 16, 0);
       std::vector<uint32_t> out(c.values.size(), 0xEEEEEEEE);
@@ -222,7 +226,7 @@ TEST(TlgGolomb, EscapesAndExtremesDecodeInEveryVariant) {
     size_t bytes = w.bytePos + (w.bitPos ? 1 : 0);
     std::vector<uint8_t> stream(w.buffer.begin(), w.buffer.begin() + long(bytes));
     stream.resize(bytes + 16, 0);
-    for (auto decode : {decodeTlg6GolombFirstPortable, decodeTlg6GolombFirstScan}) {
+    for (auto decode : {decodeTlg6GolombFirstPortable, decodeTlg6GolombFirstScan, decodeTlg6GolombFirstBmi2}) {
       std::vector<uint32_t> out(static_cast<size_t>(count), 0xEEEEEEEE);
       ASSERT_TRUE(decode(reinterpret_cast<uint8_t*>(out.data()), count, stream.data(), bytes));
       for (long i = 0; i < count; ++i) ASSERT_EQ(out[size_t(i)], values[size_t(i)]) << round << " " << i;
