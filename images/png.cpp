@@ -249,6 +249,12 @@ Image* loadPngImage(const void* data, int size) {
   if (size < 33 || be32(d + 8) != 13 ||
       crc32(crc32(0, nullptr, 0), d + 12, 17) != be32(d + 29))
     return nullptr;
+  // Deflate shrinks at most about 1032 to 1: a file too small to hold its rows even at
+  // that ratio is refused before its size is allocated.
+  static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+  int channels = d[25] < 7 ? kChannels[d[25]] : 0;
+  uint64_t rowBytes = (uint64_t(width) * d[24] * channels + 7) / 8 + 1;
+  if (channels == 0 || uint64_t(height) * rowBytes > uint64_t(size) * 1100 + 65536) return nullptr;
   Image* image = createImage(width, height, bits);
   if (!image) return nullptr;
   if (decodePngData(image, data, size) != 0) freeImage(&image);
