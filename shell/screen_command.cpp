@@ -131,10 +131,12 @@ void cmd_screen(void* vm) {
   const int flags = count >= 4 ? g_scriptHost.getArgInt(vm, 4) : 0;
   // A game size the canvases cannot have ends the run with a clear report instead of a
   // device failure (or a division by zero) further on.
-  if (gameW < 1 || gameH < 1 || gameW > kMaxGameEdge || gameH > kMaxGameEdge ||
-      g_resolution < 0 || g_resolution > kMaxGameEdge) {
-    char text[128];
+  char text[128] = "";
+  if (gameW < 1 || gameH < 1 || gameW > kMaxGameEdge || gameH > kMaxGameEdge)
     std::snprintf(text, sizeof text, "screen: the game size %d x %d cannot be shown", gameW, gameH);
+  else if (g_resolution < 0 || g_resolution > kMaxGameEdge)
+    std::snprintf(text, sizeof text, "screen: the display width %d cannot be shown", g_resolution);
+  if (text[0] != '\0') {
     reportError(text);
     g_quitRequest = 1;
     return;

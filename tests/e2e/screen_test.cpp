@@ -1,0 +1,91 @@
+// The engine binary opens its window headless and reports scripted input through the
+// input-wait commands (events come from the ENGINE_TEST_EVENTS hook).
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game_fixture.h"
+
+namespace {
+
+// Runs the game with the scripted events; the variable is only for this run.
+GameRun runWithEvents(const TestGame& game, const std::string& events) {
+  setenv("ENGINE_TEST_EVENTS", events.c_str(), 1);
+  GameRun run = game.run();
+  unsetenv("ENGINE_TEST_EVENTS");
+  return run;
+}
+
+// The results printed as "id code phase|", without the passes where nothing happened
+// (window-system messages come and go in numbers the test does not control).
+std::vector<std::string> eventsOf(const std::string& out) {
+  std::vector<std::string> events;
+  std::stringstream in(out);
+  std::string item;
+  while (std::getline(in, item, '|'))
+    if (!item.empty() && item != "256 256 256") events.push_back(item);
+  return events;
+}
+
+std::string ownScriptWaits(int passes) {
+  std::string script = "screen 640, 360, 640, 2\n";
+  for (int i = 0; i < passes; ++i)
+    script += "eventWait %0, %1, %2\nprint %0, \" \", %1, \" \", %2, \"|\"\n";
+  return script + "end\n";
+}
+
+TEST(ScreenEndToEnd, OwnScriptSeesClickKeyWheelAndClose) {
+  TestGame game;
+  game.addScript("script/0.txt", ownScriptWaits(24));
+  ASSERT_TRUE(game.pack());
+  GameRun run = runWithEvents(game, "click 100 50;key 65;wheel -1;wheel 1;close");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> expected = {"-1 1 2", "-1 1 3", "-1 65 2", "-1 65 3",
+                                             "-1 0 4", "-1 0 5",  "261 261 0"};
+  EXPECT_EQ(eventsOf(run.out), expected) << run.out << run.err;
+  EXPECT_NE(run.log.find("GetAdapterIdentifier"), std::string::npos) << run.log;
+}
+
+TEST(ScreenEndToEnd, LuaWaitsUntilSomethingHappens) {
+  TestGame game;
+  game.addScript("script/0.txt", "loadLua \"wait.lua\"\nend\n");
+  game.addFile("wait.lua",
+               "screen(640, 360, 640, 2)\n"
+               "for i = 1, 3 do\n"
+               "  local id, code, phase\n"
+               "  repeat id, code, phase = eventWait() until id ~= 256\n"
+               "  print(id, ' ', code, ' ', phase, '\\n')\n"
+               "end\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = runWithEvents(game, "key 13;rclick 5 5;close");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "-1 13 2\n-1 13 3\n-1 2 2\n") << run.err;
+}
+
+TEST(ScreenEndToEnd, QuitEndsTheRunAfterTheCommand) {
+  TestGame game;
+  std::string script = "screen 320, 240, 320, 2\n";
+  for (int i = 0; i < 24; ++i) script += "eventWait %0, %1, %2\nprint \"w|\"\n";
+  game.addScript("script/0.txt", script + "print \"done\"\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = runWithEvents(game, "quit");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  // The run ends after the wait that met the quit: nothing after it runs.
+  EXPECT_EQ(run.out.find("done"), std::string::npos) << run.out;
+}
+
+TEST(ScreenEndToEnd, ImpossibleScreenEndsCleanly) {
+  TestGame game;
+  game.addScript("script/0.txt", "screen 0, 0, 0, 2\nprint \"after\"\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.log.find("screen: the game size 0 x 0 cannot be shown"), std::string::npos) << run.log;
+}
+
+}  // namespace

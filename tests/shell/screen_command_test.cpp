@@ -1,0 +1,182 @@
+// The screen command in-process, headless: set-up rules, refused sizes, a device that
+// cannot be made, a refused full-screen switch, and the plain frame it presents.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "graphics/canvas.h"
+#include "graphics/device.h"
+#include "graphics/present_basic.h"
+#include "persist/settings_defaults.h"
+#include "platform/gpu.h"
+#include "runtime/paths.h"
+#include "script/line_loop.h"
+#include "script/script_host.h"
+#include "shell/display_modes.h"
+#include "shell/main_window.h"
+#include "shell/screen_command.h"
+
+namespace {
+
+class ScreenCommand : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = testing::TempDir() + "screen_command_XXXXXX";
+    std::vector<char> pattern(folder_.begin(), folder_.end());
+    pattern.push_back('\0');
+    folder_ = mkdtemp(pattern.data()) ? pattern.data() : testing::TempDir();
+    folder_ += "/";
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  void SetUp() override {
+    std::snprintf(g_dataFolder, sizeof g_dataFolder, "%s", folder_.c_str());
+    std::snprintf(g_gameFolder, sizeof g_gameFolder, "%s", folder_.c_str());
+    g_quitRequest = 0;
+    g_resolution = 0;
+    g_resolutionWindow = 1;
+    g_screenAspect = 0;
+    g_windowWidth = g_windowHeight = 0;
+    g_fullScreen = 0;
+    g_fullMode = 3;
+    g_startingSetUp = 1;
+  }
+  void TearDown() override { gpuClearFaults(); }
+  static void screen(const std::string& args) {
+    ScriptArgs a;
+    parseScriptArgs(a, args.data(), args.size());
+    cmd_screen(&a);
+  }
+  static std::string log() {
+    std::FILE* f = std::fopen((folder_ + "Information.txt").c_str(), "rb");
+    if (!f) return {};
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+    return text;
+  }
+  static std::string folder_;
+};
+
+std::string ScreenCommand::folder_;
+
+TEST_F(ScreenCommand, ScalesFromResolutionAndAssetWidth) {
+  ASSERT_EQ(setupScreen(1280, 720, 1920, 0), 1);
+  EXPECT_EQ(g_resolution, 1280);  // 0 becomes the game width
+  EXPECT_FLOAT_EQ(g_screenScale, 1.0f);
+  EXPECT_FLOAT_EQ(g_assetScale, 1.5f);
+  EXPECT_FLOAT_EQ(g_invAssetScale, 1.0f / 1.5f);
+  EXPECT_FLOAT_EQ(g_assetDrawScale, 1280.0f / 1920.0f);
+  EXPECT_FLOAT_EQ(g_screenCenterX, 640.0f);
+  EXPECT_FLOAT_EQ(g_screenCenterY, 360.0f);
+  EXPECT_EQ(g_screenAspect2, 1);
+  const std::string text = log();
+  EXPECT_NE(text.find("Script Engine\r\nSrc0    0,    0, 1280,  720\tDest0 "), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nSrc4    0,    0, 1280,  720\tDest4 "), std::string::npos) << text;
+}
+
+TEST_F(ScreenCommand, WindowSizeFollowsTheChosenResolution) {
+  g_fullScreen = 1;  // keeps the size whatever monitor the test machine has
+  g_resolution = 1920;
+  ASSERT_EQ(setupScreen(1280, 720, 1280, 0), 1);
+  EXPECT_EQ(g_windowWidth, 1920);
+  EXPECT_EQ(g_windowHeight, 1080);
+  EXPECT_EQ(g_canvasWidth, 1920);
+  // The 4:3 choice on a 16:9 game: the narrow height, and flag 8 keeps the game height.
+  g_screenAspect = 1;
+  g_resolution = 1280;
+  ASSERT_EQ(setupScreen(1280, 720, 1280, 8), 1);
+  EXPECT_EQ(g_windowHeight, 960);
+  EXPECT_EQ(g_screenAspect2, 0);
+  EXPECT_EQ(g_gameSize[1], 720);
+}
+
+TEST_F(ScreenCommand, FlagFourGivesAFixedFrameWithoutMenus) {
+  g_windowChange = 0;
+  g_windowMenu = g_menuLock1 = 1;
+  ASSERT_EQ(setupScreen(800, 600, 800, 4), 1);
+  EXPECT_EQ(g_windowChange, 1);
+  EXPECT_EQ(g_windowMenu, 0);
+  EXPECT_EQ(g_menuLock1, 0);
+  EXPECT_EQ(g_menuAttached, 0);
+}
+
+TEST_F(ScreenCommand, AQuitDuringSetUpWritesTheSettingsSummary) {
+  g_quitRequest = 1;
+  EXPECT_EQ(setupScreen(640, 480, 640, 2), 0);
+  const std::string text = log();
+  EXPECT_NE(text.find("FullScreen0 FullMode3 WindowWidth640 VSyncWait"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nResolution640 ScreenAspect1 CacheMaxSize"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nInterpolation"), std::string::npos) << text;
+}
+
+TEST_F(ScreenCommand, ImpossibleSizesEndTheRun) {
+  const char* cases[] = {"0, 720, 1280, 2", "1280, 0, 1280, 2", "-5, 10, 1, 2", "100000, 10, 1, 2", ""};
+  for (const char* c : cases) {
+    g_quitRequest = 0;
+    screen(c);
+    EXPECT_EQ(g_quitRequest, 1) << c;
+    EXPECT_EQ(g_pDevice, nullptr) << c;
+  }
+  // A resolution beyond any canvas, or one that makes a tall game's canvas too high, is
+  // refused before any device is made.
+  for (int resolution : {20000, 16000}) {
+    g_quitRequest = 0;
+    g_resolution = resolution;
+    screen("720, 1280, 720, 2");
+    EXPECT_EQ(g_quitRequest, 1) << resolution;
+    EXPECT_EQ(g_pDevice, nullptr) << resolution;
+  }
+}
+
+TEST_F(ScreenCommand, ADeviceThatCannotBeMadeEndsTheRun) {
+  shutdownRenderer();
+  gpuInjectFault(kGpuFaultCreateSystem, kGpuErrNotAvailable);
+  screen("640, 360, 640, 2");
+  EXPECT_EQ(g_quitRequest, 1);
+  EXPECT_EQ(g_pDevice, nullptr);
+}
+
+TEST_F(ScreenCommand, OpensTheWindowAndPresentsTheClearedStage) {
+  screen("640, 360, 640, 2");
+  ASSERT_EQ(g_quitRequest, 0);
+  ASSERT_NE(g_hWnd, nullptr);
+  ASSERT_NE(g_pDevice, nullptr);
+  EXPECT_EQ(g_canvasWidth, 640);
+  EXPECT_EQ(g_canvasHeight, 360);
+  EXPECT_NE(log().find("GetAdapterIdentifier"), std::string::npos);
+
+  g_stageColor = 0xFF204060u;
+  g_pPresent(0, 0, 0, 0);
+  std::vector<uint8_t> pixels(640 * 360 * 4);
+  ASSERT_EQ(gpuReadSurface(g_pDevice, g_pBackBuffer, nullptr, pixels.data(), 640 * 4), kGpuOk);
+  for (size_t i : {size_t{0}, size_t{640 * 180 + 320}, size_t{640 * 360 - 1}}) {
+    EXPECT_EQ(pixels[i * 4 + 0], 0x60);  // B, G, R
+    EXPECT_EQ(pixels[i * 4 + 1], 0x40);
+    EXPECT_EQ(pixels[i * 4 + 2], 0x20);
+  }
+  g_stageColor = 0xFF000000u;
+}
+
+TEST_F(ScreenCommand, RefusedDisplayModeFallsBackToCoveringTheMonitor) {
+  ASSERT_NE(g_hWnd, nullptr);
+  g_fullMode = kFullModeFull1;
+  g_resolution = 640;
+  changeFullScreen(1);  // the headless display offers no mode change
+  EXPECT_EQ(g_fullScreen, 1);
+  EXPECT_EQ(g_quitRequest, 0);
+  changeFullScreen(0);
+  EXPECT_EQ(g_fullScreen, 0);
+  EXPECT_EQ(g_quitRequest, 0);
+}
+
+}  // namespace
