@@ -17,11 +17,12 @@ extern int g_textureSquare;   // "TextureSquare" 0
 extern int g_mipMap;          // "MipMap" 1
 extern int g_interpolation;   // "Interpolation" 0: scaling filter 0..7
 
-// Window-shell state and settings the device reads (defined by the window shell; the
-// device carries weak defaults so it links and runs alone).
+// Window-shell state and settings the device reads (defined by the window shell and the
+// settings, persist/settings_defaults.h and shell/display_modes.h).
 extern int g_fullScreen;        // "FullScreen"
 extern int g_fullMode;          // "FullMode"
 extern int g_windowWidth;       // "WindowWidth"
+extern int g_windowHeight;      // "WindowHeight"
 extern int g_resolution;        // "Resolution"
 extern int g_screenAspect;      // "ScreenAspect"
 extern uint32_t g_cacheMaxSize; // "CacheMaxSize", bytes

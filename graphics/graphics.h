@@ -1,2 +1,7 @@
 // Public interface of the graphics subsystem: the one header other subsystems include.
 #pragma once
+#include "graphics/device.h"
+#include "graphics/device_settings.h"
+#include "graphics/canvas.h"
+#include "graphics/shaders.h"
+#include "graphics/d3d_results.h"

@@ -26,7 +26,7 @@ GpuCaps readCaps() {
   GpuCaps c;
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  c.caps = 0;  // no scan-line query here
+  c.caps = kGpuCapsReadScanline;  // offered; the raster status is never in vertical blank
   c.caps2 = kGpuCaps2CanManageResource | kGpuCaps2DynamicTextures;
   c.caps3 = kGpuCaps3AlphaFullscreenFlipOrDiscard | kGpuCaps3CopyToVidMem | kGpuCaps3CopyToSystemMem;
   c.presentationIntervals = kGpuPresentIntervalImmediate | kGpuPresentIntervalOne;

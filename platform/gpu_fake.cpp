@@ -10,6 +10,7 @@ namespace {
 
 GpuCaps fakeCaps() {
   GpuCaps c;
+  c.caps = kGpuCapsReadScanline;
   c.caps2 = kGpuCaps2CanManageResource | kGpuCaps2DynamicTextures;
   c.caps3 = kGpuCaps3AlphaFullscreenFlipOrDiscard | kGpuCaps3CopyToVidMem | kGpuCaps3CopyToSystemMem;
   c.presentationIntervals = kGpuPresentIntervalImmediate | kGpuPresentIntervalOne;

@@ -1,0 +1,27 @@
+// Device notices to loaded plug-ins. While the own script is the host, the accessor
+// table is switched to Lua (when a Lua state exists) for the calls, so that a plug-in
+// may call script functions, and switched back afterwards.
+#include "graphics/device.h"
+#include "script/lua_host.h"
+#include "script/script_host.h"
+
+std::vector<PluginDeviceEntries> g_pluginDeviceEntries;
+
+namespace {
+
+void notifyPlugins(bool reset) {
+  if (g_pluginDeviceEntries.empty()) return;
+  bool switched = g_scriptHost.hostKind == kHostOwnScript;
+  if (switched && g_pLuaState) switchHostToLua(g_pLuaState);
+  // A Squirrel VM would be switched to here; this build hosts no Squirrel.
+  for (const PluginDeviceEntries& entry : g_pluginDeviceEntries) {
+    void (*call)() = reset ? entry.deviceReset : entry.deviceLost;
+    if (call) call();
+  }
+  if (switched) switchHostToOwn();
+}
+
+}  // namespace
+
+void notifyPluginsDeviceReset() { notifyPlugins(true); }
+void notifyPluginsDeviceLost() { notifyPlugins(false); }
