@@ -1,0 +1,128 @@
+// Lua in a packed game: the own script runs Lua files from the data archive, Lua calls
+// engine functions and reaches the script's variables, funcLua makes Lua functions into
+// statements, and Lua failures are reported with their position while the script goes on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/game_fixture.h"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Packs `dataFolder` below the game root into the data archive arc0.dat (compressed).
+bool packData(TestGame& game) {
+  return runProgram(TestGame::packTool(),
+                    {"data", game.gameFolder() + "/arc0.dat", game.root() + "/data", "--compress"}, game.root(),
+                    game.root() + "/data.out", game.root() + "/data.err") == 0;
+}
+
+void addData(TestGame& game, const std::string& path, const std::string& bytes) {
+  writeWholeFile(game.root() + "/data/" + path, bytes);
+}
+
+TEST(LuaEndToEnd, ScriptRunsLuaFromTheArchiveAndBindsItsFunctions) {
+  TestGame game;
+  addData(game, "lua/main.lua",
+          "function add(a, b) return a + b end\n"
+          "function greet(name) return 'hi ' .. name end\n"
+          "function shout(s, n) print(string.upper(s), n, '\\n') end\n"
+          "local n = getScriptInteger('count')\n"
+          "setScriptInteger('count', n + 1)\n"
+          // A literal whose character has the second byte "\\", and one before "]]".
+          "setScriptString('msg', \"\x83\x5C\" .. [[\x81\x5D]] .. string.mblen(\"\x83\x5C\x81\x5D\"))\n"
+          "newScriptString('made = \"by lua\"')\n"
+          "print('lua sees ', n, '\\n')\n");
+  addData(game, "lua/second.lua", "print('second sees ', add(1, 2), '\\n')\n");
+  ASSERT_TRUE(packData(game));
+  game.addScript("script/0.txt",
+                 "int count = 4\n"
+                 "string msg\n"
+                 "loadLua \"lua/main.lua\"\n"
+                 "print %count, \"|\", $made, \"/\"\n"
+                 "loadLua \"lua/second.lua\"\n"
+                 "funcLua add, 1\n"
+                 "funcLua greet, 2\n"
+                 "funcLua shout, 0\n"
+                 "int r\n"
+                 "add 40, 2, %r\n"
+                 "string g\n"
+                 "greet \"bob\", $g\n"
+                 "print %r, \"|\", $g, \"/\"\n"
+                 "shout \"quiet\", 7\n"
+                 "end\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            "lua sees 4\n"
+            "5|by lua/"
+            "second sees 3\n"
+            "42|hi bob/"
+            "QUIET7\n");
+  EXPECT_EQ(run.log, "");
+}
+
+TEST(LuaEndToEnd, DoubleByteTextCrossesIntact) {
+  TestGame game;
+  addData(game, "t.lua",
+          "local s = getScriptString('jp')\n"
+          "local t = {}\n"
+          "for c in eachmbc(s) do t[#t + 1] = c end\n"
+          "setScriptString('out', table.concat(t, '/') .. '|' .. string.reverse(s) .. '|' .. #t)\n");
+  ASSERT_TRUE(packData(game));
+  game.addScript("script/0.txt",
+                 "string jp = \"表ソa\"\n"
+                 "string out\n"
+                 "loadLua \"t.lua\"\n"
+                 "print $out\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(fromCp932(run.out), "表/ソ/a|aソ表|3");
+}
+
+TEST(LuaEndToEnd, FailuresAreReportedWithTheLuaPositionAndTheScriptGoesOn) {
+  TestGame game;
+  addData(game, "lua/syntax.lua", "x = 1\nx = = 2\n");
+  addData(game, "lua/runtime.lua", "local t\nprint('before\\n')\nlocal y = t.field\n");
+  addData(game, "lua/types.lua", "x = 1\nloadLua({})\nprint('went on\\n')\n");
+  addData(game, "lua/bound.lua", "function broken() local t return t.x end\n");
+  ASSERT_TRUE(packData(game));
+  game.addScript("script/0.txt",
+                 "loadLua \"lua/syntax.lua\"\n"
+                 "print \"a/\"\n"
+                 "loadLua \"lua/runtime.lua\"\n"
+                 "print \"b/\"\n"
+                 "loadLua \"lua/types.lua\"\n"
+                 "loadLua \"lua/bound.lua\"\n"
+                 "funcLua broken, 0\n"
+                 "broken\n"
+                 "print \"c/\"\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "a/before\nb/went on\nc/");
+  std::string log = fromCp932(run.log);
+  EXPECT_TRUE(contains(log, "[string \"lua/syntax.lua\"]:2:")) << log;
+  EXPECT_TRUE(contains(log, "[string \"lua/runtime.lua\"]:3: attempt to index")) << log;
+  EXPECT_TRUE(contains(log, "stack traceback:")) << log;
+  EXPECT_TRUE(contains(log, "引数の型が不正です")) << log;
+  EXPECT_TRUE(contains(log, "lua/types.lua:2:")) << log;
+  EXPECT_TRUE(contains(log, "[string \"lua/bound.lua\"]:1: attempt to index")) << log;
+}
+
+TEST(LuaEndToEnd, EndInLuaStopsTheRun) {
+  TestGame game;
+  addData(game, "quit.lua", "print('q')\n_G['end']()\nprint('not reached')\n");
+  ASSERT_TRUE(packData(game));
+  game.addScript("script/0.txt", "loadLua \"quit.lua\"\nprint \"not reached either\"\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "q");
+  EXPECT_EQ(run.log, "");
+}
+
+}  // namespace
