@@ -1,0 +1,179 @@
+// File and folder commands in a scratch folder: copies, moves, deletes, existence tests
+// and path parts.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "runtime/crc.h"
+#include "runtime/messages.h"
+#include "script/archive.h"
+#include "script/command_table.h"
+#include "script/file_commands.h"
+#include "script/variables.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void run(const char* name, const std::string& args) {
+  if (g_commandMap.empty()) registerCommands(g_commandMap);
+  auto it = g_commandMap.find(crc32_hash(name));
+  ASSERT_NE(it, g_commandMap.end()) << name;
+  it->second(args.data(), static_cast<int>(args.size()));
+}
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeAll(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path().empty() ? "." : path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class FileCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    before_ = fs::current_path();
+    folder_ = fs::path(testing::TempDir()) / ("file_commands_" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+    fs::current_path(folder_);
+    *declareIntVariable("r") = -1;
+    *declareStringVariable("s") = "old";
+  }
+  void TearDown() override {
+    clearScriptVariables();
+    fs::current_path(before_);
+    fs::remove_all(folder_);
+  }
+  std::string takeReports() {
+    std::string text = readAll("Information.txt");
+    fs::remove("Information.txt");
+    return text;
+  }
+  static int32_t result() { return *declareIntVariable("r"); }
+  static std::string text() { return *declareStringVariable("s"); }
+  fs::path before_, folder_;
+};
+
+TEST_F(FileCommandTest, CopyCreatesFoldersAndReplaces) {
+  writeAll("a.txt", "A");
+  run("copyFile", "'a.txt', 'x/y/z.txt', %r");
+  EXPECT_EQ(result(), 1);
+  EXPECT_EQ(readAll("x/y/z.txt"), "A");
+  writeAll("b.txt", "BB");
+  run("copyFile", "'b.txt', 'x\\y\\z.txt', %r");
+  EXPECT_EQ(result(), 1);
+  EXPECT_EQ(readAll("x/y/z.txt"), "BB");
+  run("copyFile", "'b.txt', 'b.txt', %r");  // onto itself: the contents stay
+  EXPECT_EQ(result(), 1);
+  EXPECT_EQ(readAll("b.txt"), "BB");
+  run("copyFile", "'missing.txt', 'a.txt', %r");
+  EXPECT_EQ(result(), 0);
+  EXPECT_EQ(readAll("a.txt"), "A");
+  EXPECT_EQ(takeReports(), "");
+
+  run("copyFile", "'a.txt', '', %r");
+  EXPECT_NE(takeReports().find(kBadPath), std::string::npos);
+  run("copyFile", "'a.txt', 'a.txt/inside.txt', %r");  // a file stands where a folder must go
+  EXPECT_NE(takeReports().find(kFolderNotCreated), std::string::npos);
+  run("copyFile", "'a.txt', 'c.txt', $s");  // a result it cannot deliver: nothing is done
+  EXPECT_FALSE(fs::exists("c.txt"));
+  EXPECT_NE(takeReports(), "");
+  EXPECT_EQ(result(), 0);
+}
+
+TEST_F(FileCommandTest, FailedCopyKeepsTheTarget) {
+  writeAll("big.bin", std::string(100000, 'b'));
+  writeAll("target.bin", "old");
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  run("copyFile", "'big.bin', 'target.bin', %r");
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(result(), 0);
+  EXPECT_EQ(readAll("target.bin"), "old");
+  const auto entries = std::distance(fs::directory_iterator("."), fs::directory_iterator());
+  EXPECT_EQ(entries, 2);  // no temporary file left behind
+}
+
+TEST_F(FileCommandTest, MoveNeverReplaces) {
+  writeAll("a.txt", "A");
+  writeAll("b.txt", "B");
+  run("moveFile", "'a.txt', 'sub/dir/a2.txt', %r");
+  EXPECT_EQ(result(), 1);
+  EXPECT_FALSE(fs::exists("a.txt"));
+  EXPECT_EQ(readAll("sub/dir/a2.txt"), "A");
+  run("moveFile", "'b.txt', 'sub/dir/a2.txt', %r");
+  EXPECT_EQ(result(), 0);
+  EXPECT_EQ(readAll("b.txt"), "B");
+  EXPECT_EQ(readAll("sub/dir/a2.txt"), "A");
+
+  run("deleteFile", "'b.txt', %r");
+  EXPECT_EQ(result(), 1);
+  EXPECT_FALSE(fs::exists("b.txt"));
+  run("deleteFile", "'b.txt', %r");
+  EXPECT_EQ(result(), 0);
+  run("deleteFile", "'sub', %r");  // folders are not deleted
+  EXPECT_EQ(result(), 0);
+  EXPECT_TRUE(fs::is_directory("sub"));
+  EXPECT_EQ(takeReports(), "");
+}
+
+TEST_F(FileCommandTest, ExistFile) {
+  writeAll("d/f.txt", "");
+  g_dataFileIndex[crc64_hash("packed/only.txt")] = ArchiveEntry{};
+  const struct {
+    const char* name;
+    int exists;
+  } cases[] = {
+      {"d/f.txt", 1}, {"d\\f.txt", 1}, {"D/F.TXT", 1}, {"d", 0}, {"d/g.txt", 0},
+      {"packed/only.txt", 1}, {"packed\\only.txt", 1}, {"", 0},
+  };
+  for (const auto& c : cases) {
+    run("existFile", std::string("'") + c.name + "', %r");
+    EXPECT_EQ(result(), c.exists) << c.name;
+  }
+  g_dataFileIndex.clear();
+}
+
+TEST_F(FileCommandTest, PathParts) {
+  const struct {
+    const char* path;
+    const char *base, *extension, *file, *parent;
+  } cases[] = {
+      {"a/b\\c.txt", "c", ".txt", "c.txt", "a/b/"},
+      {"a\\b\\c.tar.gz", "c.tar", ".gz", "c.tar.gz", "a\\b\\"},
+      {"name", "name", "", "name", ""},
+      {"dir.d/name", "name", "", "name", "dir.d/"},
+  };
+  for (const auto& c : cases) {
+    const std::string arg = std::string("'") + c.path + "', $s";
+    run("getBaseName", arg);
+    EXPECT_EQ(text(), c.base) << c.path;
+    run("getExtensionName", arg);
+    EXPECT_EQ(text(), c.extension) << c.path;
+    run("getFileName", arg);
+    EXPECT_EQ(text(), c.file) << c.path;
+    run("getParentFolderName", arg);
+    EXPECT_EQ(text(), c.parent) << c.path;
+  }
+  EXPECT_EQ(takeReports(), "");
+  *declareStringVariable("s") = "kept";
+  run("getBaseName", "'', $s");
+  EXPECT_EQ(text(), "kept");
+  EXPECT_NE(takeReports().find(kBadPath), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The text buffer: line splitting per encoding, the line commands and saving.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "runtime/crc.h"
+#include "script/command_table.h"
+#include "script/commands_cp932.h"
+#include "script/text_buffer.h"
+#include "script/variables.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+void run(const char* name, const std::string& args) {
+  if (g_commandMap.empty()) registerCommands(g_commandMap);
+  auto it = g_commandMap.find(crc32_hash(name));
+  ASSERT_NE(it, g_commandMap.end()) << name;
+  it->second(args.data(), static_cast<int>(args.size()));
+}
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeAll(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST(TextLines, SplitKeepsEndingsPerEncoding) {
+  const struct {
+    std::string bytes;
+    uint16_t encoding;
+    Lines lines;
+  } cases[] = {
+      {"", 0, {}},
+      {"a\nb\r\nc", 0, {"a\n", "b\r\n", "c"}},
+      {"a\n\n", 0, {"a\n", "\n"}},
+      // "\x95\x5C" is one character; a line feed after a lead byte still ends the line.
+      {"\x95\\\n\xB1\nz", 0, {"\x95\\\n", "\xB1\n", "z"}},
+      {std::string("\xFF\xFE" "a\0\n\0b\0", 8), 1, {std::string("\xFF\xFE" "a\0\n\0", 6), std::string("b\0", 2)}},
+      {std::string("\xFE\xFF\0a\0\n\0\n", 8), 2, {std::string("\xFE\xFF\0a\0\n", 6), std::string("\0\n", 2)}},
+      // Only whole units at even offsets end a UTF-16 line.
+      {std::string("\xFF\xFE\0\n\0x", 6), 1, {std::string("\xFF\xFE\0\n\0x", 6)}},
+  };
+  for (const auto& c : cases) {
+    Lines lines{"stale"};
+    uint16_t encoding = 9;
+    splitTextLines(c.bytes, lines, encoding);
+    EXPECT_EQ(encoding, c.encoding) << c.bytes;
+    EXPECT_EQ(lines, c.lines) << c.bytes;
+  }
+}
+
+class TextBufferTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    before_ = fs::current_path();
+    folder_ = fs::path(testing::TempDir()) / ("text_buffer_" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+    fs::current_path(folder_);
+    clearTextBuffers();
+    g_textBufferEncoding = 0;
+    *declareIntVariable("n") = -1;
+    *declareStringVariable("s") = "old";
+  }
+  void TearDown() override {
+    clearTextBuffers();
+    g_textBufferEncoding = 0;
+    clearScriptVariables();
+    fs::current_path(before_);
+    fs::remove_all(folder_);
+  }
+  // Reports land in the folder's "Information.txt"; returns them and starts afresh.
+  std::string takeReports() {
+    std::string text = readAll("Information.txt");
+    fs::remove("Information.txt");
+    return text;
+  }
+  static std::string strVar() { return *declareStringVariable("s"); }
+  fs::path before_, folder_;
+};
+
+TEST_F(TextBufferTest, LoadAndSaveRoundTrip) {
+  const std::string files[] = {
+      "",
+      "one\r\ntwo\r\nthree",
+      std::string("\xFF\xFE" "a\0\r\0\n\0b\0", 10),
+      std::string("\xFE\xFF\0a\0\n", 6),
+  };
+  for (const std::string& bytes : files) {
+    writeAll("in.txt", bytes);
+    run("loadText", "'in.txt', %n");
+    run("saveText", "'out/copy.txt'");
+    EXPECT_EQ(readAll("out/copy.txt"), bytes);
+  }
+  EXPECT_EQ(takeReports(), "");
+
+  // A missing file changes nothing, the count variable included.
+  *declareIntVariable("n") = -5;
+  run("loadText", "'missing.txt', %n");
+  EXPECT_EQ(*declareIntVariable("n"), -5);
+  EXPECT_EQ(g_textBufferEncoding, 2);
+  EXPECT_EQ(g_textBuffer.size(), 1u);
+  takeReports();
+}
+
+TEST_F(TextBufferTest, SaveRangeAndModes) {
+  g_textBuffer = {"a\n", "b\n", "c\n"};
+  run("saveText", "'r.txt', 1, 2");
+  EXPECT_EQ(readAll("r.txt"), "b\n");
+  run("saveText", "'r.txt', 2, 99, 'ab'");
+  EXPECT_EQ(readAll("r.txt"), "b\nc\n");
+  run("saveText", "'t.txt', 0, 3, 'w'");  // text mode: line feeds become CR LF
+  EXPECT_EQ(readAll("t.txt"), "a\r\nb\r\nc\r\n");
+  run("saveText", "'t.txt', 0, 1, 'a'");
+  EXPECT_EQ(readAll("t.txt"), "a\r\nb\r\nc\r\na\r\n");
+  run("saveText", "'r.txt', 3, 1");  // an empty range writes an empty file
+  EXPECT_EQ(readAll("r.txt"), "");
+  EXPECT_EQ(takeReports(), "");
+
+  fs::create_directory("folder");
+  run("saveText", "'folder'");
+  EXPECT_NE(takeReports().find("folder "), std::string::npos);
+  EXPECT_TRUE(fs::is_directory("folder"));
+  run("saveText", "''");
+  EXPECT_NE(takeReports(), "");
+  writeAll("blocker", "x");
+  run("saveText", "'blocker/inside.txt'");  // the folder cannot be made
+  EXPECT_NE(takeReports().find("blocker/"), std::string::npos);
+  EXPECT_EQ(readAll("blocker"), "x");
+}
+
+// A save that fails half-way (here: the file-size limit) leaves the previous file whole
+// and no temporary file behind.
+TEST_F(TextBufferTest, FailedSaveKeepsThePreviousFile) {
+  writeAll("keep.txt", "previous contents\n");
+  g_textBuffer.assign(2000, std::string(63, 'x') + "\n");
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  run("saveText", "'keep.txt'");
+  run("saveText", "'keep.txt', 0, 2000, 'ab'");
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_NE(takeReports().find("keep.txt "), std::string::npos);
+  EXPECT_EQ(readAll("keep.txt"), "previous contents\n");
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(".")) entries += e.path().filename() != "keep.txt";
+  EXPECT_EQ(entries, 0);
+}
+
+TEST_F(TextBufferTest, LineCommands) {
+  g_textBuffer = {"  abc\r\n", "b\r\n"};
+  run("getText", "$s, 1");
+  EXPECT_EQ(strVar(), "abc");
+  run("getText", "$s, 1, 1");
+  EXPECT_EQ(strVar(), "  abc\r\n");
+  run("insertText", "'a', 1, 1");
+  run("setText", "'B', 3, 0");
+  run("addText", "'c', 1, 0");
+  EXPECT_EQ(g_textBuffer, (Lines{"a\r\n", "  abc\r\n", "B", "\r\nc"}));
+  EXPECT_EQ(takeReports(), "");
+
+  for (const char* bad : {"$s, 0", "$s, 5"}) {
+    run("getText", bad);
+    EXPECT_NE(takeReports().find(kLineOutOfRange), std::string::npos) << bad;
+  }
+  run("insertText", "'x', 5, 1");  // appending is addText's
+  run("setText", "'x', 0, 1");
+  run("addText", "'x', 1");  // always three arguments
+  EXPECT_EQ(g_textBuffer.size(), 4u);
+  EXPECT_EQ(strVar(), "  abc\r\n");
+  EXPECT_NE(takeReports(), "");
+
+  // The ending follows the loaded file's encoding.
+  g_textBufferEncoding = 1;
+  run("addText", "'x', 0, 1");
+  EXPECT_EQ(g_textBuffer.back(), std::string("x\n\0", 3));
+  run("clearText", "");
+  EXPECT_TRUE(g_textBuffer.empty());
+  EXPECT_EQ(g_textBufferEncoding, 1);
+}
+
+TEST_F(TextBufferTest, Sorting) {
+  const Lines start = {"d\n", "b\n", "B\n", "b\n", "a\n"};
+  const struct {
+    const char* args;
+    Lines expected;
+  } cases[] = {
+      {"0, 0, 0", {"B\n", "a\n", "b\n", "b\n", "d\n"}},
+      {"0, 0, 3", {"d\n", "b\n", "a\n", "B\n"}},
+      {"2, 4, 2", {"d\n", "b\n", "b\n", "B\n", "a\n"}},
+      {"0, 0, 1", {"B\n", "a\n", "b\n", "d\n"}},
+      {"4, 2, 0", start},  // a reversed range sorts nothing
+  };
+  for (const auto& c : cases) {
+    g_textBuffer = start;
+    run("sortText", c.args);
+    EXPECT_EQ(g_textBuffer, c.expected) << c.args;
+  }
+  g_textBuffer = {"b\n", "A\n", "a\n", "C\n"};
+  run("sortText", "0, 0, 4");
+  EXPECT_EQ(g_textBuffer[3], "C\n");
+  EXPECT_EQ(g_textBuffer[0] == "A\n" || g_textBuffer[0] == "a\n", true);
+  EXPECT_EQ(takeReports(), "");
+  run("sortText", "0, 5, 0");
+  EXPECT_NE(takeReports().find(kLineOutOfRange), std::string::npos);
+}
+
+TEST_F(TextBufferTest, FileListFillsAndAppends) {
+  for (const char* name : {"b.txt", "a.txt", "c.dat"}) writeAll(name, "");
+  run("setFileList", "'', '*.txt', 0, %n");
+  EXPECT_EQ(*declareIntVariable("n"), 2);
+  EXPECT_EQ(g_fileList, (Lines{"./a.txt", "./b.txt"}));
+  run("setFileList", "'./', '*.dat', 8, %n");
+  EXPECT_EQ(*declareIntVariable("n"), 3);
+  run("getFileList", "$s, 2");
+  EXPECT_EQ(strVar(), "./c.dat");
+  run("getFileList", "$s, 3");  // index equal to the size
+  EXPECT_NE(takeReports().find(kListOutOfRange), std::string::npos);
+  run("setFileList", "'', '*.none', 0, %n");
+  EXPECT_EQ(*declareIntVariable("n"), 0);
+}
+
+}  // namespace
