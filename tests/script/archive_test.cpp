@@ -335,7 +335,9 @@ TEST_F(ArchiveTest, BrokenArchivesAreReported) {
     g_archivesPresent = false;
     readArchiveIndex();
     std::string goodRead = load("good.txt");
-    if (c.goodStillLoads) EXPECT_EQ(goodRead, good);
+    if (c.goodStillLoads) {
+      EXPECT_EQ(goodRead, good);
+    }
     std::string victimRead = load("victim.bin");
     std::string plainRead = load("plain.bin");
     // A damaged entry either fails or, when its damage hit nothing it reads, gives its data.

@@ -1,7 +1,10 @@
 // Error reports and the script location in their head.
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -82,6 +85,32 @@ TEST_F(ErrorReportTest, FatalReportsGoToTheLog) {
                                                  "fatal\r\nscript/0.txt[2] sp\r\nbare\r\nscript/0.txt[1] 1 + " +
                                                  kReferenceMark + "syntax\r\n");
   EXPECT_NE(boxes.find("Error: "), std::string::npos);
+}
+
+std::string g_luaLocation;
+
+int reportFromLua(lua_State*) {
+  g_luaLocation = formatScriptLocation("bad");
+  return 0;
+}
+
+TEST_F(ErrorReportTest, LuaLocationNamesChunksRelativeToTheGameFolder) {
+  std::snprintf(g_gameFolder, sizeof g_gameFolder, "/games/x/");
+  lua_State* state = luaL_newstate();
+  lua_register(state, "report", reportFromLua);
+  const char* chunk = "function inner()\n  report()\nend\ninner()\n";
+  ASSERT_EQ(luaL_loadbuffer(state, chunk, std::strlen(chunk), "@/games/x/lua/a.lua"), 0);
+  ScriptHostTable saved = g_scriptHost;
+  g_scriptHost.hostKind = kHostLua;
+  g_scriptHost.currentVm = state;
+  setCommandName("execLua");
+  int status = lua_pcall(state, 0, 0, 0);
+  g_scriptHost = saved;
+  lua_close(state);
+  g_gameFolder[0] = 0;
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(g_luaLocation, std::string("2") + kFullWidthColon +
+                               "execLua bad\n\tlua/a.lua:2: inner\n\tlua/a.lua:4: main");
 }
 
 }  // namespace
