@@ -51,7 +51,12 @@ size_t g_entrySlotCount = 0;
 template <size_t N>
 int luaEntry(lua_State* L) {
   const LuaEntrySlot& slot = g_entrySlots[N];
+  // Reports locate the call in the thread that made it (a coroutine has a stack of its own).
+  bool fromLua = g_scriptHost.hostKind == kHostLua;
+  void* vm = g_scriptHost.currentVm;
+  if (fromLua) g_scriptHost.currentVm = L;
   slot.body(L);
+  if (fromLua && g_scriptHost.hostKind == kHostLua) g_scriptHost.currentVm = vm;
   // The state is to be closed (end, or a failure further in): stop the Lua code here.
   if (g_closeRequested) {
     pushLuaCloseMarker(L);

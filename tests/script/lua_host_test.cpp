@@ -224,6 +224,9 @@ TEST_F(LuaHostTest, WrongArgumentTypesAreReportedWithTheLuaPosition) {
   EXPECT_NE(report.find(kBadArgumentType), std::string::npos) << report;
   EXPECT_NE(report.find("types.lua:2:"), std::string::npos) << report;
   EXPECT_EQ(g_intRegisters[26], 1);  // the Lua code went on
+  // Inside a coroutine the position is the coroutine's.
+  loadLua(luaFile("co.lua", "local co = coroutine.create(function()\n\n  loadLua(nil)\nend)\ncoroutine.resume(co)\n"));
+  EXPECT_NE(log().find("co.lua:3:"), std::string::npos) << log();
 }
 
 TEST_F(LuaHostTest, EndInLuaQuitsAndStopsTheLuaCode) {
