@@ -1,0 +1,316 @@
+// The device on a real GL context (offscreen, llvmpipe): canvas read-back after clears
+// and copies, textured quads in both vertex conventions against a CPU reference, the
+// 16-bit formats, and pixel shaders against their formulas.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "device_fixture.h"
+
+namespace {
+
+struct Vertex {  // XYZRHW | DIFFUSE | TEX1
+  float x, y, z, rhw;
+  uint32_t diffuse;
+  float u, v;
+};
+
+struct Vertex2 {  // XYZRHW | TEX2
+  float x, y, z, rhw;
+  float u0, v0, u1, v1;
+};
+
+struct VertexXyz {  // XYZ | DIFFUSE | TEX1
+  float x, y, z;
+  uint32_t diffuse;
+  float u, v;
+};
+
+class DeviceGlTest : public DeviceTestBase {
+ protected:
+  void SetUp() override {
+    DeviceTestBase::SetUp();
+    ASSERT_EQ(createDevice(), 1);
+    ASSERT_EQ(createRenderTargets(0), 1);
+  }
+
+  std::vector<uint32_t> read(GpuSurface* surface) {
+    uint32_t w = 0, h = 0;
+    gpuGetSurfaceSize(surface, &w, &h);
+    std::vector<uint32_t> pixels(w * h);
+    EXPECT_EQ(gpuReadSurface(g_pDevice, surface, nullptr, pixels.data(), (int32_t)w * 4), kGpuOk);
+    return pixels;
+  }
+
+  // A managed A8R8G8B8 texture filled with texel(x, y).
+  template <typename F>
+  GpuTexture* makeTexture(uint32_t w, uint32_t h, F texel) {
+    GpuTexture* t = nullptr;
+    EXPECT_EQ(createTexture(&t, &w, &h, 1), 1);
+    GpuLockedRect locked;
+    EXPECT_EQ(gpuLockRect(t, 0, &locked, nullptr, kGpuLockDiscard), kGpuOk);
+    for (uint32_t y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch);
+      for (uint32_t x = 0; x < w; ++x) row[x] = texel(x, y);
+    }
+    EXPECT_EQ(gpuUnlockRect(t, 0), kGpuOk);
+    return t;
+  }
+
+  // Quad of the -0.5 convention covering [left, right) x [top, bottom) with the whole texture.
+  void drawQuad(GpuTexture* texture, float left, float top, float right, float bottom) {
+    Vertex q[4] = {
+        {left - 0.5f, top - 0.5f, 0, 1, 0xFFFFFFFFu, 0, 0},
+        {right - 0.5f, top - 0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
+        {left - 0.5f, bottom - 0.5f, 0, 1, 0xFFFFFFFFu, 0, 1},
+        {right - 0.5f, bottom - 0.5f, 0, 1, 0xFFFFFFFFu, 1, 1},
+    };
+    gpuSetTexture(g_pDevice, 0, texture);
+    gpuSetFvf(g_pDevice, kGpuFvfXyzRhw | kGpuFvfDiffuse | kGpuFvfTex1);
+    ASSERT_EQ(gpuDrawPrimitiveUP(g_pDevice, kGpuPrimTriangleStrip, 2, q, sizeof(Vertex)), kGpuOk);
+  }
+};
+
+uint32_t pattern(uint32_t x, uint32_t y) {
+  return 0xFF000000u | ((x * 37 + y * 11) & 0xFF) << 16 | ((x * 5 + y * 71) & 0xFF) << 8 | ((x * y * 13 + 7) & 0xFF);
+}
+
+int channel(uint32_t c, int shift) { return (int)(c >> shift & 0xFF); }
+
+void expectNear(uint32_t actual, float r, float g, float b, int tolerance, const char* where) {
+  EXPECT_NEAR(channel(actual, 16), r, tolerance) << where;
+  EXPECT_NEAR(channel(actual, 8), g, tolerance) << where;
+  EXPECT_NEAR(channel(actual, 0), b, tolerance) << where;
+}
+
+TEST_F(DeviceGlTest, CanvasReadBackAfterClearAndOneToOneCopyIsExact) {
+  // Creation left the back buffer opaque black.
+  for (uint32_t p : read(g_pBackBuffer)) ASSERT_EQ(p, 0xFF000000u);
+  ASSERT_EQ(gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface), kGpuOk);
+  ASSERT_EQ(gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0x80336699u, 1.0f), kGpuOk);
+  GpuRect part{5, 3, 20, 40};
+  ASSERT_EQ(gpuClear(g_pDevice, &part, kGpuClearTarget, 0xFFFEDCBAu, 1.0f), kGpuOk);
+  auto canvas = read(g_pBackSurface);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      bool inside = x >= 5 && x < 20 && y >= 3 && y < 40;
+      // The canvas has no alpha channel: it reads back opaque.
+      ASSERT_EQ(canvas[y * 64 + x], inside ? 0xFFFEDCBAu : 0xFF336699u) << x << "," << y;
+    }
+  ASSERT_EQ(gpuStretchRect(g_pDevice, g_pBackSurface, nullptr, g_pRenderSurface, nullptr, kGpuTexfPoint), kGpuOk);
+  EXPECT_EQ(read(g_pRenderSurface), canvas);
+  GpuRect src{0, 0, 64, 48};
+  ASSERT_EQ(gpuStretchRect(g_pDevice, g_pRenderSurface, &src, g_pBackBuffer, &src, kGpuTexfLinear), kGpuOk);
+  EXPECT_EQ(read(g_pBackBuffer), canvas);
+  EXPECT_EQ(gpuPresent(g_pDevice, nullptr, nullptr), kGpuOk);
+}
+
+TEST_F(DeviceGlTest, PreTransformedQuadSamplesTexelExact) {
+  GpuTexture* t = makeTexture(16, 12, pattern);
+  ASSERT_EQ(gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface), kGpuOk);
+  gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0xFF000000u, 1.0f);
+  drawQuad(t, 10, 8, 26, 20);                                   // 1:1
+  gpuSetSamplerState(g_pDevice, 0, kGpuSampMagFilter, kGpuTexfPoint);
+  drawQuad(t, 30, 20, 62, 44);                                  // 2x, point
+  auto canvas = read(g_pBackSurface);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(canvas[(8 + y) * 64 + 10 + x], pattern(x, y)) << x << "," << y;
+  EXPECT_EQ(canvas[7 * 64 + 10], 0xFF000000u);
+  EXPECT_EQ(canvas[8 * 64 + 26], 0xFF000000u);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 32; ++x) ASSERT_EQ(canvas[(20 + y) * 64 + 30 + x], pattern(x / 2, y / 2)) << x << "," << y;
+  gpuReleaseTexture(t);
+}
+
+TEST_F(DeviceGlTest, LinearMagnificationMatchesTheHalfTexelConvention) {
+  GpuTexture* t = makeTexture(8, 6, pattern);
+  gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface);
+  gpuSetSamplerState(g_pDevice, 0, kGpuSampMagFilter, kGpuTexfLinear);
+  gpuSetSamplerState(g_pDevice, 0, kGpuSampMinFilter, kGpuTexfLinear);
+  drawQuad(t, 0, 0, 32, 24);  // 4x
+  auto canvas = read(g_pBackSurface);
+  auto texel = [](int x, int y, int shift) {
+    x = std::clamp(x, 0, 7);
+    y = std::clamp(y, 0, 5);
+    return (float)channel(pattern(x, y), shift);
+  };
+  // Pixel centre (px + 0.5) maps to texel space (px + 0.5) / 4 - 0.5 (clamped addressing).
+  for (int py = 2; py < 22; py += 4)
+    for (int px = 1; px < 31; px += 2) {
+      float fx = (px + 0.5f) / 4 - 0.5f, fy = (py + 0.5f) / 4 - 0.5f;
+      int x0 = (int)std::floor(fx), y0 = (int)std::floor(fy);
+      float ax = fx - x0, ay = fy - y0;
+      float ref[3];
+      for (int c = 0; c < 3; ++c) {
+        int shift = 16 - 8 * c;
+        float top = texel(x0, y0, shift) * (1 - ax) + texel(x0 + 1, y0, shift) * ax;
+        float bottom = texel(x0, y0 + 1, shift) * (1 - ax) + texel(x0 + 1, y0 + 1, shift) * ax;
+        ref[c] = top * (1 - ay) + bottom * ay;
+      }
+      std::string where = std::to_string(px) + "," + std::to_string(py);
+      expectNear(canvas[py * 64 + px], ref[0], ref[1], ref[2], 2, where.c_str());
+    }
+  gpuReleaseTexture(t);
+}
+
+TEST_F(DeviceGlTest, TransformedVerticesLandWhereThePreTransformedOnesDo) {
+  GpuTexture* t = makeTexture(16, 12, pattern);
+  gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface);
+  gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0xFF000000u, 1.0f);
+  // Pixel coordinates to clip space, row-vector convention, y up in clip space.
+  const float w = 64, h = 48;
+  const float projection[16] = {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+  const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 2, 0, 1};  // moved by (3, 2)
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  gpuSetTransform(g_pDevice, kGpuTsWorld, world);
+  gpuSetTransform(g_pDevice, kGpuTsView, identity);
+  gpuSetTransform(g_pDevice, kGpuTsProjection, projection);
+  VertexXyz q[4] = {
+      {7 - 0.5f, 6 - 0.5f, 0.5f, 0xFFFFFFFFu, 0, 0},
+      {23 - 0.5f, 6 - 0.5f, 0.5f, 0xFFFFFFFFu, 1, 0},
+      {7 - 0.5f, 18 - 0.5f, 0.5f, 0xFFFFFFFFu, 0, 1},
+      {23 - 0.5f, 18 - 0.5f, 0.5f, 0xFFFFFFFFu, 1, 1},
+  };
+  gpuSetTexture(g_pDevice, 0, t);
+  gpuSetFvf(g_pDevice, kGpuFvfXyz | kGpuFvfDiffuse | kGpuFvfTex1);
+  ASSERT_EQ(gpuDrawPrimitiveUP(g_pDevice, kGpuPrimTriangleStrip, 2, q, sizeof(VertexXyz)), kGpuOk);
+  auto canvas = read(g_pBackSurface);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(canvas[(8 + y) * 64 + 10 + x], pattern(x, y)) << x << "," << y;
+  EXPECT_EQ(canvas[8 * 64 + 9], 0xFF000000u);
+  gpuReleaseTexture(t);
+}
+
+TEST_F(DeviceGlTest, LockedChangesReachTheNextDraw) {
+  GpuTexture* t = makeTexture(4, 4, [](uint32_t, uint32_t) { return 0xFF112233u; });
+  gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface);
+  drawQuad(t, 0, 0, 4, 4);
+  EXPECT_EQ(read(g_pBackSurface)[0], 0xFF112233u);
+  GpuLockedRect locked;
+  GpuRect one{1, 0, 2, 1};
+  ASSERT_EQ(gpuLockRect(t, 0, &locked, &one, 0), kGpuOk);
+  EXPECT_EQ(*static_cast<uint32_t*>(locked.bits), 0xFF112233u);  // the lock sees the contents
+  *static_cast<uint32_t*>(locked.bits) = 0xFFAABBCCu;
+  ASSERT_EQ(gpuUnlockRect(t, 0), kGpuOk);
+  drawQuad(t, 0, 0, 4, 4);
+  auto canvas = read(g_pBackSurface);
+  EXPECT_EQ(canvas[0], 0xFF112233u);
+  EXPECT_EQ(canvas[1], 0xFFAABBCCu);
+  gpuReleaseTexture(t);
+}
+
+TEST_F(DeviceGlTest, CanvasSampledAsATextureHasAlphaOne) {
+  // Blending by source alpha: the canvas' missing alpha must read as one.
+  gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface);
+  gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0x00405060u, 1.0f);
+  gpuSetRenderTarget(g_pDevice, 0, g_pRenderSurface);
+  gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0xFFFFFFFFu, 1.0f);
+  gpuSetRenderState(g_pDevice, kGpuRsSrcBlend, kGpuBlendSrcAlpha);
+  gpuSetRenderState(g_pDevice, kGpuRsDestBlend, kGpuBlendInvSrcAlpha);
+  drawQuad(g_pBackTexture, 0, 0, 64, 48);
+  EXPECT_EQ(read(g_pRenderSurface)[100], 0xFF405060u);
+  // A texture is never drawn into itself.
+  gpuSetTexture(g_pDevice, 0, g_pRenderTexture);
+  Vertex q[4] = {};
+  gpuSetFvf(g_pDevice, kGpuFvfXyzRhw | kGpuFvfDiffuse | kGpuFvfTex1);
+  EXPECT_EQ(gpuDrawPrimitiveUP(g_pDevice, kGpuPrimTriangleStrip, 2, q, sizeof(Vertex)), kGpuErrInvalidCall);
+}
+
+TEST_F(DeviceGlTest, MaskFadeShaderFollowsItsFormula) {
+  ASSERT_NE(g_pMaskFadeShader, nullptr);
+  // Old stage in the canvas, new stage a texture, rule values rising left to right.
+  GpuTexture* stage = makeTexture(64, 48, [](uint32_t, uint32_t) { return 0xFF20C040u; });
+  GpuLockedRect locked;
+  ASSERT_EQ(gpuLockRect(g_pMaskTexture, 0, &locked, nullptr, 0), kGpuOk);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      uint32_t r = (uint32_t)(x * 4);
+      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch)[x] =
+          0xFF000000u | r << 16 | r << 8 | r;
+    }
+  ASSERT_EQ(gpuUnlockRect(g_pMaskTexture, 0), kGpuOk);
+  gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface);
+  gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0xFF0000FFu, 1.0f);
+  const float softness = 64, progress = 150;
+  const float c0[4] = {255 / softness, 0, 0, 0}, c1[4] = {progress / 255, 0, 0, 0};
+  gpuSetPixelShaderConstantF(g_pDevice, 0, c0, 1);
+  gpuSetPixelShaderConstantF(g_pDevice, 1, c1, 1);
+  gpuSetPixelShader(g_pDevice, g_pMaskFadeShader);
+  gpuSetRenderState(g_pDevice, kGpuRsSrcBlend, kGpuBlendSrcAlpha);
+  gpuSetRenderState(g_pDevice, kGpuRsDestBlend, kGpuBlendInvSrcAlpha);
+  gpuSetTexture(g_pDevice, 0, stage);
+  gpuSetTexture(g_pDevice, 1, g_pMaskTexture);
+  Vertex2 q[4] = {
+      {-0.5f, -0.5f, 0, 1, 0, 0, 0, 0},
+      {63.5f, -0.5f, 0, 1, 1, 0, 1, 0},
+      {-0.5f, 47.5f, 0, 1, 0, 1, 0, 1},
+      {63.5f, 47.5f, 0, 1, 1, 1, 1, 1},
+  };
+  gpuSetFvf(g_pDevice, kGpuFvfXyzRhw | kGpuFvfTex2);
+  ASSERT_EQ(gpuDrawPrimitiveUP(g_pDevice, kGpuPrimTriangleStrip, 2, q, sizeof(Vertex2)), kGpuOk);
+  gpuSetPixelShader(g_pDevice, nullptr);
+  auto canvas = read(g_pBackSurface);
+  for (int x = 0; x < 64; ++x) {
+    float a = std::clamp((progress - x * 4) / softness, 0.0f, 1.0f);
+    std::string where = "x " + std::to_string(x);
+    expectNear(canvas[20 * 64 + x], 0x20 * a, 0xC0 * a, 0x40 * a + 0xFF * (1 - a), 2, where.c_str());
+  }
+  gpuReleaseTexture(stage);
+}
+
+TEST_F(DeviceGlTest, ReportNamesTheGlRendererAndTheDevice) {
+  std::string log = report();
+  EXPECT_NE(log.find("GetAdapterIdentifier\r\n\tDescription "), std::string::npos);
+  EXPECT_NE(log.find("OpenGL"), std::string::npos);
+  EXPECT_NE(log.find("D3DDEVTYPE_HAL D3DCREATE_HARDWARE_VERTEXPROCESSING D3D_OK\r\nFullScreen0 FullMode3 "),
+            std::string::npos);
+  EXPECT_NE(log.find("\tPixelShaderVersion 3.0\r\n"), std::string::npos);
+}
+
+class Device16BitGlTest : public DeviceTestBase {};
+
+TEST_F(Device16BitGlTest, SixteenBitCanvasAndTextures) {
+  g_colorMode = 1;
+  ASSERT_EQ(createDevice(), 1);
+  ASSERT_EQ(createRenderTargets(0), 1);
+  ASSERT_EQ(g_canvasFormat, kGpuFmtR5G6B5);
+  // A texel written through the 16-bit row converter, drawn 1:1, read back as 5:6:5 words.
+  uint32_t w = 4, h = 4;
+  GpuTexture* t = nullptr;
+  ASSERT_EQ(createTexture(&t, &w, &h, 1), 1);
+  GpuLockedRect locked;
+  ASSERT_EQ(gpuLockRect(t, 0, &locked, nullptr, 0), kGpuOk);
+  std::vector<uint32_t> row(4, 0xFFF08010u);
+  row[1] = 0xFF30C0E0u;
+  for (int y = 0; y < 4; ++y)
+    g_writeTextureRow(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, row.data(), 16);
+  ASSERT_EQ(gpuUnlockRect(t, 0), kGpuOk);
+  gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface);
+  gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0xFF000000u, 1.0f);
+  Vertex q[4] = {
+      {-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0},
+      {3.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
+      {-0.5f, 3.5f, 0, 1, 0xFFFFFFFFu, 0, 1},
+      {3.5f, 3.5f, 0, 1, 0xFFFFFFFFu, 1, 1},
+  };
+  gpuSetTexture(g_pDevice, 0, t);
+  gpuSetFvf(g_pDevice, kGpuFvfXyzRhw | kGpuFvfDiffuse | kGpuFvfTex1);
+  ASSERT_EQ(gpuDrawPrimitiveUP(g_pDevice, kGpuPrimTriangleStrip, 2, q, sizeof(Vertex)), kGpuOk);
+  std::vector<uint16_t> words(64 * 48);
+  ASSERT_EQ(gpuReadSurface(g_pDevice, g_pBackSurface, nullptr, words.data(), 64 * 2), kGpuOk);
+  // 4-bit channels widen to n x 17, then narrow to 5:6:5.
+  auto expect565 = [](int r4, int g4, int b4) {
+    return (uint16_t)(((r4 * 17) >> 3) << 11 | ((g4 * 17) >> 2) << 5 | (b4 * 17) >> 3);
+  };
+  EXPECT_EQ(words[0], expect565(0xF, 0x8, 0x1));
+  EXPECT_EQ(words[1], expect565(0x3, 0xC, 0xE));
+  EXPECT_EQ(words[4], 0);
+  uint32_t back[2];
+  g_readSurfaceRow(back, words.data(), 8);
+  EXPECT_EQ(back[0], 0xFF000000u | (uint32_t)((0xFF >> 3) << 3) << 16 | (uint32_t)((0x88 >> 2) << 2) << 8 |
+                         (uint32_t)((0x11 >> 3) << 3));
+  gpuReleaseTexture(t);
+}
+
+}  // namespace
