@@ -3,6 +3,7 @@
 #include "runtime/files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/files.h"
@@ -137,7 +138,10 @@ std::string toHostPath(const char* path) { return hostResolvePath(hostForm(path)
 std::string toCodePagePath(const std::string& hostPath) { return toCodePage(hostPath); }
 
 FILE* openHostFile(const char* path, const char* mode) {
-  if (!path || !*path) return nullptr;
+  if (!path || !*path) {
+    errno = ENOENT;
+    return nullptr;
+  }
   return std::fopen(toHostPath(path).c_str(), mode);
 }
 

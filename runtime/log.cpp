@@ -2,6 +2,7 @@
 #include "runtime/log.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/message_box.h"
@@ -40,6 +41,9 @@ int confirmYesNoCancel(std::string_view message, std::string_view yesText, std::
 void showInformation(std::string_view message) { show("Information", message, kButtonsOk, kIconInformation); }
 
 void appendLogLine(std::string_view text) {
+  // Worker threads report too; one line at a time.
+  static std::mutex logMutex;
+  std::lock_guard<std::mutex> lock(logMutex);
   std::string path = std::string(g_dataFolder) + "Information.txt";
   std::string line(text);
   line += '\n';

@@ -88,7 +88,11 @@ int readArchiveIndexFile(const char* path, ArchiveIndex& index) {
   FILE* f = openHostFile(path, "rb");
   if (!f) return 0;
   long long fileSize = streamSize(f);
-  bool broken = fileSize < 0;
+  if (fileSize < 0) {  // a folder of that name does not open as an archive
+    std::fclose(f);
+    return 0;
+  }
+  bool broken = false;
   unsigned char head[8];
   uint64_t headerSize = 0;
   uint32_t count = 0;
