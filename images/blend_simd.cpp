@@ -154,6 +154,7 @@ int crossFadeDriver(Image* out, const uint32_t* first, const uint32_t* second, i
         STORE(d + i, out);                                                                  \
       }                                                                                     \
     }                                                                                       \
+    SIMD_END();                                                                             \
     alphaMmxRowPortable(d + i, s + i, n - i, opacity, partial);                             \
   }                                                                                         \
   SIMD_FN static void fadeRow(uint32_t* o, const uint32_t* p, const uint32_t* q, int n, uint32_t f) { \
@@ -181,11 +182,13 @@ int crossFadeDriver(Image* out, const uint32_t* first, const uint32_t* second, i
         o[i + k] = crossFadePixel(p[i + k], q[i + k], f);                                   \
       }                                                                                     \
     }                                                                                       \
+    SIMD_END();                                                                             \
     fadeRowPortable(o + i, p + i, q + i, n - i, f);                                         \
   }
 
 namespace sse2 {
 #define SIMD_FN
+#define SIMD_END()
 typedef __m128i V;
 constexpr int LANES = 4;
 #define ZERO() _mm_setzero_si128()
@@ -236,9 +239,12 @@ SIMD_BODY
 }  // namespace sse2
 
 #undef SIMD_FN
+#undef SIMD_END
 // The AVX2 bodies are compiled for AVX2 alone and only called when the processor has it.
 namespace avx2 {
 #define SIMD_FN __attribute__((target("avx2")))
+// Leaves the upper halves clean so the SSE code after it pays no transition penalty.
+#define SIMD_END() _mm256_zeroupper()
 typedef __m256i V;
 constexpr int LANES = 8;
 #define ZERO() _mm256_setzero_si256()
