@@ -106,7 +106,7 @@ void listInto(std::vector<std::string>& out, std::string folder, const std::stri
   if ((flags & 0xF00) == 0) {
     if (!hasWildcard(pattern.c_str())) flags &= ~1;
     flags |= 0xF00;
-    sep = prefersSlash(folder.c_str()) ? "/" : "\\";
+    sep.assign(1, prefersSlash(folder.c_str()) ? '/' : '\\');
   }
   if (!endsWithSeparator(folder)) folder += sep;
   // A pattern holding folders searches below them; the entries still name folder + name.
