@@ -245,7 +245,10 @@ void applyScreenMode(int resetArg, int recentre, int keepMaximised) {
     platformSetWindowStyle(g_hWnd, false, false, g_windowMost != 0);
     platformShowWindow(g_hWnd, true);
     g_systemActive |= 2;
-    if (updateBackBufferSize(resetArg)) clearBackBuffer();
+    if (updateBackBufferSize(resetArg)) {
+      clearBackBuffer();
+      g_pPresent(0, 0, 0, 0);
+    }
     return;
   }
 
@@ -266,7 +269,9 @@ void applyScreenMode(int resetArg, int recentre, int keepMaximised) {
   placeClient(left, top);
   platformShowWindow(g_hWnd, true);
   g_systemActive |= 2;
-  updateBackBufferSize(resetArg);
+  // One frame at once, as the window's first paint: the GL drawable takes the new
+  // window size at a swap, so the frame of the expose that follows fills it whole.
+  if (updateBackBufferSize(resetArg)) g_pPresent(0, 0, 0, 0);
 }
 
 void changeFullScreen(int on) {
