@@ -249,6 +249,15 @@ TEST_F(LuaHostTest, FailureInsideANestedCallClosesTheStateOnlyAfterwards) {
   EXPECT_EQ(g_pLuaState, nullptr);
 }
 
+TEST_F(LuaHostTest, EndlessRecursionThroughLoadLuaIsStoppedAndReportedOnce) {
+  std::string self = dir_ + "self.lua";
+  luaFile("self.lua", "depth = (depth or 0) + 1\nloadLua('" + self + "')\n");
+  loadLua(self);
+  EXPECT_EQ(occurrences(log(), "too many C levels"), 1u) << log();
+  EXPECT_EQ(g_pLuaState, nullptr);
+  EXPECT_EQ(g_scriptHost.hostKind, kHostOwnScript);
+}
+
 TEST_F(LuaHostTest, MissingFileRunsNothing) {
   loadLua(dir_ + "none.lua");
   EXPECT_EQ(g_scriptHost.hostKind, kHostOwnScript);
