@@ -314,3 +314,179 @@ TEST_F(Device16BitGlTest, SixteenBitCanvasAndTextures) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scaling filters: a 16 x 12 canvas magnified 4x into the back buffer through each
+// filter shader with its screen quad, against the filter formulas on the processor.
+class FilterShaderTest : public DeviceTestBase {
+ protected:
+  void SetUp() override {
+    DeviceTestBase::SetUp();
+    g_canvasWidth = 16;
+    g_canvasHeight = 12;
+    g_interpolation = 3;  // back buffer monitor-sized (128 x 96)
+    ASSERT_EQ(createDevice(), 1);
+    ASSERT_EQ(createRenderTargets(0), 1);
+  }
+};
+
+struct Rgb {
+  float c[3];
+};
+
+Rgb texelAt(int x, int y) {
+  uint32_t p = pattern((uint32_t)std::clamp(x, 0, 15), (uint32_t)std::clamp(y, 0, 11));
+  return Rgb{{(float)channel(p, 16), (float)channel(p, 8), (float)channel(p, 0)}};
+}
+
+float lanczos(float d, int a) {
+  float x = std::max(3.14159265f * d, 0.00392f);
+  return a == 1 ? std::sin(x) * std::sin(x) / (x * x) : std::sin(x) * std::sin(x / 2) / (x * x / 2);
+}
+
+// Weights of the columns (or rows) -1, 0, +1, +2 relative to the texel at or before the point.
+void filterWeights(int filter, float f, float w[4]) {
+  w[0] = w[1] = w[2] = w[3] = 0;
+  switch (filter) {
+    case 3: {
+      float s = std::clamp((f - 0.5f) * 2.5f + 0.5f, 0.0f, 1.0f);
+      w[1] = 1 - s;
+      w[2] = s;
+      break;
+    }
+    case 4:
+      w[1] = lanczos(f, 1);
+      w[2] = lanczos(1 - f, 1);
+      break;
+    case 5:
+      w[0] = f * f - f;
+      w[1] = 1 - f * f;
+      w[2] = f;
+      break;
+    case 6:
+      w[0] = -f * f * f + 2 * f * f - f;
+      w[1] = f * f * f - 2 * f * f + 1;
+      w[2] = -f * f * f + f * f + f;
+      w[3] = f * f * f - f * f;
+      break;
+    case 7:
+      w[0] = lanczos(f + 1, 2);
+      w[1] = lanczos(f, 2);
+      w[2] = lanczos(1 - f, 2);
+      w[3] = lanczos(2 - f, 2);
+      break;
+  }
+}
+
+Rgb filterReference(int filter, float s, float t) {
+  int ix = (int)std::floor(s), iy = (int)std::floor(t);
+  float wx[4], wy[4];
+  filterWeights(filter, s - ix, wx);
+  filterWeights(filter, t - iy, wy);
+  Rgb out{{0, 0, 0}};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      float weight = wy[r] * wx[c];
+      // The 4 x 4 filters read the outer rows at the middle two columns only.
+      bool outerRow = filter >= 6 && (r == 0 || r == 3);
+      int column = outerRow ? (c < 2 ? 0 : 1) : c - 1;
+      Rgb tap = texelAt(ix + column, iy + r - 1);
+      for (int k = 0; k < 3; ++k) out.c[k] += weight * tap.c[k];
+    }
+  if (filter == 4 || filter == 7) {
+    float sx = wx[0] + wx[1] + wx[2] + wx[3], sy = wy[0] + wy[1] + wy[2] + wy[3];
+    for (float& v : out.c) v /= sx * sy;
+  }
+  for (float& v : out.c) v = std::clamp(v, 0.0f, 255.0f);
+  return out;
+}
+
+TEST_F(FilterShaderTest, FiltersFollowTheirFormulas) {
+  uint32_t w = 16, h = 12;
+  GpuTexture* t = nullptr;
+  ASSERT_EQ(createTexture(&t, &w, &h, 1), 1);
+  GpuLockedRect locked;
+  ASSERT_EQ(gpuLockRect(t, 0, &locked, nullptr, 0), kGpuOk);
+  for (uint32_t y = 0; y < 12; ++y)
+    for (uint32_t x = 0; x < 16; ++x)
+      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch)[x] = pattern(x, y);
+  ASSERT_EQ(gpuUnlockRect(t, 0), kGpuOk);
+  gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface);
+  Vertex canvasQuad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0},
+                          {15.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
+                          {-0.5f, 11.5f, 0, 1, 0xFFFFFFFFu, 0, 1},
+                          {15.5f, 11.5f, 0, 1, 0xFFFFFFFFu, 1, 1}};
+  gpuSetTexture(g_pDevice, 0, t);
+  gpuSetFvf(g_pDevice, kGpuFvfXyzRhw | kGpuFvfDiffuse | kGpuFvfTex1);
+  ASSERT_EQ(gpuDrawPrimitiveUP(g_pDevice, kGpuPrimTriangleStrip, 2, canvasQuad, sizeof(Vertex)), kGpuOk);
+
+  struct Filter {
+    int interpolation;
+    GpuPixelShader* shader;
+    std::vector<std::pair<float, float>> taps;
+    float epsilon;
+    bool fan;
+  };
+  const std::vector<Filter> filters = {
+      {3, g_pSharpShader, {{-.5f, -.5f}, {.5f, -.5f}, {-.5f, .5f}, {.5f, .5f}}, 0.0001f, false},
+      {4, g_pLanczos1Shader, {{-.5f, -.5f}, {.5f, -.5f}, {-.5f, .5f}, {.5f, .5f}}, 0.0001f, false},
+      {5, g_pQuadShader,
+       {{-1.5f, -1.5f}, {-.5f, -1.5f}, {.5f, -1.5f}, {-1.5f, -.5f}, {-.5f, -.5f}, {.5f, -.5f}, {-1.5f, .5f},
+        {-.5f, .5f}},
+       0.000001f, true},
+      {6, g_pCubicShader,
+       {{-1.5f, -1.5f}, {-.5f, -1.5f}, {.5f, -1.5f}, {1.5f, -1.5f}, {-1.5f, -.5f}, {-.5f, -.5f}, {.5f, -.5f},
+        {1.5f, -.5f}},
+       0.000001f, true},
+      {7, g_pLanczos2Shader,
+       {{-1.5f, -1.5f}, {-.5f, -1.5f}, {.5f, -1.5f}, {1.5f, -1.5f}, {-1.5f, -.5f}, {-.5f, -.5f}, {.5f, -.5f},
+        {1.5f, -.5f}},
+       0.000001f, true},
+  };
+  const float W = 16, H = 12;
+  for (const Filter& f : filters) {
+    ASSERT_NE(f.shader, nullptr) << f.interpolation;
+    gpuSetRenderTarget(g_pDevice, 0, g_pBackBuffer);
+    gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0xFF000000u, 1.0f);
+    const float c0[4] = {W, H, 0, 0}, c1[4] = {f.interpolation == 3 ? 2.5f : 0.0f, 2 / H, 0, 0};
+    gpuSetPixelShaderConstantF(g_pDevice, 0, c0, 1);
+    gpuSetPixelShaderConstantF(g_pDevice, 1, c1, 1);
+    gpuSetPixelShader(g_pDevice, f.shader);
+    gpuSetSamplerState(g_pDevice, 0, kGpuSampMinFilter, kGpuTexfPoint);
+    gpuSetSamplerState(g_pDevice, 0, kGpuSampMagFilter, kGpuTexfPoint);
+    gpuSetTexture(g_pDevice, 0, g_pBackTexture);
+    gpuSetTexture(g_pDevice, 1, nullptr);
+    // Destination (0, 0, 64, 48): corners minus 0.5, U and V just short of 1 at the far side.
+    struct Corner {
+      float x, y, u, v;
+    };
+    Corner tl{-0.5f, -0.5f, 0, 0}, tr{63.5f, -0.5f, 1 - 0.0001f, 0}, bl{-0.5f, 47.5f, 0, 1 - f.epsilon},
+        br{63.5f, 47.5f, 1 - 0.0001f, 1 - f.epsilon};
+    std::vector<Corner> order = f.fan ? std::vector<Corner>{tl, tr, br, bl} : std::vector<Corner>{tl, tr, bl, br};
+    size_t sets = f.taps.size();
+    std::vector<float> vertices;
+    for (const Corner& c : order) {
+      vertices.insert(vertices.end(), {c.x, c.y, 0, 1});
+      for (auto [dx, dy] : f.taps) vertices.insert(vertices.end(), {c.u + dx / W, c.v + dy / H});
+    }
+    gpuSetFvf(g_pDevice, kGpuFvfXyzRhw | (uint32_t)(sets << kGpuFvfTexCountShift));
+    ASSERT_EQ(gpuDrawPrimitiveUP(g_pDevice, f.fan ? kGpuPrimTriangleFan : kGpuPrimTriangleStrip, 2, vertices.data(),
+                                 (uint32_t)(16 + sets * 8)),
+              kGpuOk);
+    gpuSetPixelShader(g_pDevice, nullptr);
+    std::vector<uint32_t> out(128 * 96);
+    ASSERT_EQ(gpuReadSurface(g_pDevice, g_pBackBuffer, nullptr, out.data(), 128 * 4), kGpuOk);
+    for (int py = 0; py < 48; ++py)
+      for (int px = 0; px < 64; ++px) {
+        float u = (px + 0.5f) / 64 * (1 - 0.0001f), v = (py + 0.5f) / 48 * (1 - f.epsilon);
+        Rgb ref = filterReference(f.interpolation, u * W - 0.5f, v * H - 0.5f);
+        std::string where = std::to_string(f.interpolation) + " at " + std::to_string(px) + "," + std::to_string(py);
+        expectNear(out[py * 128 + px], ref.c[0], ref.c[1], ref.c[2], 2, where.c_str());
+        if (HasFailure()) return;
+      }
+  }
+  gpuReleaseTexture(t);
+}
+
+}  // namespace
