@@ -16,18 +16,23 @@
 namespace {
 constexpr int kWidth = 1920, kHeight = 1080;
 
-// Smooth gradients and shading plus sensor-like noise; alpha opaque with a soft-edged hole.
-const std::vector<uint32_t>& picture() {
-  static std::vector<uint32_t> pixels = [] {
+// Smooth gradients and shading plus noise; alpha opaque with a soft-edged hole. Picture 0
+// has independent noise of sigma 2.5 in each channel (harsh), picture 1 luminance noise of
+// sigma 1.5 shared by the channels (closer to a developed photo).
+const std::vector<uint32_t>& picture(int kind) {
+  static std::vector<uint32_t> pictures[2];
+  std::vector<uint32_t>& pixels = pictures[kind];
+  if (pixels.empty()) {
     std::vector<uint32_t> p(size_t(kWidth) * kHeight);
     std::mt19937 rng(1234);
-    std::normal_distribution<float> noise(0.0f, 2.5f);
+    std::normal_distribution<float> noise(0.0f, kind ? 1.5f : 2.5f);
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {
         float fx = float(x) / kWidth, fy = float(y) / kHeight;
         float shade = 0.5f + 0.5f * std::sin(fx * 6.0f + fy * 2.0f) * std::cos(fy * 4.0f);
+        float shared = noise(rng);
         auto channel = [&](float base) {
-          int v = int(base * 255.0f + noise(rng));
+          int v = int(base * 255.0f + (kind ? shared : noise(rng)));
           return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v);
         };
         uint32_t r = channel(0.2f + 0.6f * fx * shade), g = channel(0.3f + 0.5f * shade * fy),
@@ -36,13 +41,13 @@ const std::vector<uint32_t>& picture() {
         uint32_t a = d < 0.1f ? 0 : d < 0.15f ? uint32_t((d - 0.1f) / 0.05f * 255.0f) : 255;
         p[size_t(y) * kWidth + x] = a << 24 | r << 16 | g << 8 | b;
       }
-    return p;
-  }();
+    pixels = std::move(p);
+  }
   return pixels;
 }
 
-std::vector<uint8_t> encodeTlg(bool tlg6) {
-  const auto& px = picture();
+std::vector<uint8_t> encodeTlg(bool tlg6, int kind) {
+  const auto& px = picture(kind);
   std::vector<const uint8_t*> rows(kHeight);
   for (int y = 0; y < kHeight; ++y) rows[y] = reinterpret_cast<const uint8_t*>(px.data() + size_t(y) * kWidth);
   TlgRowTable table{kWidth, kHeight, rows.data(), 7};
@@ -52,28 +57,30 @@ std::vector<uint8_t> encodeTlg(bool tlg6) {
   return std::vector<uint8_t>(writer.data, writer.data + writer.position);
 }
 
-const std::vector<uint8_t>& tlgFile(bool tlg6) {
-  static std::vector<uint8_t> files[2] = {encodeTlg(false), encodeTlg(true)};
-  return files[tlg6];
+const std::vector<uint8_t>& tlgFile(bool tlg6, int kind) {
+  static std::vector<uint8_t> files[2][2];
+  if (files[kind][tlg6].empty()) files[kind][tlg6] = encodeTlg(tlg6, kind);
+  return files[kind][tlg6];
 }
 
-std::vector<uint8_t> encodePng() {
+std::vector<uint8_t> encodePng(int kind) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = kWidth;
   image.height = kHeight;
   image.format = PNG_FORMAT_BGRA;
   png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, picture().data(), 0, nullptr);
+  png_image_write_to_memory(&image, nullptr, &size, 0, picture(kind).data(), 0, nullptr);
   std::vector<uint8_t> out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, picture().data(), 0, nullptr)) out.clear();
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, picture(kind).data(), 0, nullptr)) out.clear();
   out.resize(size);
   return out;
 }
 
-const std::vector<uint8_t>& pngFile() {
-  static std::vector<uint8_t> file = encodePng();
-  return file;
+const std::vector<uint8_t>& pngFile(int kind) {
+  static std::vector<uint8_t> files[2];
+  if (files[kind].empty()) files[kind] = encodePng(kind);
+  return files[kind];
 }
 
 void setRates(benchmark::State& state, size_t bytes) {
@@ -83,7 +90,7 @@ void setRates(benchmark::State& state, size_t bytes) {
 }
 
 void BM_Tlg5Decode(benchmark::State& state) {
-  const auto& file = tlgFile(false);
+  const auto& file = tlgFile(false, int(state.range(0)));
   for (auto _ : state) {
     Image* image = loadImage(file.data(), int(file.size()));
     benchmark::DoNotOptimize(image);
@@ -93,7 +100,7 @@ void BM_Tlg5Decode(benchmark::State& state) {
 }
 
 void BM_Tlg6Decode(benchmark::State& state) {
-  const auto& file = tlgFile(true);
+  const auto& file = tlgFile(true, int(state.range(0)));
   for (auto _ : state) {
     Image* image = loadImage(file.data(), int(file.size()));
     benchmark::DoNotOptimize(image);
@@ -103,7 +110,7 @@ void BM_Tlg6Decode(benchmark::State& state) {
 }
 
 void BM_Tlg6DecodePortableKernels(benchmark::State& state) {
-  const auto& file = tlgFile(true);
+  const auto& file = tlgFile(true, int(state.range(0)));
   ensureTlgKernels();
   initTlgKernels();
   for (auto _ : state) {
@@ -116,7 +123,7 @@ void BM_Tlg6DecodePortableKernels(benchmark::State& state) {
 }
 
 void BM_PngDecode(benchmark::State& state) {
-  const auto& file = pngFile();
+  const auto& file = pngFile(int(state.range(0)));
   std::vector<uint32_t> out(size_t(kWidth) * kHeight);
   for (auto _ : state) {
     png_image image{};
@@ -131,30 +138,30 @@ void BM_PngDecode(benchmark::State& state) {
 
 void BM_Tlg5Encode(benchmark::State& state) {
   size_t bytes = 0;
-  for (auto _ : state) bytes = encodeTlg(false).size();
+  for (auto _ : state) bytes = encodeTlg(false, int(state.range(0))).size();
   setRates(state, bytes);
 }
 
 void BM_Tlg6Encode(benchmark::State& state) {
   size_t bytes = 0;
-  for (auto _ : state) bytes = encodeTlg(true).size();
+  for (auto _ : state) bytes = encodeTlg(true, int(state.range(0))).size();
   setRates(state, bytes);
 }
 
 void BM_PngEncode(benchmark::State& state) {
   size_t bytes = 0;
-  for (auto _ : state) bytes = encodePng().size();
+  for (auto _ : state) bytes = encodePng(int(state.range(0))).size();
   setRates(state, bytes);
 }
 }  // namespace
 
-BENCHMARK(BM_Tlg5Decode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Tlg6Decode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Tlg6DecodePortableKernels)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Tlg5Encode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Tlg6Encode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tlg5Decode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tlg6Decode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tlg6DecodePortableKernels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tlg5Encode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tlg6Encode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   // As in the engine: the CPU dispatch runs before the first TLG load selects its kernels.

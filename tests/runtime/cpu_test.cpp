@@ -70,6 +70,8 @@ TEST(CpuDispatch, EightByteCopyMovesEveryByte) {
     std::memset(dst, 0, sizeof dst);
     memcpy8(dst, src, n);
     EXPECT_EQ(0, std::memcmp(dst, src, n));
-    if (n < 40) EXPECT_EQ(dst[n], 0);
+    if (n < 40) {
+      EXPECT_EQ(dst[n], 0);
+    }
   }
 }

@@ -46,7 +46,9 @@ TEST(FastMath, Atan2ByOctant) {
   EXPECT_EQ(atan2_fast(0, 0), 0.0f);
   for (int y = -40; y <= 40; y += 7)
     for (int x = -40; x <= 40; x += 9)
-      if (x || y) EXPECT_NEAR(atan2_fast(y, x), std::atan2(double(y), double(x)), 0.01) << y << "," << x;
+      if (x || y) {
+        EXPECT_NEAR(atan2_fast(y, x), std::atan2(double(y), double(x)), 0.01) << y << "," << x;
+      }
 }
 
 TEST(FastMath, Gcd) {
