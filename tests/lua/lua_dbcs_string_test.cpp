@@ -87,6 +87,8 @@ const Case kCases[] = {
           return table.concat(t, ",") end)())~",
      A ",z," I},
     {R"~((function() local n = 0 for c in eachmbc("") do n = n + 1 end return n end)())~", "0"},
+    // The string table: the 14 published functions, mbsub and mblen.
+    {R"~((function() local n = 0 for k in pairs(string) do n = n + 1 end return n end)())~", "16"},
 };
 
 TEST(LuaDbcsString, DoubleByteCharactersAreOneCharacter) {
@@ -103,6 +105,32 @@ TEST(LuaDbcsString, GreedyRepetitionOverLongDoubleByteRun) {
   lua_setglobal(state.get(), "run");
   EXPECT_EQ(state.eval(R"~(#string.match(run .. "\x83\x43", "(.*)\x83\x43"))~"), "4000");
   EXPECT_EQ(state.eval(R"~(string.match(run, ".*A"))~"), "nil");
+}
+
+// Patterns and subjects made of pattern syntax, lead bytes, second bytes and a lone lead
+// byte at the end: whatever they are, the functions give a result or a Lua error.
+TEST(LuaDbcsString, ArbitraryPatternsStayWithinTheirStrings) {
+  LuaTestState state(true);
+  state.run(R"~(
+    local alphabet = {"\x83", "\x41", "]", "[", "%", "^", "-", "*", "+", "?", ".", "(", ")", "$",
+                      "a", "\x5C", "\x5D", "b", "f", "1", "\x81", "\x40", "\xFC", "\0"}
+    local seed = 12345
+    local function nextInt(n) seed = (seed * 1103515245 + 12345) % 2147483648 return seed % n + 1 end
+    local function text(len) local t = {} for i = 1, len do t[i] = alphabet[nextInt(#alphabet)] end
+      return table.concat(t) end
+    for i = 1, 3000 do
+      local s, p = text(nextInt(12) - 1), text(nextInt(8) - 1)
+      pcall(string.find, s, p, nextInt(14) - 3)
+      pcall(string.match, s, p)
+      pcall(string.gsub, s, p, "%0")
+      pcall(function() for a in string.gmatch(s, p) do end end)
+      pcall(string.format, "%q", s)
+      pcall(load, "return '" .. s .. "'")
+      pcall(load, "return [[" .. s .. "]]")
+    end
+    done = true
+  )~");
+  EXPECT_EQ(state.eval("done"), "true");
 }
 
 }  // namespace
