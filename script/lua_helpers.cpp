@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "script/file_commands.h"
 #include "script/lua_host.h"
 #include "script/lua_variable_helpers.h"
 
@@ -18,7 +19,7 @@ struct OwnHelper {
 };
 
 const OwnHelper kHelpersOnly[] = {
-    {"getFolderList", nullptr, 1, 1},
+    {"getFolderList", cmd_getFolderList, 1, 1},
     {"newScriptInteger", cmd_newScriptInteger, 0, 1},
     {"newScriptString", cmd_newScriptString, 0, 1},
     {"setScriptInteger", cmd_setScriptInteger, 1, 1},

@@ -112,6 +112,19 @@ TEST_F(LuaHostTest, LuaCallsEngineFunctionsAndSharesTheScriptVariables) {
   EXPECT_EQ(g_scriptHost.hostKind, kHostOwnScript);  // the own script's accessors are back
 }
 
+TEST_F(LuaHostTest, HelperFunctionsAreGlobals) {
+  // Built-in commands among the helpers and the helpers that exist in Lua only.
+  loadLua(luaFile("helpers.lua",
+                  "local n = 0\n"
+                  "for _, f in ipairs({print, getBaseName, getFolderList, newScriptInteger, execLua}) do\n"
+                  "  if type(f) == 'function' then n = n + 1 end\n"
+                  "end\n"
+                  "setScriptInteger(29, n)\n"
+                  "setScriptString(5, getBaseName('a/b/c.txt'))\n"));
+  EXPECT_EQ(g_intRegisters[29], 5);
+  EXPECT_EQ(g_stringRegisters[5], "c");
+}
+
 TEST_F(LuaHostTest, NumbersCrossByTheThirtyTwoBitRule) {
   loadLua(luaFile("n.lua",
                   "setScriptInteger(10, 2.9) setScriptInteger(11, -2.9)\n"
