@@ -18,7 +18,7 @@ bool checkBlendArguments(Image* target, const Image* source, int x, int y, const
     return false;
   }
   if (!findOverlap(target, source, x, y, o)) {
-    imageOpMessage(tag, kBadCoordinates);
+    imageOpMessage(tag, kImageBadCoordinates);
     return false;
   }
   return true;
@@ -194,7 +194,7 @@ int blendImage(Image** target, const Image* source, int mode, int x, int y, int 
   int height = std::max(t->height, y + sh) + std::max(-y, 0);
   Image* canvas = createImage(width, height, t->bits);
   if (!canvas) {
-    imageOpMessage("-BLD: ", kOutOfMemory);
+    imageOpMessage("-BLD: ", kImageOutOfMemory);
     return 0;
   }
   memset(canvas->pixels, 0, static_cast<size_t>(canvas->pixelCount) * 4);

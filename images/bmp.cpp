@@ -156,7 +156,7 @@ int saveBmpImage(const char* path, Image* image, int depth, int, int) {
   depth = depth <= 8 ? 8 : depth > 24 ? 32 : 24;
   FILE* f = openHostFile(path, "wb");
   if (!f) {
-    imageOpMessagePath("BMP: ", kCannotSaveFormat, path);
+    imageOpMessagePath("BMP: ", kImageCannotSaveFormat, path);
     return 0;
   }
   int w = image->width, h = image->height;

@@ -22,7 +22,7 @@ int clippingImage(Image** target, const Image* source, int x, int y, int width, 
   if (width < 1) width = source->width;
   if (height < 1) height = source->height;
   if (!prepareTargetImage(target, width, height, source->bits)) {
-    imageOpMessage("-CUT: ", kOutOfMemory);
+    imageOpMessage("-CUT: ", kImageOutOfMemory);
     return 0;
   }
   Image* t = *target;

@@ -68,7 +68,7 @@ int compositeImage(Image** target, const Image* source, int kind, int x, int y, 
   int height = std::max(t->height, y + sh) + std::max(-y, 0);
   Image* canvas = createImage(width, height, 32);
   if (!canvas) {
-    imageOpMessage("-CMP: ", kOutOfMemory);
+    imageOpMessage("-CMP: ", kImageOutOfMemory);
     return 0;
   }
   memset(canvas->pixels, 0, static_cast<size_t>(canvas->pixelCount) * 4);
@@ -164,7 +164,7 @@ int differenceImage(Image** target, const Image* base, int mode, int keyColour) 
     return 0;
   }
   if (t->width != base->width || t->height != base->height) {
-    imageOpMessage("-DIF: ", kSizesDiffer);
+    imageOpMessage("-DIF: ", kImageSizesDiffer);
     return 0;
   }
   t->mode = 0;

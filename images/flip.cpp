@@ -19,7 +19,7 @@ int flipInto(Image** target, const Image* source, bool horizontal) {
   Image* fresh = nullptr;
   Image** out = *target == source ? &fresh : target;
   if (!prepareTargetImage(out, source->width, source->height, source->bits)) {
-    imageOpMessage("-ROT: ", kOutOfMemory);
+    imageOpMessage("-ROT: ", kImageOutOfMemory);
     return 0;
   }
   int w = source->width, h = source->height;

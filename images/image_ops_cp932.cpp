@@ -4,13 +4,13 @@
 
 const char kImageNotLoaded[] = "画像データが読み込まれてません\n";
 const char kImageCannotRead[] = "画像データを読み込めませんでした\n";
-const char kBadCoordinates[] = "座標の指定が不正です\n";
-const char kOutOfMemory[] = "メモリを確保出来ませんでした\n";
-const char kSizesDiffer[] = "二つの画像のサイズが違います\n";
+const char kImageBadCoordinates[] = "座標の指定が不正です\n";
+const char kImageOutOfMemory[] = "メモリを確保出来ませんでした\n";
+const char kImageSizesDiffer[] = "二つの画像のサイズが違います\n";
 const char kSameImage[] = "同一の画像です\n";
-const char kBadWidthValue[] = "幅値の設定が無効です\n";
+const char kImageBadWidthValue[] = "幅値の設定が無効です\n";
 const char kImageEmptyFormat[] = "\"%s\" 画像データが空です\n";
-const char kCannotSaveFormat[] = "\"%s\" 画像を保存出来ませんでした\n";
+const char kImageCannotSaveFormat[] = "\"%s\" 画像を保存出来ませんでした\n";
 
 void imageOpMessage(const char* tag, const char* text) {
   fputs(tag, stdout);

@@ -158,7 +158,7 @@ bool encodeColour(Image* image, int depth, int quality, int options,
       jpeg_abort_compress(&info);
       jpeg_destroy_compress(&info);
       free(out);
-      imageOpMessage("JPEG: ", kOutOfMemory);
+      imageOpMessage("JPEG: ", kImageOutOfMemory);
       return false;
     }
   }
@@ -276,7 +276,7 @@ bool encodeJpegImage(Image* image, int depth, int quality, int options, unsigned
   if (!appendJpegAlpha(image, quality, options, buffer, size)) {
     free(*buffer);
     *buffer = nullptr;
-    imageOpMessage("JPEG: ", kOutOfMemory);
+    imageOpMessage("JPEG: ", kImageOutOfMemory);
     return false;
   }
   return true;
@@ -292,7 +292,7 @@ int saveJpegImage(const char* path, Image* image, int depth, int quality, int op
   if (!encodeJpegImage(image, depth, quality, options, &buffer, &size)) return 0;
   FILE* f = openHostFile(path, "wb");
   if (!f) {
-    imageOpMessagePath("JPEG: ", kCannotSaveFormat, path);
+    imageOpMessagePath("JPEG: ", kImageCannotSaveFormat, path);
     free(buffer);
     return 0;
   }

@@ -145,7 +145,7 @@ bool encodeRows(int width, int height, int depth, int level, int interlace, cons
   cursor.capacity = static_cast<size_t>(height) * (depth / 8) * width + 1024;
   cursor.data = static_cast<unsigned char*>(malloc(cursor.capacity));
   if (!cursor.data) {
-    imageOpMessage("PNG: ", kOutOfMemory);
+    imageOpMessage("PNG: ", kImageOutOfMemory);
     return false;
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -362,7 +362,7 @@ int savePngImage(const char* path, Image* image, int depth, int level, int inter
   if (!encodePngImage(image, depth, level, interlace, &buffer, &size)) return 0;
   FILE* f = openHostFile(path, "wb");
   if (!f) {
-    imageOpMessagePath("PNG: ", kCannotSaveFormat, path);
+    imageOpMessagePath("PNG: ", kImageCannotSaveFormat, path);
     free(buffer);
     return 0;
   }

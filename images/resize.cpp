@@ -91,7 +91,7 @@ int resizeImage(Image** target, const Image* source, double a, double b, int kin
   // there only values that are not positive are refused.
   bool refused = kind == 2 ? a <= 0 && b <= 0 : a < 1 && b < 1;
   if (refused) {
-    imageOpMessage("-RES: ", kBadWidthValue);
+    imageOpMessage("-RES: ", kImageBadWidthValue);
     return 0;
   }
   double w = source->width, h = source->height;
@@ -126,7 +126,7 @@ int resizeImage(Image** target, const Image* source, double a, double b, int kin
       break;
   }
   if (!prepareResult(target, source, tw, th, false)) {
-    imageOpMessage("-RES: ", kOutOfMemory);
+    imageOpMessage("-RES: ", kImageOutOfMemory);
     return 0;
   }
   Image* t = *target;

@@ -37,7 +37,7 @@ int64_t fixedOf(double v, double one) { return static_cast<int64_t>(v * one + 0.
 // Makes a quarter-turned or half-turned target: reused only at the result's size.
 bool prepareTurn(Image** target, const Image* source, int width, int height) {
   if (!prepareResult(target, source, width, height, false)) {
-    imageOpMessage("-ROT: ", kOutOfMemory);
+    imageOpMessage("-ROT: ", kImageOutOfMemory);
     return false;
   }
   return true;
@@ -156,7 +156,7 @@ int rotateNearest(Image** target, const Image* source, double degrees, double sc
   g.x0 = halfH * g.sinStep + int64_t(w >> 1) * 262144 - halfW * g.cosStep;
   g.y0 = int64_t(h >> 1) * 262144 - halfH * g.cosStep - halfW * g.sinStep;
   if (!prepareResult(target, source, g.width, g.height, false)) {
-    imageOpMessage("-ROT: ", kOutOfMemory);
+    imageOpMessage("-ROT: ", kImageOutOfMemory);
     return 0;
   }
   uint32_t* d = (*target)->pixels;
@@ -183,7 +183,7 @@ int rotateBilinear(Image** target, const Image* source, double degrees, double s
   RotateGeometry g;
   rotateGeometry(source, degrees, scale, 18, &g);
   if (!prepareResult(target, source, g.width, g.height, false)) {
-    imageOpMessage("-ROT: ", kOutOfMemory);
+    imageOpMessage("-ROT: ", kImageOutOfMemory);
     return 0;
   }
   int w = source->width, h = source->height;
@@ -214,7 +214,7 @@ int rotateBilinearSsePortable(Image** target, const Image* source, double degree
   RotateGeometry g;
   rotateGeometry(source, degrees, scale, 16, &g);
   if (!prepareResult(target, source, g.width, g.height, true)) {
-    imageOpMessage("-ROT: ", kOutOfMemory);
+    imageOpMessage("-ROT: ", kImageOutOfMemory);
     return 0;
   }
   RotateBandJob job{*target, source, 0, g.height, static_cast<int32_t>(g.sinStep),
@@ -259,7 +259,7 @@ int rotateBilinearThreaded(Image** target, const Image* source, double degrees, 
   RotateGeometry g;
   rotateGeometry(source, degrees, scale, 16, &g);
   if (!prepareResult(target, source, g.width, g.height, true)) {
-    imageOpMessage("-ROT: ", kOutOfMemory);
+    imageOpMessage("-ROT: ", kImageOutOfMemory);
     return 0;
   }
   int workers = std::clamp(g_workerCount, 1, 16);

@@ -69,7 +69,7 @@ int rotateBilinearSse(Image** target, const Image* source, double degrees, doubl
   RotateGeometry g;
   rotateGeometry(source, degrees, scale, 16, &g);
   if (!prepareResult(target, source, g.width, g.height, true)) {
-    imageOpMessage("-ROT: ", kOutOfMemory);
+    imageOpMessage("-ROT: ", kImageOutOfMemory);
     return 0;
   }
   RotateBandJob job{*target, source, 0, g.height, static_cast<int32_t>(g.sinStep),

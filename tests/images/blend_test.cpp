@@ -254,7 +254,7 @@ TEST_F(BlendTest, PlacementClipsAndRefusesNoOverlap) {
     Image* tp = t.get();
     EXPECT_EQ(blendImage(&tp, s.get(), 1, c.x, c.y, -1, 0), c.ok ? 1 : 0);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, c.ok ? "" : std::string("-BLD: ") + kBadCoordinates);
+    EXPECT_EQ(out, c.ok ? "" : std::string("-BLD: ") + kImageBadCoordinates);
     EXPECT_EQ(pixelsOf(t.get()), expected) << c.x << "," << c.y;
   }
   testing::internal::CaptureStdout();

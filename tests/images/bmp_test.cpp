@@ -203,7 +203,7 @@ TEST(BmpTest, BrokenFilesFailCleanly) {
   char expected[256];
   snprintf(expected, sizeof expected, kImageEmptyFormat, "/nonexistent-folder/x.bmp");
   std::string text = std::string("BMP: ") + expected;
-  snprintf(expected, sizeof expected, kCannotSaveFormat, "/nonexistent-folder/x.bmp");
+  snprintf(expected, sizeof expected, kImageCannotSaveFormat, "/nonexistent-folder/x.bmp");
   text += std::string("BMP: ") + expected;
   EXPECT_EQ(testing::internal::GetCapturedStdout(), text);
   freeImage(&one);

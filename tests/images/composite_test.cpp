@@ -63,7 +63,7 @@ TEST_F(CompositeTest, KindsActOnEachPixel) {
   EXPECT_EQ(compositeImage(&t, s.get(), 0, 4, 0, 0), 0);
   EXPECT_EQ(compositeImage(&t, s.get(), 4, 4, 0, 0), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            std::string("-CMP: ") + kBadCoordinates + "-BLD: " + kBadCoordinates);
+            std::string("-CMP: ") + kImageBadCoordinates + "-BLD: " + kImageBadCoordinates);
   freeImage(&t);
 }
 
@@ -151,7 +151,7 @@ TEST_F(CompositeTest, DifferenceModes) {
   EXPECT_EQ(differenceImage(&t, other.get(), 0, -1), 0);
   EXPECT_EQ(differenceImage(&t, nullptr, 0, -1), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            std::string("-DIF: ") + kSizesDiffer + "-DIF: " + kImageNotLoaded);
+            std::string("-DIF: ") + kImageSizesDiffer + "-DIF: " + kImageNotLoaded);
   freeImage(&t);
 }
 

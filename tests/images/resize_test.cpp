@@ -141,7 +141,7 @@ TEST_F(ResizeTest, TargetSizeByKind) {
   EXPECT_EQ(resizeImage(&t, s.get(), 0, -1, 2, 0, 0), 0);
   EXPECT_EQ(resizeImage(&t, nullptr, 2, 2, 2, 0, 0), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            std::string("-RES: ") + kBadWidthValue + "-RES: " + kBadWidthValue + "-RES: " +
+            std::string("-RES: ") + kImageBadWidthValue + "-RES: " + kImageBadWidthValue + "-RES: " +
                 kImageCannotRead);
   EXPECT_EQ(t, nullptr);
 }
