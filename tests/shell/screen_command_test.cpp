@@ -120,6 +120,7 @@ TEST_F(ScreenCommand, AQuitDuringSetUpWritesTheSettingsSummary) {
 }
 
 TEST_F(ScreenCommand, ImpossibleSizesEndTheRun) {
+  shutdownRenderer();
   const char* cases[] = {"0, 720, 1280, 2", "1280, 0, 1280, 2", "-5, 10, 1, 2", "100000, 10, 1, 2", ""};
   for (const char* c : cases) {
     g_quitRequest = 0;
