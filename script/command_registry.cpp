@@ -58,11 +58,11 @@ constexpr CommandEntry kBuiltinCommands[] = {
     command<cmd_getWeek>("getWeek", 1, 1),
     // loadLibrary
     // freeLibrary
-    // int
-    // string
-    // variableExist
-    // variableErase
-    // cal
+    textCommand("int", handleInt),
+    textCommand("string", handleString),
+    textCommand("variableExist", handleVariableExist),
+    textCommand("variableErase", handleVariableErase),
+    textCommand("cal", handleCal),
     ownScriptCommand<cmd_rand>("rand"),
     ownScriptCommand<cmd_len>("len"),
     ownScriptCommand<cmd_mid>("mid"),
@@ -84,20 +84,20 @@ constexpr CommandEntry kBuiltinCommands[] = {
     ownScriptCommand<cmd_addText>("addText"),
     ownScriptCommand<cmd_sortText>("sortText"),
     ownScriptCommand<cmd_clearText>("clearText"),
-    // for
-    // next
-    // break
-    // continue
-    // if
-    // elseif
-    // else
-    // defsub
-    // undefsub
-    // getParam
-    // goto
-    // gosub
-    // return
-    // labelExist
+    textCommand("for", handleFor),
+    textCommand("next", handleNext),
+    textCommand("break", handleBreak),
+    textCommand("continue", handleContinue),
+    textCommand("if", handleIf),
+    textCommand("elseif", handleElseif),
+    textCommand("else", handleElse),
+    textCommand("defsub", handleDefsub),
+    textCommand("undefsub", handleUndefsub),
+    textCommand("getParam", handleGetParam),
+    textCommand("goto", handleGoto),
+    textCommand("gosub", handleGosub),
+    textCommand("return", handleReturn),
+    textCommand("labelExist", handleLabelExist),
     textCommand("funcLua", handleFuncLua),
     // funcSqu
     {},  // end of the list

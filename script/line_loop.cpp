@@ -9,10 +9,13 @@
 #include "runtime/convert.h"
 #include "runtime/crc.h"
 #include "script/command_table.h"
+#include "script/control_flow.h"
 #include "script/error_report.h"
+#include "script/flow_messages.h"
 #include "script/function_binding.h"
 #include "script/script_cp932.h"
 #include "script/script_loader.h"
+#include "script/subroutines.h"
 
 std::vector<ScriptLine> g_scriptLevels[3];
 uint64_t g_currentScriptKey;
@@ -64,13 +67,18 @@ void reportUnknownCommand(std::string_view name) {
   errorc(kUnknownCommand, 1);
 }
 
-// The statement at g_tokenIndex of the current line, by name hash. Statements of user
-// routines (defsub) reach the unknown-command report until subroutine calls exist.
+// The statement at g_tokenIndex of the current line, by name hash: a command, a user
+// routine declared with defsub, a bound Lua / Squirrel function.
 void dispatchStatement(const std::string& name, const std::string& argument) {
   const uint32_t h = nameHash(name);
   const int length = static_cast<int>(argument.size());
   if (auto it = g_commandMap.find(h); it != g_commandMap.end()) {
     it->second(argument.c_str(), length);
+    return;
+  }
+  if (g_userFunctionNames.contains(h)) {
+    setCommandName(name.c_str());
+    callUserFunction(h, argument.c_str(), length);
     return;
   }
   if (ScriptFunctionBinding* f = findScriptFunction(h)) {
@@ -80,9 +88,20 @@ void dispatchStatement(const std::string& name, const std::string& argument) {
   reportUnknownCommand(name);
 }
 
+// Calls the label a restored position asked for once the level switch is done.
+void callPendingLabel() {
+  const uint32_t label = g_pendingLabel;
+  g_pendingLabel = 0;
+  if (!gosubToLabel(label) && !g_labelMap.contains(label)) errorc(ulltos32(label) + kLabelMissing, 1);
+}
+
 // Carries out a switch of script level that a command asked for.
 void switchLevels() {
   while (g_levelSwitch != 0) {
+    if (g_pendingLabel && g_jumpFlag == 2) {
+      callPendingLabel();
+      if (g_levelSwitch == 0) return;
+    }
     if (g_levelSwitch == 4) {
       g_currentLevel = 2;
       g_scriptLevels[2].clear();
@@ -92,6 +111,7 @@ void switchLevels() {
     }
     g_currentReadState = &readStateOf(*g_levelScriptKeys[g_currentLevel]);
     g_levelSwitch = 0;
+    if (g_pendingLabel) callPendingLabel();
   }
 }
 

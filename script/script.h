@@ -23,3 +23,7 @@
 #include "script/file_commands.h"
 #include "script/time_commands.h"
 #include "script/dialog_commands.h"
+#include "script/subroutines.h"
+#include "script/control_flow.h"
+#include "script/assignment.h"
+#include "script/variable_commands.h"

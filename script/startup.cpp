@@ -7,6 +7,7 @@
 #include "runtime/log.h"
 #include "script/archive.h"
 #include "script/command_table.h"
+#include "script/control_flow.h"
 #include "script/line_loop.h"
 #include "script/script_cp932.h"
 #include "script/script_loader.h"
@@ -47,7 +48,11 @@ int startScriptEngine() {
   return 1;
 }
 
-void clearSessionContainers() { g_userFunctionNames.clear(); }
+void clearSessionContainers() {
+  clearControlFlowState();
+  clearSubroutineState();
+  g_userFunctionNames.clear();
+}
 
 void teardownScriptEngine() {
   clearSessionContainers();
