@@ -347,4 +347,28 @@ TEST_F(ArchiveTest, BrokenArchivesAreReported) {
   }
 }
 
+// Random damage anywhere in an archive: every read stays in bounds (the sanitizer build
+// checks). Damaged plain data has no checksum, so what is read back is not compared.
+TEST_F(ArchiveTest, RandomDamageNeverReadsOutOfBounds) {
+  const std::vector<ArchiveItem> items = {
+      {"a.txt", "plain contents", 0}, {"b.bin", randomBytes(600, 2), 2}, {"c.dat", randomBytes(90, 3), 1}};
+  const std::string pristine = buildDataArchive(items);
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 300; ++round) {
+    std::string archive = pristine;
+    int hits = 1 + static_cast<int>(rng() % 4);
+    for (int h = 0; h < hits; ++h) archive[rng() % archive.size()] = static_cast<char>(rng());
+    if (rng() % 5 == 0) archive.resize(rng() % archive.size());
+    spit(dir_ + "arc0.dat", archive);
+    g_dataFileIndex.clear();
+    g_archivesPresent = false;
+    readArchiveIndex();
+    for (const ArchiveItem& item : items) {
+      load(item.name.c_str());
+      std::string text;
+      loadFileToString(item.name.c_str(), text);
+    }
+  }
+}
+
 }  // namespace
