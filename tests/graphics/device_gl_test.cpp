@@ -490,3 +490,131 @@ TEST_F(FilterShaderTest, FiltersFollowTheirFormulas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sprite shaders: one row of texels through a shader into a render texture with
+// alpha (opaque copy), compared with the shader's formula per texel.
+class SpriteShaderTest : public DeviceGlTest {
+ protected:
+  GpuTexture* rowTexture(const std::vector<uint32_t>& texels) {
+    return makeTexture((uint32_t)texels.size(), 1, [&](uint32_t x, uint32_t) { return texels[x]; });
+  }
+  std::vector<uint32_t> drawRow(GpuPixelShader* shader, GpuTexture* t0, GpuTexture* t1, uint32_t diffuse,
+                                const std::vector<float>& constants) {
+    uint32_t w = 0, h = 0;
+    gpuGetTextureSize(t0, &w, &h);
+    GpuSurface* surface = nullptr;
+    GpuTexture* target = createRenderTexture(w, 1, &surface);
+    EXPECT_NE(target, nullptr);
+    gpuSetRenderTarget(g_pDevice, 0, surface);
+    gpuSetPixelShaderConstantF(g_pDevice, 0, constants.data(), (uint32_t)constants.size() / 4);
+    gpuSetPixelShader(g_pDevice, shader);
+    gpuSetTexture(g_pDevice, 0, t0);
+    gpuSetTexture(g_pDevice, 1, t1);
+    struct V {
+      float x, y, z, rhw;
+      uint32_t diffuse;
+      float u0, v0, u1, v1;
+    };
+    float r = (float)w - 0.5f;
+    V q[4] = {{-0.5f, -0.5f, 0, 1, diffuse, 0, 0, 0, 0},
+              {r, -0.5f, 0, 1, diffuse, 1, 0, 1, 0},
+              {-0.5f, 0.5f, 0, 1, diffuse, 0, 1, 0, 1},
+              {r, 0.5f, 0, 1, diffuse, 1, 1, 1, 1}};
+    gpuSetFvf(g_pDevice, kGpuFvfXyzRhw | kGpuFvfDiffuse | kGpuFvfTex2);
+    EXPECT_EQ(gpuDrawPrimitiveUP(g_pDevice, kGpuPrimTriangleStrip, 2, q, sizeof(V)), kGpuOk);
+    gpuSetPixelShader(g_pDevice, nullptr);
+    std::vector<uint32_t> out(w);
+    EXPECT_EQ(gpuReadSurface(g_pDevice, surface, nullptr, out.data(), (int32_t)w * 4), kGpuOk);
+    gpuReleaseTexture(target);
+    return out;
+  }
+};
+
+struct Rgba {
+  float r, g, b, a;
+};
+Rgba unit(uint32_t c) {
+  return {channel(c, 16) / 255.0f, channel(c, 8) / 255.0f, channel(c, 0) / 255.0f, channel(c, 24) / 255.0f};
+}
+
+void expectColour(uint32_t actual, Rgba e, const std::string& where) {
+  auto byte = [](float v) { return std::clamp(v, 0.0f, 1.0f) * 255.0f; };
+  EXPECT_NEAR(channel(actual, 16), byte(e.r), 2) << where;
+  EXPECT_NEAR(channel(actual, 8), byte(e.g), 2) << where;
+  EXPECT_NEAR(channel(actual, 0), byte(e.b), 2) << where;
+  EXPECT_NEAR(channel(actual, 24), byte(e.a), 2) << where;
+}
+
+TEST_F(SpriteShaderTest, AlphaMaskSlotsFollowTheirFormula) {
+  const std::vector<uint32_t> image = {0xFF804020u, 0xC0FFFFFFu, 0x40102030u, 0xFF00FF00u};
+  const std::vector<uint32_t> mask = {0xFF000000u, 0xFF404040u, 0xFF808080u, 0xFFFFFFFFu};
+  GpuTexture* ti = rowTexture(image);
+  GpuTexture* tm = rowTexture(mask);
+  const uint32_t diffuse = 0xC0FF8040u, colour = 0x00336699u;
+  struct Case {
+    int slot;
+    int maskMode, maskValue1, maskValue2;
+  } cases[] = {{0, 64, 256, 1}, {4, 1, 300, 1}, {7, 128, 128, 0}, {0, 255, 512, 0}};
+  for (const Case& c : cases) {
+    float g = 255.0f / (float)c.maskMode, hh = (float)(c.maskMode + 255) * (float)c.maskValue1 / 130560.0f;
+    float c0 = c.maskValue2 ? g : -g, c1 = c.maskValue2 ? hh * g : 1 - hh * g;
+    Rgba k2 = unit(colour);
+    std::vector<float> constants = {c0, 0, 0, 0, c1, 0, 0, 0, k2.r, k2.g, k2.b, k2.a};
+    GpuPixelShader* shader = g_alphaMask1Shaders[c.slot];
+    ASSERT_NE(shader, nullptr);
+    auto out = drawRow(shader, ti, tm, diffuse, constants);
+    Rgba d = unit(diffuse);
+    for (size_t x = 0; x < image.size(); ++x) {
+      Rgba i = unit(image[x]), m = unit(mask[x]);
+      float k = std::min(c1 - c0 * m.r, 1.0f);
+      Rgba e{i.r * d.r, i.g * d.g, i.b * d.b, i.a * d.a * k};
+      if (c.slot == 4) e = {e.r * k2.r, e.g * k2.g, e.b * k2.b, e.a};
+      if (c.slot == 7) e = {e.r + k2.r, e.g + k2.g, e.b + k2.b, e.a};
+      expectColour(out[x], e, "slot " + std::to_string(c.slot) + " texel " + std::to_string(x));
+    }
+  }
+  gpuReleaseTexture(ti);
+  gpuReleaseTexture(tm);
+}
+
+TEST_F(SpriteShaderTest, StandCrossFadeCoversEachCase) {
+  // equal; A clear; both clear; B clear; both opaque; both partly transparent
+  const std::vector<uint32_t> a = {0x80112233u, 0x00FFFFFFu, 0x00FF0000u, 0xFF2040F0u, 0xFF000000u, 0x80FF0000u};
+  const std::vector<uint32_t> b = {0x80112233u, 0xC0408020u, 0x0000FF00u, 0x00FFFFFFu, 0xFFFFFFFFu, 0x400000FFu};
+  GpuTexture* ta = rowTexture(a);
+  GpuTexture* tb = rowTexture(b);
+  const float t = 0.25f;
+  const uint32_t colour = 0x00204060u;
+  for (int slot : {0, 4, 7}) {
+    uint32_t diffuse = slot == 0 ? 0xFFFFFFFFu : 0xE0FFC080u;
+    Rgba k1 = unit(colour);
+    auto out = drawRow(g_standShaders[slot], ta, tb, diffuse, {t, 0, 0, 0, k1.r, k1.g, k1.b, k1.a});
+    Rgba d = unit(diffuse);
+    for (size_t x = 0; x < a.size(); ++x) {
+      Rgba A = unit(a[x]), B = unit(b[x]), r;
+      if (a[x] == b[x]) {
+        r = A;
+      } else if (A.a == 0) {
+        r = B.a == 0 ? Rgba{0, 0, 0, 0} : Rgba{B.r, B.g, B.b, t * B.a};
+      } else if (B.a == 0) {
+        r = {A.r, A.g, A.b, (1 - t) * A.a};
+      } else if (A.a > 0.996f && B.a > 0.996f) {
+        float s = t * B.a;
+        r = {A.r + (B.r - A.r) * s, A.g + (B.g - A.g) * s, A.b + (B.b - A.b) * s, 1};
+      } else {
+        float a1 = (1 - t) * A.a, a2 = t * B.a, al = a1 * (1 - a2) + a2, s = a2 / al;
+        r = {A.r + (B.r - A.r) * s, A.g + (B.g - A.g) * s, A.b + (B.b - A.b) * s, (1 - t) * A.a + t * B.a};
+      }
+      r = {r.r * d.r, r.g * d.g, r.b * d.b, r.a * d.a};
+      if (slot == 4) r = {r.r * k1.r, r.g * k1.g, r.b * k1.b, r.a};
+      if (slot == 7) r = {r.r + k1.r, r.g + k1.g, r.b + k1.b, r.a};
+      expectColour(out[x], r, "slot " + std::to_string(slot) + " texel " + std::to_string(x));
+    }
+  }
+  gpuReleaseTexture(ta);
+  gpuReleaseTexture(tb);
+}
+
+}  // namespace
