@@ -1,0 +1,58 @@
+// File and folder commands in the engine binary: copies, moves, deletes and existence
+// tests on the game folder and its data archive.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/game_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FileCommandsGame, CopyMoveDeleteAndExist) {
+  TestGame game;
+  game.addFile("a.txt", "AAA");
+  game.addFile("b.txt", "BBB");
+  game.addFile("dir/keep.txt", "keep");
+  const std::string source = game.root() + "/data-src";
+  writeWholeFile(source + "/packed/only.txt", "inside");
+  ASSERT_EQ(runProgram(TestGame::packTool(), {"data", game.gameFolder() + "/arc0.dat", source}, game.root(),
+                       game.root() + "/pack.out", game.root() + "/pack.err"),
+            0);
+  game.addScript("script/0.txt",
+                 "copyFile 'a.txt', 'x/y/a.txt', %1:print %1\n"
+                 "copyFile 'b.txt', 'x/y/a.txt', %1:print %1\n"
+                 "moveFile 'b.txt', 'moved/b.txt', %1:print %1\n"
+                 "moveFile 'a.txt', 'x/y/a.txt', %1:print %1\n"
+                 "deleteFile 'a.txt', %1:print %1\n"
+                 "deleteFile 'a.txt', %1:print %1\n"
+                 "print '|'\n"
+                 "existFile 'packed/only.txt', %1:print %1\n"
+                 "existFile 'packed\\only.txt', %1:print %1\n"
+                 "existFile 'dir', %1:print %1\n"
+                 "existFile 'dir\\keep.txt', %1:print %1\n"
+                 "existFile 'nothing.txt', %1:print %1\n"
+                 "print '|'\n"
+                 "getParentFolderName 'a/b\\c.txt', $1:print $1:print ','\n"
+                 "getBaseName 'a/b\\c.txt', $1:print $1:print ','\n"
+                 "getExtensionName 'c.tar.gz', $1:print $1:print ','\n"
+                 "getExtensionName 'dir.d/name', $1:print $1:print ','\n"
+                 "getFileName 'x\\y\\z.bin', $1:print $1:print ','\n"
+                 "getParentFolderName 'bare.txt', $1:print $1:print ','\n"
+                 "copyFile 'dir/keep.txt', '', %1\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "111010|11010|a/b/,c,.gz,,z.bin,,");
+  EXPECT_EQ(game.readFile("x/y/a.txt"), "BBB");
+  EXPECT_EQ(game.readFile("moved/b.txt"), "BBB");
+  EXPECT_FALSE(fs::exists(game.gameFolder() + "/a.txt"));
+  EXPECT_FALSE(fs::exists(game.gameFolder() + "/b.txt"));
+  EXPECT_TRUE(fromCp932(run.log).find("正常にパスが読み込めませんでした\r\nscript/0.txt[20] copyFile") !=
+              std::string::npos)
+      << fromCp932(run.log);
+}
+
+}  // namespace
