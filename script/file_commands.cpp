@@ -11,6 +11,7 @@
 
 #include "runtime/convert.h"
 #include "runtime/crc.h"
+#include "runtime/dbcs.h"
 #include "runtime/files.h"
 #include "runtime/keyvalue.h"
 #include "runtime/messages.h"
@@ -47,12 +48,23 @@ bool intResultReady(void* vm, int i) {
   return false;
 }
 
-// A name beside path (same folder) that does not exist yet.
+// The folder part of path, up to and including its last separator ("" for none).
+std::string folderOf(const std::string& path) {
+  size_t end = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (g_leadByteSet[static_cast<unsigned char>(path[i])]) ++i;
+    else if (path[i] == '/' || path[i] == '\\') end = i + 1;
+  }
+  return path.substr(0, end);
+}
+
+// A short hidden name in path's folder that does not exist yet (listings skip it).
 std::string temporaryNameFor(const std::string& path) {
   static std::atomic<uint32_t> counter{0};
   const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+  const std::string folder = folderOf(path);
   for (;;) {
-    std::string name = path + ".tmp" + itos16(static_cast<uint32_t>(ticks)) + "-" + itos16(counter++);
+    std::string name = folder + ".save-" + itos16(static_cast<uint32_t>(ticks)) + "-" + itos16(counter++) + ".tmp";
     if (getPathKind(name.c_str()) == -1) return name;
   }
 }

@@ -127,6 +127,9 @@ TEST_F(TextBufferTest, SaveRangeAndModes) {
   EXPECT_EQ(readAll("t.txt"), "a\r\nb\r\nc\r\na\r\n");
   run("saveText", "'r.txt', 3, 1");  // an empty range writes an empty file
   EXPECT_EQ(readAll("r.txt"), "");
+  const std::string longName(250, 'n');  // the temporary name must not outgrow it
+  run("saveText", "'" + longName + "', 0, 1");
+  EXPECT_EQ(readAll(longName), "a\n");
   EXPECT_EQ(takeReports(), "");
 
   fs::create_directory("folder");
