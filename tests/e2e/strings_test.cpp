@@ -93,3 +93,38 @@ TEST(StringsGame, ConfirmAndInformUseTheMessageBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same bodies called from Lua: results come back as values and lists.
+TEST(StringsGame, CommandsFromLua) {
+  TestGame game;
+  game.addFile("dir/a.txt", "");
+  game.addFile("test.lua",
+               "local m = match('abc', 'c')\n"
+               "print(m[1], ',', m[2], ',', m[3], '|')\n"
+               "print(tostring(match('abc', 'z')), '|')\n"
+               "local t = split('a,,b', ',')\n"
+               "print(#t, t[1], t[2], t[3], '|')\n"
+               "print(count('a,b,,c', ','), itos16(255), stoi16('ff'), '|')\n"
+               "print(select('#', getLocalTime2(0)), '|')\n"
+               "local y, mo, d, h = getLocalTime2(0)\n"
+               "print(y, '-', mo, '-', d, ' ', h, '|')\n"
+               "print(getWeek(2000, 1, 1), '|')\n"
+               "local f = getFileList('dir', '*.txt', 0)\n"
+               "print(#f, f[1], '|')\n"
+               "print(getExtensionName('a/b.txt'), existFile('dir/a.txt'))\n");
+  game.addScript("script/0.txt", "loadLua 'test.lua'\nprint '|own'\n");
+  ASSERT_TRUE(game.pack());
+  const char* tz = std::getenv("TZ");
+  const std::string oldTz = tz ? tz : "";
+  setenv("TZ", "JST-9", 1);
+  GameRun run = game.run();
+  if (tz) setenv("TZ", oldTz.c_str(), 1);
+  else unsetenv("TZ");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "3,1,c|nil|3ab|3FF255|6|1970-1-1 9|6|1dir/a.txt|.txt1|own");
+  EXPECT_EQ(run.log, "");
+}
+
+}  // namespace
