@@ -15,8 +15,10 @@ uint8_t g_tlgGolombBitLength[1024][4];
 uint8_t g_tlgLowBitTable[4096];
 // k (and its bit mask) of the value after one coded with countdown n, indexed by 2a + e:
 // T[n - 1][(2a + e) / 2], or after the halving at n = 0, T[3][(2a + e) / 4].
-static uint8_t g_tlgNextK[4][2304];
-static uint32_t g_tlgNextMask[4][2304];
+constexpr unsigned kNextStride = 2304;
+static uint8_t g_tlgNextK[4 * kNextStride];
+// The value a code stands for: 0, 1, 2, 3, ... give -1, 1, -2, 2, ...
+static uint8_t g_tlgCodeValue[kNextStride];
 int g_tlgKernelsReady = 0;
 
 FillWords32Fn fillWords32 = fillWords32Portable;
@@ -249,11 +251,11 @@ template <bool First>
   refill();
   bool nonZero = buf & 1;
   consume(1);
-  // State: twice the running sum (a2), the countdown n, and k with its mask for the next
-  // value, looked up from 2a + e so the sum's halving stays off the critical path.
-  unsigned a2 = 0, n = 3;
+  // State: twice the running sum (a2), the countdown n (as its table offset nBase), and k
+  // for the next value, looked up from 2a + e so the sum's halving stays off the critical
+  // path.
+  unsigned a2 = 0, nBase = 3 * kNextStride;
   unsigned kk = g_tlgGolombBitLength[0][3];
-  uint32_t mask = (1u << kk) - 1;
   long i = 0;
   uint32_t* words = reinterpret_cast<uint32_t*>(out);
   while (i < count) {
@@ -277,31 +279,30 @@ template <bool First>
       for (long end = i + len; i < end; ++i) {
         if (avail < 40 && !refill()) return false;
         unsigned window = 32 - unsigned(pos & 7);
-        unsigned q = buf ? unsigned(__builtin_ctzll(buf)) : 64;
+        // An empty buffer reads as 63 zeros, which is beyond any window: the escape.
+        unsigned q = unsigned(__builtin_ctzll(buf | (uint64_t(1) << 63)));
         unsigned e;
         if (__builtin_expect(q >= window, 0)) {
           // Escape: no one bit in the rest of this byte and the next three.
           size_t byte = pos >> 3;
           q = bits[byte + 4];
           unsigned m = bits[byte + 5] | bits[byte + 6] << 8;
-          e = (q << kk) + (m & mask);
+          e = (q << kk) + (m & ((1u << kk) - 1));
           pos = (byte + 5) * 8 + kk;
           if (!refill()) return false;
         } else {
-          e = (q << kk) + (uint32_t(buf >> (q + 1)) & mask);
+          e = (q << kk) + (uint32_t(buf >> (q + 1)) & ((1u << kk) - 1));
           consume(q + 1 + kk);
         }
-        uint8_t v = (e & 1) ? uint8_t((e >> 1) + 1) : uint8_t(-int(e >> 1) - 1);
+        // Valid codes are below 256 and keep 2a + e below 2287; one test guards the tables.
+        unsigned x = a2 + e;
+        if (__builtin_expect(x >= kNextStride, 0)) return false;
+        uint8_t v = g_tlgCodeValue[e];
         if (First) words[i] = v;
         else out[4 * i] = v;
-        // Codes of valid streams are below 256 and keep the sum within the tables.
-        if (__builtin_expect(e > 255, 0)) return false;
-        unsigned x = a2 + e;
-        kk = g_tlgNextK[n][x];
-        mask = g_tlgNextMask[n][x];
-        a2 = n ? (x & ~1u) : ((x >> 2) << 1);
-        n = n ? n - 1 : 3;
-        if (__builtin_expect(a2 > 2046, 0)) return false;
+        kk = g_tlgNextK[nBase + x];
+        a2 = nBase ? (x & ~1u) : ((x >> 2) << 1);
+        nBase = nBase ? nBase - kNextStride : 3 * kNextStride;
       }
     }
     nonZero = !nonZero;
@@ -436,9 +437,10 @@ void initTlgKernels() {
   for (int n = 0; n < 4; ++n)
     for (int x = 0; x < 2304; ++x) {
       int k = n ? g_tlgGolombBitLength[(x >> 1) & 1023][n - 1] : g_tlgGolombBitLength[(x >> 2) & 1023][3];
-      g_tlgNextK[n][x] = uint8_t(k);
-      g_tlgNextMask[n][x] = (1u << k) - 1;
+      g_tlgNextK[n * kNextStride + x] = uint8_t(k);
     }
+  for (unsigned e = 0; e < kNextStride; ++e)
+    g_tlgCodeValue[e] = (e & 1) ? uint8_t((e >> 1) + 1) : uint8_t(-int(e >> 1) - 1);
   g_tlgLowBitTable[0] = 0;
   for (int i = 1; i < 4096; ++i) g_tlgLowBitTable[i] = uint8_t(__builtin_ctz(unsigned(i)) + 1);
 }
