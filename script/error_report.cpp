@@ -3,6 +3,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -15,13 +16,7 @@
 #include "script/labels.h"
 #include "script/line_loop.h"
 #include "script/script_host.h"
-
-// Until the subroutine commands define the gosub stack there are no frames to show.
-__attribute__((weak)) int gosubFrameCount() { return 0; }
-__attribute__((weak)) void gosubFrameAt(int, uint64_t& scriptKey, int32_t& resumeLine) {
-  scriptKey = 0;
-  resumeLine = 0;
-}
+#include "script/subroutines.h"
 
 namespace {
 
@@ -72,14 +67,13 @@ std::string formatScriptLocation(const std::string& message) {
     }
     text += message;
     text += "\r\n";
-    const int frames = gosubFrameCount();
-    for (int i = 0; i < frames; ++i) {
-      uint64_t key;
-      int32_t resume;
-      gosubFrameAt(i, key, resume);
-      text += scriptDisplayName(key);
+    // Open gosub frames, oldest first: the script each returns to and its resume line.
+    size_t frames = g_callDepth > 0 ? static_cast<size_t>(g_callDepth) : 0;
+    frames = std::min({frames, g_gosubStack.size(), g_gosubKeyStack.size()});
+    for (size_t i = 0; i < frames; ++i) {
+      text += scriptDisplayName(g_gosubKeyStack[i]);
       text += '[';
-      text += std::to_string(static_cast<int64_t>(resume) + 1);
+      text += std::to_string(static_cast<int64_t>(g_gosubStack[i].resumeLine) + 1);
       text += "]\r\n";
     }
     text += levelName();

@@ -11,10 +11,5 @@ void errorc(std::string message, int fatal);
 void errord(std::string message, int fatal);
 // Host kind, "：", and the message placed in the running script (own script, Lua, Squirrel).
 std::string formatScriptLocation(const std::string& message);
-// Gosub frames as the location shows them, oldest first: the key of the script a frame
-// returns to and its resume line index. The subroutine commands provide these; until
-// then weak defaults report no frames.
-int gosubFrameCount();
-void gosubFrameAt(int index, uint64_t& scriptKey, int32_t& resumeLine);
 // Fatal report of a syntax error in an assignment or expression.
 void reportScriptError(const std::string& message);

@@ -17,6 +17,7 @@
 #include "script/labels.h"
 #include "script/line_loop.h"
 #include "script/script_host.h"
+#include "script/subroutines.h"
 
 namespace {
 
@@ -60,6 +61,22 @@ TEST_F(ErrorReportTest, OwnScriptLocation) {
   g_currentLevel = 1;
   g_currentLine = 9;
   EXPECT_EQ(formatScriptLocation("bad"), head + "myRoutine bad\r\nscript/1.txt[10] sp");
+}
+
+TEST_F(ErrorReportTest, GosubFramesOldestFirst) {
+  // The start script's line 2 runs in a routine that a gosub at the end of line 10 of a
+  // level-2 script called.
+  const uint64_t caller = 0x1234;
+  g_scriptNames[caller] = "CALLER";
+  g_gosubStack = {{9, 2, 0}, {99, 0, 0}};  // a stale entry past the depth is not shown
+  g_gosubKeyStack = {caller, 0};
+  g_callDepth = 1;
+  std::string location = formatScriptLocation("bad");
+  g_callDepth = 0;
+  g_gosubStack.clear();
+  g_gosubKeyStack.clear();
+  g_scriptNames.erase(caller);
+  EXPECT_EQ(location, std::string("1") + kFullWidthColon + "bad\r\nCALLER[10]\r\nscript/0.txt[2] sp");
 }
 
 TEST_F(ErrorReportTest, PlainReportPrintsAndShowsNoBox) {
