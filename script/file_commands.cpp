@@ -26,6 +26,7 @@
 #include "script/script_host_messages.h"
 #include "script/text_buffer.h"
 #include "script/variables.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -160,7 +161,10 @@ int copyFileReplacing(const std::string& source, const std::string& target) {
 
 int existArchiveFile(const std::string& name) {
   if (!g_dataFileIndex.empty() && g_dataFileIndex.contains(crc64_hash(name.c_str()))) return 1;
-  return !name.empty() && getPathKind(name.c_str()) == 0 ? 1 : 0;
+  if (name.empty()) return 0;
+  // Above the game's own resolution the high-resolution copy under "z/" stands in for it.
+  if (g_screenScale > 1.0f && getPathKind(("z/" + name).c_str()) == 0) return 1;
+  return getPathKind(name.c_str()) == 0 ? 1 : 0;
 }
 
 void cmd_copyFile(void* vm) {

@@ -16,6 +16,7 @@
 #include "script/command_table.h"
 #include "script/file_commands.h"
 #include "script/variables.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -146,6 +147,14 @@ TEST_F(FileCommandTest, ExistFile) {
     EXPECT_EQ(result(), c.exists) << c.name;
   }
   g_dataFileIndex.clear();
+  // Above the game's resolution a high-resolution copy under "z/" counts.
+  writeAll("z/hi.png", "");
+  run("existFile", "'hi.png', %r");
+  EXPECT_EQ(result(), 0);
+  g_screenScale = 2.0f;
+  run("existFile", "'hi.png', %r");
+  g_screenScale = 1.0f;
+  EXPECT_EQ(result(), 1);
 }
 
 TEST_F(FileCommandTest, PathParts) {
