@@ -32,7 +32,12 @@ int truncSide(double v) {
   return v > 1e9 ? 1000000000 : static_cast<int>(v);
 }
 
-int64_t fixedOf(double v, double one) { return static_cast<int64_t>(v * one + 0.5); }
+// Truncated toward zero; absurd steps (a near-zero scale) are held to a finite range.
+int64_t fixedOf(double v, double one) {
+  double f = v * one + 0.5;
+  if (f != f) return 0;
+  return static_cast<int64_t>(std::clamp(f, -1e15, 1e15));
+}
 
 // Makes a quarter-turned or half-turned target: reused only at the result's size.
 bool prepareTurn(Image** target, const Image* source, int width, int height) {
@@ -81,12 +86,14 @@ int rotateImage(Image** target, const Image* source, double degrees, double scal
     imageOpMessage("-ROT: ", kImageCannotRead);
     return 0;
   }
+  // An angle or scale that is not a number turns nothing.
+  if (!std::isfinite(degrees) || !std::isfinite(scale)) return 0;
   auto sampled = [&]() {
     // Methods outside the table are refused.
     if (method < 0 || method > 1) return 0;
     return g_rotateOps[method](target, source, degrees, scale);
   };
-  if (!std::isfinite(degrees) || degrees != std::trunc(degrees)) return sampled();
+  if (degrees != std::trunc(degrees)) return sampled();
   int d = static_cast<int>(std::fmod(degrees, 360.0));
   int result;
   switch (d) {
