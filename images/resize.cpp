@@ -9,6 +9,7 @@
 
 #include "images/clip.h"
 #include "images/image.h"
+#include "images/image_ops_limits.h"
 #include "images/image_ops_messages.h"
 #include "images/resize_internal.h"
 #include "runtime/cpu.h"
@@ -31,6 +32,8 @@ int roundSize(double v) {
 }  // namespace
 
 bool prepareResult(Image** target, const Image* source, int width, int height, bool fresh) {
+  // Results beyond what any decoder accepts are treated as an allocation failure.
+  if (!decodeSizeAllowed(width, height)) return false;
   if (fresh) freeImage(target);
   return prepareTargetImage(target, width, height, source->bits);
 }
