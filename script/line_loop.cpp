@@ -128,6 +128,17 @@ void skipStatement(const std::string& name, int& nesting) {
 
 const std::string kEmpty;
 
+// A message line met for the first time calls the pre-message routine, which returns to
+// this same line; met again, the line is laid out. False when no routine was called.
+bool callPreMessageRoutine() {
+  if (!g_preMessGosub || g_currentLine == g_preparedMessageLine) return false;
+  g_messageStartLine = g_preparedMessageLine = g_currentLine;
+  --g_currentLine;  // the routine returns to the line before, so the loop re-enters this one
+  if (gosubToLabel(g_preMessGosub)) return true;
+  ++g_currentLine;
+  return false;
+}
+
 }  // namespace
 
 int runLineLoop() {
@@ -165,8 +176,13 @@ int runLineLoop() {
           if (g_jumpFlag) lineDone = true;
         }
       } else if (c != '*' && c != 0 && !g_skipToNext) {
-        if (!runMessageLine(*line)) return 0;
         lineDone = true;
+        if (callPreMessageRoutine()) {
+          switchLevels();
+        } else {
+          g_preparedMessageLine = -1;
+          if (!runMessageLine(*line)) return 0;
+        }
       }
       if (!lineDone) g_tokenIndex += 2;
     }

@@ -52,6 +52,14 @@ void next(const char*, int) {
   g_skipToNext = 0;
 }
 void quit(const char*, int) { g_quitRequest = 1; }
+// Continues at line 3 with the routine *sub called first, as restoring a saved state does.
+void restore(const char*, int) {
+  g_currentLine = 1;
+  g_tokenIndex = 0;
+  g_jumpFlag = 1;
+  g_pendingLabel = crc32_hash("sub");
+  requestScriptSwitch(g_startScriptKey);
+}
 // Continues at the first line of the script named by the argument (as a jump to a label there).
 void toScript(const char* text, int) {
   g_currentLine = -1;
@@ -104,6 +112,17 @@ class LineLoop : public testing::Test {
     g_labelMap.clear();
     g_scriptNames.clear();
     g_loadedScripts.clear();
+    g_pendingLabel = 0;
+    g_preMessGosub = 0;
+    g_preparedMessageLine = -1;
+    clearSubroutineState();
+  }
+  // Tokenizes the script as level 0 with its labels.
+  std::string runWithLabels(const std::string& script) {
+    tokenizeInto(g_scriptLevels[0], script);
+    scanLabels(g_startScriptKey, g_scriptLevels[0], g_labelMap, g_scriptNames, g_loadedScripts[g_startScriptKey]);
+    runLineLoop();
+    return g_trace;
   }
   std::string run(const std::string& script) {
     tokenizeInto(g_scriptLevels[0], script);
@@ -117,7 +136,9 @@ class LineLoop : public testing::Test {
   static constexpr Command kCommands[] = {{"rec", rec}, {"jump", jump}, {"skipLine", skipLine},
                                           {"brk", brk}, {"for", forCommand}, {"next", next},
                                           {"quit", quit}, {"toSecond", toSecond},
-                                          {"toScript", toScript}, {"toStartLine2", toStartLine2}};
+                                          {"toScript", toScript}, {"toStartLine2", toStartLine2},
+                                          {"restore", restore}, {"gosub", handleGosub},
+                                          {"return", handleReturn}};
   CommandMap saved_;
   std::string folder_;
 };
@@ -203,6 +224,29 @@ TEST_F(LineLoop, InlineCommands) {
     }
     EXPECT_EQ(g_trace, c.trace);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LineLoop, PreMessageRoutineRunsOnceBeforeEachMessageLine) {
+  g_preMessGosub = crc32_hash("pre");
+  EXPECT_EQ(runWithLabels("rec a\n\x81\x75one\x81\x76\n\x81\x75two\x81\x76\n\nrec b\nquit\n*pre\nrec p\nreturn\n"),
+            " a; p; p; b;");
+  EXPECT_EQ(g_callDepth, 0);
+  EXPECT_EQ(g_preparedMessageLine, -1);
+}
+
+TEST_F(LineLoop, PendingLabelIsCalledAfterTheLevelSwitch) {
+  EXPECT_EQ(runWithLabels("restore\nrec skipped\nrec c\nquit\n*sub\nrec s\nreturn\n"), " s; c;");
+  EXPECT_EQ(g_pendingLabel, 0u);
+  EXPECT_EQ(g_callDepth, 0);
+}
+
+TEST_F(LineLoop, GosubInMidLineReturnsToTheNextStatement) {
+  EXPECT_EQ(runWithLabels("rec a:gosub *sub:rec b\nrec c:gosub *sub\nrec d\nquit\n*sub\nrec s\nreturn\n"),
+            " a; s; b; c; s; d;");
 }
 
 }  // namespace
