@@ -6,6 +6,7 @@
 
 #include "images/blend_placement.h"
 #include "images/image.h"
+#include "images/image_ops_limits.h"
 #include "images/image_ops_messages.h"
 
 BlendKernel g_alphaBlendImage = blendAlpha;
@@ -188,10 +189,15 @@ int blendImage(Image** target, const Image* source, int mode, int x, int y, int 
     return 0;
   }
   int sw = source->width, sh = source->height;
-  if (!(x < 0 || y < 0 || x + sw > t->width || y + sh > t->height))
+  if (!(x < 0 || y < 0 || int64_t(x) + sw > t->width || int64_t(y) + sh > t->height))
     return g_blendOps[mode](t, source, x, y, opacity);
-  int width = std::max(t->width, x + sw) + std::max(-x, 0);
-  int height = std::max(t->height, y + sh) + std::max(-y, 0);
+  int64_t wide = std::max<int64_t>(t->width, int64_t(x) + sw) + std::max<int64_t>(-int64_t(x), 0);
+  int64_t high = std::max<int64_t>(t->height, int64_t(y) + sh) + std::max<int64_t>(-int64_t(y), 0);
+  // A canvas beyond the decoders' limit counts as a failed allocation.
+  bool allowed = wide <= kMaxDecodeSide && high <= kMaxDecodeSide &&
+                 decodeSizeAllowed(static_cast<int>(wide), static_cast<int>(high));
+  int width = allowed ? static_cast<int>(wide) : 0;
+  int height = allowed ? static_cast<int>(high) : 0;
   Image* canvas = createImage(width, height, t->bits);
   if (!canvas) {
     imageOpMessage("-BLD: ", kImageOutOfMemory);
