@@ -11,9 +11,10 @@ struct ImageOverlap {
 // False when the source does not overlap the target.
 inline bool findOverlap(const Image* target, const Image* source, int x, int y,
                         ImageOverlap* o) {
-  int sw = source->width, sh = source->height, tw = target->width, th = target->height;
-  if (!(-x < sw && x < tw && -y < sh && y < th)) return false;
-  o->columns = tw < x + sw ? tw - x : sw;
+  int64_t sw = source->width, sh = source->height, tw = target->width, th = target->height;
+  if (!(-int64_t(x) < sw && x < tw && -int64_t(y) < sh && y < th)) return false;
+  // Past this test every extent below fits an int.
+  o->columns = static_cast<int>(tw < x + sw ? tw - x : sw);
   if (x < 0) {
     o->columns -= -x;
     o->sourceX = -x;
@@ -22,7 +23,7 @@ inline bool findOverlap(const Image* target, const Image* source, int x, int y,
     o->sourceX = 0;
     o->targetX = x;
   }
-  o->rows = th < y + sh ? th - y : sh;
+  o->rows = static_cast<int>(th < y + sh ? th - y : sh);
   if (y < 0) {
     o->rows -= -y;
     o->sourceY = -y;

@@ -5,10 +5,13 @@
 #include <cstring>
 
 #include "images/image.h"
+#include "images/image_ops_limits.h"
 #include "images/image_ops_messages.h"
 
 bool prepareTargetImage(Image** target, int width, int height, int bits) {
   if (*target && (*target)->width == width && (*target)->height == height) return true;
+  // Sizes beyond what any decoder accepts are treated as a failed allocation.
+  if (!decodeSizeAllowed(width, height)) return false;
   freeImage(target);
   *target = createImage(width, height, bits);
   return *target != nullptr;
