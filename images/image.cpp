@@ -7,17 +7,13 @@
 
 #include "images/tga.h"
 #include "images/tlg.h"
-// Codecs join the front once their units are in the tree (the fuzz builds leave them out).
-#if __has_include("images/png.cpp") && !defined(ENGINE_OWN_CODECS_ONLY)
+// The fuzz builds of the TLG and TGA readers leave the library codecs out.
+#ifndef ENGINE_OWN_CODECS_ONLY
+#include "images/bmp.h"
+#include "images/jpeg.h"
 #include "images/png.h"
 #define ENGINE_HAVE_PNG 1
-#endif
-#if __has_include("images/jpeg.cpp") && !defined(ENGINE_OWN_CODECS_ONLY)
-#include "images/jpeg.h"
 #define ENGINE_HAVE_JPEG 1
-#endif
-#if __has_include("images/bmp.cpp") && !defined(ENGINE_OWN_CODECS_ONLY)
-#include "images/bmp.h"
 #define ENGINE_HAVE_BMP 1
 #endif
 

@@ -11,9 +11,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   loadHeader(data, int(size), &width, &height, &bits);
   // Pictures beyond 16 megapixels only measure the allocator.
   if (int64_t(width) * int64_t(height) > (int64_t(1) << 24)) return 0;
-  // Alternate between the portable kernels and the selected ones.
+  // Rotate through the portable kernels, the SSE2 selection and the AVX2/BMI2 variants.
   initTlgKernels();
-  if (size & 1) selectTlgKernels();
+  if (size % 3) selectTlgKernels();
+  if (size % 3 == 2 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")) {
+    composeTlg5Planes3 = composeTlg5Planes3Avx2;
+    composeTlg5Planes4 = composeTlg5Planes4Avx2;
+    fillWords32 = fillWords32Avx2;
+    decodeTlg6GolombFirst = decodeTlg6GolombFirstBmi2;
+    decodeTlg6GolombByte = decodeTlg6GolombByteBmi2;
+  }
   g_tlgKernelsReady = 1;
   Image* image = loadImage(data, int(size));
   freeImage(&image);

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "images/image.h"
@@ -82,5 +84,36 @@ TEST(ImageFront, SaveWithDepthZeroUsesOwnBits) {
   std::fclose(f);
   std::remove(path.c_str());
   EXPECT_EQ(head[16], 32);
+  freeImage(&image);
+}
+
+TEST(ImageFront, SaveAndLoadThroughEveryWriter) {
+  Image* image = createImage(5, 3, 32);
+  for (int i = 0; i < image->pixelCount; ++i) image->pixels[i] = 0xFF000000u | uint32_t(i * 0x0A0B0C);
+  // BMP, PNG, TLG5 (level 0), TLG6 (level 1), TGA; JPEG is lossy, so only its size is checked.
+  const struct {
+    int format, level;
+    bool exact;
+  } cases[] = {{0, 0, true}, {1, 6, true}, {2, 90, false}, {3, 0, true}, {3, 1, true}, {4, 0, true}, {4, 1, true}};
+  for (const auto& c : cases) {
+    std::string path = testing::TempDir() + "front_all_" + std::to_string(c.format);
+    ASSERT_EQ(saveImage(path.c_str(), image, c.format, 24, c.level, 0), 1) << c.format;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> data(4096);
+    data.resize(std::fread(data.data(), 1, data.size(), f));
+    std::fclose(f);
+    std::remove(path.c_str());
+    int w = 0, h = 0, bits = 0;
+    loadHeader(data.data(), int(data.size()), &w, &h, &bits);
+    EXPECT_EQ(w, 5) << c.format;
+    EXPECT_EQ(h, 3) << c.format;
+    Image* back = loadImage(data.data(), int(data.size()));
+    ASSERT_NE(back, nullptr) << c.format;
+    if (c.exact) {
+      for (int i = 0; i < image->pixelCount; ++i) ASSERT_EQ(back->pixels[i], image->pixels[i]) << c.format << " " << i;
+    }
+    freeImage(&back);
+  }
   freeImage(&image);
 }
