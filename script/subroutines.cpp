@@ -107,20 +107,6 @@ int gotoLabel(const char* text, size_t length) {
   return 1;
 }
 
-int gosubFrameCount() { return g_callDepth; }
-
-void gosubFrameAt(int index, uint64_t& scriptKey, int32_t& resumeLine) {
-  if (index < 0 || index >= g_callDepth) {
-    scriptKey = 0;
-    resumeLine = 0;
-    return;
-  }
-  const GosubFrame& frame = g_gosubStack[index];
-  scriptKey = g_gosubKeyStack[index];
-  // The calling line: a call in mid-line resumes on it, one at the end on the next line.
-  resumeLine = frame.resumeIndex != 0 ? frame.resumeLine + 1 : frame.resumeLine;
-}
-
 void handleGoto(const char* text, int length) {
   setCommandName("goto");
   ScriptArgCell value;

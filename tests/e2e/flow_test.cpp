@@ -69,6 +69,18 @@ TEST(Flow, Conditionals) {
   EXPECT_EQ(run.log, "");
 }
 
+TEST(Flow, ConditionalInsideARoutineLeavesTheCallersChainAlone) {
+  GameRun run = runScript(
+      "int a\ncal %a = 2\n"
+      "if (%a == 1) print \"one\"\n"
+      "elseif (%a == 2) gosub *r\n"
+      "else print \"other\"\n"
+      "print \"|\"\nend\n"
+      "*r\nif (0) print \"x\"\nprint \"r\"\nreturn\n");
+  EXPECT_EQ(run.out, "r|");
+  EXPECT_EQ(run.log, "");
+}
+
 TEST(Flow, EmptyConditionIsReportedAndSkipsTheLine) {
   GameRun run = runScript("if print \"a\"\nprint \"b\"\n");
   EXPECT_EQ(run.out, "b");

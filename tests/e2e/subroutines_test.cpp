@@ -119,10 +119,20 @@ TEST(Subroutines, BadJumpsAreReported) {
     EXPECT_TRUE(contains(log, part)) << part << "\n" << log;
 }
 
+TEST(Subroutines, ReportsInsideARoutineShowTheCallingLines) {
+  GameRun run = runScripts("print \"a\" : gosub *r\ngosub *r\nend\n*r\nnoSuchCommand\nreturn\n");
+  EXPECT_EQ(run.out, "a");
+  const std::string log = fromCp932(run.log);
+  EXPECT_TRUE(contains(log, "[1]\r\nscript/0.txt[5] noSuchCommand")) << log;
+  EXPECT_TRUE(contains(log, "[2]\r\nscript/0.txt[5] noSuchCommand")) << log;
+}
+
 TEST(Subroutines, RunawayRecursionIsStopped) {
-  GameRun run = runScripts("int n\n*again\ncal %n += 1\ngosub *again\n");
+  GameRun run = runScripts("int n\n*again\ncal %n += 1\ngosub *again\nprint %n\n");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(contains(fromCp932(run.log), "gosub の入れ子が深すぎます")) << fromCp932(run.log).substr(0, 500);
+  EXPECT_EQ(run.out, "8193");
+  const std::string log = fromCp932(run.log);
+  EXPECT_TRUE(contains(log, "gosub の入れ子が深すぎます")) << log.substr(0, 500);
 }
 
 }  // namespace
