@@ -3,6 +3,7 @@
 #include "script/assignment.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,13 @@ void runAssignment(const char* text, size_t length) {
 void handleCal(const char* text, int length) {
   setCommandName("cal");
   if (length <= 0) return;
+  // One statement (no comma anywhere) needs no split, only the trim a piece gets.
+  if (!std::memchr(text, ',', static_cast<size_t>(length))) {
+    size_t kept = 0;
+    const char* start = trimRange(text, 0, length - 1, &kept);
+    runAssignment(start, kept);
+    return;
+  }
   for (const std::string& piece : splitQuoted(text, static_cast<size_t>(length), ','))
     runAssignment(piece.data(), piece.size());
 }
