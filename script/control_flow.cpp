@@ -216,5 +216,6 @@ void clearControlFlowState() {
   g_forDepthInCall = 0;
   g_skipToNext = 0;
   g_skipHasNoFrame = false;
+  g_jumpFlag = 0;
   for (int32_t& state : g_ifTaken) state = 0;
 }

@@ -19,8 +19,9 @@ struct ForFrame {
   int32_t ascending;  // 1 when the step is 0 or more
 };
 
-// Deepest for nesting; further loops are reported and skipped.
-constexpr int kMaxForDepth = 65536;
+// Deepest for nesting (loops left by goto stay open); further loops are reported and
+// skipped.
+constexpr int kMaxForDepth = 1 << 20;
 
 extern std::vector<ForFrame> g_forStack;
 extern int g_forDepth;        // frames in use (top: g_forDepth - 1)
@@ -43,5 +44,7 @@ void handleContinue(const char* text, int length);
 
 // A variable is going away: loops counting it stop using it (their next ends them).
 void forgetLoopVariable(const void* storage);
-// Empties the loop stack and the conditional state (teardown, restoring a saved state).
+// Empties the loop stack and the conditional state and clears g_skipToNext and
+// g_jumpFlag (teardown; restoring a saved state calls it with clearSubroutineState
+// before the restored position takes over).
 void clearControlFlowState();

@@ -13,8 +13,9 @@ struct GosubFrame {
   int32_t forDepthInCall;
 };
 
-// Deepest gosub nesting; a deeper call is reported and not made.
-constexpr int kMaxCallDepth = 8192;
+// Deepest gosub nesting (room for routines left by goto without return); a deeper call
+// is reported and not made.
+constexpr int kMaxCallDepth = 65536;
 
 extern std::vector<GosubFrame> g_gosubStack;
 extern std::vector<uint64_t> g_gosubKeyStack;  // key of the script running at each call

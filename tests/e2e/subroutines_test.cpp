@@ -130,7 +130,7 @@ TEST(Subroutines, ReportsInsideARoutineShowTheCallingLines) {
 TEST(Subroutines, RunawayRecursionIsStopped) {
   GameRun run = runScripts("int n\n*again\ncal %n += 1\ngosub *again\nprint %n\n");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "8193");
+  EXPECT_EQ(run.out, "65537");
   const std::string log = fromCp932(run.log);
   EXPECT_TRUE(contains(log, "gosub の入れ子が深すぎます")) << log.substr(0, 500);
 }
