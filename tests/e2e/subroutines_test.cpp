@@ -50,10 +50,11 @@ TEST(Subroutines, ReturnToALabelAndLoopsLeftOpen) {
 }
 
 TEST(Subroutines, AcrossScripts) {
-  GameRun run = runScripts("gosub *far\nprint \"back\"\ngoto *far2\n",
-                           "*far\nprint \"far \"\nreturn\n*far2\nprint \" far2\"\n");
+  GameRun run = runScripts("int i\ndefsub shout\nfor %i, 1, 2 : gosub *far : next\nshout 'x'\nprint \"back\"\ngoto *far2\n",
+                           "*far\nprint \"far \"\nreturn\n*far2\nprint \" far2\"\nend\n"
+                           "*shout\nstring s\ngetParam $s\nprint $s, \" \"\nreturn\n");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "far back far2");
+  EXPECT_EQ(run.out, "far far x back far2");
   EXPECT_EQ(run.log, "");
 }
 
