@@ -117,6 +117,7 @@ bool translate(const SDL_Event& e, WindowMessage& msg) {
     default:
       if (g_postedEventType != 0 && e.type == g_postedEventType) {
         msg.message = static_cast<uint32_t>(e.user.code);
+        msg.wParam = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(e.user.data2));
         msg.window = e.user.data1;
         return true;
       }
@@ -238,6 +239,7 @@ int platformPostMessage(const WindowMessage& msg) {
       e.type = g_postedEventType;
       e.user.code = static_cast<int32_t>(msg.message);
       e.user.data1 = msg.window;
+      e.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(msg.wParam));
       e.user.windowID = windowId;
       break;
   }

@@ -172,7 +172,7 @@ intptr_t mainWindowProc(WindowMessage& msg) {
       g_pPresent(0, 0, 0, 0);
       return 0;
     case WM_CLOSE:
-      g_closeRequest = (platformWindowMinimized(g_hWnd) ? 1 : 0) + 1;
+      g_closeRequest = ((platformWindowMinimized(g_hWnd) || g_windowState == 1) ? 1 : 0) + 1;
       return 0;
     case WM_MOVE:
       // The settings keep the outer position; the client area lies inside the frame.

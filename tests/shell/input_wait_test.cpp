@@ -125,6 +125,59 @@ TEST_F(InputWait, CloseRequestIsReportedOnce) {
   EXPECT_EQ(g_quitRequest, 0);  // closing does not end the run
 }
 
+TEST_F(InputWait, ClosingAMinimisedWindowHasPhaseOne) {
+  post(WM_SIZE, SIZE_MINIMIZED);
+  EXPECT_EQ(wait(), kNothing);
+  EXPECT_EQ(g_windowState, 1);
+  post(WM_CLOSE);
+  EXPECT_EQ(wait(), (Got{261, 261, 1}));
+  post(WM_SIZE, SIZE_RESTORED);
+  EXPECT_EQ(wait(), kNothing);
+  EXPECT_EQ(g_windowState, 0);
+}
+
+TEST_F(InputWait, WindowStateMovesThroughMaximiseAndRestore) {
+  const struct {
+    uint32_t size;
+    int state;
+  } steps[] = {{SIZE_MAXIMIZED, 2}, {SIZE_RESTORED, 4}, {SIZE_RESTORED, 0}, {SIZE_MINIMIZED, 1}, {SIZE_RESTORED, 0}};
+  g_windowState = 0;
+  for (const auto& s : steps) {
+    post(WM_SIZE, s.size);
+    wait();
+    EXPECT_EQ(g_windowState, s.state) << s.size;
+  }
+}
+
+TEST_F(InputWait, ShiftAndTabSwitchReadingModesWhileTheMessageWindowShows) {
+  g_messWindowVisible = 1;
+  post(WM_KEYUP, VK_SHIFT);
+  EXPECT_EQ(wait(), (Got{-1, 16, 3}));
+  EXPECT_EQ(g_autoMode, 1);
+  EXPECT_EQ(wait(), (Got{257, 0, 1}));  // auto mode started
+  post(WM_KEYUP, VK_SHIFT);
+  wait();
+  EXPECT_EQ(wait(), (Got{257, 1, 0}));  // auto mode stopped
+  // Tab starts skip mode only over read text (or with "AlreadyReadSkip").
+  g_alreadyRead = 0;
+  g_alreadyReadSkip = 0;
+  post(WM_KEYUP, VK_TAB);
+  wait();
+  EXPECT_EQ(g_skipMode, 0);
+  g_alreadyRead = 1;
+  post(WM_KEYUP, VK_TAB);
+  wait();
+  EXPECT_EQ(g_skipMode, 1);
+  EXPECT_EQ(wait(), (Got{257, 0, 2}));  // skip mode started
+  g_alreadyRead = 0;
+  g_messWindowVisible = 0;
+  g_skipMode = g_skipping = 0;
+  // With the message window hidden the keys are plain keys.
+  post(WM_KEYUP, VK_SHIFT);
+  EXPECT_EQ(wait(), (Got{-1, 16, 3}));
+  EXPECT_EQ(wait(), kNothing);
+}
+
 TEST_F(InputWait, QuitLeavesTheResultsUntouched) {
   post(WM_QUIT);
   Got g = wait();
