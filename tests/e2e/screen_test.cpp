@@ -66,6 +66,35 @@ TEST(ScreenEndToEnd, LuaWaitsUntilSomethingHappens) {
   EXPECT_EQ(run.out, "-1 13 2\n-1 13 3\n-1 2 2\n") << run.err;
 }
 
+TEST(ScreenEndToEnd, DroppedFileReachesTheTextVariant) {
+  TestGame game;
+  std::string script = "screen 640, 360, 640, 2\n";
+  for (int i = 0; i < 16; ++i)
+    script += "eventWaitDD %0, %1, %2, $0\nprint %0, \" \", %1, \" \", %2, \" \", $0, \"|\"\n";
+  game.addScript("script/0.txt", script + "end\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = runWithEvents(game, "drop /tmp/セーブ data.txt");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  // The path arrives in the engine's code page; the passes without an event print an
+  // empty text after the nothing result.
+  std::vector<std::string> events;
+  for (const std::string& e : eventsOf(fromCp932(run.out)))
+    if (e != "256 256 256 ") events.push_back(e);
+  EXPECT_EQ(events, std::vector<std::string>{"259 259 259 /tmp/セーブ data.txt"}) << run.out;
+}
+
+TEST(ScreenEndToEnd, CtrlSkipsInThePtVariant) {
+  TestGame game;
+  std::string script = "screen 640, 360, 640, 2\n";
+  for (int i = 0; i < 16; ++i) script += "eventWaitPT %0, %1, %2\nprint %0, \" \", %1, \" \", %2, \"|\"\n";
+  game.addScript("script/0.txt", script + "end\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = runWithEvents(game, "key 17");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> expected = {"-1 1 3", "-1 17 3"};  // the skip result, then the release
+  EXPECT_EQ(eventsOf(run.out), expected) << run.out;
+}
+
 TEST(ScreenEndToEnd, QuitEndsTheRunAfterTheCommand) {
   TestGame game;
   std::string script = "screen 320, 240, 320, 2\n";
