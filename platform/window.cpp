@@ -104,16 +104,22 @@ int platformSetFullScreen(void* window, int kind, int width, int height) {
   SDL_DisplayMode wanted{}, closest{};
   wanted.w = width;
   wanted.h = height;
-  if (!SDL_GetClosestDisplayMode(displayOf(window), &wanted, &closest)) return 0;
+  if (!platformTestDisplayMode(window, width, height) ||
+      !SDL_GetClosestDisplayMode(displayOf(window), &wanted, &closest))
+    return 0;
   if (SDL_SetWindowDisplayMode(w, &closest) != 0) return 0;
   return SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) == 0;
 }
 
 int platformTestDisplayMode(void* window, int width, int height) {
-  SDL_DisplayMode wanted{}, closest{};
-  wanted.w = width;
-  wanted.h = height;
-  return SDL_GetClosestDisplayMode(displayOf(window), &wanted, &closest) != nullptr;
+  // Only a mode of the size asked for will do: another would show the game at another size.
+  const int display = displayOf(window);
+  const int count = SDL_GetNumDisplayModes(display);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDisplayMode(display, i, &mode) == 0 && mode.w == width && mode.h == height) return 1;
+  }
+  return 0;
 }
 
 int platformGetMonitorRect(void* window, PlatformRect* rect) {

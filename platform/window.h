@@ -35,7 +35,7 @@ void platformGetWindowBorders(void* window, int* left, int* top, int* right, int
 // Full screen: 0 back to a window; 1 a real display-mode change to width x height;
 // 2 a borderless window covering the monitor. 1 on success, 0 when refused.
 int platformSetFullScreen(void* window, int kind, int width, int height);
-// Whether the display can switch to the mode (a CDS_TEST), and the current mode's size.
+// Whether the display offers a mode of exactly this size (a CDS_TEST).
 int platformTestDisplayMode(void* window, int width, int height);
 
 // The monitor the window is on (null: the primary one): its rectangle and refresh rate

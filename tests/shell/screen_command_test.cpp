@@ -13,6 +13,7 @@
 #include "graphics/device.h"
 #include "graphics/present_basic.h"
 #include "persist/settings_defaults.h"
+#include "platform/events.h"
 #include "platform/gpu.h"
 #include "runtime/paths.h"
 #include "script/line_loop.h"
@@ -37,6 +38,7 @@ class ScreenCommand : public testing::Test {
     std::filesystem::remove_all(folder_, ec);
   }
   void SetUp() override {
+    platformInitVideo();
     std::snprintf(g_dataFolder, sizeof g_dataFolder, "%s", folder_.c_str());
     std::snprintf(g_gameFolder, sizeof g_gameFolder, "%s", folder_.c_str());
     g_quitRequest = 0;
@@ -170,14 +172,17 @@ TEST_F(ScreenCommand, OpensTheWindowAndPresentsTheClearedStage) {
 
 TEST_F(ScreenCommand, RefusedDisplayModeFallsBackToCoveringTheMonitor) {
   ASSERT_NE(g_hWnd, nullptr);
+  ASSERT_NE(g_pDevice, nullptr);
   g_fullMode = kFullModeFull1;
-  g_resolution = 640;
-  changeFullScreen(1);  // the headless display offers no mode change
+  g_full1Sizes[0][0] = g_full1Sizes[0][1] = 100000;  // no display offers this mode
+  changeFullScreen(1);
   EXPECT_EQ(g_fullScreen, 1);
   EXPECT_EQ(g_quitRequest, 0);
+  EXPECT_NE(log().find("ChangeDisplaySettings TEST\r\n"), std::string::npos) << log();
   changeFullScreen(0);
   EXPECT_EQ(g_fullScreen, 0);
   EXPECT_EQ(g_quitRequest, 0);
+  EXPECT_NE(g_pDevice, nullptr);
 }
 
 }  // namespace
