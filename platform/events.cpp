@@ -186,6 +186,14 @@ int platformPostMessage(const WindowMessage& msg) {
       e.window.event = SDL_WINDOWEVENT_CLOSE;
       e.window.windowID = windowId;
       break;
+    case WM_MOVE:
+    case WM_SIZING:
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = msg.message == WM_MOVE ? SDL_WINDOWEVENT_MOVED : SDL_WINDOWEVENT_RESIZED;
+      e.window.windowID = windowId;
+      e.window.data1 = msg.x;
+      e.window.data2 = msg.y;
+      break;
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYDOWN:

@@ -170,7 +170,7 @@ TEST_F(Events, DroppedFileAndTypedText) {
 
 TEST_F(Events, PostedMessagesComeBackAsThemselves) {
   const uint32_t kinds[] = {WM_CLOSE, WM_QUIT, WM_LBUTTONDOWN, WM_RBUTTONUP, WM_MBUTTONDOWN, WM_MOUSEMOVE,
-                            WM_DESTROY, WM_KEYDOWN, WM_SYSKEYUP};
+                            WM_DESTROY, WM_KEYDOWN, WM_SYSKEYUP, WM_MOVE, WM_SIZING};
   for (uint32_t kind : kinds) {
     WindowMessage in;
     in.message = kind;
@@ -182,6 +182,10 @@ TEST_F(Events, PostedMessagesComeBackAsThemselves) {
     ASSERT_EQ(platformPeekMessage(out), 1);
     EXPECT_EQ(out.message, kind);
     EXPECT_EQ(out.wParam, in.wParam);
+    if (kind == WM_MOVE || kind == WM_SIZING || kind == WM_LBUTTONDOWN) {
+      EXPECT_EQ(out.x, 5) << kind;
+      EXPECT_EQ(out.y, 7) << kind;
+    }
   }
   WindowMessage noKey;
   noKey.message = WM_KEYDOWN;

@@ -178,6 +178,25 @@ TEST_F(InputWait, ShiftAndTabSwitchReadingModesWhileTheMessageWindowShows) {
   EXPECT_EQ(wait(), kNothing);
 }
 
+TEST_F(InputWait, ResizingByHandKeepsTheCanvasAspect) {
+  g_canvasAspect = 16.0f / 9.0f;
+  g_windowSizes[0].width = 480;
+  g_windowSizes[0].height = 270;
+  const struct {
+    int w, h, expectW, expectH;
+  } cases[] = {{800, 600, 800, 450}, {1000, 450, 800, 450}, {1280, 720, 1280, 720}, {100, 100, 480, 270}};
+  for (const auto& c : cases) {
+    WindowMessage m;
+    m.message = WM_SIZING;
+    m.x = c.w;
+    m.y = c.h;
+    ASSERT_EQ(platformPostMessage(m), 1);
+    EXPECT_EQ(wait(), kNothing);
+    EXPECT_EQ(g_windowWidth, c.expectW) << c.w << "x" << c.h;
+    EXPECT_EQ(g_windowHeight, c.expectH) << c.w << "x" << c.h;
+  }
+}
+
 TEST_F(InputWait, QuitLeavesTheResultsUntouched) {
   post(WM_QUIT);
   Got g = wait();
