@@ -44,7 +44,8 @@ struct WindowSizePreset {
 extern WindowSizePreset g_windowSizes[10];
 
 // The system's frame metrics (a fixed frame, a sizing frame, caption and menu heights).
-// The window manager draws the frame here, so these are what it reports, or 0.
+// All 0 here: the window manager draws its frame outside the client area the engine
+// sizes and places, and the menu strip is drawn inside the game window.
 struct FrameMetrics {
   int32_t fixedFrameW, fixedFrameH, sizingFrameW, sizingFrameH, caption, menu;
 };
