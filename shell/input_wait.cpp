@@ -193,7 +193,16 @@ bool examineMessage(const Result& r, int skipKeys, std::string* text) {
       if (m.text.empty()) return false;
       if (text) {
         *text = toCp932(m.text);
-        if (text->size() > 260) text->resize(260);
+        if (text->size() > 260) {
+          // Cut at 260 bytes without splitting a double-byte character.
+          size_t end = 0;
+          while (end < 260) {
+            const size_t step = g_leadByteSet[static_cast<uint8_t>((*text)[end])] ? 2 : 1;
+            if (end + step > 260) break;
+            end += step;
+          }
+          text->resize(end);
+        }
       }
       r.set(kEventDropFile, kEventDropFile, kEventDropFile);
       consume();

@@ -211,6 +211,18 @@ TEST_F(InputWait, DroppedFileGivesItsPath) {
   EXPECT_EQ(g_text, "/tmp/a file.txt");
 }
 
+TEST_F(InputWait, LongDroppedPathIsCutWithoutSplittingACharacter) {
+  // "あ" is two bytes in the engine's code page: 129 of them make 258 bytes, then "x" and
+  // one more "あ" would straddle the 260-byte limit.
+  std::string path;
+  for (int i = 0; i < 129; ++i) path += "あ";
+  path += "xあ";
+  post(WM_DROPFILES, 0, 0, path);
+  EXPECT_EQ(wait(), (Got{259, 259, 259}));
+  EXPECT_EQ(g_text.size(), 259u);
+  EXPECT_EQ(g_text.back(), 'x');
+}
+
 TEST_F(InputWait, CtrlIsTheSkipKeyOnlyWithSkipKeys) {
   post(WM_KEYDOWN, VK_CONTROL);
   EXPECT_EQ(wait(1), (Got{-1, 1, 3}));
