@@ -100,7 +100,17 @@ int platformSetFullScreen(void* window, int kind, int width, int height) {
   if (!window) return 0;
   SDL_Window* w = sdl(window);
   if (kind == 0) return SDL_SetWindowFullscreen(w, 0) == 0;
-  if (kind == 2) return SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+  if (kind == 2) {
+    // A borderless window over the whole monitor, as the window itself; the full-screen
+    // state on top only asks a window manager (when there is one) to keep panels away.
+    SDL_Rect r{};
+    if (SDL_GetDisplayBounds(displayOf(window), &r) == 0) {
+      SDL_SetWindowBordered(w, SDL_FALSE);
+      SDL_SetWindowPosition(w, r.x, r.y);
+      SDL_SetWindowSize(w, r.w, r.h);
+    }
+    return SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+  }
   SDL_DisplayMode wanted{}, closest{};
   wanted.w = width;
   wanted.h = height;
