@@ -85,10 +85,12 @@ void uploadLevel(GpuTexture* t, uint32_t level) {
   }
 }
 
-// Uploads the CPU copy when a lock changed it (movie threads write only CPU copies).
+// Uploads the CPU copy when a lock changed it (movie threads write only CPU copies); a
+// copy that is locked right now keeps its last upload until the next draw.
 void uploadIfDirty(GpuTexture* t) {
   if (t->cpu.empty() || !t->dirty.load()) return;
   std::lock_guard<std::mutex> guard(t->mutex);
+  if (t->lockedLevel >= 0) return;
   t->dirty.store(false);
   glBindTexture(GL_TEXTURE_2D, t->glTexture);
   for (uint32_t l = 0; l < t->levels; ++l) uploadLevel(t, l);

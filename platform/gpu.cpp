@@ -493,23 +493,26 @@ GpuResult gpuLockRect(GpuTexture* t, uint32_t level, GpuLockedRect* locked, cons
   if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > (int32_t)w ||
       r.bottom > (int32_t)h)
     return kGpuErrInvalidCall;
-  t->mutex.lock();
-  if (t->lockedLevel >= 0) {
-    t->mutex.unlock();
-    return kGpuErrInvalidCall;
-  }
+  std::unique_lock<std::mutex> guard(t->mutex);
+  if (t->lockedLevel >= 0 && t->lockOwner == std::this_thread::get_id()) return kGpuErrInvalidCall;
+  t->unlocked.wait(guard, [t] { return t->lockedLevel < 0; });
   t->lockedLevel = (int)level;
+  t->lockOwner = std::this_thread::get_id();
   int bpp = gpuFormatBytes(t->format);
   locked->pitch = (int32_t)(w * bpp);
   locked->bits = t->cpu[level].data() + (size_t)r.top * locked->pitch + (size_t)r.left * bpp;
-  return kGpuOk;  // the mutex stays held until the unlock
+  return kGpuOk;
 }
 
 GpuResult gpuUnlockRect(GpuTexture* t, uint32_t level) {
-  if (!t || t->lockedLevel != (int)level) return kGpuErrInvalidCall;
-  t->lockedLevel = -1;
-  t->dirty.store(true);
-  t->mutex.unlock();
+  if (!t) return kGpuErrInvalidCall;
+  {
+    std::lock_guard<std::mutex> guard(t->mutex);
+    if (t->lockedLevel != (int)level) return kGpuErrInvalidCall;
+    t->lockedLevel = -1;
+    t->dirty.store(true);
+  }
+  t->unlocked.notify_all();
   return kGpuOk;
 }
 
@@ -609,8 +612,6 @@ GpuResult gpuDrawPrimitiveUP(GpuDevice* d, GpuPrimitive type, uint32_t count, co
                                                               : 0;
   if (n == 0 || !(d->fvf & (kGpuFvfXyz | kGpuFvfXyzRhw))) return kGpuErrInvalidCall;
   gpuRecordVertices(vertices, n * stride);
-  for (GpuTexture* t : d->textures)
-    if (t && t->lockedLevel >= 0 && t->cpu.empty()) return kGpuErrInvalidCall;
   return d->driver->draw(d, type, n, vertices, stride);
 }
 

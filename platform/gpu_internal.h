@@ -2,9 +2,11 @@
 // use outside platform/.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gpu.h"
@@ -34,10 +36,13 @@ struct GpuTexture {
   bool backBuffer = false;
   GpuSurface surface;
   // CPU copy of every level (managed textures); locked and unlocked from any thread.
+  // The mutex guards the lock state and the upload; a lock by another thread waits.
   std::vector<std::vector<uint8_t>> cpu;
   std::mutex mutex;
+  std::condition_variable unlocked;
   std::atomic<bool> dirty{false};
   int lockedLevel = -1;
+  std::thread::id lockOwner;
   // Render-target pixels of the fake driver (B, G, R, A per pixel).
   std::vector<uint8_t> fakePixels;
   // GL objects.
