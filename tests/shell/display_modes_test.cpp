@@ -204,6 +204,27 @@ TEST_F(DisplayModes, WindowTooLargeForTheMonitorShrinksToTheLimit) {
   EXPECT_EQ(g_windowWidth, 1920);
 }
 
+TEST_F(DisplayModes, AspectChangeLaysTheGameOutAgainOnce) {
+  g_fullScreen = 1;  // keeps the window size whatever monitor the test machine has
+  g_gameSize[0] = 1280;
+  g_gameSize[1] = 720;
+  g_windowWidth = 1280;
+  g_windowHeight = 720;
+  g_aspectChanges = 0;
+  changeScreenAspect(1);
+  EXPECT_EQ(g_aspectChanges, 1);
+  EXPECT_EQ(g_windowHeight, 960);  // the height follows the width
+  EXPECT_EQ(g_gameSize[1], 960);
+  EXPECT_EQ(g_canvasHeight, 960);
+  changeScreenAspect(1);  // no change, no notice
+  EXPECT_EQ(g_aspectChanges, 1);
+  changeScreenAspect(0);
+  EXPECT_EQ(g_aspectChanges, 2);
+  EXPECT_EQ(g_windowHeight, 720);
+  EXPECT_EQ(g_gameSize[1], 720);
+  g_aspectChanges = 0;
+}
+
 TEST_F(DisplayModes, ZoomEdgesScrollInFourPixelStepsThenOne) {
   canvas(800, 600);
   g_monitorLeft = g_monitorTop = 0;
