@@ -33,9 +33,9 @@ void load() {
   g_loaded = true;
   g_lines.clear();
   g_next = 0;
-  const char* spec = std::getenv("ENGINE_TEST_EVENTS");
-  if (!spec || !*spec) return;
-  std::ifstream file(spec);
+  const char* setting = std::getenv("ENGINE_TEST_EVENTS");
+  if (!setting || !*setting) return;
+  std::ifstream file(setting);
   std::string all;
   char separator = '\n';
   if (file) {
@@ -43,7 +43,7 @@ void load() {
     buffer << file.rdbuf();
     all = buffer.str();
   } else {
-    all = spec;
+    all = setting;
     separator = ';';
   }
   std::stringstream in(all);
