@@ -7,6 +7,7 @@
 #include "graphics/device.h"
 #include "graphics/device_hooks.h"
 #include "graphics/device_settings.h"
+#include "platform/events.h"
 #include "script/line_loop.h"
 
 GpuSurface* g_pBackBuffer;
@@ -117,7 +118,12 @@ int resetDevice() {
   GpuResult r = gpuReset(g_pDevice, g_presentParameters);
   if (r != kGpuOk) {
     reportDeviceError("Screen Change ", r);
-    // In place of the destroy request to the main window: the run ends the same way.
+    // The main window's destroy request ends the run; the quit request is set here as
+    // well for runs whose messages are not pumped any more.
+    WindowMessage destroy;
+    destroy.message = WM_DESTROY;
+    destroy.window = g_deviceWindow;
+    platformPostMessage(destroy);
     g_quitRequest = 1;
     return 0;
   }
