@@ -49,7 +49,8 @@ void releaseRenderTargets();
 int resetDevice();
 int setMultiSampleType(int count);
 void clearBackBuffer();
-// Managed texture of g_textureFormat; width and height may be adjusted. 1 on success.
+// Managed texture of g_textureFormat of the size asked (the caller applies the texture
+// rules). 1 on success.
 int createTexture(GpuTexture** texture, uint32_t* width, uint32_t* height, uint32_t levels);
 void shutdownRenderer();
 

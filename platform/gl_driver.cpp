@@ -120,7 +120,7 @@ GpuResult createDevice(GpuDevice* d) {
 void releaseDevice(GpuDevice* d) {
   if (!d->system->glContext) return;
   makeCurrent(d);
-  if (d->glFixedProgram) glDeleteProgram(d->glFixedProgram);
+  if (d->glFixedProgram) glDeleteProgramAndLocations(d->glFixedProgram);
   if (d->glVertexArray) glDeleteVertexArrays(1, &d->glVertexArray);
   if (d->glVertexBuffer) glDeleteBuffers(1, &d->glVertexBuffer);
   if (d->glSamplers[0]) glDeleteSamplers(8, d->glSamplers);
@@ -178,7 +178,7 @@ GpuResult createShader(GpuPixelShader* s) {
 }
 
 void releaseShader(GpuPixelShader* s) {
-  if (s->glProgram) glDeleteProgram(s->glProgram);
+  if (s->glProgram) glDeleteProgramAndLocations(s->glProgram);
   s->glProgram = 0;
 }
 

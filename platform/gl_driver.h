@@ -14,6 +14,7 @@ void glReleaseSystem(GpuSystem* system);
 // GLSL body with the common header. 0 on failure (the log goes to stderr).
 uint32_t glBuildFixedProgram();
 uint32_t glBuildPixelShaderProgram(const char* body);
+void glDeleteProgramAndLocations(uint32_t program);
 // Uploads the uniforms of a draw: target size, transform, and the stage states or the
 // shader constants, for the program in use.
 void glSetDrawUniforms(GpuDevice* device, uint32_t program, bool preTransformed, bool fixedFunction);

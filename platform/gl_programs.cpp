@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 
 #include "platform/gl_driver.h"
 
@@ -196,6 +197,22 @@ void multiply(float* out, const float* a, const float* b) {
     }
 }
 
+// Uniform locations per program, looked up once.
+struct Locations {
+  GLint preTransformed, targetSize, wvp, constants, color, alpha, factor;
+};
+std::unordered_map<GLuint, Locations> g_locations;
+
+const Locations& locationsOf(GLuint p) {
+  auto it = g_locations.find(p);
+  if (it != g_locations.end()) return it->second;
+  Locations l{glGetUniformLocation(p, "uPreTransformed"), glGetUniformLocation(p, "uTargetSize"),
+              glGetUniformLocation(p, "uWvp"),            glGetUniformLocation(p, "c"),
+              glGetUniformLocation(p, "uColor"),          glGetUniformLocation(p, "uAlpha"),
+              glGetUniformLocation(p, "uFactor")};
+  return g_locations.emplace(p, l).first->second;
+}
+
 void colorToVec4(uint32_t argb, float* out) {
   out[0] = (float)(argb >> 16 & 0xFF) / 255.0f;
   out[1] = (float)(argb >> 8 & 0xFF) / 255.0f;
@@ -209,19 +226,25 @@ uint32_t glBuildFixedProgram() { return link(kFixedFragment); }
 
 uint32_t glBuildPixelShaderProgram(const char* body) { return link(std::string(kPixelShaderHeader) + body); }
 
+void glDeleteProgramAndLocations(uint32_t program) {
+  g_locations.erase(program);
+  glDeleteProgram(program);
+}
+
 void glSetDrawUniforms(GpuDevice* d, uint32_t program, bool preTransformed, bool fixedFunction) {
+  const Locations& at = locationsOf(program);
   GpuTexture* target = d->renderTarget->texture;
-  glUniform1i(glGetUniformLocation(program, "uPreTransformed"), preTransformed ? 1 : 0);
-  glUniform2f(glGetUniformLocation(program, "uTargetSize"), (float)target->width, (float)target->height);
+  glUniform1i(at.preTransformed, preTransformed ? 1 : 0);
+  glUniform2f(at.targetSize, (float)target->width, (float)target->height);
   if (!preTransformed) {
     float wv[16], wvp[16];
     multiply(wv, d->world, d->view);
     multiply(wvp, wv, d->projection);
     // Row-major data read as a column-major mat4 is the transpose, so uWvp * v is v x M.
-    glUniformMatrix4fv(glGetUniformLocation(program, "uWvp"), 1, GL_FALSE, wvp);
+    glUniformMatrix4fv(at.wvp, 1, GL_FALSE, wvp);
   }
   if (!fixedFunction) {
-    glUniform4fv(glGetUniformLocation(program, "c"), 32, &d->constants[0][0]);
+    glUniform4fv(at.constants, 32, &d->constants[0][0]);
     return;
   }
   GLint color[kGlStageCount * 4], alpha[kGlStageCount * 4];
@@ -235,9 +258,9 @@ void glSetDrawUniforms(GpuDevice* d, uint32_t program, bool preTransformed, bool
     alpha[s * 4 + 2] = (GLint)d->stageStates[s][kGpuTssAlphaArg2];
     alpha[s * 4 + 3] = d->textures[s] ? 1 : 0;
   }
-  glUniform4iv(glGetUniformLocation(program, "uColor"), kGlStageCount, color);
-  glUniform4iv(glGetUniformLocation(program, "uAlpha"), kGlStageCount, alpha);
+  glUniform4iv(at.color, kGlStageCount, color);
+  glUniform4iv(at.alpha, kGlStageCount, alpha);
   float factor[4];
   colorToVec4(d->renderStates[kGpuRsTextureFactor], factor);
-  glUniform4fv(glGetUniformLocation(program, "uFactor"), 1, factor);
+  glUniform4fv(at.factor, 1, factor);
 }

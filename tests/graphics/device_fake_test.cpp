@@ -6,6 +6,8 @@
 
 #include "device_fixture.h"
 #include "graphics/device_messages.h"
+#include "script/lua_host.h"
+#include "script/script_host.h"
 
 namespace {
 
@@ -281,6 +283,25 @@ TEST_F(DeviceFakeTest, ResetReleasesAndRemakesWithPluginNotices) {
   EXPECT_LT(indexOf(calls, "Release " + mask), reset);
   EXPECT_EQ(gpuRecordedCallsStartingWith("CreateTexture").size(), 3u);
   EXPECT_NE(g_pBackSurface, nullptr);
+}
+
+int g_hostDuringNotice;
+
+TEST_F(DeviceFakeTest, PluginsAreCalledWithLuaAsTheHostWhenAStateExists) {
+  ASSERT_NE(ensureLuaState(), nullptr);
+  switchHostToOwn();
+  g_pluginDeviceEntries.push_back({[] { g_hostDuringNotice = g_scriptHost.hostKind; }, nullptr});
+  g_hostDuringNotice = 0;
+  ASSERT_EQ(createBoth(), 1);
+  EXPECT_EQ(g_hostDuringNotice, kHostLua);
+  EXPECT_EQ(g_scriptHost.hostKind, kHostOwnScript);
+  // With Lua already the host nothing is switched, and it stays the host.
+  switchHostToLua(g_pLuaState);
+  g_hostDuringNotice = 0;
+  ASSERT_EQ(resetDevice(), 1);
+  EXPECT_EQ(g_hostDuringNotice, kHostLua);
+  EXPECT_EQ(g_scriptHost.hostKind, kHostLua);
+  switchHostToOwn();
 }
 
 TEST_F(DeviceFakeTest, FailedResetReportsAndEndsTheRun) {
