@@ -618,3 +618,85 @@ TEST_F(SpriteShaderTest, StandCrossFadeCoversEachCase) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fixed-function stages and blend states: one texel drawn into a render texture
+// with alpha, against the Direct3D formulas.
+class FixedFunctionTest : public SpriteShaderTest {
+ protected:
+  uint32_t drawTexel(GpuTexture* texture, uint32_t diffuse, uint32_t background, bool clockwise = true) {
+    GpuSurface* surface = nullptr;
+    GpuTexture* target = createRenderTexture(1, 1, &surface);
+    EXPECT_NE(target, nullptr);
+    gpuSetRenderTarget(g_pDevice, 0, surface);
+    gpuClear(g_pDevice, nullptr, kGpuClearTarget, background, 1.0f);
+    Vertex q[4] = {{-0.5f, -0.5f, 0, 1, diffuse, 0, 0},
+                   {0.5f, -0.5f, 0, 1, diffuse, 1, 0},
+                   {-0.5f, 0.5f, 0, 1, diffuse, 0, 1},
+                   {0.5f, 0.5f, 0, 1, diffuse, 1, 1}};
+    if (!clockwise) std::swap(q[1], q[2]);
+    gpuSetTexture(g_pDevice, 0, texture);
+    gpuSetFvf(g_pDevice, kGpuFvfXyzRhw | kGpuFvfDiffuse | kGpuFvfTex1);
+    EXPECT_EQ(gpuDrawPrimitiveUP(g_pDevice, kGpuPrimTriangleStrip, 2, q, sizeof(Vertex)), kGpuOk);
+    uint32_t out = 0;
+    EXPECT_EQ(gpuReadSurface(g_pDevice, surface, nullptr, &out, 4), kGpuOk);
+    gpuReleaseTexture(target);
+    return out;
+  }
+};
+
+TEST_F(FixedFunctionTest, StageOperationsAndBlendStates) {
+  const uint32_t texel = 0x80C06020u, diffuse = 0x40FF8000u, factor = 0xFF204080u, background = 0xFF406080u;
+  GpuTexture* t = rowTexture({texel});
+  const Rgba T = unit(texel), D = unit(diffuse), F = unit(factor), B = unit(background);
+  auto clampUnit = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+  struct Case {
+    const char* name;
+    uint32_t colorOp1;  // stage 1 colour operation on CURRENT and TFACTOR (DISABLE: none)
+    uint32_t blendOp, src, dst;
+    Rgba expected;
+  };
+  // Stage 0 as the device sets it: colour from the texture, alpha texture x diffuse.
+  const Rgba s0{T.r, T.g, T.b, T.a * D.a};
+  const Case cases[] = {
+      {"copy", kGpuTopDisable, kGpuBlendOpAdd, kGpuBlendOne, kGpuBlendZero, s0},
+      {"modulate", kGpuTopModulate, kGpuBlendOpAdd, kGpuBlendOne, kGpuBlendZero,
+       {s0.r * F.r, s0.g * F.g, s0.b * F.b, s0.a}},
+      {"add", kGpuTopAdd, kGpuBlendOpAdd, kGpuBlendOne, kGpuBlendZero,
+       {clampUnit(s0.r + F.r), clampUnit(s0.g + F.g), clampUnit(s0.b + F.b), s0.a}},
+      {"subtract", kGpuTopSubtract, kGpuBlendOpAdd, kGpuBlendOne, kGpuBlendZero,
+       {clampUnit(s0.r - F.r), clampUnit(s0.g - F.g), clampUnit(s0.b - F.b), s0.a}},
+      {"alpha blend", kGpuTopDisable, kGpuBlendOpAdd, kGpuBlendSrcAlpha, kGpuBlendInvSrcAlpha,
+       {s0.r * s0.a + B.r * (1 - s0.a), s0.g * s0.a + B.g * (1 - s0.a), s0.b * s0.a + B.b * (1 - s0.a),
+        s0.a * s0.a + B.a * (1 - s0.a)}},
+      {"reverse subtract", kGpuTopDisable, kGpuBlendOpRevSubtract, kGpuBlendOne, kGpuBlendOne,
+       {clampUnit(B.r - s0.r), clampUnit(B.g - s0.g), clampUnit(B.b - s0.b), clampUnit(B.a - s0.a)}},
+      {"max", kGpuTopDisable, kGpuBlendOpMax, kGpuBlendZero, kGpuBlendZero,
+       {std::max(B.r, s0.r), std::max(B.g, s0.g), std::max(B.b, s0.b), std::max(B.a, s0.a)}},
+      {"min", kGpuTopDisable, kGpuBlendOpMin, kGpuBlendZero, kGpuBlendZero,
+       {std::min(B.r, s0.r), std::min(B.g, s0.g), std::min(B.b, s0.b), std::min(B.a, s0.a)}},
+  };
+  for (const Case& c : cases) {
+    setDefaultRenderState();
+    gpuSetRenderState(g_pDevice, kGpuRsTextureFactor, factor);
+    gpuSetTextureStageState(g_pDevice, 1, kGpuTssColorOp, c.colorOp1);
+    gpuSetTextureStageState(g_pDevice, 1, kGpuTssColorArg1, kGpuTaCurrent);
+    gpuSetTextureStageState(g_pDevice, 1, kGpuTssColorArg2, kGpuTaTFactor);
+    gpuSetRenderState(g_pDevice, kGpuRsBlendOp, c.blendOp);
+    gpuSetRenderState(g_pDevice, kGpuRsSrcBlend, c.src);
+    gpuSetRenderState(g_pDevice, kGpuRsDestBlend, c.dst);
+    expectColour(drawTexel(t, diffuse, background), c.expected, c.name);
+  }
+  // Direct3D's default culling drops counter-clockwise triangles, as seen on the screen.
+  setDefaultRenderState();
+  gpuSetRenderState(g_pDevice, kGpuRsCullMode, kGpuCullCcw);
+  EXPECT_EQ(drawTexel(t, 0xFFFFFFFFu, 0xFF000000u, true), texel);
+  EXPECT_EQ(drawTexel(t, 0xFFFFFFFFu, 0xFF000000u, false), 0xFF000000u);
+  gpuSetRenderState(g_pDevice, kGpuRsCullMode, kGpuCullCw);
+  EXPECT_EQ(drawTexel(t, 0xFFFFFFFFu, 0xFF000000u, true), 0xFF000000u);
+  EXPECT_EQ(drawTexel(t, 0xFFFFFFFFu, 0xFF000000u, false), texel);
+  gpuReleaseTexture(t);
+}
+
+}  // namespace
