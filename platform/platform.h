@@ -6,3 +6,4 @@
 #include "platform/keycodes.h"
 #include "platform/events.h"
 #include "platform/window.h"
+#include "platform/gpu.h"
