@@ -330,8 +330,23 @@ int createTheDevice(Report& rep) {
 
 }  // namespace
 
+namespace {
+
+// Device objects of an earlier creation: released, so a second creation starts afresh.
+void releaseDeviceObjects() {
+  if (g_pDevice) releaseRenderTargets();
+  releasePixelShaders();
+  gpuReleaseDevice(g_pDevice);
+  g_pDevice = nullptr;
+  gpuReleaseSystem(g_pDirect3D9);
+  g_pDirect3D9 = nullptr;
+}
+
+}  // namespace
+
 int createDevice() {
   Report rep;
+  releaseDeviceObjects();
   g_pDirect3D9 = gpuCreateSystem(g_deviceWindow);
   if (!g_pDirect3D9) {
     reportError("Direct3DCreate9");
@@ -410,10 +425,5 @@ void shutdownRenderer() {
   }
   releaseTextObjects();
   releaseAllSprites();
-  if (g_pDevice) releaseRenderTargets();
-  releasePixelShaders();
-  gpuReleaseDevice(g_pDevice);
-  g_pDevice = nullptr;
-  gpuReleaseSystem(g_pDirect3D9);
-  g_pDirect3D9 = nullptr;
+  releaseDeviceObjects();
 }

@@ -69,6 +69,16 @@ TEST_F(DeviceFakeTest, SetUpCreatesTheObjectsThenSetsStateAndClearsBlack) {
   EXPECT_FLOAT_EQ(g_byteToUnit[51], 0.2f);
 }
 
+TEST_F(DeviceFakeTest, SecondCreationReleasesTheFirst) {
+  ASSERT_EQ(createBoth(), 1);
+  std::string firstMask = gpuTextureName(g_pMaskTexture);
+  gpuStartRecording();
+  ASSERT_EQ(createBoth(), 1);
+  const auto& calls = gpuRecordedCalls();
+  EXPECT_LT(indexOf(calls, "Release " + firstMask), indexOf(calls, "CreateDevice 1 00000044"));
+  EXPECT_NE(g_pMaskTexture, nullptr);
+}
+
 TEST_F(DeviceFakeTest, ReportLinesLandInInformationTxt) {
   g_hardwareVertex = 0;
   g_cacheMaxSize = 3u << 20;
