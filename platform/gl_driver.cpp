@@ -124,6 +124,9 @@ void releaseDevice(GpuDevice* d) {
   if (d->glVertexArray) glDeleteVertexArrays(1, &d->glVertexArray);
   if (d->glVertexBuffer) glDeleteBuffers(1, &d->glVertexBuffer);
   if (d->glSamplers[0]) glDeleteSamplers(8, d->glSamplers);
+  if (d->glScratchFramebuffer) glDeleteFramebuffers(1, &d->glScratchFramebuffer);
+  if (d->glScratchTexture) glDeleteTextures(1, &d->glScratchTexture);
+  d->glScratchFramebuffer = d->glScratchTexture = 0;
   d->glFixedProgram = d->glVertexArray = d->glVertexBuffer = 0;
 }
 
@@ -228,17 +231,52 @@ void applyBlendAndRaster(GpuDevice* d) {
   }
 }
 
-void bindTexturesAndSamplers(GpuDevice* d, int count) {
-  for (int s = 0; s < count; ++s) {
+// The render target as it is now, in the scratch texture, for a draw that samples it.
+GLuint scratchCopyOf(GpuDevice* d, GpuTexture* target) {
+  if (!d->glScratchTexture || d->scratchWidth != target->width || d->scratchHeight != target->height) {
+    if (d->glScratchFramebuffer) glDeleteFramebuffers(1, &d->glScratchFramebuffer);
+    if (d->glScratchTexture) glDeleteTextures(1, &d->glScratchTexture);
+    glGenTextures(1, &d->glScratchTexture);
+    glBindTexture(GL_TEXTURE_2D, d->glScratchTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, (GLsizei)target->width, (GLsizei)target->height, 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &d->glScratchFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, d->glScratchFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, d->glScratchTexture, 0);
+    d->scratchWidth = target->width;
+    d->scratchHeight = target->height;
+  }
+  glBindTexture(GL_TEXTURE_2D, d->glScratchTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, targetHasAlpha(target) ? GL_ALPHA : GL_ONE);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, target->glFramebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d->glScratchFramebuffer);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  GLint w = (GLint)target->width, h = (GLint)target->height;
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return d->glScratchTexture;
+}
+
+// Binds the textures the draw samples: the stages up to the first disabled one, or the
+// two samplers of a pixel shader. A stage that samples the target gets a copy of it.
+void bindTexturesAndSamplers(GpuDevice* d, bool fixed, GpuTexture* target) {
+  bool active = true;
+  for (int s = 0; s < kGlStageCount; ++s) {
+    if (fixed) active = active && d->stageStates[s][kGpuTssColorOp] > kGpuTopDisable;
+    else active = s < 2;
     glActiveTexture(GL_TEXTURE0 + s);
-    GpuTexture* t = d->textures[s];
+    GpuTexture* t = active ? d->textures[s] : nullptr;
     if (!t || !t->glTexture) {
       glBindTexture(GL_TEXTURE_2D, 0);
       glBindSampler(s, 0);
       continue;
     }
     uploadIfDirty(t);
-    glBindTexture(GL_TEXTURE_2D, t->glTexture);
+    GLuint name = t == target ? scratchCopyOf(d, target) : t->glTexture;
+    glActiveTexture(GL_TEXTURE0 + s);
+    glBindTexture(GL_TEXTURE_2D, name);
     const uint32_t* ss = d->samplerStates[s];
     GLuint sampler = d->glSamplers[s];
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrapMode(ss[kGpuSampAddressU]));
@@ -261,11 +299,9 @@ GpuResult draw(GpuDevice* d, GpuPrimitive type, uint32_t count, const void* vert
   if (texSets > 8 || stride < offset + texSets * 8) return kGpuErrInvalidCall;
 
   GpuTexture* target = d->renderTarget->texture;
-  for (GpuTexture* t : d->textures)
-    if (t == target) return kGpuErrInvalidCall;  // a texture is never drawn into itself
   bool fixed = d->pixelShader == nullptr;
   GLuint program = fixed ? d->glFixedProgram : d->pixelShader->glProgram;
-  bindTexturesAndSamplers(d, fixed ? kGlStageCount : 2);
+  bindTexturesAndSamplers(d, fixed, target);
   bindTarget(target);
   applyBlendAndRaster(d);
   glUseProgram(program);

@@ -133,6 +133,7 @@ GpuResult gpuSetTransform(GpuDevice* device, GpuTransform which, const float* ma
 GpuResult gpuSetFvf(GpuDevice* device, uint32_t fvf);
 // Draws from caller memory with the current FVF. XYZRHW vertices are screen positions
 // (pixel centres at integers); XYZ vertices go through world x view x projection.
+// A stage that samples the render target itself samples a copy taken before the draw.
 GpuResult gpuDrawPrimitiveUP(GpuDevice* device, GpuPrimitive type, uint32_t primitiveCount, const void* vertices,
                              uint32_t stride);
 // Copies a rectangle between surfaces (scaled with point or linear filtering, no blend,

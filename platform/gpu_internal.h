@@ -74,6 +74,8 @@ struct GpuDevice {
   bool inScene = false;
   // GL objects of the driver.
   uint32_t glVertexArray = 0, glVertexBuffer = 0, glFixedProgram = 0, glSamplers[8] = {};
+  // Copy of the render target for draws that sample it (a texture is never drawn into itself).
+  uint32_t glScratchTexture = 0, glScratchFramebuffer = 0, scratchWidth = 0, scratchHeight = 0;
   std::vector<GpuTexture*> liveTextures;  // released with the device
   std::vector<GpuPixelShader*> liveShaders;
 };

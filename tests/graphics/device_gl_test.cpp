@@ -200,7 +200,7 @@ TEST_F(DeviceGlTest, LockedChangesReachTheNextDraw) {
   gpuReleaseTexture(t);
 }
 
-TEST_F(DeviceGlTest, CanvasSampledAsATextureHasAlphaOne) {
+TEST_F(DeviceGlTest, CanvasSampledAsATextureHasAlphaOneAndMayBeDrawnIntoItself) {
   // Blending by source alpha: the canvas' missing alpha must read as one.
   gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface);
   gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0x00405060u, 1.0f);
@@ -210,11 +210,17 @@ TEST_F(DeviceGlTest, CanvasSampledAsATextureHasAlphaOne) {
   gpuSetRenderState(g_pDevice, kGpuRsDestBlend, kGpuBlendInvSrcAlpha);
   drawQuad(g_pBackTexture, 0, 0, 64, 48);
   EXPECT_EQ(read(g_pRenderSurface)[100], 0xFF405060u);
-  // A texture is never drawn into itself.
-  gpuSetTexture(g_pDevice, 0, g_pRenderTexture);
-  Vertex q[4] = {};
-  gpuSetFvf(g_pDevice, kGpuFvfXyzRhw | kGpuFvfDiffuse | kGpuFvfTex1);
-  EXPECT_EQ(gpuDrawPrimitiveUP(g_pDevice, kGpuPrimTriangleStrip, 2, q, sizeof(Vertex)), kGpuErrInvalidCall);
+  // Drawn into itself, a texture is sampled as it was before the draw.
+  gpuSetRenderState(g_pDevice, kGpuRsSrcBlend, kGpuBlendOne);
+  gpuSetRenderState(g_pDevice, kGpuRsDestBlend, kGpuBlendZero);
+  GpuRect left{0, 0, 32, 48};
+  gpuClear(g_pDevice, &left, kGpuClearTarget, 0xFF0000FFu, 1.0f);
+  drawQuad(g_pRenderTexture, 16, 0, 80, 48);  // the whole target moved right by 16
+  auto moved = read(g_pRenderSurface);
+  EXPECT_EQ(moved[10 * 64 + 20], 0xFF0000FFu);  // from x 4
+  EXPECT_EQ(moved[10 * 64 + 47], 0xFF0000FFu);  // from x 31
+  EXPECT_EQ(moved[10 * 64 + 48], 0xFF405060u);  // from x 32
+  EXPECT_EQ(moved[10 * 64 + 3], 0xFF0000FFu);   // left alone
 }
 
 TEST_F(DeviceGlTest, MaskFadeShaderFollowsItsFormula) {
