@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "script/line_loop.h"
+#include "shell/shell.h"
 #include "script/startup.h"
 
 namespace {
@@ -34,6 +35,7 @@ int engineMain(int argc, char** argv) {
     g_commandLine.emplace_back(argv[i]);
   }
   runScriptEngine();
+  destroyWindows();
   std::fflush(stdout);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "runtime/crc.h"
 #include "runtime/keyvalue.h"
 #include "script/command_table.h"
+#include "script/control_flow.h"
 #include "script/error_report.h"
 #include "script/expression.h"
 #include "script/script_host.h"
@@ -200,7 +201,11 @@ void cmd_variableEraseHelper(void* vm) {
     // Only a plain name is erased: the text after "%" exactly as written.
     if (parseIntVariable(text.data(), text.size())) {
       auto it = g_intVariables.find(std::string_view(text).substr(1));
-      if (it != g_intVariables.end()) g_intVariables.erase(it);
+      if (it != g_intVariables.end()) {
+        // A for loop counting in this variable must not keep pointing at it.
+        forgetLoopVariable(&it->second);
+        g_intVariables.erase(it);
+      }
     }
   } else if (!text.empty() && text[0] == '$') {
     if (parseStringVariable(text.data(), text.size())) {

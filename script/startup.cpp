@@ -1,6 +1,8 @@
 // Engine start-up and teardown.
 #include "script/startup.h"
 
+#include <ctime>
+
 #include "images/images.h"
 #include "platform/clock.h"
 #include "runtime/crc.h"
@@ -9,8 +11,10 @@
 #include "script/command_table.h"
 #include "script/control_flow.h"
 #include "script/line_loop.h"
+#include "script/random.h"
 #include "script/script_cp932.h"
 #include "script/script_loader.h"
+#include "script/text_buffer.h"
 #include "script/variables.h"
 
 std::vector<std::string> g_commandLine;
@@ -30,6 +34,7 @@ int startScriptEngine() {
   g_secondScriptKey = crc64_hash(g_levelScriptNames[1]);
   if (!g_labelMap.empty()) return 1;
 
+  seedRandom(static_cast<uint32_t>(std::time(nullptr)));
   readArchiveIndex();
   initImageTables();
   registerCommands(g_commandMap);
@@ -51,6 +56,7 @@ int startScriptEngine() {
 void clearSessionContainers() {
   clearControlFlowState();
   clearSubroutineState();
+  clearTextBuffers();
   g_userFunctionNames.clear();
 }
 

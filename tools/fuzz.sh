@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the image readers with clang (not part of the normal build)
+# Builds the libFuzzer targets of the image readers (TLG, TGA, PNG, JPEG, BMP) with clang
+# (not part of the normal build)
 # and, with a target name and a time, runs one:
 #   tools/fuzz.sh                 build all targets into build/fuzz
 #   tools/fuzz.sh tlg 300         build, then fuzz the TLG reader for 300 seconds
@@ -8,12 +9,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${FUZZ_BUILD_DIR:-$root/build/fuzz}
 mkdir -p "$out"
 cxx=${CXX_FUZZ:-clang++}
-flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I"$root" -DENGINE_OWN_CODECS_ONLY)
-# The units the TLG and TGA readers need (the message texts keep their UTF-8 bytes here).
-units=(images/image.cpp images/tlg.cpp images/tlg5.cpp images/tlg6_decode.cpp images/tlg6_encode.cpp
-       images/tlg_stream.cpp images/tlg_kernels.cpp images/tlg_kernels_x86.cpp images/slide_compressor.cpp
-       images/tga.cpp images/tga_library.cpp images/tlg_messages_cp932.cpp images/yuv.cpp
-       runtime/cpu.cpp runtime/fastmath.cpp runtime/matrix.cpp)
+flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I"$root" -I"$out/generated")
+# The image library and the runtime units it needs (message texts keep their UTF-8 bytes here).
+mkdir -p "$out/generated"
+"$cxx" -std=c++20 -O1 "$root/runtime/tablegen/gen_cp932.cpp" -o "$out/gen_cp932"
+"$out/gen_cp932" "$out/generated/cp932_tables.cpp"
+units=($(cd "$root" && ls images/*.cpp)
+       runtime/convert.cpp runtime/cpu.cpp runtime/fastmath.cpp runtime/matrix.cpp runtime/files.cpp
+       runtime/paths.cpp runtime/dbcs.cpp runtime/dbcs_convert.cpp runtime/dbcs_tables.cpp platform/files.cpp)
 objs=()
 mkdir -p "$out/obj"
 for u in "${units[@]}"; do
@@ -21,11 +24,14 @@ for u in "${units[@]}"; do
   "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address -c "$root/$u" -o "$o"
   objs+=("$o")
 done
-for t in tlg tga; do
-  "$cxx" "${flags[@]}" -fsanitize=fuzzer,address "$root/tests/fuzz/fuzz_$t.cpp" "${objs[@]}" -o "$out/fuzz_$t"
+"$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address -c "$out/generated/cp932_tables.cpp" -o "$out/obj/cp932_tables.o"
+objs+=("$out/obj/cp932_tables.o")
+libs=(-lpng -ljpeg -lz -lpthread)
+for t in tlg tga png jpeg bmp; do
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer,address "$root/tests/fuzz/fuzz_$t.cpp" "${objs[@]}" "${libs[@]}" -o "$out/fuzz_$t"
 done
-"$cxx" "${flags[@]}" -fsanitize=address "$root/tests/fuzz/make_tlg_tga_seeds.cpp" "${objs[@]}" -o "$out/make_seeds"
-mkdir -p "$out/corpus_tlg" "$out/corpus_tga"
+"$cxx" "${flags[@]}" -fsanitize=address "$root/tests/fuzz/make_tlg_tga_seeds.cpp" "${objs[@]}" "${libs[@]}" -o "$out/make_seeds"
+mkdir -p "$out/corpus_tlg" "$out/corpus_tga" "$out/corpus_png" "$out/corpus_jpeg" "$out/corpus_bmp"
 "$out/make_seeds" "$out/corpus_tlg" "$out/corpus_tga" >/dev/null
 if [ $# -ge 2 ]; then
   target=$1

@@ -158,7 +158,7 @@ TEST(BmpTest, ImageMagickAgreesWithUs) {
     Image* again = loadBmpImage(readAll(ours).data(), static_cast<int>(readAll(ours).size()));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->bits, depth == 32 ? 32 : 24);
-    if (depth == 32) EXPECT_EQ(pixelsOf(again), pixelsOf(image));
+    if (depth == 32) { EXPECT_EQ(pixelsOf(again), pixelsOf(image)); }
     freeImage(&again);
   }
   freeImage(&image);

@@ -234,13 +234,14 @@ TEST(JpegTest, WhatWeWriteReadsBack) {
         ASSERT_EQ(p & 0xFF, (p >> 16) & 0xFF);
       }
       // Lossless alpha forms give the alpha back exactly.
-      if (kind == 0x12 || kind == 0x13) ASSERT_EQ(p >> 24, image->pixels[i] >> 24) << i;
-      if (c.bits == 24) ASSERT_EQ(p >> 24, 255u);
+      if (kind == 0x12 || kind == 0x13) { ASSERT_EQ(p >> 24, image->pixels[i] >> 24) << i; }
+      if (c.bits == 24) { ASSERT_EQ(p >> 24, 255u); }
       // Colour survives within JPEG's loss.
-      if (c.components == 3)
+      if (c.components == 3) {
         for (int k = 0; k < 3; ++k)
           ASSERT_NEAR(static_cast<int>((p >> (8 * k)) & 0xFF),
                       static_cast<int>((image->pixels[i] >> (8 * k)) & 0xFF), 12) << i;
+      }
     }
     freeImage(&back);
   }
@@ -261,7 +262,7 @@ TEST(JpegTest, BrokenFilesFailWithAMessage) {
     testing::internal::GetCapturedStderr();
     // Without a frame header nothing is decoded; a header without its tables fails in
     // libjpeg with a message; a truncated scan decodes with a warning (padded).
-    if (cut < 100) EXPECT_EQ(image, nullptr);
+    if (cut < 100) { EXPECT_EQ(image, nullptr); }
     if (cut == 200) {
       EXPECT_EQ(image, nullptr);
       EXPECT_EQ(out.rfind("JPEG: ", 0), 0u) << cut;

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include <boost/unordered/unordered_flat_set.hpp>
@@ -84,6 +84,33 @@ TEST(CommandTableTest, RegisteredListsAreInTheMap) {
   EXPECT_EQ(map.size(), keys.size());
 }
 
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The command name of one registry line: "    // name (N)" for a command not built yet, or
+// "    helper<body>(\"name\", ...)" / "    Entry{\"name\", ...}" for a registered one.
+std::string registryLineName(const std::string& line) {
+  if (line.rfind("    ", 0) != 0 || line.size() < 5 || line[4] == ' ') return {};
+  size_t i = 4;
+  if (line.compare(i, 3, "// ") == 0) {
+    size_t end = i + 3;
+    while (end < line.size() && isWordChar(line[end])) ++end;
+    return line.substr(i + 3, end - i - 3);
+  }
+  size_t start = i;
+  while (i < line.size() && isWordChar(line[i])) ++i;
+  if (i == start) return {};
+  if (i < line.size() && line[i] == '<') {
+    size_t close = line.find('>', i);
+    if (close == std::string::npos) return {};
+    i = close + 1;
+  }
+  if (i + 1 >= line.size() || (line[i] != '(' && line[i] != '{') || line[i + 1] != '"') return {};
+  size_t end = i + 2;
+  while (end < line.size() && isWordChar(line[end])) ++end;
+  if (end >= line.size() || line[end] != '"') return {};
+  return line.substr(i + 2, end - i - 2);
+}
+
 // Every name of the registration lists, built or still commented out, has its own
 // CRC-32 key (two names sharing one would share a map entry).
 TEST(CommandTableTest, AllCommandNamesHaveDistinctKeys) {
@@ -91,13 +118,11 @@ TEST(CommandTableTest, AllCommandNamesHaveDistinctKeys) {
   if (!source) GTEST_SKIP() << "ENGINE_SOURCE_DIR not set";
   std::ifstream in(std::string(source) + "/script/command_registry.cpp");
   ASSERT_TRUE(in.good());
-  std::regex entry(R"re(^    (?://\s(\w+)|\w+(?:<\w+>)?[({]"(\w+)"))re");
   boost::unordered_flat_set<uint32_t> keys;
   int names = 0;
   for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (!std::regex_search(line, m, entry)) continue;
-    std::string name = m[1].matched ? m[1].str() : m[2].str();
+    std::string name = registryLineName(line);
+    if (name.empty()) continue;
     ++names;
     EXPECT_TRUE(keys.insert(crc32_hash(name.c_str())).second) << name;
   }
