@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "graphics/graphics.h"
 #include "images/images.h"
 #include "platform/clock.h"
 #include "runtime/crc.h"
@@ -62,6 +63,7 @@ void clearSessionContainers() {
 
 void teardownScriptEngine() {
   clearSessionContainers();
+  shutdownRenderer();
   for (auto& level : g_scriptLevels) level.clear();
   g_lineStartForbidden.clear();
   g_intVariables.clear();
