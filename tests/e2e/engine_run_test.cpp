@@ -7,8 +7,6 @@
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 TEST(EngineRun, PrintsAndEnds) {
   TestGame game;
   game.addScript("script/0.txt", "print \"hello\"\nend\nprint \"not reached\"\n");

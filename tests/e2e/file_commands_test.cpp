@@ -16,11 +16,7 @@ TEST(FileCommandsGame, CopyMoveDeleteAndExist) {
   game.addFile("a.txt", "AAA");
   game.addFile("b.txt", "BBB");
   game.addFile("dir/keep.txt", "keep");
-  const std::string source = game.root() + "/data-src";
-  writeWholeFile(source + "/packed/only.txt", "inside");
-  ASSERT_EQ(runProgram(TestGame::packTool(), {"data", game.gameFolder() + "/arc0.dat", source}, game.root(),
-                       game.root() + "/pack.out", game.root() + "/pack.err"),
-            0);
+  ASSERT_TRUE(game.packData({{"packed/only.txt", "inside"}}));
   game.addScript("script/0.txt",
                  "copyFile 'a.txt', 'x/y/a.txt', %1:print %1\n"
                  "copyFile 'b.txt', 'x/y/a.txt', %1:print %1\n"

@@ -7,15 +7,6 @@
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-GameRun runScript(const std::string& script) {
-  TestGame game;
-  game.addScript("script/0.txt", script);
-  EXPECT_TRUE(game.pack());
-  return game.run();
-}
-
 TEST(Flow, AssignmentOperators) {
   GameRun run = runScript(
       "int a, b\nstring s, buf = 'abcd'\n"

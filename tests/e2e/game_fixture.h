@@ -6,6 +6,7 @@
 //   GameRun run = game.run();                       // ENGINE_BIN headless in the game folder
 //   EXPECT_EQ(run.out, "hello");  EXPECT_EQ(run.exitCode, 0);
 //   fromCp932(run.log)                              // "Information.txt" as UTF-8
+//   GameRun run = runScript("print 1\n");          // the same in one call, for one-script games
 //
 // Scripts go into a source folder per language ('C' local, 'E' English) outside the game
 // folder; pack() turns each into its archive. addFile() puts a loose file into the game
@@ -24,7 +25,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "runtime/dbcs.h"
 
@@ -121,6 +125,13 @@ class TestGame {
   // A loose file in the game folder.
   void addFile(const std::string& path, const std::string& bytes) { writeWholeFile(gameFolder() + "/" + path, bytes); }
   std::string readFile(const std::string& path) const { return readWholeFile(gameFolder() + "/" + path); }
+  // Packs files (path, bytes) into the data archive "arc0.dat" of the game folder.
+  bool packData(const std::vector<std::pair<std::string, std::string>>& files) const {
+    const std::string source = root_ + "/data-src";
+    for (const auto& [path, bytes] : files) writeWholeFile(source + "/" + path, bytes);
+    return runProgram(packTool(), {"data", gameFolder() + "/arc0.dat", source}, root_, root_ + "/pack-data.out",
+                      root_ + "/pack-data.err") == 0;
+  }
 
   // Packs each language's scripts into its archive in the game folder with tools/pack.
   bool pack() {
@@ -166,3 +177,14 @@ class TestGame {
  private:
   std::string root_;
 };
+
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Packs `script` as "script/0.txt" (and `other`, when given, as "script/other.txt") and runs it.
+inline GameRun runScript(const std::string& script, const std::string& other = {}) {
+  TestGame game;
+  game.addScript("script/0.txt", script);
+  if (!other.empty()) game.addScript("script/other.txt", other);
+  EXPECT_TRUE(game.pack());
+  return game.run();
+}

@@ -9,8 +9,6 @@
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // Packs `dataFolder` below the game root into the data archive arc0.dat (compressed).
 bool packData(TestGame& game) {
   return runProgram(TestGame::packTool(),

@@ -8,8 +8,6 @@
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 TEST(StringsGame, CommandsPrintTheirResults) {
   TestGame game;
   game.addScript("script/0.txt",

@@ -7,18 +7,8 @@
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-GameRun runScripts(const std::string& start, const std::string& other = {}) {
-  TestGame game;
-  game.addScript("script/0.txt", start);
-  if (!other.empty()) game.addScript("script/other.txt", other);
-  EXPECT_TRUE(game.pack());
-  return game.run();
-}
-
 TEST(Subroutines, GosubReturnsAfterTheCallingStatement) {
-  GameRun run = runScripts(
+  GameRun run = runScript(
       "gosub *sub : print \"b\"\n"
       "print \"c\"\n"
       "gosub *sub\n"
@@ -32,7 +22,7 @@ TEST(Subroutines, GosubReturnsAfterTheCallingStatement) {
 }
 
 TEST(Subroutines, ReturnToALabelAndLoopsLeftOpen) {
-  GameRun run = runScripts(
+  GameRun run = runScript(
       "int i, j\n"
       "for %i, 1, 2\n"
       "gosub *sub\n"
@@ -50,7 +40,7 @@ TEST(Subroutines, ReturnToALabelAndLoopsLeftOpen) {
 }
 
 TEST(Subroutines, AcrossScripts) {
-  GameRun run = runScripts("int i\ndefsub shout\nfor %i, 1, 2 : gosub *far : next\nshout 'x'\nprint \"back\"\ngoto *far2\n",
+  GameRun run = runScript("int i\ndefsub shout\nfor %i, 1, 2 : gosub *far : next\nshout 'x'\nprint \"back\"\ngoto *far2\n",
                            "*far\nprint \"far \"\nreturn\n*far2\nprint \" far2\"\nend\n"
                            "*shout\nstring s\ngetParam $s\nprint $s, \" \"\nreturn\n");
   EXPECT_EQ(run.exitCode, 0);
@@ -59,7 +49,7 @@ TEST(Subroutines, AcrossScripts) {
 }
 
 TEST(Subroutines, UserCommandsAndParameters) {
-  GameRun run = runScripts(
+  GameRun run = runScript(
       "int n, a, b, x\nstring t, c, s\n"
       "defsub show\n"
       "show 1, 'a b'\n"
@@ -79,7 +69,7 @@ TEST(Subroutines, UserCommandsAndParameters) {
 }
 
 TEST(Subroutines, StringParametersAreVerbatimOrEvaluated) {
-  GameRun run = runScripts(
+  GameRun run = runScript(
       "int x\nstring s\ndefsub p\n"
       "p 12\np %x\np 'q' + 'r'\np abc def\n"
       "end\n"
@@ -90,13 +80,13 @@ TEST(Subroutines, StringParametersAreVerbatimOrEvaluated) {
 }
 
 TEST(Subroutines, LabelExist) {
-  GameRun run = runScripts("int r\nlabelExist %r, *missing\nprint %r\nlabelExist %r, *here\nprint %r\n*here\n");
+  GameRun run = runScript("int r\nlabelExist %r, *missing\nprint %r\nlabelExist %r, *here\nprint %r\n*here\n");
   EXPECT_EQ(run.out, "01");
   EXPECT_EQ(run.log, "");
 }
 
 TEST(Subroutines, BadJumpsAreReported) {
-  GameRun run = runScripts(
+  GameRun run = runScript(
       "goto *nowhere\n"
       "gosub *nowhere\n"
       "return\n"
@@ -121,7 +111,7 @@ TEST(Subroutines, BadJumpsAreReported) {
 }
 
 TEST(Subroutines, ReportsInsideARoutineShowTheCallingLines) {
-  GameRun run = runScripts("print \"a\" : gosub *r\ngosub *r\nend\n*r\nnoSuchCommand\nreturn\n");
+  GameRun run = runScript("print \"a\" : gosub *r\ngosub *r\nend\n*r\nnoSuchCommand\nreturn\n");
   EXPECT_EQ(run.out, "a");
   const std::string log = fromCp932(run.log);
   EXPECT_TRUE(contains(log, "[1]\r\nscript/0.txt[5] noSuchCommand")) << log;
@@ -129,7 +119,7 @@ TEST(Subroutines, ReportsInsideARoutineShowTheCallingLines) {
 }
 
 TEST(Subroutines, RunawayRecursionIsStopped) {
-  GameRun run = runScripts("int n\n*again\ncal %n += 1\ngosub *again\nprint %n\n");
+  GameRun run = runScript("int n\n*again\ncal %n += 1\ngosub *again\nprint %n\n");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "65537");
   const std::string log = fromCp932(run.log);

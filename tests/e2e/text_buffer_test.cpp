@@ -8,23 +8,13 @@
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// A data archive "arc0.dat" in the game folder holding the files given (path, bytes).
-bool packData(const TestGame& game, const std::vector<std::pair<std::string, std::string>>& files) {
-  const std::string source = game.root() + "/data-src";
-  for (const auto& [path, bytes] : files) writeWholeFile(source + "/" + path, bytes);
-  return runProgram(TestGame::packTool(), {"data", game.gameFolder() + "/arc0.dat", source}, game.root(),
-                    game.root() + "/pack-data.out", game.root() + "/pack-data.err") == 0;
-}
-
 TEST(TextBufferGame, FilesRoundTripAndEdit) {
   TestGame game;
   const std::string crlf = "first line\r\nsecond\r\nno ending";
   const std::string utf16 = std::string("\xFF\xFE" "a\0b\0\r\0\n\0c\0", 12);
   game.addFile("crlf.txt", crlf);
   game.addFile("utf16.txt", utf16);
-  ASSERT_TRUE(packData(game, {{"words/list.txt", "pear\n  Apple \r\npear\nfig\n"}}));
+  ASSERT_TRUE(game.packData({{"words/list.txt", "pear\n  Apple \r\npear\nfig\n"}}));
   game.addScript("script/0.txt",
                  "loadText 'crlf.txt', %1:print %1:print '|'\n"
                  "saveText 'out/crlf.txt'\n"

@@ -7,15 +7,6 @@
 
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-GameRun runScript(const std::string& script) {
-  TestGame game;
-  game.addScript("script/0.txt", script);
-  EXPECT_TRUE(game.pack());
-  return game.run();
-}
-
 TEST(Variables, Declarations) {
   GameRun run = runScript(
       "int a, b = 5\nint b\nprint %a, %b, \" \"\nint b = 7\nprint %b, \" \"\n"
