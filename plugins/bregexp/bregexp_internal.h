@@ -31,6 +31,23 @@ inline size_t charLength(const char* p, const char* end, bool doubleByte) {
   return doubleByte && isSjisLead(static_cast<unsigned char>(*p)) && end - p >= 2 ? 2 : 1;
 }
 
+// Value of a hexadecimal digit, -1 for any other character.
+inline int hexValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+// A target the calls can read: both ends given, in order.
+inline bool hasTarget(const char* target, const char* targetEnd) {
+  return target && targetEnd && targetEnd >= target;
+}
+inline constexpr char kNoTargetMessage[] = "no target text";
+
 // Takes an expression text apart; false with a message on a malformed one.
 bool parseExpression(const char* text, ExpressionKind kind, ParsedExpression& out, std::string& error);
 
@@ -48,3 +65,5 @@ ResultStorage* newResult(RegexpResult** result);
 // Hands the record to the caller (when the call succeeded) or releases it.
 int finishResult(ResultStorage* storage, RegexpResult** result, int value);
 void setMessage(char* message, const std::string& text);
+// A failed call: the message says why, the record is released; returns 0.
+int failCall(ResultStorage* storage, RegexpResult** result, char* message, const std::string& error);

@@ -113,12 +113,15 @@ static size_t stepOver(const Matcher& m, size_t pos) {
   return pos + charLength(p, reinterpret_cast<const char*>(m.end), m.doubleByte);
 }
 
-static bool checkTarget(const char* target, const char* targetEnd, char* message) {
-  if (!target || !targetEnd || targetEnd < target) {
-    setMessage(message, "no target text");
+// What every call does first: check the target, take the expression apart and compile
+// it. False with error set when any of it fails.
+static bool prepareCall(const char* expression, ExpressionKind kind, const char* target, const char* targetEnd,
+                        ParsedExpression& e, Matcher& m, std::string& error) {
+  if (!hasTarget(target, targetEnd)) {
+    error = kNoTargetMessage;
     return false;
   }
-  return true;
+  return parseExpression(expression, kind, e, error) && prepare(m, e, target, targetEnd, error);
 }
 
 BREGEXP_EXPORT int BMatch(const char* expression, const char* target, const char* targetEnd, RegexpResult** result,
@@ -128,16 +131,11 @@ BREGEXP_EXPORT int BMatch(const char* expression, const char* target, const char
   ParsedExpression e;
   std::string error;
   Matcher m;
-  if (!checkTarget(target, targetEnd, message) || !parseExpression(expression, kMatchExpression, e, error) ||
-      !prepare(m, e, target, targetEnd, error)) {
-    setMessage(message, error);
-    return finishResult(s, result, 0);
-  }
+  if (!prepareCall(expression, kMatchExpression, target, targetEnd, e, m, error))
+    return failCall(s, result, message, error);
   int found = searchFrom(m, 0, error);
-  if (found <= 0) {
-    setMessage(message, error);
-    return finishResult(s, result, 0);
-  }
+  if (found <= 0)
+    return failCall(s, result, message, error);
   s->expression = expression;
   int n = m.region->num_regs;
   s->starts.assign(n, nullptr);
@@ -158,16 +156,6 @@ struct ReplacementPart {
   std::string literal;
   int group = -1;
 };
-
-static int hexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 // Replacement syntax: $1 ${12} $& \1 for groups, \n \t \r \f \e \a \xHH escapes, "\\"
 // before any other character gives that character; double-byte characters are copied whole.
@@ -260,11 +248,8 @@ BREGEXP_EXPORT int BSubst(const char* expression, const char* target, const char
   ParsedExpression e;
   std::string error;
   Matcher m;
-  if (!checkTarget(target, targetEnd, message) || !parseExpression(expression, kSubstExpression, e, error) ||
-      !prepare(m, e, target, targetEnd, error)) {
-    setMessage(message, error);
-    return finishResult(s, result, 0);
-  }
+  if (!prepareCall(expression, kSubstExpression, target, targetEnd, e, m, error))
+    return failCall(s, result, message, error);
   std::vector<ReplacementPart> parts = parseReplacement(e.replacement);
   const char* text = reinterpret_cast<const char*>(m.str);
   std::string& out = s->output;
@@ -273,10 +258,8 @@ BREGEXP_EXPORT int BSubst(const char* expression, const char* target, const char
   int count = 0;
   while (pos <= m.length) {
     int found = searchFrom(m, pos, error);
-    if (found < 0) {
-      setMessage(message, error);
-      return finishResult(s, result, 0);
-    }
+    if (found < 0)
+      return failCall(s, result, message, error);
     if (found == 0)
       break;
     size_t b = m.region->beg[0], en = m.region->end[0];
@@ -315,11 +298,8 @@ BREGEXP_EXPORT int BSplit(const char* expression, const char* target, const char
   ParsedExpression e;
   std::string error;
   Matcher m;
-  if (!checkTarget(target, targetEnd, message) || !parseExpression(expression, kMatchExpression, e, error) ||
-      !prepare(m, e, target, targetEnd, error)) {
-    setMessage(message, error);
-    return finishResult(s, result, 0);
-  }
+  if (!prepareCall(expression, kMatchExpression, target, targetEnd, e, m, error))
+    return failCall(s, result, message, error);
   std::vector<const char*>& v = s->pieces;
   auto addPiece = [&v, target](size_t b, size_t en) {
     v.push_back(target + b);
@@ -331,10 +311,8 @@ BREGEXP_EXPORT int BSplit(const char* expression, const char* target, const char
     if (limit > 0 && v.size() / 2 + 1 >= static_cast<size_t>(limit))
       break;
     int found = searchFrom(m, pos, error);
-    if (found < 0) {
-      setMessage(message, error);
-      return finishResult(s, result, 0);
-    }
+    if (found < 0)
+      return failCall(s, result, message, error);
     if (found == 0)
       break;
     size_t b = m.region->beg[0], en = m.region->end[0];

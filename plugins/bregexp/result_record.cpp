@@ -38,6 +38,11 @@ void setMessage(char* message, const std::string& text) {
   message[n] = 0;
 }
 
+int failCall(ResultStorage* storage, RegexpResult** result, char* message, const std::string& error) {
+  setMessage(message, error);
+  return finishResult(storage, result, 0);
+}
+
 BREGEXP_EXPORT void BRegfree(RegexpResult* result) {
   if (result)
     delete storageOf(result);

@@ -8,16 +8,6 @@
 // Valid second bytes of a double-byte character.
 static bool isSjisTrail(unsigned c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
-static int hexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // Reads one list character at i: a byte, a double-byte code (k), or an escape.
 static unsigned readListChar(const std::string& s, size_t& i, bool doubleByte, bool& escaped) {
   escaped = false;
@@ -97,15 +87,11 @@ BREGEXP_EXPORT int BTrans(const char* expression, const char* target, const char
   ParsedExpression e;
   std::string error;
   std::vector<unsigned> from, to;
-  if (!target || !targetEnd || targetEnd < target) {
-    setMessage(message, "no target text");
-    return finishResult(s, result, 0);
-  }
+  if (!hasTarget(target, targetEnd))
+    return failCall(s, result, message, kNoTargetMessage);
   if (!parseExpression(expression, kTransExpression, e, error) ||
-      !expandList(e.pattern, e.doubleByte, from, error) || !expandList(e.replacement, e.doubleByte, to, error)) {
-    setMessage(message, error);
-    return finishResult(s, result, 0);
-  }
+      !expandList(e.pattern, e.doubleByte, from, error) || !expandList(e.replacement, e.doubleByte, to, error))
+    return failCall(s, result, message, error);
   // An empty replacement list without d leaves the characters as they are (they are counted).
   bool identity = to.empty() && !e.deleteRest;
   // Character code -> index in the search list; the first occurrence wins.

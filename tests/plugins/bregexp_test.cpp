@@ -318,10 +318,27 @@ TEST_F(BregexpTest, LoneLeadByteAndEmptyTextStayInBounds) {
     if (plugin().split("//k", b, e, 0, &r, message))
       plugin().regfree(r);
   }
-  RegexpResult* r = nullptr;
-  EXPECT_EQ(plugin().match("/a/", nullptr, nullptr, &r, message), 0);
+}
+
+// No text, or ends the wrong way round: every call says so instead of a blank message.
+TEST_F(BregexpTest, MissingTargetIsReported) {
   const char* t = "ab";
-  EXPECT_EQ(plugin().match("/a/", t + 2, t, &r, message), 0);
+  for (const char* end : {static_cast<const char*>(nullptr), t}) {
+    const char* begin = end ? t + 2 : nullptr;
+    for (int call = 0; call < 4; ++call) {
+      SCOPED_TRACE(call);
+      RegexpResult* r = nullptr;
+      clearMessage();
+      int n = call == 0   ? plugin().match("/a/", begin, end, &r, message)
+              : call == 1 ? plugin().subst("s/a/b/", begin, end, &r, message)
+              : call == 2 ? plugin().trans("tr/a/b/", begin, end, &r, message)
+                          : plugin().split("/a/", begin, end, 0, &r, message);
+      checkMessage();
+      EXPECT_EQ(n, 0);
+      EXPECT_EQ(r, nullptr);
+      EXPECT_STREQ(message, "no target text");
+    }
+  }
 }
 
 TEST_F(BregexpTest, ARecordPassedInIsReplaced) {
