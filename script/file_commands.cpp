@@ -17,6 +17,7 @@
 #include "runtime/messages.h"
 #include "runtime/paths.h"
 #include "script/archive.h"
+#include "script/command_args.h"
 #include "script/command_table.h"
 #include "script/commands_cp932.h"
 #include "script/error_report.h"
@@ -33,12 +34,6 @@ namespace {
 std::string argString(void* vm, int i) {
   const char* text = g_scriptHost.getArgString(vm, i);
   return text ? std::string(text) : std::string();
-}
-
-bool enoughArgs(int count, int needed) {
-  if (count >= needed) return true;
-  errorc(kErrorArgumentCount, 1);
-  return false;
 }
 
 // Commands that change files check their result argument first, so that an outcome

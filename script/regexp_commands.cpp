@@ -6,6 +6,7 @@
 #include "runtime/convert.h"
 #include "runtime/keyvalue.h"
 #include "runtime/regexp.h"
+#include "script/command_args.h"
 #include "script/command_table.h"
 #include "script/error_report.h"
 #include "script/expression.h"
@@ -19,12 +20,6 @@ namespace {
 // A command used before regexp_create loads the library itself; when that fails the
 // command acts as on an empty text (only regexp_create reports the missing library).
 bool ensureLoaded() { return isRegexpLoaded() || loadRegexpLibrary(false); }
-
-std::string argBytes(void* vm, int i) {
-  size_t length = 0;
-  const char* bytes = g_scriptHost.getArgBytes(vm, i, &length);
-  return bytes ? std::string(bytes, length) : std::string();
-}
 
 std::string argString(void* vm, int i) {
   const char* text = g_scriptHost.getArgString(vm, i);

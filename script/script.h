@@ -9,6 +9,7 @@
 #include "script/data_files.h"
 #include "script/script_host.h"
 #include "script/command_table.h"
+#include "script/command_args.h"
 #include "script/variables.h"
 #include "script/expression.h"
 #include "script/console_commands.h"

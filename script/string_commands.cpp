@@ -7,6 +7,7 @@
 #include "runtime/convert.h"
 #include "runtime/dbcs.h"
 #include "runtime/keyvalue.h"
+#include "script/command_args.h"
 #include "script/command_table.h"
 #include "script/commands_cp932.h"
 #include "script/error_report.h"
@@ -19,19 +20,6 @@
 #include "script/variables.h"
 
 namespace {
-
-std::string argBytes(void* vm, int i) {
-  size_t length = 0;
-  const char* bytes = g_scriptHost.getArgBytes(vm, i, &length);
-  return bytes ? std::string(bytes, length) : std::string();
-}
-
-// A body reads only arguments it was given: a short call is reported, not run.
-bool enoughArgs(int count, int needed) {
-  if (count >= needed) return true;
-  errorc(kErrorArgumentCount, 1);
-  return false;
-}
 
 // The two bytes of a double-byte character as the dbcs helpers take them.
 uint16_t dbcsCode(const std::string& ch) {

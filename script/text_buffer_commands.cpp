@@ -8,6 +8,7 @@
 #include "runtime/messages.h"
 #include "runtime/paths.h"
 #include "script/archive.h"
+#include "script/command_args.h"
 #include "script/command_table.h"
 #include "script/commands_cp932.h"
 #include "script/error_report.h"
@@ -17,12 +18,6 @@
 #include "script/text_buffer.h"
 
 namespace {
-
-std::string argBytes(void* vm, int i) {
-  size_t length = 0;
-  const char* bytes = g_scriptHost.getArgBytes(vm, i, &length);
-  return bytes ? std::string(bytes, length) : std::string();
-}
 
 bool enoughArgs(void* vm, int needed) {
   if (g_scriptHost.countArgs(vm) >= needed) return true;

@@ -3,18 +3,13 @@
 
 #include <ctime>
 
+#include "script/command_args.h"
 #include "script/command_table.h"
 #include "script/error_report.h"
 #include "script/script_cp932.h"
 #include "script/script_host.h"
 
 namespace {
-
-bool enoughArgs(int count, int needed) {
-  if (count >= needed) return true;
-  errorc(kErrorArgumentCount, 1);
-  return false;
-}
 
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 int64_t floorMod(int64_t a, int64_t b) { return a - floorDiv(a, b) * b; }

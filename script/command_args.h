@@ -1,0 +1,10 @@
+// Argument helpers shared by the command bodies.
+#pragma once
+#include <string>
+
+// Argument i as bytes ("" when it has none).
+std::string argBytes(void* vm, int i);
+// Argument i as text: a string as it is, a number in its shortest decimal form.
+std::string argText(void* vm, int i);
+// A body reads only arguments it was given: a short call is reported, not run.
+bool enoughArgs(int count, int needed);
