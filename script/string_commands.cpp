@@ -26,6 +26,16 @@ uint16_t dbcsCode(const std::string& ch) {
   return static_cast<uint16_t>(static_cast<unsigned char>(ch[0]) | static_cast<unsigned char>(ch[1]) << 8);
 }
 
+// The text (argument 1) and one character (argument 2) of count, match and split: the
+// character's width, or 0 after a report when it is not one character.
+int textAndCharacter(void* vm, std::string& text, std::string& ch) {
+  text = argBytes(vm, 1);
+  ch = argBytes(vm, 2);
+  const int width = singleCharacterLength(ch);
+  if (width == 0) errorc(kNotOneCharacter, 1);
+  return width;
+}
+
 // UTF-16 units of a byte string (a trailing odd byte is dropped), zero-terminated.
 std::u16string utf16Units(const std::string& bytes) {
   std::u16string units(bytes.size() / 2, u'\0');
@@ -108,13 +118,9 @@ void cmd_stoi16(void* vm) {
 void cmd_count(void* vm) {
   setCommandName("count");
   if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 3)) return;
-  const std::string text = argBytes(vm, 1);
-  const std::string ch = argBytes(vm, 2);
-  const int width = singleCharacterLength(ch);
-  if (width == 0) {
-    errorc(kNotOneCharacter, 1);
-    return;
-  }
+  std::string text, ch;
+  const int width = textAndCharacter(vm, text, ch);
+  if (width == 0) return;
   const int count = width == 1 ? countSbcsChar(text.data(), text.size(), ch[0])
                                : countDbcsChar(text.data(), text.size(), dbcsCode(ch));
   g_scriptHost.returnInt(vm, 3, count);
@@ -135,13 +141,9 @@ void cmd_countU(void* vm) {
 void cmd_match(void* vm) {
   setCommandName("match");
   if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 3)) return;
-  const std::string text = argBytes(vm, 1);
-  const std::string ch = argBytes(vm, 2);
-  const int width = singleCharacterLength(ch);
-  if (width == 0) {
-    errorc(kNotOneCharacter, 1);
-    return;
-  }
+  std::string text, ch;
+  const int width = textAndCharacter(vm, text, ch);
+  if (width == 0) return;
   const int position = width == 1 ? findSbcsChar(text.data(), text.size(), ch[0])
                                   : findDbcsChar(text.data(), text.size(), dbcsCode(ch));
   if (g_scriptHost.hostKind == kHostOwnScript) {
@@ -165,13 +167,9 @@ void cmd_match(void* vm) {
 void cmd_split(void* vm) {
   setCommandName("split");
   if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
-  const std::string text = argBytes(vm, 1);
-  const std::string separator = argBytes(vm, 2);
-  const int width = singleCharacterLength(separator);
-  if (width == 0) {
-    errorc(kNotOneCharacter, 1);
-    return;
-  }
+  std::string text, separator;
+  const int width = textAndCharacter(vm, text, separator);
+  if (width == 0) return;
   returnList(vm, width == 1 ? splitSbcsLen(text.data(), text.size(), separator[0])
                             : splitDbcsLen(text.data(), text.size(), dbcsCode(separator)));
 }
