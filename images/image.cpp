@@ -1,12 +1,15 @@
 // The image record and the image file front.
 #include "images/image.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "images/image_ops_messages.h"
 #include "images/tga.h"
 #include "images/tlg.h"
+#include "runtime/files.h"
 // The fuzz builds of the TLG and TGA readers leave the library codecs out.
 #ifndef ENGINE_OWN_CODECS_ONLY
 #include "images/bmp.h"
@@ -16,6 +19,19 @@
 #define ENGINE_HAVE_JPEG 1
 #define ENGINE_HAVE_BMP 1
 #endif
+
+int writeImageFile(const char* path, const char* tag, unsigned char* buffer, size_t size) {
+  FILE* f = openHostFile(path, "wb");
+  if (!f) {
+    imageOpMessagePath(tag, kImageCannotSaveFormat, path);
+    free(buffer);
+    return 0;
+  }
+  bool ok = fwrite(buffer, 1, size, f) == size;
+  ok = fclose(f) == 0 && ok;  // a full disk often shows only when the last block is flushed
+  free(buffer);
+  return ok ? 1 : 0;
+}
 
 uint32_t* allocImagePixels(int width, int height) {
   if (width < 1 || height < 1) return nullptr;

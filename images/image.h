@@ -48,6 +48,10 @@ int saveImage(const char* path, Image* image, int format, int depth, int level, 
 // Header of a TLG file (raw or in its container); outputs written only when recognised.
 void readTlgHeader(const void* data, int size, int* width, int* height, int* bits);
 
+// Writes an encoded image (a malloc'd buffer, freed here) to path; 1 when all of it
+// reached the file. A file that cannot be made is reported after tag ("PNG: " ...).
+int writeImageFile(const char* path, const char* tag, unsigned char* buffer, size_t size);
+
 using ImageSaver = int (*)(const char* path, Image* image, int depth, int level, int option);
 // Indexed by the format of saveImage; entries of codecs not built in are null.
 extern ImageSaver g_imageSavers[5];

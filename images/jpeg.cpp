@@ -290,16 +290,7 @@ int saveJpegImage(const char* path, Image* image, int depth, int quality, int op
   unsigned char* buffer = nullptr;
   size_t size = 0;
   if (!encodeJpegImage(image, depth, quality, options, &buffer, &size)) return 0;
-  FILE* f = openHostFile(path, "wb");
-  if (!f) {
-    imageOpMessagePath("JPEG: ", kImageCannotSaveFormat, path);
-    free(buffer);
-    return 0;
-  }
-  bool ok = fwrite(buffer, 1, size, f) == size;
-  fclose(f);
-  free(buffer);
-  return ok ? 1 : 0;
+  return writeImageFile(path, "JPEG: ", buffer, size);
 }
 
 bool decodeGreyJpeg(const uint8_t* data, size_t size, unsigned char* plane, int width,

@@ -360,14 +360,5 @@ int savePngImage(const char* path, Image* image, int depth, int level, int inter
   unsigned char* buffer = nullptr;
   size_t size = 0;
   if (!encodePngImage(image, depth, level, interlace, &buffer, &size)) return 0;
-  FILE* f = openHostFile(path, "wb");
-  if (!f) {
-    imageOpMessagePath("PNG: ", kImageCannotSaveFormat, path);
-    free(buffer);
-    return 0;
-  }
-  bool ok = fwrite(buffer, 1, size, f) == size;
-  fclose(f);
-  free(buffer);
-  return ok ? 1 : 0;
+  return writeImageFile(path, "PNG: ", buffer, size);
 }
