@@ -171,11 +171,13 @@ int resizeNearest(Image* target, const Image* source) {
   return 1;
 }
 
-int resizeBilinear(Image* target, const Image* source) {
+// The bilinear walk with `bits` of fraction: 18 with the general mix, 16 with the 16-bit
+// mix of the vector kernel.
+static int bilinearWalk(Image* target, const Image* source, int bits) {
   int w = source->width, tw = target->width, th = target->height;
   BilinearAxis cols, rows;
-  buildBilinearAxis(w, tw, 18, &cols);
-  buildBilinearAxis(source->height, th, 18, &rows);
+  buildBilinearAxis(w, tw, bits, &cols);
+  buildBilinearAxis(source->height, th, bits, &rows);
   for (int y = 0; y < th; ++y) {
     const uint32_t* r0 = source->pixels + static_cast<size_t>(rows.index[y]) * w;
     const uint32_t* r1 = r0 + w;
@@ -183,29 +185,16 @@ int resizeBilinear(Image* target, const Image* source) {
     for (int x = 0; x < tw; ++x) {
       int c = cols.index[x];
       int c1 = std::min(c + 1, w - 1);
-      d[x] = mixPixels(r0[c], r0[c1], r1[c], r1[c1], cols.fraction[x], 18, rows.fraction[y], 18);
+      d[x] = bits == 16 ? mixPixels16(r0[c], r0[c1], r1[c], r1[c1], cols.fraction[x], rows.fraction[y])
+                        : mixPixels(r0[c], r0[c1], r1[c], r1[c1], cols.fraction[x], bits, rows.fraction[y], bits);
     }
   }
   return 1;
 }
 
-int resizeBilinearSsePortable(Image* target, const Image* source) {
-  int w = source->width, tw = target->width, th = target->height;
-  BilinearAxis cols, rows;
-  buildBilinearAxis(w, tw, 16, &cols);
-  buildBilinearAxis(source->height, th, 16, &rows);
-  for (int y = 0; y < th; ++y) {
-    const uint32_t* r0 = source->pixels + static_cast<size_t>(rows.index[y]) * w;
-    const uint32_t* r1 = r0 + w;
-    uint32_t* d = target->pixels + static_cast<size_t>(y) * tw;
-    for (int x = 0; x < tw; ++x) {
-      int c = cols.index[x];
-      int c1 = std::min(c + 1, w - 1);
-      d[x] = mixPixels16(r0[c], r0[c1], r1[c], r1[c1], cols.fraction[x], rows.fraction[y]);
-    }
-  }
-  return 1;
-}
+int resizeBilinear(Image* target, const Image* source) { return bilinearWalk(target, source, 18); }
+
+int resizeBilinearSsePortable(Image* target, const Image* source) { return bilinearWalk(target, source, 16); }
 
 
 namespace {
