@@ -235,29 +235,12 @@ int rotateBilinearSsePortable(Image** target, const Image* source, double degree
 // 65536-scale portable mix (`portableMix`).
 void rotateBandRows16(const RotateBandJob* job, bool portableMix) {
   const Image* source = job->source;
-  Image* target = job->target;
-  int w = source->width, h = source->height, tw = target->width;
-  int64_t x0 = int64_t(job->x0) - int64_t(job->firstRow) * job->sinStep;
-  int64_t y0 = int64_t(job->y0) + int64_t(job->firstRow) * job->cosStep;
-  for (int r = job->firstRow; r < job->endRow; ++r) {
-    int64_t x = x0, y = y0;
-    uint32_t* d = target->pixels + static_cast<size_t>(r) * tw;
-    for (int c = 0; c < tw; ++c, x += job->cosStep, y += job->sinStep) {
-      uint32_t out = 0;
-      if (!(x < -65536 || (x >> 16) >= w || y < -65536 || (y >> 16) >= h)) {
-        int64_t sx = x >> 16, sy = y >> 16;
-        uint32_t p00 = rotatePixelAt(source, sx, sy), p10 = rotatePixelAt(source, sx + 1, sy);
-        uint32_t p01 = rotatePixelAt(source, sx, sy + 1);
-        uint32_t p11 = rotatePixelAt(source, sx + 1, sy + 1);
-        uint32_t fx = static_cast<uint32_t>(x & 0xFFFF), fy = static_cast<uint32_t>(y & 0xFFFF);
-        out = portableMix ? mixPixels(p00, p10, p01, p11, fx, 16, fy, 16)
-                          : mixPixels16(p00, p10, p01, p11, fx, fy);
-      }
-      d[c] = out;
-    }
-    x0 -= job->sinStep;
-    y0 += job->cosStep;
-  }
+  walkRotateBand16(job, [source, portableMix](int64_t sx, int64_t sy, uint32_t fx, uint32_t fy) {
+    uint32_t p00 = rotatePixelAt(source, sx, sy), p10 = rotatePixelAt(source, sx + 1, sy);
+    uint32_t p01 = rotatePixelAt(source, sx, sy + 1);
+    uint32_t p11 = rotatePixelAt(source, sx + 1, sy + 1);
+    return portableMix ? mixPixels(p00, p10, p01, p11, fx, 16, fy, 16) : mixPixels16(p00, p10, p01, p11, fx, fy);
+  });
 }
 
 void rotateBandWorker(const RotateBandJob* job) { rotateBandRows16(job, true); }

@@ -32,31 +32,16 @@ inline uint32_t mixQuad(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, 
 
 void rotateBandWorkerSse(const RotateBandJob* job) {
   const Image* source = job->source;
-  Image* target = job->target;
-  int w = source->width, h = source->height, tw = target->width;
-  int64_t x0 = int64_t(job->x0) - int64_t(job->firstRow) * job->sinStep;
-  int64_t y0 = int64_t(job->y0) + int64_t(job->firstRow) * job->cosStep;
-  for (int r = job->firstRow; r < job->endRow; ++r) {
-    int64_t x = x0, y = y0;
-    uint32_t* d = target->pixels + static_cast<size_t>(r) * tw;
-    for (int c = 0; c < tw; ++c, x += job->cosStep, y += job->sinStep) {
-      uint32_t out = 0;
-      if (!(x < -65536 || (x >> 16) >= w || y < -65536 || (y >> 16) >= h)) {
-        int64_t sx = x >> 16, sy = y >> 16;
-        bool inside = sx >= 0 && sy >= 0 && sx + 1 < w && sy + 1 < h;
-        const uint32_t* p = inside ? source->pixels + sy * w + sx : nullptr;
-        out = p ? mixQuad(p[0], p[1], p[w], p[w + 1], static_cast<uint32_t>(x & 0xFFFF),
-                          static_cast<uint32_t>(y & 0xFFFF))
-                : mixQuad(rotatePixelAt(source, sx, sy), rotatePixelAt(source, sx + 1, sy),
-                               rotatePixelAt(source, sx, sy + 1),
-                               rotatePixelAt(source, sx + 1, sy + 1),
-                               static_cast<uint32_t>(x & 0xFFFF), static_cast<uint32_t>(y & 0xFFFF));
-      }
-      d[c] = out;
+  const int w = source->width, h = source->height;
+  walkRotateBand16(job, [source, w, h](int64_t sx, int64_t sy, uint32_t fx, uint32_t fy) {
+    // Inside the image the four neighbours are read directly; at its edges one by one.
+    if (sx >= 0 && sy >= 0 && sx + 1 < w && sy + 1 < h) {
+      const uint32_t* p = source->pixels + sy * w + sx;
+      return mixQuad(p[0], p[1], p[w], p[w + 1], fx, fy);
     }
-    x0 -= job->sinStep;
-    y0 += job->cosStep;
-  }
+    return mixQuad(rotatePixelAt(source, sx, sy), rotatePixelAt(source, sx + 1, sy),
+                   rotatePixelAt(source, sx, sy + 1), rotatePixelAt(source, sx + 1, sy + 1), fx, fy);
+  });
 }
 
 #else
