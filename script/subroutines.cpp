@@ -220,6 +220,17 @@ void assignParams(int first, const char* specs, int specLength, const char* valu
     const std::string ref = trimmed(spec.substr(0, eq));
     const bool hasDefault = eq != std::string::npos;
     const std::string fallback = hasDefault ? spec.substr(eq + 1) : std::string();
+    // The piece's value into `value`; when it has none, the default's. False when there is
+    // no default either (the target is then cleared).
+    auto evaluateOrDefault = [&]() {
+      if (piece) {
+        evaluateExpressionInto(value, piece->data(), piece->size());
+        if (value.type != -1) return true;
+      }
+      if (!hasDefault) return false;
+      evaluateExpressionInto(value, fallback.data(), fallback.size());
+      return true;
+    };
     if (!ref.empty() && ref[0] == '$') {
       std::string* target = parseStringVariable(ref.data(), ref.size());
       if (!target) {
@@ -230,38 +241,14 @@ void assignParams(int first, const char* specs, int specLength, const char* valu
         *target = *piece;
         continue;
       }
-      if (piece) {
-        evaluateExpressionInto(value, piece->data(), piece->size());
-        if (value.type != -1) {
-          *target = value.text;
-          continue;
-        }
-      }
-      if (hasDefault) {
-        evaluateExpressionInto(value, fallback.data(), fallback.size());
-        *target = value.text;
-      } else {
-        target->clear();
-      }
+      *target = evaluateOrDefault() ? value.text : std::string();
     } else if (!ref.empty() && ref[0] == '%') {
       int32_t* target = parseIntVariable(ref.data(), ref.size());
       if (!target) {
         errorc(kBadIntVariable, 1);
         continue;
       }
-      if (piece) {
-        evaluateExpressionInto(value, piece->data(), piece->size());
-        if (value.type != -1) {
-          *target = truncateToInt32(value.number);
-          continue;
-        }
-      }
-      if (hasDefault) {
-        evaluateExpressionInto(value, fallback.data(), fallback.size());
-        *target = truncateToInt32(value.number);
-      } else {
-        *target = 0;
-      }
+      *target = evaluateOrDefault() ? truncateToInt32(value.number) : 0;
     }
   }
 }
