@@ -11,6 +11,7 @@
 
 #include "runtime/crc.h"
 #include "runtime/regexp.h"
+#include "script/command_fixture.h"
 #include "script/command_table.h"
 #include "script/regexp_commands.h"
 #include "script/script_host.h"
@@ -19,14 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void run(const char* name, const std::string& args) {
-  if (g_commandMap.empty())
-    registerCommands(g_commandMap);
-  auto it = g_commandMap.find(crc32_hash(name));
-  ASSERT_NE(it, g_commandMap.end()) << name;
-  it->second(args.data(), static_cast<int>(args.size()));
-}
 
 // Runs in a game folder whose plugin/ holds the built library, as a game does.
 class RegexpCommandTest : public testing::Test {
@@ -48,7 +41,7 @@ class RegexpCommandTest : public testing::Test {
       *declareIntVariable(n) = -1;
     for (const char* n : {"m", "out", "a", "b", "c"})
       *declareStringVariable(n) = "old";
-    run("regexp_create", "");
+    runCommand("regexp_create", "");
     ASSERT_TRUE(isRegexpLoaded());
   }
   static fs::path game_, before_;
@@ -60,21 +53,21 @@ std::string strVar(const char* name) { return *declareStringVariable(name); }
 
 TEST_F(RegexpCommandTest, CreateTwiceKeepsTheLibrary) {
   void* module = g_regexpDll.module;
-  run("regexp_create", "");
+  runCommand("regexp_create", "");
   EXPECT_EQ(g_regexpDll.module, module);
   EXPECT_STREQ(currentCommandName, "regexp_create");
 }
 
 TEST_F(RegexpCommandTest, MatchSetsOnlyTheVariablesGiven) {
-  run("regexp_match", "\"abcd\", \"/bc/\", %pos");
+  runCommand("regexp_match", "\"abcd\", \"/bc/\", %pos");
   EXPECT_EQ(intVar("pos"), 1);
   EXPECT_EQ(intVar("len"), -1);
-  run("regexp_match", "\"abcd\", \"/c+d/\", %pos, %len, $m");
+  runCommand("regexp_match", "\"abcd\", \"/c+d/\", %pos, %len, $m");
   EXPECT_EQ(intVar("pos"), 2);
   EXPECT_EQ(intVar("len"), 2);
   EXPECT_EQ(strVar("m"), "cd");
   // No match: position and text keep their values, the length becomes 0.
-  run("regexp_match", "\"abcd\", \"/x/\", %pos, %len, $m");
+  runCommand("regexp_match", "\"abcd\", \"/x/\", %pos, %len, $m");
   EXPECT_EQ(intVar("pos"), 2);
   EXPECT_EQ(intVar("len"), 0);
   EXPECT_EQ(strVar("m"), "cd");
@@ -82,33 +75,33 @@ TEST_F(RegexpCommandTest, MatchSetsOnlyTheVariablesGiven) {
 }
 
 TEST_F(RegexpCommandTest, MatchWithBadArgumentsChangesNothing) {
-  run("regexp_match", "\"abcd\", \"/b/\"");
-  run("regexp_match", "\"abcd\", \"/b/\", %pos, $m");
-  run("regexp_match", "\"abcd\", \"/b/\", %nosuch");
+  runCommand("regexp_match", "\"abcd\", \"/b/\"");
+  runCommand("regexp_match", "\"abcd\", \"/b/\", %pos, $m");
+  runCommand("regexp_match", "\"abcd\", \"/b/\", %nosuch");
   EXPECT_EQ(intVar("pos"), -1);
   EXPECT_EQ(strVar("m"), "old");
 }
 
 TEST_F(RegexpCommandTest, CountReplaceTranslate) {
-  run("regexp_count", "\"a-b-c\", \"s/-/+/g\", %count");
+  runCommand("regexp_count", "\"a-b-c\", \"s/-/+/g\", %count");
   EXPECT_EQ(intVar("count"), 2);
-  run("regexp_replace", "\"a-b-c\", \"s/(\\w)-/<$1>/g\", $out");
+  runCommand("regexp_replace", "\"a-b-c\", \"s/(\\w)-/<$1>/g\", $out");
   EXPECT_EQ(strVar("out"), "<a><b>c");
-  run("regexp_replace", "\"\", \"s/a/b/\", $out");
+  runCommand("regexp_replace", "\"\", \"s/a/b/\", $out");
   EXPECT_EQ(strVar("out"), "");
-  run("regexp_replace", "\"abc\", \"\", $out");
+  runCommand("regexp_replace", "\"abc\", \"\", $out");
   EXPECT_EQ(strVar("out"), "abc");
-  run("regexp_trans", "\"hello\", \"tr/a-y/b-z/\", $out");
+  runCommand("regexp_trans", "\"hello\", \"tr/a-y/b-z/\", $out");
   EXPECT_EQ(strVar("out"), "ifmmp");
 }
 
 TEST_F(RegexpCommandTest, SplitAssignsTargetsWithDefaults) {
-  run("regexp_split", "\"x1,,y\", \"/,/\", $a, $b=\"none\", $c=z, %count=7");
+  runCommand("regexp_split", "\"x1,,y\", \"/,/\", $a, $b=\"none\", $c=z, %count=7");
   EXPECT_EQ(strVar("a"), "x1");
   EXPECT_EQ(strVar("b"), "none");
   EXPECT_EQ(strVar("c"), "y");
   EXPECT_EQ(intVar("count"), 7);
-  run("regexp_split", "\"12;0x1F\", \"/;/\", %pos, %len");
+  runCommand("regexp_split", "\"12;0x1F\", \"/;/\", %pos, %len");
   EXPECT_EQ(intVar("pos"), 12);
   EXPECT_EQ(intVar("len"), 31);
 }
@@ -116,12 +109,12 @@ TEST_F(RegexpCommandTest, SplitAssignsTargetsWithDefaults) {
 TEST_F(RegexpCommandTest, DoubleByteTextKeepsItsCharacters) {
   // "表" and "ソ" end in the byte "\\", "ー" in "[".
   const std::string hyo = "\x95\x5C", so = "\x83\x5C", bar = "\x81\x5B";
-  run("regexp_replace", "\"" + hyo + "n" + so + "[\", \"s/\\[/]/kg\", $out");
+  runCommand("regexp_replace", "\"" + hyo + "n" + so + "[\", \"s/\\[/]/kg\", $out");
   EXPECT_EQ(strVar("out"), hyo + "n" + so + "]");
-  run("regexp_match", "\"" + bar + "[" + hyo + "\", \"/\\[/k\", %pos, %len");
+  runCommand("regexp_match", "\"" + bar + "[" + hyo + "\", \"/\\[/k\", %pos, %len");
   EXPECT_EQ(intVar("pos"), 2);
   EXPECT_EQ(intVar("len"), 1);
-  run("regexp_split", "\"" + hyo + "," + so + "\", \"/,/k\", $a, $b");
+  runCommand("regexp_split", "\"" + hyo + "," + so + "\", \"/,/k\", $a, $b");
   EXPECT_EQ(strVar("a"), hyo);
   EXPECT_EQ(strVar("b"), so);
 }
@@ -129,7 +122,7 @@ TEST_F(RegexpCommandTest, DoubleByteTextKeepsItsCharacters) {
 TEST_F(RegexpCommandTest, PrintTurnsBackslashNIntoALineFeedOnceLoaded) {
   const std::string hyo = "\x95\x5C";
   testing::internal::CaptureStdout();
-  run("print", "\"a\\nb" + hyo + "n\"");
+  runCommand("print", "\"a\\nb" + hyo + "n\"");
   std::fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "a\nb" + hyo + "n");
 }

@@ -13,6 +13,7 @@
 #include "runtime/crc.h"
 #include "runtime/messages.h"
 #include "script/archive.h"
+#include "script/command_fixture.h"
 #include "script/command_table.h"
 #include "script/file_commands.h"
 #include "script/variables.h"
@@ -22,70 +23,40 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void run(const char* name, const std::string& args) {
-  if (g_commandMap.empty()) registerCommands(g_commandMap);
-  auto it = g_commandMap.find(crc32_hash(name));
-  ASSERT_NE(it, g_commandMap.end()) << name;
-  it->second(args.data(), static_cast<int>(args.size()));
-}
-
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeAll(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path().empty() ? "." : path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-class FileCommandTest : public testing::Test {
+class FileCommandTest : public WorkingFolderTest {
  protected:
+  FileCommandTest() : WorkingFolderTest("file_commands") {}
   void SetUp() override {
-    before_ = fs::current_path();
-    folder_ = fs::path(testing::TempDir()) / ("file_commands_" + std::to_string(getpid()));
-    fs::create_directories(folder_);
-    fs::current_path(folder_);
+    WorkingFolderTest::SetUp();
     *declareIntVariable("r") = -1;
     *declareStringVariable("s") = "old";
   }
-  void TearDown() override {
-    clearScriptVariables();
-    fs::current_path(before_);
-    fs::remove_all(folder_);
-  }
-  std::string takeReports() {
-    std::string text = readAll("Information.txt");
-    fs::remove("Information.txt");
-    return text;
-  }
   static int32_t result() { return *declareIntVariable("r"); }
   static std::string text() { return *declareStringVariable("s"); }
-  fs::path before_, folder_;
 };
 
 TEST_F(FileCommandTest, CopyCreatesFoldersAndReplaces) {
   writeAll("a.txt", "A");
-  run("copyFile", "'a.txt', 'x/y/z.txt', %r");
+  runCommand("copyFile", "'a.txt', 'x/y/z.txt', %r");
   EXPECT_EQ(result(), 1);
   EXPECT_EQ(readAll("x/y/z.txt"), "A");
   writeAll("b.txt", "BB");
-  run("copyFile", "'b.txt', 'x\\y\\z.txt', %r");
+  runCommand("copyFile", "'b.txt', 'x\\y\\z.txt', %r");
   EXPECT_EQ(result(), 1);
   EXPECT_EQ(readAll("x/y/z.txt"), "BB");
-  run("copyFile", "'b.txt', 'b.txt', %r");  // onto itself: the contents stay
+  runCommand("copyFile", "'b.txt', 'b.txt', %r");  // onto itself: the contents stay
   EXPECT_EQ(result(), 1);
   EXPECT_EQ(readAll("b.txt"), "BB");
-  run("copyFile", "'missing.txt', 'a.txt', %r");
+  runCommand("copyFile", "'missing.txt', 'a.txt', %r");
   EXPECT_EQ(result(), 0);
   EXPECT_EQ(readAll("a.txt"), "A");
   EXPECT_EQ(takeReports(), "");
 
-  run("copyFile", "'a.txt', '', %r");
+  runCommand("copyFile", "'a.txt', '', %r");
   EXPECT_NE(takeReports().find(kBadPath), std::string::npos);
-  run("copyFile", "'a.txt', 'a.txt/inside.txt', %r");  // a file stands where a folder must go
+  runCommand("copyFile", "'a.txt', 'a.txt/inside.txt', %r");  // a file stands where a folder must go
   EXPECT_NE(takeReports().find(kFolderNotCreated), std::string::npos);
-  run("copyFile", "'a.txt', 'c.txt', $s");  // a result it cannot deliver: nothing is done
+  runCommand("copyFile", "'a.txt', 'c.txt', $s");  // a result it cannot deliver: nothing is done
   EXPECT_FALSE(fs::exists("c.txt"));
   EXPECT_NE(takeReports(), "");
   EXPECT_EQ(result(), 0);
@@ -100,7 +71,7 @@ TEST_F(FileCommandTest, FailedCopyKeepsTheTarget) {
   small.rlim_cur = 4096;
   auto oldHandler = signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &small);
-  run("copyFile", "'big.bin', 'target.bin', %r");
+  runCommand("copyFile", "'big.bin', 'target.bin', %r");
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(result(), 0);
@@ -112,21 +83,21 @@ TEST_F(FileCommandTest, FailedCopyKeepsTheTarget) {
 TEST_F(FileCommandTest, MoveNeverReplaces) {
   writeAll("a.txt", "A");
   writeAll("b.txt", "B");
-  run("moveFile", "'a.txt', 'sub/dir/a2.txt', %r");
+  runCommand("moveFile", "'a.txt', 'sub/dir/a2.txt', %r");
   EXPECT_EQ(result(), 1);
   EXPECT_FALSE(fs::exists("a.txt"));
   EXPECT_EQ(readAll("sub/dir/a2.txt"), "A");
-  run("moveFile", "'b.txt', 'sub/dir/a2.txt', %r");
+  runCommand("moveFile", "'b.txt', 'sub/dir/a2.txt', %r");
   EXPECT_EQ(result(), 0);
   EXPECT_EQ(readAll("b.txt"), "B");
   EXPECT_EQ(readAll("sub/dir/a2.txt"), "A");
 
-  run("deleteFile", "'b.txt', %r");
+  runCommand("deleteFile", "'b.txt', %r");
   EXPECT_EQ(result(), 1);
   EXPECT_FALSE(fs::exists("b.txt"));
-  run("deleteFile", "'b.txt', %r");
+  runCommand("deleteFile", "'b.txt', %r");
   EXPECT_EQ(result(), 0);
-  run("deleteFile", "'sub', %r");  // folders are not deleted
+  runCommand("deleteFile", "'sub', %r");  // folders are not deleted
   EXPECT_EQ(result(), 0);
   EXPECT_TRUE(fs::is_directory("sub"));
   EXPECT_EQ(takeReports(), "");
@@ -143,16 +114,16 @@ TEST_F(FileCommandTest, ExistFile) {
       {"packed/only.txt", 1}, {"packed\\only.txt", 1}, {"", 0},
   };
   for (const auto& c : cases) {
-    run("existFile", std::string("'") + c.name + "', %r");
+    runCommand("existFile", std::string("'") + c.name + "', %r");
     EXPECT_EQ(result(), c.exists) << c.name;
   }
   g_dataFileIndex.clear();
   // Above the game's resolution a high-resolution copy under "z/" counts.
   writeAll("z/hi.png", "");
-  run("existFile", "'hi.png', %r");
+  runCommand("existFile", "'hi.png', %r");
   EXPECT_EQ(result(), 0);
   g_screenScale = 2.0f;
-  run("existFile", "'hi.png', %r");
+  runCommand("existFile", "'hi.png', %r");
   g_screenScale = 1.0f;
   EXPECT_EQ(result(), 1);
 }
@@ -169,18 +140,18 @@ TEST_F(FileCommandTest, PathParts) {
   };
   for (const auto& c : cases) {
     const std::string arg = std::string("'") + c.path + "', $s";
-    run("getBaseName", arg);
+    runCommand("getBaseName", arg);
     EXPECT_EQ(text(), c.base) << c.path;
-    run("getExtensionName", arg);
+    runCommand("getExtensionName", arg);
     EXPECT_EQ(text(), c.extension) << c.path;
-    run("getFileName", arg);
+    runCommand("getFileName", arg);
     EXPECT_EQ(text(), c.file) << c.path;
-    run("getParentFolderName", arg);
+    runCommand("getParentFolderName", arg);
     EXPECT_EQ(text(), c.parent) << c.path;
   }
   EXPECT_EQ(takeReports(), "");
   *declareStringVariable("s") = "kept";
-  run("getBaseName", "'', $s");
+  runCommand("getBaseName", "'', $s");
   EXPECT_EQ(text(), "kept");
   EXPECT_NE(takeReports().find(kBadPath), std::string::npos);
 }

@@ -13,6 +13,7 @@
 #include "runtime/dbcs.h"
 #include "runtime/paths.h"
 #include "runtime/regexp.h"
+#include "script/command_fixture.h"
 #include "script/command_table.h"
 #include "script/commands_cp932.h"
 #include "script/random.h"
@@ -30,13 +31,6 @@ std::string sj(const std::string& utf8) {
   std::string out(bytes, length);
   freeMemory(bytes);
   return out;
-}
-
-void run(const char* name, const std::string& args) {
-  if (g_commandMap.empty()) registerCommands(g_commandMap);
-  auto it = g_commandMap.find(crc32_hash(name));
-  ASSERT_NE(it, g_commandMap.end()) << name;
-  it->second(args.data(), static_cast<int>(args.size()));
 }
 
 class StringCommandTest : public testing::Test {
@@ -65,9 +59,9 @@ class StringCommandTest : public testing::Test {
 };
 
 TEST_F(StringCommandTest, LengthAndMiddle) {
-  run("len", "%n, " + sj("'ab表'"));
+  runCommand("len", "%n, " + sj("'ab表'"));
   EXPECT_EQ(intVar("n"), 4);
-  run("len", "%n, 123");  // a number has no text
+  runCommand("len", "%n, 123");  // a number has no text
   EXPECT_EQ(intVar("n"), 0);
 
   const struct {
@@ -78,11 +72,11 @@ TEST_F(StringCommandTest, LengthAndMiddle) {
       {"$s, 'abcdef', 4, -1", "ef"}, {"$s, 'abcdef', -2, 2", "ab"}, {"$s, 'abc', 3, 1", ""},
   };
   for (const auto& c : cases) {
-    run("mid", c.args);
+    runCommand("mid", c.args);
     EXPECT_EQ(strVar("s"), c.expected) << c.args;
   }
   // A double-byte character may be cut in the middle.
-  run("mid", "$s, " + sj("'表x'") + ", 1, 2");
+  runCommand("mid", "$s, " + sj("'表x'") + ", 1, 2");
   EXPECT_EQ(strVar("s"), sj("表").substr(1) + "x");
 }
 
@@ -98,9 +92,9 @@ TEST_F(StringCommandTest, CountAndMatchAtCharacterStarts) {
       {a + "A" + a, "A", 1, 2}, {a + "A" + a, a, 2, 0},      {"", "a", 0, -1},
   };
   for (const auto& c : cases) {
-    run("count", "'" + c.text + "', '" + c.ch + "', %n");
+    runCommand("count", "'" + c.text + "', '" + c.ch + "', %n");
     EXPECT_EQ(intVar("n"), c.count) << c.text;
-    run("match", "'" + c.text + "', '" + c.ch + "', %p");
+    runCommand("match", "'" + c.text + "', '" + c.ch + "', %p");
     EXPECT_EQ(intVar("p"), c.position) << c.text;
   }
   EXPECT_EQ(reports(), "");
@@ -111,7 +105,7 @@ TEST_F(StringCommandTest, CharacterArgumentMustBeOneCharacter) {
     for (const char* command : {"count", "match"}) {
       *declareIntVariable("n") = -99;
       fs::remove(folder_ + "Information.txt");
-      run(command, "'abc', '" + ch + "', %n");
+      runCommand(command, "'abc', '" + ch + "', %n");
       EXPECT_EQ(intVar("n"), -99) << command << " " << ch;
       EXPECT_NE(reports().find(kNotOneCharacter), std::string::npos) << command << " " << ch;
     }
@@ -119,21 +113,21 @@ TEST_F(StringCommandTest, CharacterArgumentMustBeOneCharacter) {
 }
 
 TEST_F(StringCommandTest, SplitTargetsAndDefaults) {
-  run("split", "'a,,b', ',', $x, $y=none, $z");
+  runCommand("split", "'a,,b', ',', $x, $y=none, $z");
   EXPECT_EQ(strVar("x"), "a");
   EXPECT_EQ(strVar("y"), "none");
   EXPECT_EQ(strVar("z"), "b");
-  run("split", "'1,0x1F', ',', %a, %b");
+  runCommand("split", "'1,0x1F', ',', %a, %b");
   EXPECT_EQ(intVar("a"), 1);
   EXPECT_EQ(intVar("b"), 31);
   // Separators of any other length give no pieces and no report: only defaults.
-  run("split", "'a,b', ',,,', $x=d, $y, %n");
+  runCommand("split", "'a,b', ',,,', $x=d, $y, %n");
   EXPECT_EQ(strVar("x"), "d");
   EXPECT_EQ(strVar("y"), "");
   EXPECT_EQ(intVar("n"), 0);
   // A double-byte separator whose second byte is "\\" splits only at that character.
   const std::string hyo = sj("表");
-  run("split", "'a" + hyo + "b\\c', '" + hyo + "', $x, $y");
+  runCommand("split", "'a" + hyo + "b\\c', '" + hyo + "', $x, $y");
   EXPECT_EQ(strVar("x"), "a");
   EXPECT_EQ(strVar("y"), "b\\c");
   EXPECT_EQ(reports(), "");
@@ -142,37 +136,37 @@ TEST_F(StringCommandTest, SplitTargetsAndDefaults) {
 TEST_F(StringCommandTest, SplitUTakesUtf16Pieces) {
   // "a,b" in UTF-16LE, built in a variable since literals cannot hold zero bytes.
   *declareStringVariable("s") = std::string("a\0,\0b\0", 6);
-  run("splitU", "$s, ',', $x, $y, $z=none");
+  runCommand("splitU", "$s, ',', $x, $y, $z=none");
   EXPECT_EQ(strVar("x"), std::string("a\0", 2));
   EXPECT_EQ(strVar("y"), std::string("b\0", 2));
   EXPECT_EQ(strVar("z"), "none");
-  run("countU", "$s, ',', %n");
+  runCommand("countU", "$s, ',', %n");
   EXPECT_EQ(intVar("n"), 1);
 }
 
 TEST_F(StringCommandTest, HexadecimalAndCase) {
-  run("itos16", "255, $s");
+  runCommand("itos16", "255, $s");
   EXPECT_EQ(strVar("s"), "FF");
-  run("itos16", "-1, $s");
+  runCommand("itos16", "-1, $s");
   EXPECT_EQ(strVar("s"), "FFFFFFFF");
-  run("stoi16", "'ff', %n");
+  runCommand("stoi16", "'ff', %n");
   EXPECT_EQ(intVar("n"), 255);
-  run("stoi16", "'FFFFFFFF', %n");
+  runCommand("stoi16", "'FFFFFFFF', %n");
   EXPECT_EQ(intVar("n"), -1);
 
   *declareStringVariable("s") = "Ab" + sj("ア") + "z";
-  run("upper", "$s");
+  runCommand("upper", "$s");
   EXPECT_EQ(strVar("s"), "AB" + sj("ア") + "Z");
-  run("lower", "$s");
+  runCommand("lower", "$s");
   EXPECT_EQ(strVar("s"), "ab" + sj("ア") + "z");
-  run("lower", "$undeclared");
+  runCommand("lower", "$undeclared");
   EXPECT_NE(reports(), "");
 }
 
 TEST_F(StringCommandTest, WrongArgumentCountsAreReported) {
   for (const char* command : {"len", "mid", "rand", "count", "match", "itos16", "split"}) {
     fs::remove(folder_ + "Information.txt");
-    run(command, "%n");
+    runCommand(command, "%n");
     EXPECT_NE(reports(), "") << command;
   }
   EXPECT_EQ(intVar("n"), -99);
@@ -236,7 +230,7 @@ TEST_F(StringCommandTest, KanaConversions) {
   };
   for (const auto& c : cases) {
     *declareStringVariable("s") = sj(c.from);
-    run("kana", std::string("$s, '") + c.mode + "'");
+    runCommand("kana", std::string("$s, '") + c.mode + "'");
     EXPECT_EQ(strVar("s"), sj(c.to)) << c.from << " " << c.mode;
   }
 }

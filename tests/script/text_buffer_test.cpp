@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/crc.h"
+#include "script/command_fixture.h"
 #include "script/command_table.h"
 #include "script/commands_cp932.h"
 #include "script/text_buffer.h"
@@ -20,22 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-
-void run(const char* name, const std::string& args) {
-  if (g_commandMap.empty()) registerCommands(g_commandMap);
-  auto it = g_commandMap.find(crc32_hash(name));
-  ASSERT_NE(it, g_commandMap.end()) << name;
-  it->second(args.data(), static_cast<int>(args.size()));
-}
-
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 TEST(TextLines, SplitKeepsEndingsPerEncoding) {
   const struct {
@@ -62,13 +47,11 @@ TEST(TextLines, SplitKeepsEndingsPerEncoding) {
   }
 }
 
-class TextBufferTest : public testing::Test {
+class TextBufferTest : public WorkingFolderTest {
  protected:
+  TextBufferTest() : WorkingFolderTest("text_buffer") {}
   void SetUp() override {
-    before_ = fs::current_path();
-    folder_ = fs::path(testing::TempDir()) / ("text_buffer_" + std::to_string(getpid()));
-    fs::create_directories(folder_);
-    fs::current_path(folder_);
+    WorkingFolderTest::SetUp();
     clearTextBuffers();
     g_textBufferEncoding = 0;
     *declareIntVariable("n") = -1;
@@ -77,18 +60,9 @@ class TextBufferTest : public testing::Test {
   void TearDown() override {
     clearTextBuffers();
     g_textBufferEncoding = 0;
-    clearScriptVariables();
-    fs::current_path(before_);
-    fs::remove_all(folder_);
-  }
-  // Reports land in the folder's "Information.txt"; returns them and starts afresh.
-  std::string takeReports() {
-    std::string text = readAll("Information.txt");
-    fs::remove("Information.txt");
-    return text;
+    WorkingFolderTest::TearDown();
   }
   static std::string strVar() { return *declareStringVariable("s"); }
-  fs::path before_, folder_;
 };
 
 TEST_F(TextBufferTest, LoadAndSaveRoundTrip) {
@@ -100,15 +74,15 @@ TEST_F(TextBufferTest, LoadAndSaveRoundTrip) {
   };
   for (const std::string& bytes : files) {
     writeAll("in.txt", bytes);
-    run("loadText", "'in.txt', %n");
-    run("saveText", "'out/copy.txt'");
+    runCommand("loadText", "'in.txt', %n");
+    runCommand("saveText", "'out/copy.txt'");
     EXPECT_EQ(readAll("out/copy.txt"), bytes);
   }
   EXPECT_EQ(takeReports(), "");
 
   // A missing file changes nothing, the count variable included.
   *declareIntVariable("n") = -5;
-  run("loadText", "'missing.txt', %n");
+  runCommand("loadText", "'missing.txt', %n");
   EXPECT_EQ(*declareIntVariable("n"), -5);
   EXPECT_EQ(g_textBufferEncoding, 2);
   EXPECT_EQ(g_textBuffer.size(), 1u);
@@ -117,29 +91,29 @@ TEST_F(TextBufferTest, LoadAndSaveRoundTrip) {
 
 TEST_F(TextBufferTest, SaveRangeAndModes) {
   g_textBuffer = {"a\n", "b\n", "c\n"};
-  run("saveText", "'r.txt', 1, 2");
+  runCommand("saveText", "'r.txt', 1, 2");
   EXPECT_EQ(readAll("r.txt"), "b\n");
-  run("saveText", "'r.txt', 2, 99, 'ab'");
+  runCommand("saveText", "'r.txt', 2, 99, 'ab'");
   EXPECT_EQ(readAll("r.txt"), "b\nc\n");
-  run("saveText", "'t.txt', 0, 3, 'w'");  // text mode: line feeds become CR LF
+  runCommand("saveText", "'t.txt', 0, 3, 'w'");  // text mode: line feeds become CR LF
   EXPECT_EQ(readAll("t.txt"), "a\r\nb\r\nc\r\n");
-  run("saveText", "'t.txt', 0, 1, 'a'");
+  runCommand("saveText", "'t.txt', 0, 1, 'a'");
   EXPECT_EQ(readAll("t.txt"), "a\r\nb\r\nc\r\na\r\n");
-  run("saveText", "'r.txt', 3, 1");  // an empty range writes an empty file
+  runCommand("saveText", "'r.txt', 3, 1");  // an empty range writes an empty file
   EXPECT_EQ(readAll("r.txt"), "");
   const std::string longName(250, 'n');  // the temporary name must not outgrow it
-  run("saveText", "'" + longName + "', 0, 1");
+  runCommand("saveText", "'" + longName + "', 0, 1");
   EXPECT_EQ(readAll(longName), "a\n");
   EXPECT_EQ(takeReports(), "");
 
   fs::create_directory("folder");
-  run("saveText", "'folder'");
+  runCommand("saveText", "'folder'");
   EXPECT_NE(takeReports().find("folder "), std::string::npos);
   EXPECT_TRUE(fs::is_directory("folder"));
-  run("saveText", "''");
+  runCommand("saveText", "''");
   EXPECT_NE(takeReports(), "");
   writeAll("blocker", "x");
-  run("saveText", "'blocker/inside.txt'");  // the folder cannot be made
+  runCommand("saveText", "'blocker/inside.txt'");  // the folder cannot be made
   EXPECT_NE(takeReports().find("blocker/"), std::string::npos);
   EXPECT_EQ(readAll("blocker"), "x");
 }
@@ -155,8 +129,8 @@ TEST_F(TextBufferTest, FailedSaveKeepsThePreviousFile) {
   small.rlim_cur = 4096;
   auto oldHandler = signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &small);
-  run("saveText", "'keep.txt'");
-  run("saveText", "'keep.txt', 0, 2000, 'ab'");
+  runCommand("saveText", "'keep.txt'");
+  runCommand("saveText", "'keep.txt', 0, 2000, 'ab'");
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, oldHandler);
   EXPECT_NE(takeReports().find("keep.txt "), std::string::npos);
@@ -168,32 +142,32 @@ TEST_F(TextBufferTest, FailedSaveKeepsThePreviousFile) {
 
 TEST_F(TextBufferTest, LineCommands) {
   g_textBuffer = {"  abc\r\n", "b\r\n"};
-  run("getText", "$s, 1");
+  runCommand("getText", "$s, 1");
   EXPECT_EQ(strVar(), "abc");
-  run("getText", "$s, 1, 1");
+  runCommand("getText", "$s, 1, 1");
   EXPECT_EQ(strVar(), "  abc\r\n");
-  run("insertText", "'a', 1, 1");
-  run("setText", "'B', 3, 0");
-  run("addText", "'c', 1, 0");
+  runCommand("insertText", "'a', 1, 1");
+  runCommand("setText", "'B', 3, 0");
+  runCommand("addText", "'c', 1, 0");
   EXPECT_EQ(g_textBuffer, (Lines{"a\r\n", "  abc\r\n", "B", "\r\nc"}));
   EXPECT_EQ(takeReports(), "");
 
   for (const char* bad : {"$s, 0", "$s, 5"}) {
-    run("getText", bad);
+    runCommand("getText", bad);
     EXPECT_NE(takeReports().find(kLineOutOfRange), std::string::npos) << bad;
   }
-  run("insertText", "'x', 5, 1");  // appending is addText's
-  run("setText", "'x', 0, 1");
-  run("addText", "'x', 1");  // always three arguments
+  runCommand("insertText", "'x', 5, 1");  // appending is addText's
+  runCommand("setText", "'x', 0, 1");
+  runCommand("addText", "'x', 1");  // always three arguments
   EXPECT_EQ(g_textBuffer.size(), 4u);
   EXPECT_EQ(strVar(), "  abc\r\n");
   EXPECT_NE(takeReports(), "");
 
   // The ending follows the loaded file's encoding.
   g_textBufferEncoding = 1;
-  run("addText", "'x', 0, 1");
+  runCommand("addText", "'x', 0, 1");
   EXPECT_EQ(g_textBuffer.back(), std::string("x\n\0", 3));
-  run("clearText", "");
+  runCommand("clearText", "");
   EXPECT_TRUE(g_textBuffer.empty());
   EXPECT_EQ(g_textBufferEncoding, 1);
 }
@@ -212,30 +186,30 @@ TEST_F(TextBufferTest, Sorting) {
   };
   for (const auto& c : cases) {
     g_textBuffer = start;
-    run("sortText", c.args);
+    runCommand("sortText", c.args);
     EXPECT_EQ(g_textBuffer, c.expected) << c.args;
   }
   g_textBuffer = {"b\n", "A\n", "a\n", "C\n"};
-  run("sortText", "0, 0, 4");
+  runCommand("sortText", "0, 0, 4");
   EXPECT_EQ(g_textBuffer[3], "C\n");
   EXPECT_EQ(g_textBuffer[0] == "A\n" || g_textBuffer[0] == "a\n", true);
   EXPECT_EQ(takeReports(), "");
-  run("sortText", "0, 5, 0");
+  runCommand("sortText", "0, 5, 0");
   EXPECT_NE(takeReports().find(kLineOutOfRange), std::string::npos);
 }
 
 TEST_F(TextBufferTest, FileListFillsAndAppends) {
   for (const char* name : {"b.txt", "a.txt", "c.dat"}) writeAll(name, "");
-  run("setFileList", "'', '*.txt', 0, %n");
+  runCommand("setFileList", "'', '*.txt', 0, %n");
   EXPECT_EQ(*declareIntVariable("n"), 2);
   EXPECT_EQ(g_fileList, (Lines{"./a.txt", "./b.txt"}));
-  run("setFileList", "'./', '*.dat', 8, %n");
+  runCommand("setFileList", "'./', '*.dat', 8, %n");
   EXPECT_EQ(*declareIntVariable("n"), 3);
-  run("getFileList", "$s, 2");
+  runCommand("getFileList", "$s, 2");
   EXPECT_EQ(strVar(), "./c.dat");
-  run("getFileList", "$s, 3");  // index equal to the size
+  runCommand("getFileList", "$s, 3");  // index equal to the size
   EXPECT_NE(takeReports().find(kListOutOfRange), std::string::npos);
-  run("setFileList", "'', '*.none', 0, %n");
+  runCommand("setFileList", "'', '*.none', 0, %n");
   EXPECT_EQ(*declareIntVariable("n"), 0);
 }
 

@@ -6,18 +6,12 @@
 #include <string>
 
 #include "runtime/crc.h"
+#include "script/command_fixture.h"
 #include "script/command_table.h"
 #include "script/time_commands.h"
 #include "script/variables.h"
 
 namespace {
-
-void run(const char* name, const std::string& args) {
-  if (g_commandMap.empty()) registerCommands(g_commandMap);
-  auto it = g_commandMap.find(crc32_hash(name));
-  ASSERT_NE(it, g_commandMap.end()) << name;
-  it->second(args.data(), static_cast<int>(args.size()));
-}
 
 TEST(Weekday, RollsOverLikeTheCalendarConversion) {
   const struct {
@@ -64,7 +58,7 @@ TEST_F(TimeCommandTest, LocalTimeOfAGivenTime) {
       {"-32400", 1970, 1, 1, 0, 0, 0},
   };
   for (const auto& c : cases) {
-    run("getLocalTime2", std::string(c.time) + ", %y, %mo, %d, %h, %mi, %s");
+    runCommand("getLocalTime2", std::string(c.time) + ", %y, %mo, %d, %h, %mi, %s");
     EXPECT_EQ(v("y"), c.y) << c.time;
     EXPECT_EQ(v("mo"), c.mo) << c.time;
     EXPECT_EQ(v("d"), c.d) << c.time;
@@ -76,15 +70,15 @@ TEST_F(TimeCommandTest, LocalTimeOfAGivenTime) {
 
 TEST_F(TimeCommandTest, NowAndWeekday) {
   const std::time_t before = std::time(nullptr);
-  run("getLocalTime", "%y, %mo, %d, %h, %mi, %s");
+  runCommand("getLocalTime", "%y, %mo, %d, %h, %mi, %s");
   std::tm now{};
   localtime_r(&before, &now);
   EXPECT_EQ(v("y"), now.tm_year + 1900);
   EXPECT_TRUE(v("mo") >= 1 && v("mo") <= 12);
   EXPECT_TRUE(v("h") >= 0 && v("h") <= 23);
-  run("getWeek", "2000, 1, 1, %w");
+  runCommand("getWeek", "2000, 1, 1, %w");
   EXPECT_EQ(v("w"), 6);
-  run("getWeek", "2024, 2, 30, %w");
+  runCommand("getWeek", "2024, 2, 30, %w");
   EXPECT_EQ(v("w"), 5);
 }
 

@@ -1,0 +1,61 @@
+// Helpers of the tests that run commands in-process through the command table.
+//
+//   runCommand("copyFile", "'a.txt', 'b.txt', %r");   // the own-script entry, as the line loop calls it
+//   class MyTest : public WorkingFolderTest { ... };   // a scratch folder as the working directory
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "runtime/crc.h"
+#include "script/command_table.h"
+#include "script/variables.h"
+
+// Runs the own-script entry of command `name` with the argument text `args`.
+inline void runCommand(const char* name, const std::string& args) {
+  if (g_commandMap.empty()) registerCommands(g_commandMap);
+  auto it = g_commandMap.find(crc32_hash(name));
+  ASSERT_NE(it, g_commandMap.end()) << name;
+  it->second(args.data(), static_cast<int>(args.size()));
+}
+
+inline std::string readAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes bytes to path, making its folders.
+inline void writeAll(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path().empty() ? "." : path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A fresh folder under the test temp folder is the working directory while a test runs;
+// afterwards the script variables are cleared, the old directory is back and the folder gone.
+class WorkingFolderTest : public testing::Test {
+ protected:
+  explicit WorkingFolderTest(const std::string& name)
+      : folder_(std::filesystem::path(testing::TempDir()) / (name + "_" + std::to_string(getpid()))) {}
+  void SetUp() override {
+    before_ = std::filesystem::current_path();
+    std::filesystem::create_directories(folder_);
+    std::filesystem::current_path(folder_);
+  }
+  void TearDown() override {
+    clearScriptVariables();
+    std::filesystem::current_path(before_);
+    std::filesystem::remove_all(folder_);
+  }
+  // Reports land in the folder's "Information.txt"; returns them and starts afresh.
+  std::string takeReports() {
+    std::string text = readAll("Information.txt");
+    std::filesystem::remove("Information.txt");
+    return text;
+  }
+  std::filesystem::path before_, folder_;
+};
