@@ -11,6 +11,7 @@
 
 #include "images/image.h"
 #include "images/images.h"
+#include "images/kernel_test_helpers.h"
 #include "runtime/cpu.h"
 
 namespace {
@@ -31,10 +32,6 @@ ImagePtr blank(int w, int h) {
   memset(image->pixels, 0, static_cast<size_t>(image->pixelCount) * 4);
   return ImagePtr(image);
 }
-std::vector<uint32_t> pixelsOf(const Image* image) {
-  return std::vector<uint32_t>(image->pixels, image->pixels + image->pixelCount);
-}
-uint32_t ch(uint32_t p, int n) { return (p >> (8 * n)) & 0xFF; }
 
 // Index and fraction of the bilinear walk with `bits` fraction bits (portable rule).
 void walk(int w, int tw, int x, int bits, int64_t* c, int64_t* f) {
@@ -80,38 +77,13 @@ std::vector<uint32_t> expectBilinear(const Image* s, int tw, int th, int hbits, 
         walk(s->height, th, y, vbits, &r, &g);
         if (hbits == 16) walk16(s->width, tw, x, &c, &f);
       }
-      uint32_t p = 0;
-      for (int n = 0; n < 4; ++n) {
-        int64_t a = ch(at(s, c, r), n), b = ch(at(s, std::min<int64_t>(c + 1, s->width - 1), r), n);
-        int64_t d = ch(at(s, c, r + 1), n), e = ch(at(s, std::min<int64_t>(c + 1, s->width - 1), r + 1), n);
-        int64_t v;
-        if (mulhi) {
-          int64_t top = (a * (65535 - f) >> 16) + (b * f >> 16);
-          int64_t bottom = (d * (65535 - f) >> 16) + (e * f >> 16);
-          v = (top * (65535 - g) >> 16) + (bottom * g >> 16);
-        } else {
-          int64_t H = int64_t(1) << hbits, V = int64_t(1) << vbits;
-          int64_t top = (a * (H - f) + b * f) / H, bottom = (d * (H - f) + e * f) / H;
-          v = (top * (V - g) + bottom * g) / V;
-        }
-        p |= static_cast<uint32_t>(v) << (8 * n);
-      }
-      out.push_back(p);
+      const int64_t c1 = std::min<int64_t>(c + 1, s->width - 1);
+      out.push_back(expectMix(at(s, c, r), at(s, c1, r), at(s, c, r + 1), at(s, c1, r + 1), f, g, hbits, vbits, mulhi));
     }
   return out;
 }
 
-class ResizeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    initImageTables();
-    selectImageKernels(0);
-  }
-  void TearDown() override {
-    g_workerCount = 1;
-    selectImageKernels(0);
-  }
-};
+using ResizeTest = KernelTest;
 
 TEST_F(ResizeTest, TargetSizeByKind) {
   struct Case {

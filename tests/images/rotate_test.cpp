@@ -9,6 +9,7 @@
 
 #include "images/image.h"
 #include "images/images.h"
+#include "images/kernel_test_helpers.h"
 #include "runtime/cpu.h"
 
 namespace {
@@ -19,10 +20,6 @@ Image* randomImage(int w, int h, unsigned seed) {
   for (int i = 0; i < image->pixelCount; ++i) image->pixels[i] = rng();
   return image;
 }
-std::vector<uint32_t> pixelsOf(const Image* image) {
-  return std::vector<uint32_t>(image->pixels, image->pixels + image->pixelCount);
-}
-uint32_t ch(uint32_t p, int n) { return (p >> (8 * n)) & 0xFF; }
 
 struct Walk {
   int W, H;
@@ -81,36 +78,13 @@ std::vector<uint32_t> expectRotation(const Image* s, const Walk& g, int bits, bo
         continue;
       }
       int64_t fx = x & (unit - 1), fy = y & (unit - 1);
-      uint32_t p = 0;
-      for (int n = 0; n < 4; ++n) {
-        int64_t a = ch(pixelAt(s, sx, sy), n), b = ch(pixelAt(s, sx + 1, sy), n);
-        int64_t d = ch(pixelAt(s, sx, sy + 1), n), e = ch(pixelAt(s, sx + 1, sy + 1), n), v;
-        if (mulhi) {
-          int64_t top = (a * (65535 - fx) >> 16) + (b * fx >> 16);
-          int64_t bottom = (d * (65535 - fx) >> 16) + (e * fx >> 16);
-          v = (top * (65535 - fy) >> 16) + (bottom * fy >> 16);
-        } else {
-          int64_t top = (a * (unit - fx) + b * fx) >> bits, bottom = (d * (unit - fx) + e * fx) >> bits;
-          v = (top * (unit - fy) + bottom * fy) >> bits;
-        }
-        p |= static_cast<uint32_t>(v) << (8 * n);
-      }
-      out.push_back(p);
+      out.push_back(expectMix(pixelAt(s, sx, sy), pixelAt(s, sx + 1, sy), pixelAt(s, sx, sy + 1),
+                              pixelAt(s, sx + 1, sy + 1), fx, fy, bits, bits, mulhi));
     }
   return out;
 }
 
-class RotateTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    initImageTables();
-    selectImageKernels(0);
-  }
-  void TearDown() override {
-    g_workerCount = 1;
-    selectImageKernels(0);
-  }
-};
+using RotateTest = KernelTest;
 
 TEST_F(RotateTest, ExactTurns) {
   Image* s = createImage(3, 2, 32);
