@@ -20,17 +20,9 @@
 #include "runtime/paths.h"
 #include "script/archive.h"
 #include "script/archive_writer.h"
+#include "script/game_folder_fixture.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void spit(const std::string& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
-}
 
 std::string randomBytes(size_t n, unsigned seed) {
   std::mt19937 rng(seed);
@@ -39,26 +31,9 @@ std::string randomBytes(size_t n, unsigned seed) {
   return s;
 }
 
-class ArchiveTest : public testing::Test {
+class ArchiveTest : public GameFolderTest {
  protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::string tmpl = testing::TempDir() + "archive_XXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl.data()));
-    dir_ = tmpl + "/";
-    std::snprintf(g_gameFolder, sizeof g_gameFolder, "%s", dir_.c_str());
-    std::snprintf(g_dataFolder, sizeof g_dataFolder, "%s", dir_.c_str());
-    g_dataFileIndex.clear();
-    g_archivesPresent = false;
-    testing::internal::CaptureStderr();  // headless boxes print there
-  }
-  void TearDown() override {
-    testing::internal::GetCapturedStderr();
-    g_dataFileIndex.clear();
-    g_archivesPresent = false;
-    g_gameFolder[0] = g_dataFolder[0] = 0;
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
+  ArchiveTest() : GameFolderTest("archive") {}
   void writeArchive(int number, const std::vector<ArchiveItem>& items, bool signature = true) {
     spit(dir_ + "arc" + std::to_string(number) + ".dat", buildDataArchive(items, signature));
   }
@@ -72,8 +47,6 @@ class ArchiveTest : public testing::Test {
     freeAligned(buffer);
     return result;
   }
-  std::string log() const { return slurp(dir_ + "Information.txt"); }
-  std::string dir_;
 };
 
 // "表" in Shift-JIS: a second byte "\\" inside a name.

@@ -16,18 +16,10 @@
 #include "script/command_table.h"
 #include "script/data_files.h"
 #include "script/file_io_commands.h"
+#include "script/game_folder_fixture.h"
 #include "script/variables.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void spit(const std::string& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
-}
 
 std::string lengthWord(uint32_t n) {
   return std::string{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
@@ -42,26 +34,9 @@ std::string zlibOf(const std::string& data) {
   return out;
 }
 
-class DataFilesTest : public testing::Test {
+class DataFilesTest : public GameFolderTest {
  protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::string tmpl = testing::TempDir() + "datafiles_XXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl.data()));
-    dir_ = tmpl + "/";
-    std::snprintf(g_gameFolder, sizeof g_gameFolder, "%s", dir_.c_str());
-    std::snprintf(g_dataFolder, sizeof g_dataFolder, "%s", dir_.c_str());
-    g_dataFileIndex.clear();
-    g_archivesPresent = false;
-    testing::internal::CaptureStderr();
-  }
-  void TearDown() override {
-    testing::internal::GetCapturedStderr();
-    g_dataFileIndex.clear();
-    g_archivesPresent = false;
-    g_gameFolder[0] = g_dataFolder[0] = 0;
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
+  DataFilesTest() : GameFolderTest("datafiles") {}
   // loadDataZlib into a new block; "<failed>" when it fails. Checks the zero byte after the data.
   std::string load(const std::string& name, int compressed) {
     char* buffer = nullptr;
@@ -72,8 +47,6 @@ class DataFilesTest : public testing::Test {
     freeAligned(buffer);
     return data;
   }
-  std::string log() const { return slurp(dir_ + "Information.txt"); }
-  std::string dir_;
 };
 
 TEST_F(DataFilesTest, EmptyDataCompressed) {
