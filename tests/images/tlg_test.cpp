@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "images/file_bytes.h"
 #include "images/image.h"
 #include "images/slide_compressor.h"
 #include "images/tlg.h"
@@ -16,18 +17,6 @@
 #include "runtime/cpu.h"
 
 namespace {
-
-std::vector<uint8_t> readFile(const std::string& path) {
-  std::vector<uint8_t> data;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return data;
-  std::fseek(f, 0, SEEK_END);
-  data.resize(size_t(std::ftell(f)));
-  std::fseek(f, 0, SEEK_SET);
-  if (std::fread(data.data(), 1, data.size(), f) != data.size()) data.clear();
-  std::fclose(f);
-  return data;
-}
 
 std::string tempPath(const char* name) { return testing::TempDir() + "tlg_test_" + name; }
 
