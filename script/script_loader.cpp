@@ -32,12 +32,6 @@ namespace {
 // zlib cannot expand data by more than about 1032 to 1; a larger unpacked size is a corrupt entry.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
-void appendLine(void* context, const char* line, int length, int lineNumber) {
-  auto& lines = *static_cast<std::vector<ScriptLine>*>(context);
-  lines.emplace_back();
-  tokenizeScriptLine(lines.back(), line, length, lineNumber);
-}
-
 std::string scriptArchiveName(int number, int useLocalLanguage) {
   if (number == 0) return std::string(g_gameFolder) + (useLocalLanguage ? kScriptArchiveLocal : kScriptArchiveEnglish);
   char name[512];
@@ -107,7 +101,7 @@ int readScript(uint64_t key, std::vector<ScriptLine>& lines) {
   }
   block.reset();
   std::snprintf(currentCommandName, sizeof currentCommandName, "%s", ulltos32(key).c_str());
-  splitScriptLines(buffer, static_cast<int>(length), appendLine, &lines);
+  tokenizeScriptText(buffer, static_cast<int>(length), lines);
   return 1;
 }
 

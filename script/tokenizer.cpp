@@ -119,3 +119,14 @@ void tokenizeScriptLine(ScriptLine& out, const char* line, int length, int) {
     tokenizeStatement(out, statement.data(), static_cast<int>(statement.size()));
   }
 }
+
+void tokenizeScriptText(const char* text, int length, std::vector<ScriptLine>& lines) {
+  splitScriptLines(
+      text, length,
+      [](void* context, const char* line, int lineLength, int lineNumber) {
+        auto& out = *static_cast<std::vector<ScriptLine>*>(context);
+        out.emplace_back();
+        tokenizeScriptLine(out.back(), line, lineLength, lineNumber);
+      },
+      &lines);
+}

@@ -18,6 +18,9 @@ int splitScriptLines(const char* text, int length, ScriptLineCallback callback, 
 // Fills out from one line. Pre-registers defsub names and funcLua/funcSqu functions.
 void tokenizeScriptLine(ScriptLine& out, const char* line, int length, int lineNumber);
 
+// Appends the tokenized lines of a whole script text to lines.
+void tokenizeScriptText(const char* text, int length, std::vector<ScriptLine>& lines);
+
 // Character classes of the script language.
 inline bool isStatementStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 inline bool isNameByte(unsigned char c) {

@@ -10,14 +10,7 @@ namespace {
 
 void tokenizeInto(std::vector<ScriptLine>& lines, const std::string& text) {
   lines.clear();
-  splitScriptLines(
-      text.data(), static_cast<int>(text.size()),
-      [](void* context, const char* line, int length, int number) {
-        auto& out = *static_cast<std::vector<ScriptLine>*>(context);
-        out.emplace_back();
-        tokenizeScriptLine(out.back(), line, length, number);
-      },
-      &lines);
+  tokenizeScriptText(text.data(), static_cast<int>(text.size()), lines);
 }
 
 // passes: for, then cal and next per pass (the loop body on its own line, as scripts write it).

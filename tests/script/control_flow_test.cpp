@@ -51,14 +51,7 @@ class ControlFlow : public testing::Test {
   static std::string run(const std::string& script) {
     reset();
     std::vector<ScriptLine>& lines = g_scriptLevels[0];
-    splitScriptLines(
-        script.data(), static_cast<int>(script.size()),
-        [](void* context, const char* line, int length, int number) {
-          auto& out = *static_cast<std::vector<ScriptLine>*>(context);
-          out.emplace_back();
-          tokenizeScriptLine(out.back(), line, length, number);
-        },
-        &lines);
+    tokenizeScriptText(script.data(), static_cast<int>(script.size()), lines);
     scanLabels(g_startScriptKey, lines, g_labelMap, g_scriptNames, g_loadedScripts[g_startScriptKey]);
     runLineLoop();
     return g_trace;

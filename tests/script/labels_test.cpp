@@ -20,14 +20,7 @@ constexpr uint64_t kKey = 0x1234567890ABCDEFull;
 
 std::vector<ScriptLine> tokenizeText(const std::string& text) {
   std::vector<ScriptLine> lines;
-  splitScriptLines(
-      text.data(), static_cast<int>(text.size()),
-      [](void* context, const char* line, int length, int number) {
-        auto& out = *static_cast<std::vector<ScriptLine>*>(context);
-        out.emplace_back();
-        tokenizeScriptLine(out.back(), line, length, number);
-      },
-      &lines);
+  tokenizeScriptText(text.data(), static_cast<int>(text.size()), lines);
   return lines;
 }
 

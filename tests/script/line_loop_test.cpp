@@ -23,14 +23,7 @@ std::string g_trace;
 
 void tokenizeInto(std::vector<ScriptLine>& lines, const std::string& text) {
   lines.clear();
-  splitScriptLines(
-      text.data(), static_cast<int>(text.size()),
-      [](void* context, const char* line, int length, int number) {
-        auto& out = *static_cast<std::vector<ScriptLine>*>(context);
-        out.emplace_back();
-        tokenizeScriptLine(out.back(), line, length, number);
-      },
-      &lines);
+  tokenizeScriptText(text.data(), static_cast<int>(text.size()), lines);
 }
 
 void rec(const char* text, int length) { g_trace += std::string(text, length) + ";"; }
