@@ -77,19 +77,6 @@ uint32_t readLe32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uin
 
 enum class Format { Unknown, Tlg, Bmp, Png, Jpeg, Tga };
 
-bool passesTgaTest(const uint8_t* d, int size) {
-  if (size <= 16) return false;
-  if (d[1] > 1) return false;
-  switch (d[2]) {
-    case 0: case 1: case 2: case 3: case 9: case 10: case 11: break;
-    default: return false;
-  }
-  switch (d[16]) {
-    case 8: case 15: case 16: case 24: case 32: return true;
-    default: return false;
-  }
-}
-
 Format sniff(const void* data, int size) {
   if (!data || size < 2) return Format::Unknown;
   const uint8_t* d = static_cast<const uint8_t*>(data);

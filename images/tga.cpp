@@ -9,7 +9,6 @@
 #include "images/tga_library.h"
 #include "images/tlg_messages.h"
 
-namespace {
 bool passesTgaTest(const uint8_t* d, int size) {
   if (!d || size <= 16 || d[1] > 1) return false;
   switch (d[2]) {
@@ -21,7 +20,6 @@ bool passesTgaTest(const uint8_t* d, int size) {
     default: return false;
   }
 }
-}  // namespace
 
 const char* describeTgaError(int code) {
   static const char* const texts[] = {"Success",     "Error",       "Out of memory", "Failed to open file",

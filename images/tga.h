@@ -1,7 +1,11 @@
 // TGA reader (from memory) and writer (to a file).
 #pragma once
+#include <cstdint>
+
 #include "images/image.h"
 
+// The TGA test of the file front: no colour map beyond type 1, a known image type and depth.
+bool passesTgaTest(const uint8_t* d, int size);
 // The TGA test of the file front, then width, height and depth.
 void readTgaHeader(const void* data, int size, int* width, int* height, int* bits);
 Image* loadTgaImage(const void* data, int size);
