@@ -182,15 +182,20 @@ int blendImage(Image** target, const Image* source, int mode, int x, int y, int 
                int grow) {
   // Modes outside the table are refused rather than indexing past it.
   if (mode < 0 || mode >= kBlendModeCount) return 0;
+  return runGrowingKernel(target, source, x, y, opacity, grow, g_blendOps[mode], "-BLD: ", 0);
+}
+
+int runGrowingKernel(Image** target, const Image* source, int x, int y, int opacity, int grow,
+                     int (*kernel)(Image*, const Image*, int, int, int), const char* tag, int canvasBits) {
   Image* t = target ? *target : nullptr;
-  if (!grow) return g_blendOps[mode](t, source, x, y, opacity);
+  if (!grow) return kernel(t, source, x, y, opacity);
   if (!t || !source) {
-    imageOpMessage("-BLD: ", kImageNotLoaded);
+    imageOpMessage(tag, kImageNotLoaded);
     return 0;
   }
   int sw = source->width, sh = source->height;
   if (!(x < 0 || y < 0 || int64_t(x) + sw > t->width || int64_t(y) + sh > t->height))
-    return g_blendOps[mode](t, source, x, y, opacity);
+    return kernel(t, source, x, y, opacity);
   int64_t wide = std::max<int64_t>(t->width, int64_t(x) + sw) + std::max<int64_t>(-int64_t(x), 0);
   int64_t high = std::max<int64_t>(t->height, int64_t(y) + sh) + std::max<int64_t>(-int64_t(y), 0);
   // A canvas beyond the decoders' limit counts as a failed allocation.
@@ -198,14 +203,14 @@ int blendImage(Image** target, const Image* source, int mode, int x, int y, int 
                  decodeSizeAllowed(static_cast<int>(wide), static_cast<int>(high));
   int width = allowed ? static_cast<int>(wide) : 0;
   int height = allowed ? static_cast<int>(high) : 0;
-  Image* canvas = createImage(width, height, t->bits);
+  Image* canvas = createImage(width, height, canvasBits ? canvasBits : t->bits);
   if (!canvas) {
-    imageOpMessage("-BLD: ", kImageOutOfMemory);
+    imageOpMessage(tag, kImageOutOfMemory);
     return 0;
   }
   memset(canvas->pixels, 0, static_cast<size_t>(canvas->pixelCount) * 4);
   copyImageRect(canvas, t, std::max(-x, 0), std::max(-y, 0));
-  int result = g_blendOps[mode](canvas, source, std::max(x, 0), std::max(y, 0), opacity);
+  int result = kernel(canvas, source, std::max(x, 0), std::max(y, 0), opacity);
   freeImage(target);
   *target = canvas;
   return result;

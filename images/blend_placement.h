@@ -48,3 +48,9 @@ inline bool isPartialOpacity(int opacity) { return static_cast<unsigned>(opacity
 // The checks every blend kernel starts with; prints the message under `tag`.
 bool checkBlendArguments(Image* target, const Image* source, int x, int y, const char* tag,
                          ImageOverlap* o);
+
+// Runs kernel with the source at (x, y). With grow, a source reaching outside the target
+// first gets a new transparent canvas of canvasBits (0: the target's) holding both, the
+// old picture moved by the part that lay left of or above it; *target becomes the canvas.
+int runGrowingKernel(Image** target, const Image* source, int x, int y, int opacity, int grow,
+                     int (*kernel)(Image*, const Image*, int, int, int), const char* tag, int canvasBits);

@@ -8,7 +8,6 @@
 #include "images/blend.h"
 #include "images/blend_placement.h"
 #include "images/image.h"
-#include "images/image_ops_limits.h"
 #include "images/image_ops_messages.h"
 
 namespace {
@@ -56,33 +55,7 @@ int xorImageRect(Image* target, const Image* source, int x, int y) {
 int compositeImage(Image** target, const Image* source, int kind, int x, int y, int grow) {
   // Kind 3 and kinds outside the table have no operation.
   if (kind < 0 || kind > 8 || !g_compositeOps[kind]) return 0;
-  Image* t = target ? *target : nullptr;
-  if (!grow) return g_compositeOps[kind](t, source, x, y, 255);
-  if (!t || !source) {
-    imageOpMessage("-CMP: ", kImageNotLoaded);
-    return 0;
-  }
-  int sw = source->width, sh = source->height;
-  if (!(x < 0 || y < 0 || int64_t(x) + sw > t->width || int64_t(y) + sh > t->height))
-    return g_compositeOps[kind](t, source, x, y, 255);
-  int64_t wide = std::max<int64_t>(t->width, int64_t(x) + sw) + std::max<int64_t>(-int64_t(x), 0);
-  int64_t high = std::max<int64_t>(t->height, int64_t(y) + sh) + std::max<int64_t>(-int64_t(y), 0);
-  // A canvas beyond the decoders' limit counts as a failed allocation.
-  bool allowed = wide <= kMaxDecodeSide && high <= kMaxDecodeSide &&
-                 decodeSizeAllowed(static_cast<int>(wide), static_cast<int>(high));
-  int width = allowed ? static_cast<int>(wide) : 0;
-  int height = allowed ? static_cast<int>(high) : 0;
-  Image* canvas = createImage(width, height, 32);
-  if (!canvas) {
-    imageOpMessage("-CMP: ", kImageOutOfMemory);
-    return 0;
-  }
-  memset(canvas->pixels, 0, static_cast<size_t>(canvas->pixelCount) * 4);
-  copyImageRect(canvas, t, std::max(-x, 0), std::max(-y, 0));
-  int result = g_compositeOps[kind](canvas, source, std::max(x, 0), std::max(y, 0), 255);
-  freeImage(target);
-  *target = canvas;
-  return result;
+  return runGrowingKernel(target, source, x, y, 255, grow, g_compositeOps[kind], "-CMP: ", 32);
 }
 
 int copyImage(Image** target, const Image* source) {
