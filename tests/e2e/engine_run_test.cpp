@@ -8,20 +8,14 @@
 namespace {
 
 TEST(EngineRun, PrintsAndEnds) {
-  TestGame game;
-  game.addScript("script/0.txt", "print \"hello\"\nend\nprint \"not reached\"\n");
-  ASSERT_TRUE(game.pack());
-  GameRun run = game.run();
+  GameRun run = runScript("print \"hello\"\nend\nprint \"not reached\"\n");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "hello");
   EXPECT_EQ(run.log, "");
 }
 
 TEST(EngineRun, RunsToTheLastLineWithoutEnd) {
-  TestGame game;
-  game.addScript("script/0.txt", "print \"a\"\n\n*label\n「message text is not shown yet」\nprint \"b\":print \"c\"\n");
-  ASSERT_TRUE(game.pack());
-  GameRun run = game.run();
+  GameRun run = runScript("print \"a\"\n\n*label\n「message text is not shown yet」\nprint \"b\":print \"c\"\n");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "abc");
 }
@@ -56,10 +50,7 @@ TEST(EngineRun, GameOptionChangesIntoTheFolder) {
 }
 
 TEST(EngineRun, UnknownCommandIsReportedAndTheNextStatementRuns) {
-  TestGame game;
-  game.addScript("script/0.txt", "print \"a\"\nnoSuchCommand 1:print \"b\"\nprint \"c\"\n");
-  ASSERT_TRUE(game.pack());
-  GameRun run = game.run();
+  GameRun run = runScript("print \"a\"\nnoSuchCommand 1:print \"b\"\nprint \"c\"\n");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "abc");
   const std::string log = fromCp932(run.log);
@@ -80,10 +71,7 @@ TEST(EngineRun, MissingStartScriptIsReported) {
 }
 
 TEST(EngineRun, BadLabelStopsTheStart) {
-  TestGame game;
-  game.addScript("script/0.txt", "print \"x\"\n*bad!label\n");
-  ASSERT_TRUE(game.pack());
-  GameRun run = game.run();
+  GameRun run = runScript("print \"x\"\n*bad!label\n");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(contains(fromCp932(run.log), "[2] *bad!label ※ラベル名が不正です")) << fromCp932(run.log);

@@ -2,25 +2,16 @@
 // game whose plugin/ folder holds the built library.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "game_fixture.h"
+#include "e2e/game_fixture.h"
 
 namespace {
-
-void installPlugin(TestGame& game) {
-  const char* build = std::getenv("ENGINE_BUILD_DIR");
-  std::filesystem::path plugin = std::filesystem::path(build ? build : ".") / "plugin" / "bregexp.so";
-  std::filesystem::create_directories(game.gameFolder() + "/plugin");
-  std::filesystem::create_symlink(std::filesystem::absolute(plugin), game.gameFolder() + "/plugin/bregexp.so");
-}
 
 // Every command of the family from the own script; results printed one per line.
 TEST(RegexpEndToEnd, ScriptsUseEveryCommand) {
   TestGame game;
-  installPlugin(game);
+  ASSERT_TRUE(game.addPlugin("bregexp.so"));
   game.addScript("script/0.txt",
                  "regexp_create\n"
                  "regexp_create\n"
@@ -60,7 +51,7 @@ TEST(RegexpEndToEnd, ScriptsUseEveryCommand) {
 // never the second byte of "表" followed by "n".
 TEST(RegexpEndToEnd, PrintLineBreaksFollowTheLibrary) {
   TestGame game;
-  installPlugin(game);
+  ASSERT_TRUE(game.addPlugin("bregexp.so"));
   game.addScript("script/0.txt",
                  "print \"a\\nb表n|\"\n"
                  "regexp_create\n"
@@ -91,7 +82,7 @@ TEST(RegexpEndToEnd, MissingLibraryIsReported) {
 // The same commands as Lua helper functions: lists from 1, nil for no match.
 TEST(RegexpEndToEnd, LuaScriptsGetListsAndNil) {
   TestGame game;
-  installPlugin(game);
+  ASSERT_TRUE(game.addPlugin("bregexp.so"));
   game.addScript("script/0.txt", "loadLua \"regexp.lua\"\nend\n");
   game.addFile("regexp.lua", toCp932(
                                  "regexp_create()\n"
