@@ -15,28 +15,21 @@ namespace {
 inline bool isLead(char c) { return g_leadByteSet[static_cast<unsigned char>(c)]; }
 inline bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
-std::string toUtf8(const std::string& text) {
+// Text through one of the code-page conversions.
+std::string convertText(const std::string& text, char* (*convert)(const char*, unsigned int*)) {
   if (text.empty()) return {};
   unsigned int length = static_cast<unsigned int>(text.size());
-  char* utf8 = sjis_to_utf8(text.c_str(), &length);
-  if (!utf8) return {};
-  std::string result(utf8, length);
-  freeMemory(utf8);
+  char* bytes = convert(text.c_str(), &length);
+  if (!bytes) return {};
+  std::string result(bytes, length);
+  freeMemory(bytes);
   // An unmappable character converts to a zero byte; keep what precedes it.
   result.resize(std::strlen(result.c_str()));
   return result;
 }
 
-std::string toCodePage(const std::string& text) {
-  if (text.empty()) return {};
-  unsigned int length = static_cast<unsigned int>(text.size());
-  char* bytes = utf8_to_sjis(text.c_str(), &length);
-  if (!bytes) return {};
-  std::string result(bytes, length);
-  freeMemory(bytes);
-  result.resize(std::strlen(result.c_str()));
-  return result;
-}
+std::string toUtf8(const std::string& text) { return convertText(text, sjis_to_utf8); }
+std::string toCodePage(const std::string& text) { return convertText(text, utf8_to_sjis); }
 
 // "\\" to "/" on the code-page bytes (a second byte 0x5C stays), then UTF-8.
 std::string hostForm(const char* path) {
