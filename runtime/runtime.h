@@ -12,3 +12,5 @@
 #include "runtime/fastmath.h"
 #include "runtime/matrix.h"
 #include "runtime/regexp.h"
+#include "runtime/plugin.h"
+#include "runtime/plugin_exports.h"

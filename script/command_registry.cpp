@@ -56,8 +56,8 @@ constexpr CommandEntry kBuiltinCommands[] = {
     command<cmd_getLocalTime>("getLocalTime", 6, 1),
     command<cmd_getLocalTime2>("getLocalTime2", 6, 1),
     command<cmd_getWeek>("getWeek", 1, 1),
-    // loadLibrary
-    // freeLibrary
+    command<cmd_loadLibrary>("loadLibrary"),
+    command<cmd_freeLibrary>("freeLibrary"),
     textCommand("int", handleInt),
     textCommand("string", handleString),
     textCommand("variableExist", handleVariableExist),

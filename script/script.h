@@ -28,3 +28,4 @@
 #include "script/control_flow.h"
 #include "script/assignment.h"
 #include "script/variable_commands.h"
+#include "script/plugin_commands.h"
