@@ -216,8 +216,8 @@ int rotateBilinear(Image** target, const Image* source, double degrees, double s
   return 1;
 }
 
-int rotateBilinearSsePortable(Image** target, const Image* source, double degrees,
-                              double scale) {
+int rotateInOneBand(Image** target, const Image* source, double degrees, double scale,
+                    RotateBandWorker worker) {
   RotateGeometry g;
   rotateGeometry(source, degrees, scale, 16, &g);
   if (!prepareResult(target, source, g.width, g.height, true)) {
@@ -227,8 +227,14 @@ int rotateBilinearSsePortable(Image** target, const Image* source, double degree
   RotateBandJob job{*target, source, 0, g.height, static_cast<int32_t>(g.sinStep),
                     static_cast<int32_t>(g.cosStep), static_cast<int32_t>(g.x0),
                     static_cast<int32_t>(g.y0)};
-  rotateBandRows16(&job, false);
+  worker(&job);
   return 1;
+}
+
+int rotateBilinearSsePortable(Image** target, const Image* source, double degrees,
+                              double scale) {
+  return rotateInOneBand(target, source, degrees, scale,
+                         [](const RotateBandJob* job) { rotateBandRows16(job, false); });
 }
 
 // The 16-bit band walk, per pixel (the reference the vector worker matches) or with the

@@ -18,6 +18,9 @@ bool rotateGeometry(const Image* source, double degrees, double scale, int bits,
                     RotateGeometry* g);
 // A source pixel, 0 outside the image.
 uint32_t rotatePixelAt(const Image* source, int64_t sx, int64_t sy);
+// The 16-bit rotation as one band of the whole result, run by worker.
+int rotateInOneBand(Image** target, const Image* source, double degrees, double scale,
+                    RotateBandWorker worker);
 // Rows of a 16-bit band job, pixel by pixel.
 void rotateBandRows16(const RotateBandJob* job, bool portableMix);
 

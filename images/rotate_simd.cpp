@@ -1,8 +1,6 @@
 // The 16-bit bilinear rotate in SSE2: the four neighbours of each position mixed in one
 // register, each channel weighted by the high half of a 16 x 16-bit product.
 #include "images/image.h"
-#include "images/image_ops_messages.h"
-#include "images/resize_internal.h"
 #include "images/rotate.h"
 #include "images/rotate_internal.h"
 
@@ -51,15 +49,5 @@ void rotateBandWorkerSse(const RotateBandJob* job) { rotateBandRows16(job, false
 #endif
 
 int rotateBilinearSse(Image** target, const Image* source, double degrees, double scale) {
-  RotateGeometry g;
-  rotateGeometry(source, degrees, scale, 16, &g);
-  if (!prepareResult(target, source, g.width, g.height, true)) {
-    imageOpMessage("-ROT: ", kImageOutOfMemory);
-    return 0;
-  }
-  RotateBandJob job{*target, source, 0, g.height, static_cast<int32_t>(g.sinStep),
-                    static_cast<int32_t>(g.cosStep), static_cast<int32_t>(g.x0),
-                    static_cast<int32_t>(g.y0)};
-  rotateBandWorkerSse(&job);
-  return 1;
+  return rotateInOneBand(target, source, degrees, scale, rotateBandWorkerSse);
 }
