@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "game_fixture.h"
@@ -103,6 +105,42 @@ TEST(PluginEndToEnd, MissingLibraryIsReportedAndTheScriptGoesOn) {
   for (size_t at = log.find(kPluginNotLoaded); at != std::string::npos; at = log.find(kPluginNotLoaded, at + 1))
     ++reports;
   EXPECT_EQ(reports, 2) << fromCp932(log);
+}
+
+// The executable exports every name of runtime/plugin_exports.list and nothing else of
+// its own (the linker adds only "main", names starting with "_" and library template
+// instances it must export).
+TEST(PluginEndToEnd, ExecutableExportsExactlyTheList) {
+  const char* source = std::getenv("ENGINE_SOURCE_DIR");
+  std::ifstream list(std::string(source ? source : "..") + "/runtime/plugin_exports.list");
+  std::set<std::string> listed;
+  // Entries are "    name;" (C linkage) or "    \"demangled\";" lines.
+  for (std::string line; std::getline(list, line);) {
+    if (line.size() < 6 || line.compare(0, 4, "    ") != 0 || line.back() != ';') continue;
+    std::string name = line.substr(4, line.size() - 5);
+    if (name.size() > 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+    listed.insert(name);
+  }
+  EXPECT_EQ(listed.size(), 104u);
+
+  std::string command = "nm -D --defined-only -C '" + TestGame::engineBinary() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
+  ASSERT_EQ(pclose(pipe), 0);
+  std::set<std::string> exported;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    size_t name = line.find(' ', line.find(' ') + 1);  // address, kind, name
+    if (name != std::string::npos) exported.insert(line.substr(name + 1));
+  }
+  for (const std::string& name : listed) EXPECT_TRUE(exported.count(name)) << "not exported: " << name;
+  for (const std::string& name : exported) {
+    bool linkerOwn = name == "main" || name[0] == '_' || name.compare(0, 5, "std::") == 0;
+    EXPECT_TRUE(listed.count(name) || linkerOwn) << "exported but not listed: " << name;
+  }
 }
 
 }  // namespace
