@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -451,6 +452,17 @@ TEST(Tlg, NullImageIsRefused) {
   EXPECT_EQ(saveTlgImage("x.tlg", nullptr, 0, 0, 0), 0);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.rfind("TLG: \"x.tlg\" ", 0), 0u);
+}
+
+// Engine paths separate folders with "\\", as the other savers take them.
+TEST(Tlg, SavesToAnEnginePath) {
+  const std::string folder = tempPath("folder");
+  std::filesystem::create_directories(folder);
+  Image* image = makePicture(4, 3, 32, 5);
+  EXPECT_EQ(saveTlgImage((folder + "\\x.tlg").c_str(), image, 0, 0, 0), 1);
+  EXPECT_FALSE(readFile(folder + "/x.tlg").empty());
+  freeImage(&image);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(Tlg, HostileStreamsNeverCrash) {
