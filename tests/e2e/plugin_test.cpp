@@ -107,6 +107,22 @@ TEST(PluginEndToEnd, MissingLibraryIsReportedAndTheScriptGoesOn) {
   EXPECT_EQ(reports, 2) << fromCp932(log);
 }
 
+// Creating the device after the load calls the plug-in's DeviceReset.
+TEST(PluginEndToEnd, DeviceCreationCallsDeviceReset) {
+  TestGame game;
+  copyPlugin(game, "plugin/test_plugin.so");
+  game.addScript("script/0.txt",
+                 "loadLibrary \"test_plugin.dll\"\n"
+                 "print \"before|\"\n"
+                 "screen 640, 360, 640, 2\n"
+                 "print \"after|\"\n"
+                 "end\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "before|test_plugin reset\nafter|")) << run.out;
+}
+
 // The executable exports every name of runtime/plugin_exports.list and nothing else of
 // its own (the linker adds only "main", names starting with "_" and library template
 // instances it must export).
