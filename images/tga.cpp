@@ -8,6 +8,7 @@
 
 #include "images/tga_library.h"
 #include "images/tlg_messages.h"
+#include "runtime/files.h"
 
 bool passesTgaTest(const uint8_t* d, int size) {
   if (!d || size <= 16 || d[1] > 1) return false;
@@ -148,7 +149,7 @@ int saveTgaImage(const char* path, Image* image, int depth, int rle) {
       out += bytes;
     }
   }
-  TgaHandle* h = openTgaHandle(path, "wb");
+  TgaHandle* h = openTgaHandle(path && *path ? toHostPath(path).c_str() : "", "wb");
   if (!h) {
     std::printf(kTgaCannotSave, path);
     std::fflush(stdout);

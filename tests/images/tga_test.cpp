@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -162,6 +163,17 @@ TEST(Tga, SaveRefusals) {
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("TGA: \"a.tga\" "), std::string::npos);
   freeImage(&image);
+}
+
+// Engine paths separate folders with "\\", as the other savers take them.
+TEST(Tga, SavesToAnEnginePath) {
+  const std::string folder = testing::TempDir() + "tga_test_folder";
+  std::filesystem::create_directories(folder);
+  Image* image = picture(3, 2, 1);
+  EXPECT_EQ(saveTgaImage((folder + "\\x.tga").c_str(), image, 24, 0), 1);
+  EXPECT_FALSE(readFile(folder + "/x.tga").empty());
+  freeImage(&image);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(Tga, HostileFilesNeverCrash) {
