@@ -275,7 +275,8 @@ static int loadCompressed(const char* name, FILE* f, uint32_t stored, uint64_t k
     capacity = 0;
     return 0;
   }
-  if (size == 0) size = static_cast<uint32_t>(length);
+  // As for plain files, a size passed in never reaches past the data.
+  if (size == 0 || size > length) size = static_cast<uint32_t>(length);
   return 1;
 }
 

@@ -158,6 +158,9 @@ TEST_F(ArchiveTest, WorkBufferAndPartialReads) {
   EXPECT_GE(grown, 5000u);
   EXPECT_EQ(getWorkBuffer(16), g_workBuffer);
   EXPECT_EQ(g_workBufferCapacity, grown);  // never shrinks
+  size = 100000;  // a compressed entry too gives no more than its data
+  ASSERT_EQ(loadFile("w.bin", g_workBuffer, size, g_workBufferCapacity), 1);
+  EXPECT_EQ(size, 5000u);
 
   char* buffer = nullptr;
   uint32_t capacity = 0;
