@@ -44,15 +44,16 @@ bool readTlg6(Image* image, TlgSizeCallback sizeCallback, TlgRowCallback rowCall
 
   int blocksX = (width - 1) / 8 + 1;
   int blocksY = (height - 1) / 8 + 1;
-  int fullBlocks = width / 8;
-  int lastWidth = width - fullBlocks * 8;
   size_t filterCount = size_t(blocksX) * size_t(blocksY);
-  auto pool = alignedBuffer<uint8_t>(maxBitLength / 8 + 1 + kPoolSlack);
+  // One group's colour streams side by side, each with its slack.
+  size_t streamRoom = maxBitLength / 8 + 1 + kPoolSlack;
+  auto pool = alignedBuffer<uint8_t>(streamRoom * size_t(colours));
   auto residuals = alignedBuffer<uint32_t>(size_t(width) * 8 + 1);
   auto filters = alignedBuffer<uint8_t>(filterCount);
   auto initialRow = alignedBuffer<uint32_t>(size_t(width));
   auto ring = alignedBuffer<uint8_t>(4096 + 16);
-  if (!pool || !residuals || !filters || !initialRow || !ring) return false;
+  auto scratch = alignedBuffer<uint32_t>(tlg6GroupScratchWords(width));
+  if (!pool || !residuals || !filters || !initialRow || !ring || !scratch) return false;
   uint32_t initial = colours == 3 ? 0xFF000000u : 0;
   fillWords32(initialRow.get(), width, initial);
   fillTlg6FilterRing(ring.get());
@@ -75,34 +76,27 @@ bool readTlg6(Image* image, TlgSizeCallback sizeCallback, TlgRowCallback rowCall
     int ylim = height - y0 < 8 ? height : y0 + 8;
     int rows = ylim - y0;
     long count = long(rows) * width;
+    const uint8_t* streams[4] = {};
+    size_t lengths[4] = {};
     for (int c = 0; c < colours; ++c) {
       uint32_t word = reader->read32(&ok);
       uint32_t bitLength = word & 0x3FFFFFFF;
       size_t bytes = (size_t(bitLength) + 7) / 8;
       if (!ok || bitLength > maxBitLength || bytes > reader->remaining()) return false;
-      reader->read(pool.get(), uint32_t(bytes));
-      std::memset(pool.get() + bytes, 0, kPoolSlack);
+      uint8_t* stream = pool.get() + streamRoom * size_t(c);
+      reader->read(stream, uint32_t(bytes));
+      std::memset(stream + bytes, 0, kPoolSlack);
       if (word >> 30) continue;  // an unknown coding method: skipped, stream kept in step
-      uint8_t* out = reinterpret_cast<uint8_t*>(residuals.get());
-      bool decoded = (c == 0 && colours > 1) ? decodeTlg6GolombFirst(out, count, pool.get(), bytes)
-                                             : decodeTlg6GolombByte(out + c, count, pool.get(), bytes);
-      if (!decoded) return false;
+      streams[c] = stream;
+      lengths[c] = bytes;
     }
-    const uint8_t* blockFilters = filters.get() + size_t(y0 / 8) * blocksX;
-    int stride = rows * 8;
-    for (int y = y0; y < ylim; ++y) {
-      uint32_t* out = rowCallback(image, y);
-      int oddSkip = ylim + y0 - 2 * y - 1;
-      int forward = !(y & 1);
-      if (fullBlocks)
-        decodeTlg6Row(upper, out, width, fullBlocks, blockFilters, stride, residuals.get() + 8 * (y - y0), initial,
-                      oddSkip, forward);
-      if (lastWidth)
-        decodeTlg6Blocks(upper, out, width, fullBlocks, fullBlocks + 1, blockFilters, stride,
-                         residuals.get() + lastWidth * (y - y0), initial, oddSkip, forward);
-      upper = out;
-      rowCallback(image, -1);
-    }
+    if (!decodeTlg6GolombGroup(residuals.get(), count, streams, lengths, colours)) return false;
+    uint32_t* rowOut[8];
+    for (int r = 0; r < rows; ++r) rowOut[r] = rowCallback(image, y0 + r);
+    decodeTlg6Group(upper, rowOut, rows, width, filters.get() + size_t(y0 / 8) * blocksX, residuals.get(), initial,
+                    scratch.get());
+    for (int r = 0; r < rows; ++r) rowCallback(image, -1);
+    upper = rowOut[rows - 1];
   }
   // One colour codes blue alone: give the picture grey pixels with alpha 255.
   if (colours == 1) {

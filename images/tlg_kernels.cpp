@@ -19,6 +19,15 @@ constexpr unsigned kNextStride = 2304;
 static uint8_t g_tlgNextK[4 * kNextStride];
 // The value a code stands for: 0, 1, 2, 3, ... give -1, 1, -2, 2, ...
 static uint8_t g_tlgCodeValue[kNextStride];
+// Tables of the interleaved decoder, side by side so one register addresses them. A state
+// is n * kLaneStride + a; after a value with code e the decoder looks up index
+// state + e / 2 (k only needs a + e / 2, whatever the parity of e): the next state times
+// 256 plus the next k, halving included. `value` maps codes below 256 to their bytes.
+constexpr unsigned kLaneStride = 1152;
+static struct {
+  uint32_t next[4 * kLaneStride];
+  uint8_t value[256];
+} g_tlgLane;
 int g_tlgKernelsReady = 0;
 
 FillWords32Fn fillWords32 = fillWords32Portable;
@@ -27,8 +36,10 @@ ComposeTlg5Planes3Fn composeTlg5Planes3 = composeTlg5Planes3Portable;
 ComposeTlg5Planes4Fn composeTlg5Planes4 = composeTlg5Planes4Portable;
 DecodeTlg6GolombFn decodeTlg6GolombFirst = decodeTlg6GolombFirstPortable;
 DecodeTlg6GolombFn decodeTlg6GolombByte = decodeTlg6GolombBytePortable;
+DecodeTlg6GolombGroupFn decodeTlg6GolombGroup = decodeTlg6GolombGroupPortable;
 DecodeTlg6RowFn decodeTlg6Row = decodeTlg6RowPortable;
 DecodeTlg6BlocksFn decodeTlg6Blocks = decodeTlg6BlocksPortable;
+DecodeTlg6GroupFn decodeTlg6Group = decodeTlg6GroupByRow;
 
 void fillTlg6FilterRing(uint8_t* ring) {
   uint8_t* p = ring;
@@ -344,6 +355,185 @@ bool decodeTlg6GolombByteBmi2(uint8_t* out, long count, const uint8_t* bits, siz
 }
 #endif
 
+
+bool decodeTlg6GolombGroupPortable(uint32_t* out, long count, const uint8_t* const* bits, const size_t* bytes,
+                                   int colours) {
+  std::memset(out, 0, size_t(count) * 4);
+  for (int c = 0; c < colours && c < 4; ++c)
+    if (bits[c] && !decodeTlg6GolombBytePortable(reinterpret_cast<uint8_t*>(out) + c, count, bits[c], bytes[c]))
+      return false;
+  return true;
+}
+
+namespace {
+
+// One colour stream of the interleaved decoder. Bit positions are absolute (byte address
+// times 8 plus the bit), so the lanes need no base registers.
+struct Lane {
+  uint64_t pos;
+  uint64_t limit;  // the last bit position a read may start from: the stream's end byte
+  uint8_t* out;    // byte of the next value (stride 4)
+  long remain;     // values after the current run
+  long left;       // values left in the current non-zero run
+  unsigned kk, st;
+};
+
+// Gamma code of a run length at the lane's position; 0 on a broken stream.
+[[gnu::always_inline]] inline long laneGamma(Lane& l) {
+  if (l.pos > l.limit) return 0;
+  uint64_t w = load64(reinterpret_cast<const uint8_t*>(l.pos >> 3)) >> (l.pos & 7);
+  // Runs are shorter than 2^25 values (a group holds 8 x width).
+  if (!(w & 0x1FFFFFF)) return 0;
+  unsigned z = unsigned(__builtin_ctzll(w));
+  l.pos += 2 * z + 1;
+  return (1L << z) + long((w >> (z + 1)) & ((uint64_t(1) << z) - 1));
+}
+
+// Moves the lane to the start of its next non-zero run, over a zero run first when asked
+// (zero values are already in the output). 1: a run is ready, 0: the lane is complete,
+// -1: broken stream.
+[[gnu::always_inline]] inline int laneNextRun(Lane& l, bool zerosFirst) {
+  if (zerosFirst && l.remain) {
+    long len = laneGamma(l);
+    if (!len || len > l.remain) return -1;
+    l.out += 4 * len;
+    l.remain -= len;
+  }
+  if (!l.remain) return l.pos > l.limit ? -1 : 0;
+  long len = laneGamma(l);
+  if (!len || len > l.remain) return -1;
+  l.left = len;
+  l.remain -= len;
+  return 1;
+}
+
+// Cold path of a lane at the end of its non-zero run.
+[[gnu::noinline]] int laneRunEnd(Lane* l) { return laneNextRun(*l, true); }
+
+// One non-zero value of a lane, its state in the caller's registers: the bit position,
+// the output byte, and the decoder state times 256 plus k.
+[[gnu::always_inline]] inline bool laneValue(uint64_t& pos, uint64_t limit, uint8_t*& out, unsigned& ent) {
+  if (__builtin_expect(pos > limit, 0)) return false;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(pos >> 3);
+  unsigned s = unsigned(pos) & 7;
+  uint64_t w = load64(p) >> s;
+  // A lone sentinel bit beyond the window keeps the scan defined; it always means escape.
+  unsigned q = unsigned(__builtin_ctzll(w | (uint64_t(1) << 63)));
+  unsigned kk = ent & 0xFF;
+  unsigned e;
+  if (__builtin_expect(q + s >= 32, 0)) {
+    q = p[4];
+    unsigned m = (p[5] | p[6] << 8) & ((1u << kk) - 1);
+    e = (q << kk) + m;
+    pos = (reinterpret_cast<uintptr_t>(p + 5) << 3) + kk;
+  } else {
+    e = (q << (ent & 31)) + (unsigned(w >> (q + 1)) & ((1u << kk) - 1));
+    pos += q + 1 + kk;
+  }
+  // Valid codes are below 256, which keeps a within the tables.
+  if (__builtin_expect(e > 255, 0)) return false;
+  *out = g_tlgLane.value[e];
+  out += 4;
+  ent = g_tlgLane.next[(ent >> 8) + (e >> 1)];
+  return true;
+}
+
+// Runs the N lanes side by side, one value of each per step, until one completes: returns
+// its index, or -1 on a broken stream. Every lane enters inside a non-zero run.
+template <int N>
+[[gnu::always_inline]] inline int laneLoop(Lane* lanes) {
+  uint64_t pos[N];
+  uint8_t* out[N];
+  unsigned ent[N];
+  long left[N];
+  for (int i = 0; i < N; ++i) {
+    pos[i] = lanes[i].pos;
+    out[i] = lanes[i].out;
+    ent[i] = lanes[i].st << 8 | lanes[i].kk;
+    left[i] = lanes[i].left;
+  }
+  int result = -1;
+  for (;;) {
+    for (int i = 0; i < N; ++i) {
+      if (__builtin_expect(left[i] == 0, 0)) {
+        lanes[i].pos = pos[i];
+        lanes[i].out = out[i];
+        int r = laneRunEnd(&lanes[i]);
+        if (r <= 0) {
+          result = r < 0 ? -1 : i;
+          goto done;
+        }
+        pos[i] = lanes[i].pos;
+        out[i] = lanes[i].out;
+        left[i] = lanes[i].left;
+      }
+      if (!laneValue(pos[i], lanes[i].limit, out[i], ent[i])) return -1;
+      --left[i];
+    }
+  }
+done:
+  for (int i = 0; i < N; ++i) {
+    if (i == result) continue;
+    lanes[i].pos = pos[i];
+    lanes[i].out = out[i];
+    lanes[i].left = left[i];
+  }
+  for (int i = 0; i < N; ++i) {
+    lanes[i].st = ent[i] >> 8;
+    lanes[i].kk = ent[i] & 0xFF;
+  }
+  return result;
+}
+
+[[gnu::always_inline]] inline bool golombLanes(uint32_t* out, long count, const uint8_t* const* bits,
+                                              const size_t* bytes, int colours) {
+  std::memset(out, 0, size_t(count) * 4);
+  Lane lanes[4];
+  int n = 0;
+  for (int c = 0; c < colours && c < 4; ++c) {
+    if (!bits[c]) continue;
+    Lane& l = lanes[n];
+    l.pos = uint64_t(reinterpret_cast<uintptr_t>(bits[c])) << 3;
+    l.limit = (uint64_t(reinterpret_cast<uintptr_t>(bits[c] + bytes[c])) << 3) + 7;
+    l.out = reinterpret_cast<uint8_t*>(out) + c;
+    l.remain = count;
+    l.left = 0;
+    l.kk = g_tlgGolombBitLength[0][3];
+    l.st = 3 * kLaneStride;
+    bool nonZero = bits[c][0] & 1;
+    l.pos += 1;
+    int r = laneNextRun(l, !nonZero);
+    if (r < 0) return false;
+    if (r > 0) ++n;
+  }
+  while (n > 0) {
+    int done = n == 4 ? laneLoop<4>(lanes) : n == 3 ? laneLoop<3>(lanes) : n == 2 ? laneLoop<2>(lanes)
+                                                                              : laneLoop<1>(lanes);
+    if (done < 0) return false;
+    lanes[done] = lanes[--n];
+  }
+  return true;
+}
+
+}  // namespace
+
+bool decodeTlg6GolombGroupLanes(uint32_t* out, long count, const uint8_t* const* bits, const size_t* bytes,
+                                int colours) {
+  return golombLanes(out, count, bits, bytes, colours);
+}
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("bmi,bmi2"))) bool decodeTlg6GolombGroupLanesBmi2(uint32_t* out, long count,
+                                                                         const uint8_t* const* bits,
+                                                                         const size_t* bytes, int colours) {
+  return golombLanes(out, count, bits, bytes, colours);
+}
+#else
+bool decodeTlg6GolombGroupLanesBmi2(uint32_t* out, long count, const uint8_t* const* bits, const size_t* bytes,
+                                    int colours) {
+  return golombLanes(out, count, bits, bytes, colours);
+}
+#endif
+
 namespace {
 
 // Decoding steps of the 16 colour filters on residual bytes b, g, r.
@@ -420,6 +610,23 @@ void decodeTlg6RowPortable(const uint32_t* upper, uint32_t* out, int width, int 
                            forward);
 }
 
+void decodeTlg6GroupByRow(const uint32_t* upper, uint32_t* const* out, int rows, int width, const uint8_t* filters,
+                          const uint32_t* residuals, uint32_t initial, uint32_t*) {
+  int fullBlocks = width / 8;
+  int lastWidth = width - fullBlocks * 8;
+  int stride = rows * 8;
+  for (int r = 0; r < rows; ++r) {
+    int oddSkip = rows - 2 * r - 1;
+    int forward = !(r & 1);
+    if (fullBlocks)
+      decodeTlg6Row(upper, out[r], width, fullBlocks, filters, stride, residuals + 8 * r, initial, oddSkip, forward);
+    if (lastWidth)
+      decodeTlg6Blocks(upper, out[r], width, fullBlocks, fullBlocks + 1, filters, stride,
+                       residuals + lastWidth * r, initial, oddSkip, forward);
+    upper = out[r];
+  }
+}
+
 void initTlgKernels() {
   fillWords32 = fillWords32Portable;
   expandSlideLzss = expandSlideLzssPortable;
@@ -427,8 +634,10 @@ void initTlgKernels() {
   composeTlg5Planes4 = composeTlg5Planes4Portable;
   decodeTlg6GolombFirst = decodeTlg6GolombFirstPortable;
   decodeTlg6GolombByte = decodeTlg6GolombBytePortable;
+  decodeTlg6GolombGroup = decodeTlg6GolombGroupPortable;
   decodeTlg6Row = decodeTlg6RowPortable;
   decodeTlg6Blocks = decodeTlg6BlocksPortable;
+  decodeTlg6Group = decodeTlg6GroupByRow;
   for (int n = 0; n < 4; ++n) {
     int a = 0;
     for (int k = 0; k < 9; ++k)
@@ -439,6 +648,13 @@ void initTlgKernels() {
       int k = n ? g_tlgGolombBitLength[(x >> 1) & 1023][n - 1] : g_tlgGolombBitLength[(x >> 2) & 1023][3];
       g_tlgNextK[n * kNextStride + x] = uint8_t(k);
     }
+  for (unsigned n = 0; n < 4; ++n)
+    for (unsigned x = 0; x < kLaneStride; ++x) {
+      unsigned a = x < 1024 ? x : 1023;  // beyond any reachable sum
+      unsigned next = n ? n - 1 : 3, a2 = n ? a : a >> 1;
+      g_tlgLane.next[n * kLaneStride + x] = (next * kLaneStride + a2) << 8 | g_tlgGolombBitLength[a2][next];
+    }
+  for (unsigned e = 0; e < 256; ++e) g_tlgLane.value[e] = (e & 1) ? uint8_t((e >> 1) + 1) : uint8_t(~(e >> 1));
   for (unsigned e = 0; e < kNextStride; ++e)
     g_tlgCodeValue[e] = (e & 1) ? uint8_t((e >> 1) + 1) : uint8_t(-int(e >> 1) - 1);
   g_tlgLowBitTable[0] = 0;
@@ -450,10 +666,12 @@ void selectTlgKernels() {
   // The bit-scan Golomb decoder needs nothing special and replaces the table one everywhere.
   decodeTlg6GolombFirst = decodeTlg6GolombFirstScan;
   decodeTlg6GolombByte = decodeTlg6GolombByteScan;
+  decodeTlg6GolombGroup = decodeTlg6GolombGroupLanes;
 #if defined(__x86_64__) || defined(__i386__)
   if ((f & kCpuAvx2) && __builtin_cpu_supports("bmi2")) {
     decodeTlg6GolombFirst = decodeTlg6GolombFirstBmi2;
     decodeTlg6GolombByte = decodeTlg6GolombByteBmi2;
+    decodeTlg6GolombGroup = decodeTlg6GolombGroupLanesBmi2;
   }
 #endif
   // Written for every processor (SSE2 is always there on x86-64).
@@ -464,7 +682,10 @@ void selectTlgKernels() {
     composeTlg5Planes3 = composeTlg5Planes3Sse2;
     composeTlg5Planes4 = composeTlg5Planes4Sse2;
   }
-  if (f & kCpuMmx) decodeTlg6Row = decodeTlg6RowSse2;
+  if (f & kCpuMmx) {
+    decodeTlg6Row = decodeTlg6RowSse2;
+    decodeTlg6Group = decodeTlg6GroupSse2;
+  }
   if (f & kCpuAvx2) {
     fillWords32 = fillWords32Avx2;
     composeTlg5Planes3 = composeTlg5Planes3Avx2;

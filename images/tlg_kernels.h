@@ -21,6 +21,12 @@ using ComposeTlg5Planes4Fn = void (*)(uint32_t* out, const uint32_t* above, cons
 // length; the buffer must hold 16 readable zero bytes after it. False when the stream runs
 // past its end or codes a run beyond `count`.
 using DecodeTlg6GolombFn = bool (*)(uint8_t* out, long count, const uint8_t* bits, size_t bytes);
+// All Golomb streams of one group at once: stream c (bits[c], bytes[c]) gives byte c of
+// each of the `count` residual words; a null bits[c] (a skipped colour) or a colour at or
+// beyond `colours` leaves 0 in its byte. Streams need 16 readable zero bytes after them.
+// False as the single-colour form.
+using DecodeTlg6GolombGroupFn = bool (*)(uint32_t* out, long count, const uint8_t* const* bits,
+                                         const size_t* bytes, int colours);
 // Reconstructs blocks [first, limit) of one image row; see readTlg6 for the arguments.
 // Filter types must be 0-31.
 using DecodeTlg6BlocksFn = void (*)(const uint32_t* upper, uint32_t* out, int width, int first, int limit,
@@ -31,14 +37,25 @@ using DecodeTlg6RowFn = void (*)(const uint32_t* upper, uint32_t* out, int width
                                  const uint8_t* filters, int blockStride, const uint32_t* residuals,
                                  uint32_t initial, int oddSkip, int forward);
 
+// All rows of one group: out[r] is image row y0 + r for r < rows (1 to 8; y0 is a multiple
+// of 8), upper the row above the group (the initial row for the first group), filters the
+// group's filter types (0-31), residuals as the Golomb decoders left them. scratch holds
+// tlg6GroupScratchWords(width) words, 16-byte aligned.
+using DecodeTlg6GroupFn = void (*)(const uint32_t* upper, uint32_t* const* out, int rows, int width,
+                                   const uint8_t* filters, const uint32_t* residuals, uint32_t initial,
+                                   uint32_t* scratch);
+inline size_t tlg6GroupScratchWords(int width) { return size_t(width + 16) * 10 + 16; }
+
 extern FillWords32Fn fillWords32;
 extern ExpandSlideLzssFn expandSlideLzss;
 extern ComposeTlg5Planes3Fn composeTlg5Planes3;
 extern ComposeTlg5Planes4Fn composeTlg5Planes4;
 extern DecodeTlg6GolombFn decodeTlg6GolombFirst;
 extern DecodeTlg6GolombFn decodeTlg6GolombByte;
+extern DecodeTlg6GolombGroupFn decodeTlg6GolombGroup;
 extern DecodeTlg6RowFn decodeTlg6Row;
 extern DecodeTlg6BlocksFn decodeTlg6Blocks;
+extern DecodeTlg6GroupFn decodeTlg6Group;
 
 extern uint8_t g_tlgGolombBitLength[1024][4];
 extern const uint16_t g_tlgGolombTable[4][9];
@@ -80,6 +97,14 @@ bool decodeTlg6GolombFirstScan(uint8_t* out, long count, const uint8_t* bits, si
 bool decodeTlg6GolombByteScan(uint8_t* out, long count, const uint8_t* bits, size_t bytes);
 bool decodeTlg6GolombFirstBmi2(uint8_t* out, long count, const uint8_t* bits, size_t bytes);
 bool decodeTlg6GolombByteBmi2(uint8_t* out, long count, const uint8_t* bits, size_t bytes);
+// The group form: colour by colour with the portable decoder, and the interleaved decoder
+// that runs the colours side by side so their serial chains overlap (plain and BMI2).
+bool decodeTlg6GolombGroupPortable(uint32_t* out, long count, const uint8_t* const* bits, const size_t* bytes,
+                                   int colours);
+bool decodeTlg6GolombGroupLanes(uint32_t* out, long count, const uint8_t* const* bits, const size_t* bytes,
+                                int colours);
+bool decodeTlg6GolombGroupLanesBmi2(uint32_t* out, long count, const uint8_t* const* bits, const size_t* bytes,
+                                    int colours);
 void decodeTlg6BlocksPortable(const uint32_t* upper, uint32_t* out, int width, int first, int limit,
                               const uint8_t* filters, int blockStride, const uint32_t* residuals,
                               uint32_t initial, int oddSkip, int forward);
@@ -88,3 +113,9 @@ void decodeTlg6RowPortable(const uint32_t* upper, uint32_t* out, int width, int 
                            int forward);
 void decodeTlg6RowSse2(const uint32_t* upper, uint32_t* out, int width, int count, const uint8_t* filters,
                        int blockStride, const uint32_t* residuals, uint32_t initial, int oddSkip, int forward);
+// Row by row through the decodeTlg6Row and decodeTlg6Blocks slots, and the SSE2 form that
+// runs four rows at once on a diagonal (each row one pixel behind the row above it).
+void decodeTlg6GroupByRow(const uint32_t* upper, uint32_t* const* out, int rows, int width, const uint8_t* filters,
+                          const uint32_t* residuals, uint32_t initial, uint32_t* scratch);
+void decodeTlg6GroupSse2(const uint32_t* upper, uint32_t* const* out, int rows, int width, const uint8_t* filters,
+                         const uint32_t* residuals, uint32_t initial, uint32_t* scratch);

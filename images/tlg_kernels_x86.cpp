@@ -318,6 +318,175 @@ void decodeTlg6RowSse2(const uint32_t* upper, uint32_t* out, int width, int coun
   }
 }
 
+
+namespace {
+
+// byte D += byte S of every residual word (b 0, g 1, r 2).
+template <int D, int S>
+inline __m128i addByteVec(__m128i x) {
+  __m128i s = _mm_and_si128(_mm_srli_epi32(x, 8 * S), _mm_set1_epi32(0xFF));
+  return _mm_add_epi8(x, _mm_slli_epi32(s, 8 * D));
+}
+
+template <int F>
+inline __m128i unfilterVec(__m128i x) {
+  if constexpr (F == 1) { x = addByteVec<0, 1>(x); x = addByteVec<2, 1>(x); }
+  if constexpr (F == 2) { x = addByteVec<1, 0>(x); x = addByteVec<2, 1>(x); }
+  if constexpr (F == 3) { x = addByteVec<1, 2>(x); x = addByteVec<0, 1>(x); }
+  if constexpr (F == 4) { x = addByteVec<0, 2>(x); x = addByteVec<1, 0>(x); x = addByteVec<2, 1>(x); }
+  if constexpr (F == 5) { x = addByteVec<0, 2>(x); x = addByteVec<1, 0>(x); }
+  if constexpr (F == 6) { x = addByteVec<0, 1>(x); }
+  if constexpr (F == 7) { x = addByteVec<1, 0>(x); }
+  if constexpr (F == 8) { x = addByteVec<2, 1>(x); }
+  if constexpr (F == 9) { x = addByteVec<2, 0>(x); x = addByteVec<1, 2>(x); x = addByteVec<0, 1>(x); }
+  if constexpr (F == 10) { x = addByteVec<0, 2>(x); x = addByteVec<1, 2>(x); }
+  if constexpr (F == 11) { x = addByteVec<1, 0>(x); x = addByteVec<2, 0>(x); }
+  if constexpr (F == 12) { x = addByteVec<2, 0>(x); x = addByteVec<1, 2>(x); }
+  if constexpr (F == 13) { x = addByteVec<0, 1>(x); x = addByteVec<2, 0>(x); x = addByteVec<1, 2>(x); }
+  if constexpr (F == 14) { x = addByteVec<1, 2>(x); x = addByteVec<0, 1>(x); x = addByteVec<2, 0>(x); }
+  if constexpr (F == 15) {
+    __m128i b2 = _mm_slli_epi32(_mm_and_si128(x, _mm_set1_epi32(0xFF)), 1);
+    x = _mm_add_epi8(x, _mm_or_si128(_mm_slli_epi32(b2, 8), _mm_slli_epi32(b2, 16)));
+  }
+  return x;
+}
+
+// One block of a group into row order: row r of the block lands at u + r * uStride, its
+// stored row chosen and read in the direction the pixel order gives.
+template <int F>
+void unfilterBlock(const uint32_t* src, int bw, int rows, int blk, uint32_t* u, size_t uStride) {
+  for (int r = 0; r < rows; ++r, u += uStride) {
+    const uint32_t* s = src + ((blk & 1) ? rows - 1 - r : r) * bw;
+    if (bw == 8) {
+      __m128i a = unfilterVec<F>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+      __m128i b = unfilterVec<F>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4)));
+      if (r & 1) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(u), _mm_shuffle_epi32(b, 0x1B));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(u + 4), _mm_shuffle_epi32(a, 0x1B));
+      } else {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(u), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(u + 4), b);
+      }
+    } else {
+      for (int i = 0; i < bw; ++i)
+        u[i] = uint32_t(_mm_cvtsi128_si32(unfilterVec<F>(_mm_cvtsi32_si128(int(s[(r & 1) ? bw - 1 - i : i])))));
+    }
+  }
+}
+
+using UnfilterBlockFn = void (*)(const uint32_t*, int, int, int, uint32_t*, size_t);
+template <int... F>
+constexpr auto makeUnfilterTable(std::integer_sequence<int, F...>) {
+  struct Table {
+    UnfilterBlockFn fn[sizeof...(F)];
+  };
+  return Table{{&unfilterBlock<F>...}};
+}
+constexpr auto kUnfilterBlock = makeUnfilterTable(std::make_integer_sequence<int, 16>());
+
+// MED of every byte: the clamp of a + b - c to [min(a, b), max(a, b)], in saturating steps.
+inline __m128i medVec(__m128i a, __m128i b, __m128i c) {
+  __m128i mx = _mm_max_epu8(a, b), mn = _mm_min_epu8(a, b);
+  return _mm_max_epu8(_mm_subs_epu8(mx, _mm_subs_epu8(c, mn)), mn);
+}
+
+// One step of the diagonal: lane r is row r at column x - r, its left neighbour the lane's
+// previous value, its upper one lane r - 1's previous value (row above the batch for lane 0).
+inline __m128i diagonalStep(__m128i& prev, __m128i& upPrev, __m128i upper0, __m128i avgMask, __m128i res) {
+  __m128i up = _mm_or_si128(_mm_slli_si128(prev, 4), upper0);
+  __m128i med = medVec(prev, up, upPrev);
+  __m128i avg = _mm_avg_epu8(prev, up);
+  __m128i pred = _mm_or_si128(_mm_and_si128(avgMask, avg), _mm_andnot_si128(avgMask, med));
+  upPrev = up;
+  prev = _mm_add_epi8(pred, res);
+  return prev;
+}
+
+inline void transpose4(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
+  __m128i t0 = _mm_unpacklo_epi32(a, b), t1 = _mm_unpacklo_epi32(c, d);
+  __m128i t2 = _mm_unpackhi_epi32(a, b), t3 = _mm_unpackhi_epi32(c, d);
+  a = _mm_unpacklo_epi64(t0, t1);
+  b = _mm_unpackhi_epi64(t0, t1);
+  c = _mm_unpacklo_epi64(t2, t3);
+  d = _mm_unpackhi_epi64(t2, t3);
+}
+
+}  // namespace
+
+void decodeTlg6GroupSse2(const uint32_t* upper, uint32_t* const* out, int rows, int width, const uint8_t* filters,
+                         const uint32_t* residuals, uint32_t initial, uint32_t* scratch) {
+  // Scratch: 8 unfiltered rows with 4 spare words each side, the predictor masks by column
+  // (reversed, so four lanes' masks are one load), and a row for the lanes past the group.
+  size_t uStride = (size_t(width) + 8 + 3) & ~size_t(3);
+  uint32_t* u0 = scratch + 4;
+  uint32_t* masks = scratch + 8 * uStride;
+  uint32_t* spare = scratch + 9 * uStride;
+  int blocks = (width - 1) / 8 + 1;
+  int stride = rows * 8;
+  for (int blk = 0; blk < blocks; ++blk) {
+    int x0 = blk * 8;
+    int bw = width - x0 < 8 ? width - x0 : 8;
+    int type = filters[blk] & 31;
+    kUnfilterBlock.fn[type >> 1](residuals + long(blk) * stride, bw, rows, blk, u0 + x0, uStride);
+    for (int i = 0; i < bw; ++i) masks[width + 3 - (x0 + i)] = (type & 1) ? 0xFFFFFFFFu : 0;
+  }
+  const __m128i init = _mm_set1_epi32(int(initial));
+  for (int b0 = 0; b0 < rows; b0 += 4) {
+    const uint32_t* u[4];
+    uint32_t* o[4];
+    for (int r = 0; r < 4; ++r) {
+      bool live = b0 + r < rows;
+      u[r] = u0 + size_t(b0 + r) * uStride;
+      o[r] = live ? out[b0 + r] : spare;
+    }
+    const uint32_t* above = b0 ? out[b0 - 1] : upper;
+    __m128i prev = init, upPrev = init;
+    // Lanes before their first column and past their last one: one step at a time.
+    auto single = [&](int x) {
+      __m128i res = _mm_setr_epi32(int(u[0][x]), int(u[1][x - 1]), int(u[2][x - 2]), int(u[3][x - 3]));
+      __m128i upper0 = _mm_cvtsi32_si128(x < width ? int(above[x]) : 0);
+      __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + width + 3 - x));
+      __m128i cur = diagonalStep(prev, upPrev, upper0, mask, res);
+      if (x < 3) {
+        // Lanes not started yet hold the initial pixel: their rows' left edge.
+        const __m128i started = _mm_setr_epi32(-1, x >= 1 ? -1 : 0, x >= 2 ? -1 : 0, 0);
+        cur = _mm_or_si128(_mm_and_si128(started, cur), _mm_andnot_si128(started, init));
+        prev = cur;
+      }
+      alignas(16) uint32_t lanes[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(lanes), cur);
+      for (int r = 0; r < 4; ++r)
+        if (x - r >= 0 && x - r < width) o[r][x - r] = lanes[r];
+    };
+    int x = 0;
+    for (; x < 3 && x < width + 3; ++x) single(x);
+    // Four steps at a time while every lane is inside the row: the residuals come in and
+    // the pixels go out as rows, turned to and from the diagonal by transposes.
+    for (; x + 4 <= width; x += 4) {
+      __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u[0] + x));
+      __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u[1] + x - 1));
+      __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u[2] + x - 2));
+      __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u[3] + x - 3));
+      transpose4(r0, r1, r2, r3);
+      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x));
+      __m128i c0 = diagonalStep(prev, upPrev, _mm_cvtsi32_si128(_mm_cvtsi128_si32(a)),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + width + 3 - x)), r0);
+      __m128i c1 = diagonalStep(prev, upPrev, _mm_cvtsi32_si128(_mm_cvtsi128_si32(_mm_srli_si128(a, 4))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + width + 2 - x)), r1);
+      __m128i c2 = diagonalStep(prev, upPrev, _mm_cvtsi32_si128(_mm_cvtsi128_si32(_mm_srli_si128(a, 8))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + width + 1 - x)), r2);
+      __m128i c3 = diagonalStep(prev, upPrev, _mm_srli_si128(a, 12),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + width - x)), r3);
+      transpose4(c0, c1, c2, c3);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o[0] + x), c0);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o[1] + x - 1), c1);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o[2] + x - 2), c2);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o[3] + x - 3), c3);
+    }
+    for (; x < width + 3; ++x) single(x);
+  }
+}
+
 #else
 
 int expandSlideLzssSse2(uint8_t* out, size_t outCapacity, const uint8_t* in, size_t inLength, uint8_t* ring,
@@ -345,6 +514,10 @@ void composeTlg5Planes4Avx2(uint32_t* out, const uint32_t* above, const uint8_t*
 void decodeTlg6RowSse2(const uint32_t* upper, uint32_t* out, int width, int count, const uint8_t* filters,
                        int blockStride, const uint32_t* residuals, uint32_t initial, int oddSkip, int forward) {
   decodeTlg6RowPortable(upper, out, width, count, filters, blockStride, residuals, initial, oddSkip, forward);
+}
+void decodeTlg6GroupSse2(const uint32_t* upper, uint32_t* const* out, int rows, int width, const uint8_t* filters,
+                         const uint32_t* residuals, uint32_t initial, uint32_t* scratch) {
+  decodeTlg6GroupByRow(upper, out, rows, width, filters, residuals, initial, scratch);
 }
 
 #endif
