@@ -345,7 +345,7 @@ inline __m128i unfilterVec(__m128i x) {
   if constexpr (F == 13) { x = addByteVec<0, 1>(x); x = addByteVec<2, 0>(x); x = addByteVec<1, 2>(x); }
   if constexpr (F == 14) { x = addByteVec<1, 2>(x); x = addByteVec<0, 1>(x); x = addByteVec<2, 0>(x); }
   if constexpr (F == 15) {
-    __m128i b2 = _mm_slli_epi32(_mm_and_si128(x, _mm_set1_epi32(0xFF)), 1);
+    __m128i b2 = _mm_and_si128(_mm_slli_epi32(x, 1), _mm_set1_epi32(0xFE));  // 2b, modulo 256
     x = _mm_add_epi8(x, _mm_or_si128(_mm_slli_epi32(b2, 8), _mm_slli_epi32(b2, 16)));
   }
   return x;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -89,6 +90,16 @@ void setRates(benchmark::State& state, size_t bytes) {
   state.counters["file_MB"] = double(bytes) / 1e6;
 }
 
+// Lossless: the decoded pixels must be the picture's own.
+void checkDecoded(benchmark::State& state, const std::vector<uint8_t>& file) {
+  Image* image = loadImage(file.data(), int(file.size()));
+  const auto& want = picture(int(state.range(0)));
+  if (!image || image->pixelCount != int(want.size()) ||
+      std::memcmp(image->pixels, want.data(), want.size() * 4) != 0)
+    state.SkipWithError("decoded pixels differ from the picture");
+  freeImage(&image);
+}
+
 void BM_Tlg5Decode(benchmark::State& state) {
   const auto& file = tlgFile(false, int(state.range(0)));
   for (auto _ : state) {
@@ -96,6 +107,7 @@ void BM_Tlg5Decode(benchmark::State& state) {
     benchmark::DoNotOptimize(image);
     freeImage(&image);
   }
+  checkDecoded(state, file);
   setRates(state, file.size());
 }
 
@@ -106,6 +118,7 @@ void BM_Tlg6Decode(benchmark::State& state) {
     benchmark::DoNotOptimize(image);
     freeImage(&image);
   }
+  checkDecoded(state, file);
   setRates(state, file.size());
 }
 

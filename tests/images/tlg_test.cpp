@@ -1,6 +1,7 @@
 // TLG: slide compressor, Golomb coding, round trips, tags, kernel variants, hostile data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -79,9 +80,22 @@ void installAvx2() {
   if (__builtin_cpu_supports("bmi2")) {
     decodeTlg6GolombFirst = decodeTlg6GolombFirstBmi2;
     decodeTlg6GolombByte = decodeTlg6GolombByteBmi2;
+    decodeTlg6GolombGroup = decodeTlg6GolombGroupLanesBmi2;
   }
 }
-const KernelSet kKernelSets[] = {{"portable", installPortable}, {"sse2", installSelected}, {"avx2 and bmi2", installAvx2}};
+// The selected reconstruction with the plain interleaved Golomb decoder (no BMI2).
+void installPlainLanes() {
+  installSelected();
+  decodeTlg6GolombGroup = decodeTlg6GolombGroupLanes;
+}
+const KernelSet kKernelSets[] = {{"portable", installPortable},
+                                 {"sse2", installSelected},
+                                 {"avx2 and bmi2", installAvx2},
+                                 {"lanes without bmi2", installPlainLanes}};
+
+using GroupDecoder = bool (*)(uint32_t*, long, const uint8_t* const*, const size_t*, int);
+const GroupDecoder kGroupDecoders[] = {decodeTlg6GolombGroupPortable, decodeTlg6GolombGroupLanes,
+                                       decodeTlg6GolombGroupLanesBmi2};
 
 struct Size {
   int w, h;
@@ -197,6 +211,16 @@ TEST(TlgGolomb, KnownStreams) {
       ASSERT_TRUE(decode(reinterpret_cast<uint8_t*>(out.data()), long(out.size()), padded.data(), c.bytes.size()));
       for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(uint8_t(out[i]), c.values[i]);
     }
+    // As colour 1 of two (colour 0 skipped): byte 1 of each word, the rest 0.
+    for (GroupDecoder decode : kGroupDecoders) {
+      std::vector<uint8_t> padded(c.bytes);
+      padded.resize(padded.size() + 16, 0);
+      std::vector<uint32_t> out(c.values.size(), 0xEEEEEEEE);
+      const uint8_t* bits[2] = {nullptr, padded.data()};
+      size_t lengths[2] = {0, c.bytes.size()};
+      ASSERT_TRUE(decode(out.data(), long(out.size()), bits, lengths, 2));
+      for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], uint32_t(c.values[i]) << 8);
+    }
   }
 }
 
@@ -220,6 +244,33 @@ TEST(TlgGolomb, EscapesAndExtremesDecodeInEveryVariant) {
       std::vector<uint32_t> out(static_cast<size_t>(count), 0xEEEEEEEE);
       ASSERT_TRUE(decode(reinterpret_cast<uint8_t*>(out.data()), count, stream.data(), bytes));
       for (long i = 0; i < count; ++i) ASSERT_EQ(out[size_t(i)], values[size_t(i)]) << round << " " << i;
+    }
+    // Four colours at once, each its own stream (the same values turned differently).
+    std::vector<std::vector<uint8_t>> streams(4);
+    std::vector<uint8_t> colourValues[4];
+    size_t lengths[4];
+    const uint8_t* bits[4];
+    for (int c = 0; c < 4; ++c) {
+      colourValues[c] = values;
+      std::rotate(colourValues[c].begin(), colourValues[c].begin() + c * count / 4, colourValues[c].end());
+      TlgBitWriter cw;
+      ASSERT_TRUE(encodeTlg6Golomb(cw, colourValues[c].data(), count));
+      lengths[c] = cw.bytePos + (cw.bitPos ? 1 : 0);
+      streams[c].assign(cw.buffer.begin(), cw.buffer.begin() + long(lengths[c]));
+      streams[c].resize(lengths[c] + 16, 0);
+      bits[c] = streams[c].data();
+    }
+    for (GroupDecoder decode : kGroupDecoders) {
+      std::vector<uint32_t> out(static_cast<size_t>(count), 0xEEEEEEEE);
+      ASSERT_TRUE(decode(out.data(), count, bits, lengths, 4));
+      for (long i = 0; i < count; ++i)
+        for (int c = 0; c < 4; ++c) ASSERT_EQ(uint8_t(out[size_t(i)] >> (8 * c)), colourValues[c][size_t(i)]) << i;
+      // Cut short in one colour: fails or stays within the padding.
+      std::vector<uint8_t> cut(streams[2].begin(), streams[2].begin() + long(lengths[2] / 2));
+      cut.resize(cut.size() + 16, 0);
+      const uint8_t* cutBits[4] = {bits[0], bits[1], cut.data(), bits[3]};
+      size_t cutLengths[4] = {lengths[0], lengths[1], lengths[2] / 2, lengths[3]};
+      decode(out.data(), count, cutBits, cutLengths, 4);
     }
     // Cut short: never reads beyond the padding, and fails rather than inventing values.
     if (bytes > 2) {
@@ -343,6 +394,30 @@ TEST(TlgKernels, VariantsMatchPortableOnRandomInput) {
     decodeTlg6RowSse2(upper.data(), rowGot.data(), w8, blocks, filters.data(), rows * 8,
                       residuals.data() + 8 * (y - y0), initial, y0 + rows + y0 - 2 * y - 1, !(y & 1));
     ASSERT_EQ(rowWant, rowGot);
+
+    // A whole group, four rows at a time on a diagonal, any width and row count.
+    {
+      int gw = 1 + int(rng() % 70), gRows = 1 + int(rng() % 8);
+      int gBlocks = (gw - 1) / 8 + 1;
+      std::vector<uint32_t> gRes(static_cast<size_t>(gw) * gRows), gUpper(static_cast<size_t>(gw));
+      for (auto& v : gRes) v = rng();
+      for (auto& v : gUpper) v = rng();
+      std::vector<uint8_t> gFilters(static_cast<size_t>(gBlocks));
+      for (auto& f : gFilters) f = uint8_t(rng() % 32);
+      std::vector<std::vector<uint32_t>> want(8, std::vector<uint32_t>(static_cast<size_t>(gw))), got = want;
+      uint32_t* wantRows[8];
+      uint32_t* gotRows[8];
+      for (int r = 0; r < 8; ++r) {
+        wantRows[r] = want[size_t(r)].data();
+        gotRows[r] = got[size_t(r)].data();
+      }
+      std::vector<uint32_t> scratch(tlg6GroupScratchWords(gw) + 4);
+      uint32_t* aligned = scratch.data() + (4 - (reinterpret_cast<uintptr_t>(scratch.data()) / 4) % 4) % 4;
+      initTlgKernels();
+      decodeTlg6GroupByRow(gUpper.data(), wantRows, gRows, gw, gFilters.data(), gRes.data(), initial, nullptr);
+      decodeTlg6GroupSse2(gUpper.data(), gotRows, gRows, gw, gFilters.data(), gRes.data(), initial, aligned);
+      ASSERT_EQ(want, got) << gw << "x" << gRows;
+    }
 
     for (long count : {0L, 1L, 3L, 17L, 100L}) {
       std::vector<uint32_t> a(130, 1), b(130, 1);
