@@ -2,6 +2,7 @@
 #include "images/tlg_kernels.h"
 
 #include <cstring>
+#include <utility>
 
 #include "runtime/cpu.h"
 
@@ -376,6 +377,7 @@ struct Lane {
   long remain;     // values after the current run
   long left;       // values left in the current non-zero run
   unsigned kk, st;
+  uint8_t* end;    // byte after the lane's last value
 };
 
 // Gamma code of a run length at the lane's position; 0 on a broken stream.
@@ -407,9 +409,6 @@ struct Lane {
   return 1;
 }
 
-// Cold path of a lane at the end of its non-zero run.
-[[gnu::noinline]] int laneRunEnd(Lane* l) { return laneNextRun(*l, true); }
-
 // One non-zero value of a lane, its state in the caller's registers: the bit position,
 // the output byte, and the decoder state times 256 plus k.
 [[gnu::always_inline]] inline bool laneValue(uint64_t& pos, uint64_t limit, uint8_t*& out, unsigned& ent) {
@@ -438,10 +437,15 @@ struct Lane {
   return true;
 }
 
-// Runs the N lanes side by side, one value of each per step, until one completes: returns
-// its index, or -1 on a broken stream. Every lane enters inside a non-zero run.
+// Runs the N lanes side by side until one completes: returns its index, or -1 on a broken
+// stream. Every lane enters inside a non-zero run. Run ends come too often and too
+// irregularly to predict a branch on them, so the step is branch-free: each step of a lane
+// takes one token, a value inside a non-zero run, or at a run's end the gamma codes of the
+// following zero run and non-zero run. Both readings come from the same window and the
+// lane's state picks one; rare cases (escapes, long runs, the lane's last run, broken
+// streams) go through the exact steps above.
 template <int N>
-[[gnu::always_inline]] inline int laneLoop(Lane* lanes) {
+[[gnu::always_inline]] inline int tokenLoop(Lane* lanes) {
   uint64_t pos[N];
   uint8_t* out[N];
   unsigned ent[N];
@@ -453,25 +457,63 @@ template <int N>
     left[i] = lanes[i].left;
   }
   int result = -1;
-  for (;;) {
-    for (int i = 0; i < N; ++i) {
-      if (__builtin_expect(left[i] == 0, 0)) {
-        lanes[i].pos = pos[i];
-        lanes[i].out = out[i];
-        int r = laneRunEnd(&lanes[i]);
+  auto step = [&](auto index) __attribute__((always_inline)) {
+    constexpr int i = decltype(index)::value;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(pos[i] >> 3);
+    unsigned s = unsigned(pos[i]) & 7;
+    uint64_t w = load64(p) >> s;
+    bool atEnd = left[i] == 0;
+    unsigned q = unsigned(__builtin_ctzll(w | (uint64_t(1) << 63)));
+    // As gamma codes: zero run z, then the non-zero run after it.
+    uint64_t zeros = (uint64_t(1) << q) + ((w >> ((q + 1) & 63)) & ((uint64_t(1) << q) - 1));
+    uint64_t w2 = w >> ((2 * q + 1) & 63);
+    unsigned q2 = unsigned(__builtin_ctzll(w2 | (uint64_t(1) << 63)));
+    uint64_t run = (uint64_t(1) << q2) + ((w2 >> ((q2 + 1) & 63)) & ((uint64_t(1) << q2) - 1));
+    // As a value.
+    unsigned kk = ent[i] & 0xFF;
+    unsigned e = (q << (ent[i] & 31)) + (unsigned(w >> ((q + 1) & 63)) & ((1u << kk) - 1));
+    bool rare = atEnd ? (q + q2 > 20 || uint64_t(lanes[i].end - out[i]) < 4 * (zeros + run))
+                      : (q + s >= 32 || e > 255);
+    // Reads stay within the slack: a token moves at most 42 bits, and a position past the
+    // end takes the exact step, which refuses it.
+    if (__builtin_expect(rare || pos[i] > lanes[i].limit, 0)) {
+      lanes[i].pos = pos[i];
+      lanes[i].out = out[i];
+      if (atEnd) {
+        lanes[i].remain = (lanes[i].end - out[i]) / 4;
+        int r = laneNextRun(lanes[i], true);
         if (r <= 0) {
-          result = r < 0 ? -1 : i;
-          goto done;
+          result = r < 0 ? -2 : i;
+          return false;
         }
         pos[i] = lanes[i].pos;
         out[i] = lanes[i].out;
         left[i] = lanes[i].left;
+      } else {
+        if (!laneValue(pos[i], lanes[i].limit, out[i], ent[i])) {
+          result = -2;
+          return false;
+        }
+        --left[i];
       }
-      if (!laneValue(pos[i], lanes[i].limit, out[i], ent[i])) return -1;
-      --left[i];
+      return true;
     }
+    uint8_t v = g_tlgLane.value[e & 255];
+    unsigned nextEnt = g_tlgLane.next[(ent[i] >> 8) + ((e >> 1) & 127)];
+    *out[i] = atEnd ? 0 : v;
+    pos[i] += atEnd ? 2 * (q + q2) + 2 : q + 1 + kk;
+    out[i] += atEnd ? 4 * zeros : 4;
+    left[i] = atEnd ? long(run) : left[i] - 1;
+    ent[i] = atEnd ? ent[i] : nextEnt;
+    return true;
+  };
+  for (;;) {
+    bool go = [&]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline)) {
+      return (step(std::integral_constant<int, I>{}) && ...);
+    }(std::make_integer_sequence<int, N>{});
+    if (!go) break;
   }
-done:
+  if (result == -2) return -1;
   for (int i = 0; i < N; ++i) {
     if (i == result) continue;
     lanes[i].pos = pos[i];
@@ -497,6 +539,7 @@ done:
     l.limit = (uint64_t(reinterpret_cast<uintptr_t>(bits[c] + bytes[c])) << 3) + 7;
     l.out = reinterpret_cast<uint8_t*>(out) + c;
     l.remain = count;
+    l.end = l.out + 4 * count;
     l.left = 0;
     l.kk = g_tlgGolombBitLength[0][3];
     l.st = 3 * kLaneStride;
@@ -507,8 +550,8 @@ done:
     if (r > 0) ++n;
   }
   while (n > 0) {
-    int done = n == 4 ? laneLoop<4>(lanes) : n == 3 ? laneLoop<3>(lanes) : n == 2 ? laneLoop<2>(lanes)
-                                                                              : laneLoop<1>(lanes);
+    int done = n == 4 ? tokenLoop<4>(lanes) : n == 3 ? tokenLoop<3>(lanes) : n == 2 ? tokenLoop<2>(lanes)
+                                                                            : tokenLoop<1>(lanes);
     if (done < 0) return false;
     lanes[done] = lanes[--n];
   }
