@@ -437,6 +437,21 @@ struct Lane {
   return true;
 }
 
+// The exact step of a lane, out of line: at a run end the next runs (1, or 0 when the lane
+// is complete), else one value (1); -1 on a broken stream.
+[[gnu::noinline]] int laneRare(Lane* l, bool atEnd) {
+  if (atEnd) {
+    l->remain = (l->end - l->out) / 4;
+    return laneNextRun(*l, true);
+  }
+  unsigned ent = l->st << 8 | l->kk;
+  if (!laneValue(l->pos, l->limit, l->out, ent)) return -1;
+  l->st = ent >> 8;
+  l->kk = ent & 0xFF;
+  --l->left;
+  return 1;
+}
+
 // Runs the N lanes side by side until one completes: returns its index, or -1 on a broken
 // stream. Every lane enters inside a non-zero run. Run ends come too often and too
 // irregularly to predict a branch on them, so the step is branch-free: each step of a lane
@@ -479,23 +494,18 @@ template <int N>
     if (__builtin_expect(rare || pos[i] > lanes[i].limit, 0)) {
       lanes[i].pos = pos[i];
       lanes[i].out = out[i];
-      if (atEnd) {
-        lanes[i].remain = (lanes[i].end - out[i]) / 4;
-        int r = laneNextRun(lanes[i], true);
-        if (r <= 0) {
-          result = r < 0 ? -2 : i;
-          return false;
-        }
-        pos[i] = lanes[i].pos;
-        out[i] = lanes[i].out;
-        left[i] = lanes[i].left;
-      } else {
-        if (!laneValue(pos[i], lanes[i].limit, out[i], ent[i])) {
-          result = -2;
-          return false;
-        }
-        --left[i];
+      lanes[i].left = left[i];
+      lanes[i].st = ent[i] >> 8;
+      lanes[i].kk = ent[i] & 0xFF;
+      int r = laneRare(&lanes[i], atEnd);
+      if (r <= 0) {
+        result = r < 0 ? -2 : i;
+        return false;
       }
+      pos[i] = lanes[i].pos;
+      out[i] = lanes[i].out;
+      left[i] = lanes[i].left;
+      ent[i] = lanes[i].st << 8 | lanes[i].kk;
       return true;
     }
     uint8_t v = g_tlgLane.value[e & 255];
