@@ -1,5 +1,5 @@
 // TLG6 decoding: filter types through LZSS, per-group Golomb residuals, then the
-// MED/average prediction with colour filters, row by row.
+// MED/average prediction with colour filters, a group of rows at a time.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
