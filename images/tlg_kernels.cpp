@@ -453,12 +453,11 @@ struct Lane {
 }
 
 // Runs the N lanes side by side until one completes: returns its index, or -1 on a broken
-// stream. Every lane enters inside a non-zero run. Run ends come too often and too
-// irregularly to predict a branch on them, so the step is branch-free: each step of a lane
-// takes one token, a value inside a non-zero run, or at a run's end the gamma codes of the
-// following zero run and non-zero run. Both readings come from the same window and the
-// lane's state picks one; rare cases (escapes, long runs, the lane's last run, broken
-// streams) go through the exact steps above.
+// stream. Every lane enters inside a non-zero run. Each step of a lane takes one token: a
+// value inside a non-zero run, or at a run's end the gamma codes of the following zero run
+// and non-zero run. Both readings come from the same window, so a run end (frequent and
+// irregular in photos) costs one short step in the loop rather than a trip out of it. Rare
+// cases (escapes, long runs, the lane's last run, broken streams) take the exact step.
 template <int N>
 [[gnu::always_inline]] inline int tokenLoop(Lane* lanes) {
   uint64_t pos[N];
