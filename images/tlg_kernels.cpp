@@ -739,6 +739,7 @@ void selectTlgKernels() {
     decodeTlg6Group = decodeTlg6GroupSse2;
   }
   if (f & kCpuAvx2) {
+    decodeTlg6Group = decodeTlg6GroupAvx2;
     fillWords32 = fillWords32Avx2;
     composeTlg5Planes3 = composeTlg5Planes3Avx2;
     composeTlg5Planes4 = composeTlg5Planes4Avx2;

@@ -44,7 +44,7 @@ using DecodeTlg6RowFn = void (*)(const uint32_t* upper, uint32_t* out, int width
 using DecodeTlg6GroupFn = void (*)(const uint32_t* upper, uint32_t* const* out, int rows, int width,
                                    const uint8_t* filters, const uint32_t* residuals, uint32_t initial,
                                    uint32_t* scratch);
-inline size_t tlg6GroupScratchWords(int width) { return (size_t(width) + 16) * 10 + 16; }
+inline size_t tlg6GroupScratchWords(int width) { return (size_t(width) + 24) * 10 + 16; }
 
 extern FillWords32Fn fillWords32;
 extern ExpandSlideLzssFn expandSlideLzss;
@@ -118,4 +118,7 @@ void decodeTlg6RowSse2(const uint32_t* upper, uint32_t* out, int width, int coun
 void decodeTlg6GroupByRow(const uint32_t* upper, uint32_t* const* out, int rows, int width, const uint8_t* filters,
                           const uint32_t* residuals, uint32_t initial, uint32_t* scratch);
 void decodeTlg6GroupSse2(const uint32_t* upper, uint32_t* const* out, int rows, int width, const uint8_t* filters,
+                         const uint32_t* residuals, uint32_t initial, uint32_t* scratch);
+// Eight rows at once (AVX2).
+void decodeTlg6GroupAvx2(const uint32_t* upper, uint32_t* const* out, int rows, int width, const uint8_t* filters,
                          const uint32_t* residuals, uint32_t initial, uint32_t* scratch);

@@ -487,6 +487,112 @@ void decodeTlg6GroupSse2(const uint32_t* upper, uint32_t* const* out, int rows, 
   }
 }
 
+
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i medVec256(__m256i a, __m256i b, __m256i c) {
+  __m256i mx = _mm256_max_epu8(a, b), mn = _mm256_min_epu8(a, b);
+  return _mm256_max_epu8(_mm256_subs_epu8(mx, _mm256_subs_epu8(c, mn)), mn);
+}
+
+// The diagonal step over all eight rows of a group; upper0 holds the row above in lane 0.
+__attribute__((target("avx2"))) inline __m256i diagonalStep256(__m256i& prev, __m256i& upPrev, __m256i upper0,
+                                                               __m256i avgMask, __m256i res) {
+  const __m256i down = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+  __m256i up = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(prev, down), upper0, 0x01);
+  __m256i med = medVec256(prev, up, upPrev);
+  __m256i avg = _mm256_avg_epu8(prev, up);
+  upPrev = up;
+  prev = _mm256_add_epi8(_mm256_blendv_epi8(med, avg, avgMask), res);
+  return prev;
+}
+
+__attribute__((target("avx2"))) inline void transpose8(__m256i r[8]) {
+  __m256i t0 = _mm256_unpacklo_epi32(r[0], r[1]), t1 = _mm256_unpackhi_epi32(r[0], r[1]);
+  __m256i t2 = _mm256_unpacklo_epi32(r[2], r[3]), t3 = _mm256_unpackhi_epi32(r[2], r[3]);
+  __m256i t4 = _mm256_unpacklo_epi32(r[4], r[5]), t5 = _mm256_unpackhi_epi32(r[4], r[5]);
+  __m256i t6 = _mm256_unpacklo_epi32(r[6], r[7]), t7 = _mm256_unpackhi_epi32(r[6], r[7]);
+  __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
+  __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
+  __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
+  __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
+  r[0] = _mm256_permute2x128_si256(u0, u4, 0x20);
+  r[1] = _mm256_permute2x128_si256(u1, u5, 0x20);
+  r[2] = _mm256_permute2x128_si256(u2, u6, 0x20);
+  r[3] = _mm256_permute2x128_si256(u3, u7, 0x20);
+  r[4] = _mm256_permute2x128_si256(u0, u4, 0x31);
+  r[5] = _mm256_permute2x128_si256(u1, u5, 0x31);
+  r[6] = _mm256_permute2x128_si256(u2, u6, 0x31);
+  r[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
+}
+
+// One diagonal step of the AVX2 form with lanes outside their rows: before their first
+// column they hold the initial pixel, past their last one nothing is stored.
+__attribute__((target("avx2"))) void diagonalSingle256(int x, int width, const uint32_t* const* u,
+                                                       uint32_t* const* o, const uint32_t* upper,
+                                                       const uint32_t* masks, __m256i init, __m256i& prev,
+                                                       __m256i& upPrev) {
+  __m256i res = _mm256_setr_epi32(int(u[0][x]), int(u[1][x - 1]), int(u[2][x - 2]), int(u[3][x - 3]),
+                                  int(u[4][x - 4]), int(u[5][x - 5]), int(u[6][x - 6]), int(u[7][x - 7]));
+  __m256i upper0 = _mm256_set1_epi32(x < width ? int(upper[x]) : 0);
+  __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(masks + width + 7 - x));
+  __m256i cur = diagonalStep256(prev, upPrev, upper0, mask, res);
+  if (x < 7) {
+    __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i started = _mm256_cmpgt_epi32(_mm256_set1_epi32(x + 1), lane);
+    cur = _mm256_blendv_epi8(init, cur, started);
+    prev = cur;
+  }
+  alignas(32) uint32_t lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), cur);
+  for (int r = 0; r < 8; ++r)
+    if (x - r >= 0 && x - r < width) o[r][x - r] = lanes[r];
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void decodeTlg6GroupAvx2(const uint32_t* upper, uint32_t* const* out, int rows,
+                                                         int width, const uint8_t* filters,
+                                                         const uint32_t* residuals, uint32_t initial,
+                                                         uint32_t* scratch) {
+  // As the SSE2 form with all eight rows in one register: rows with 8 spare words each
+  // side, the masks with 7 spare words before, the row for lanes past the group.
+  size_t uStride = (size_t(width) + 16 + 7) & ~size_t(7);
+  uint32_t* u0 = scratch + 8;
+  uint32_t* masks = scratch + 8 * uStride;
+  uint32_t* spare = scratch + 9 * uStride;
+  int blocks = (width - 1) / 8 + 1;
+  int stride = rows * 8;
+  for (int blk = 0; blk < blocks; ++blk) {
+    int x0 = blk * 8;
+    int bw = width - x0 < 8 ? width - x0 : 8;
+    int type = filters[blk] & 31;
+    kUnfilterBlock.fn[type >> 1](residuals + long(blk) * stride, bw, rows, blk, u0 + x0, uStride);
+    for (int i = 0; i < bw; ++i) masks[width + 7 - (x0 + i)] = (type & 1) ? 0xFFFFFFFFu : 0;
+  }
+  const uint32_t* u[8];
+  uint32_t* o[8];
+  for (int r = 0; r < 8; ++r) {
+    u[r] = u0 + size_t(r) * uStride;
+    o[r] = r < rows ? out[r] : spare;
+  }
+  const __m256i init = _mm256_set1_epi32(int(initial));
+  __m256i prev = init, upPrev = init;
+  int x = 0;
+  for (; x < 7 && x < width + 7; ++x) diagonalSingle256(x, width, u, o, upper, masks, init, prev, upPrev);
+  for (; x + 8 <= width; x += 8) {
+    __m256i v[8];
+    for (int r = 0; r < 8; ++r) v[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u[r] + x - r));
+    transpose8(v);
+    for (int j = 0; j < 8; ++j)
+      v[j] = diagonalStep256(prev, upPrev, _mm256_set1_epi32(int(upper[x + j])),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(masks + width + 7 - x - j)), v[j]);
+    transpose8(v);
+    for (int r = 0; r < 8; ++r) _mm256_storeu_si256(reinterpret_cast<__m256i*>(o[r] + x - r), v[r]);
+  }
+  for (; x < width + 7; ++x) diagonalSingle256(x, width, u, o, upper, masks, init, prev, upPrev);
+}
+
 #else
 
 int expandSlideLzssSse2(uint8_t* out, size_t outCapacity, const uint8_t* in, size_t inLength, uint8_t* ring,
@@ -516,6 +622,10 @@ void decodeTlg6RowSse2(const uint32_t* upper, uint32_t* out, int width, int coun
   decodeTlg6RowPortable(upper, out, width, count, filters, blockStride, residuals, initial, oddSkip, forward);
 }
 void decodeTlg6GroupSse2(const uint32_t* upper, uint32_t* const* out, int rows, int width, const uint8_t* filters,
+                         const uint32_t* residuals, uint32_t initial, uint32_t* scratch) {
+  decodeTlg6GroupByRow(upper, out, rows, width, filters, residuals, initial, scratch);
+}
+void decodeTlg6GroupAvx2(const uint32_t* upper, uint32_t* const* out, int rows, int width, const uint8_t* filters,
                          const uint32_t* residuals, uint32_t initial, uint32_t* scratch) {
   decodeTlg6GroupByRow(upper, out, rows, width, filters, residuals, initial, scratch);
 }

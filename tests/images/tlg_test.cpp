@@ -73,6 +73,7 @@ void installSelected() {
 void installAvx2() {
   installSelected();
   if (__builtin_cpu_supports("avx2")) {
+    decodeTlg6Group = decodeTlg6GroupAvx2;
     fillWords32 = fillWords32Avx2;
     composeTlg5Planes3 = composeTlg5Planes3Avx2;
     composeTlg5Planes4 = composeTlg5Planes4Avx2;
@@ -83,15 +84,16 @@ void installAvx2() {
     decodeTlg6GolombGroup = decodeTlg6GolombGroupLanesBmi2;
   }
 }
-// The selected reconstruction with the plain interleaved Golomb decoder (no BMI2).
+// The plain interleaved Golomb decoder (no BMI2) and the four-row reconstruction.
 void installPlainLanes() {
   installSelected();
   decodeTlg6GolombGroup = decodeTlg6GolombGroupLanes;
+  decodeTlg6Group = decodeTlg6GroupSse2;
 }
 const KernelSet kKernelSets[] = {{"portable", installPortable},
                                  {"sse2", installSelected},
                                  {"avx2 and bmi2", installAvx2},
-                                 {"lanes without bmi2", installPlainLanes}};
+                                 {"lanes without bmi2, four rows", installPlainLanes}};
 
 using GroupDecoder = bool (*)(uint32_t*, long, const uint8_t* const*, const size_t*, int);
 const GroupDecoder kGroupDecoders[] = {decodeTlg6GolombGroupPortable, decodeTlg6GolombGroupLanes,
@@ -397,7 +399,7 @@ TEST(TlgKernels, VariantsMatchPortableOnRandomInput) {
 
     // A whole group, four rows at a time on a diagonal, any width and row count.
     {
-      int gw = 1 + int(rng() % 70), gRows = 1 + int(rng() % 8);
+      int gw = 1 + int(rng() % 90), gRows = 1 + int(rng() % 8);
       int gBlocks = (gw - 1) / 8 + 1;
       std::vector<uint32_t> gRes(static_cast<size_t>(gw) * gRows), gUpper(static_cast<size_t>(gw));
       for (auto& v : gRes) v = rng();
@@ -417,6 +419,11 @@ TEST(TlgKernels, VariantsMatchPortableOnRandomInput) {
       decodeTlg6GroupByRow(gUpper.data(), wantRows, gRows, gw, gFilters.data(), gRes.data(), initial, nullptr);
       decodeTlg6GroupSse2(gUpper.data(), gotRows, gRows, gw, gFilters.data(), gRes.data(), initial, aligned);
       ASSERT_EQ(want, got) << gw << "x" << gRows;
+      if (avx2) {
+        for (auto& row : got) std::fill(row.begin(), row.end(), 0u);
+        decodeTlg6GroupAvx2(gUpper.data(), gotRows, gRows, gw, gFilters.data(), gRes.data(), initial, aligned);
+        ASSERT_EQ(want, got) << gw << "x" << gRows << " avx2";
+      }
     }
 
     for (long count : {0L, 1L, 3L, 17L, 100L}) {
