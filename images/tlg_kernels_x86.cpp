@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -246,8 +247,16 @@ inline uint32_t addByte(uint32_t x) {
   return (x & ~m) | ((x + (s << (8 * D))) & m);
 }
 
-template <int F>
-inline uint32_t unfilterWord(uint32_t x) {
+// The same step on every residual word of a vector.
+template <int D, int S>
+inline __m128i addByte(__m128i x) {
+  __m128i s = _mm_and_si128(_mm_srli_epi32(x, 8 * S), _mm_set1_epi32(0xFF));
+  return _mm_add_epi8(x, _mm_slli_epi32(s, 8 * D));
+}
+
+// Undoes colour filter F on one residual word or on a vector of them.
+template <int F, typename T>
+inline T unfilterResidual(T x) {
   if constexpr (F == 1) { x = addByte<0, 1>(x); x = addByte<2, 1>(x); }
   if constexpr (F == 2) { x = addByte<1, 0>(x); x = addByte<2, 1>(x); }
   if constexpr (F == 3) { x = addByte<1, 2>(x); x = addByte<0, 1>(x); }
@@ -263,7 +272,12 @@ inline uint32_t unfilterWord(uint32_t x) {
   if constexpr (F == 13) { x = addByte<0, 1>(x); x = addByte<2, 0>(x); x = addByte<1, 2>(x); }
   if constexpr (F == 14) { x = addByte<1, 2>(x); x = addByte<0, 1>(x); x = addByte<2, 0>(x); }
   if constexpr (F == 15) {
-    x = addByte<1, 0>(x); x = addByte<1, 0>(x); x = addByte<2, 0>(x); x = addByte<2, 0>(x);
+    if constexpr (std::is_same_v<T, uint32_t>) {
+      x = addByte<1, 0>(x); x = addByte<1, 0>(x); x = addByte<2, 0>(x); x = addByte<2, 0>(x);
+    } else {
+      __m128i b2 = _mm_and_si128(_mm_slli_epi32(x, 1), _mm_set1_epi32(0xFE));  // 2b, modulo 256
+      x = _mm_add_epi8(x, _mm_or_si128(_mm_slli_epi32(b2, 8), _mm_slli_epi32(b2, 16)));
+    }
   }
   return x;
 }
@@ -281,7 +295,7 @@ template <int Type>
 inline void block8(const uint32_t* upper, uint32_t* out, const uint32_t* in, int step, __m128i& left,
                    __m128i& upLeft) {
   for (int i = 0; i < 8; ++i, in += step) {
-    __m128i res = _mm_cvtsi32_si128(int(unfilterWord<(Type >> 1)>(*in)));
+    __m128i res = _mm_cvtsi32_si128(int(unfilterResidual<(Type >> 1)>(*in)));
     __m128i up = _mm_cvtsi32_si128(int(upper[i]));
     __m128i pred = (Type & 1) ? _mm_avg_epu8(left, up) : medSse2(left, up, upLeft);
     left = _mm_add_epi8(pred, res);
@@ -321,36 +335,6 @@ void decodeTlg6RowSse2(const uint32_t* upper, uint32_t* out, int width, int coun
 
 namespace {
 
-// byte D += byte S of every residual word (b 0, g 1, r 2).
-template <int D, int S>
-inline __m128i addByteVec(__m128i x) {
-  __m128i s = _mm_and_si128(_mm_srli_epi32(x, 8 * S), _mm_set1_epi32(0xFF));
-  return _mm_add_epi8(x, _mm_slli_epi32(s, 8 * D));
-}
-
-template <int F>
-inline __m128i unfilterVec(__m128i x) {
-  if constexpr (F == 1) { x = addByteVec<0, 1>(x); x = addByteVec<2, 1>(x); }
-  if constexpr (F == 2) { x = addByteVec<1, 0>(x); x = addByteVec<2, 1>(x); }
-  if constexpr (F == 3) { x = addByteVec<1, 2>(x); x = addByteVec<0, 1>(x); }
-  if constexpr (F == 4) { x = addByteVec<0, 2>(x); x = addByteVec<1, 0>(x); x = addByteVec<2, 1>(x); }
-  if constexpr (F == 5) { x = addByteVec<0, 2>(x); x = addByteVec<1, 0>(x); }
-  if constexpr (F == 6) { x = addByteVec<0, 1>(x); }
-  if constexpr (F == 7) { x = addByteVec<1, 0>(x); }
-  if constexpr (F == 8) { x = addByteVec<2, 1>(x); }
-  if constexpr (F == 9) { x = addByteVec<2, 0>(x); x = addByteVec<1, 2>(x); x = addByteVec<0, 1>(x); }
-  if constexpr (F == 10) { x = addByteVec<0, 2>(x); x = addByteVec<1, 2>(x); }
-  if constexpr (F == 11) { x = addByteVec<1, 0>(x); x = addByteVec<2, 0>(x); }
-  if constexpr (F == 12) { x = addByteVec<2, 0>(x); x = addByteVec<1, 2>(x); }
-  if constexpr (F == 13) { x = addByteVec<0, 1>(x); x = addByteVec<2, 0>(x); x = addByteVec<1, 2>(x); }
-  if constexpr (F == 14) { x = addByteVec<1, 2>(x); x = addByteVec<0, 1>(x); x = addByteVec<2, 0>(x); }
-  if constexpr (F == 15) {
-    __m128i b2 = _mm_and_si128(_mm_slli_epi32(x, 1), _mm_set1_epi32(0xFE));  // 2b, modulo 256
-    x = _mm_add_epi8(x, _mm_or_si128(_mm_slli_epi32(b2, 8), _mm_slli_epi32(b2, 16)));
-  }
-  return x;
-}
-
 // One block of a group into row order: row r of the block lands at u + r * uStride, its
 // stored row chosen and read in the direction the pixel order gives.
 template <int F>
@@ -358,8 +342,8 @@ void unfilterBlock(const uint32_t* src, int bw, int rows, int blk, uint32_t* u, 
   for (int r = 0; r < rows; ++r, u += uStride) {
     const uint32_t* s = src + ((blk & 1) ? rows - 1 - r : r) * bw;
     if (bw == 8) {
-      __m128i a = unfilterVec<F>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
-      __m128i b = unfilterVec<F>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4)));
+      __m128i a = unfilterResidual<F>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+      __m128i b = unfilterResidual<F>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4)));
       if (r & 1) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(u), _mm_shuffle_epi32(b, 0x1B));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(u + 4), _mm_shuffle_epi32(a, 0x1B));
@@ -369,7 +353,7 @@ void unfilterBlock(const uint32_t* src, int bw, int rows, int blk, uint32_t* u, 
       }
     } else {
       for (int i = 0; i < bw; ++i)
-        u[i] = uint32_t(_mm_cvtsi128_si32(unfilterVec<F>(_mm_cvtsi32_si128(int(s[(r & 1) ? bw - 1 - i : i])))));
+        u[i] = uint32_t(_mm_cvtsi128_si32(unfilterResidual<F>(_mm_cvtsi32_si128(int(s[(r & 1) ? bw - 1 - i : i])))));
     }
   }
 }
