@@ -111,42 +111,38 @@ void use32BitFormats() {
   g_colorMode = 0;
 }
 
-// Step 6: the formats by "ColorMode"; 0 after reporting the failed check.
+// A canvas colour depth the device may be asked for.
+struct FormatChoice {
+  GpuFormat format;
+  const char* checkName;
+  void (*use)();
+  const char* unavailable;  // told when this depth was wanted and the other one is used
+};
+const FormatChoice k16BitChoice{kGpuFmtR5G6B5, "CheckDeviceType 16bit ", use16BitFormats, kMsg16BitUnavailable};
+const FormatChoice k32BitChoice{kGpuFmtX8R8G8B8, "CheckDeviceType 32bit ", use32BitFormats,
+                                kMsg32BitUnavailable};
+
+// Step 6: the formats by "ColorMode": the wanted depth, else the other one when the display
+// already uses it; 0 after reporting the failed check.
 int chooseFormats(GpuDeviceType type, GpuFormat display) {
-  auto accepted = [&](GpuFormat f) { return gpuCheckDeviceType(g_pDirect3D9, type, display, f) == kGpuOk; };
-  if (g_colorMode != 0) {
-    if (accepted(kGpuFmtR5G6B5)) {
-      use16BitFormats();
-      return 1;
-    }
-    if (display != kGpuFmtX8R8G8B8) {
-      reportDeviceError("CheckDeviceType 16bit ", gpuCheckDeviceType(g_pDirect3D9, type, display, kGpuFmtR5G6B5));
-      return 0;
-    }
-    GpuResult r = gpuCheckDeviceType(g_pDirect3D9, type, display, kGpuFmtX8R8G8B8);
-    if (r != kGpuOk) {
-      reportDeviceError("CheckDeviceType 32bit ", r);
-      return 0;
-    }
-    use32BitFormats();
-    reportError(kMsg16BitUnavailable);
+  const FormatChoice& want = g_colorMode != 0 ? k16BitChoice : k32BitChoice;
+  const FormatChoice& other = g_colorMode != 0 ? k32BitChoice : k16BitChoice;
+  auto check = [&](GpuFormat f) { return gpuCheckDeviceType(g_pDirect3D9, type, display, f); };
+  if (check(want.format) == kGpuOk) {
+    want.use();
     return 1;
   }
-  if (accepted(kGpuFmtX8R8G8B8)) {
-    use32BitFormats();
-    return 1;
-  }
-  if (display != kGpuFmtR5G6B5) {
-    reportDeviceError("CheckDeviceType 32bit ", gpuCheckDeviceType(g_pDirect3D9, type, display, kGpuFmtX8R8G8B8));
+  if (display != other.format) {
+    reportDeviceError(want.checkName, check(want.format));
     return 0;
   }
-  GpuResult r = gpuCheckDeviceType(g_pDirect3D9, type, display, kGpuFmtR5G6B5);
+  GpuResult r = check(other.format);
   if (r != kGpuOk) {
-    reportDeviceError("CheckDeviceType 16bit ", r);
+    reportDeviceError(other.checkName, r);
     return 0;
   }
-  use16BitFormats();
-  reportError(kMsg32BitUnavailable);
+  other.use();
+  reportError(want.unavailable);
   return 1;
 }
 
