@@ -1,5 +1,23 @@
-// Millisecond clock: CLOCK_MONOTONIC as an unsigned 32-bit count that wraps.
+// Millisecond clock: CLOCK_MONOTONIC as an unsigned 32-bit count that wraps, and the
+// engine's sleeps.
+//
+// Test clock: clockUseTestTime(true, t) makes timeGetTime return t instead of the
+// monotonic count; clockSetTestTime and clockStepTestTime move it, and every sleep
+// advances it by the slept milliseconds at once instead of waiting, so pacing code
+// (frame limiter, sound requests due at a time) runs deterministically and fast.
+// clockUseTestTime(false) returns to the real clock. The state is atomic: worker
+// threads may read the clock while a test moves it.
 #pragma once
 #include <cstdint>
 
 uint32_t timeGetTime();
+// Sleeps whole milliseconds (the limiter's 1 ms sleep among them).
+void platformSleep(uint32_t ms);
+
+void clockUseTestTime(bool on, uint32_t now = 0);
+bool clockTestTimeOn();
+void clockSetTestTime(uint32_t now);
+void clockStepTestTime(uint32_t ms);
+// Milliseconds slept through platformSleep while the test clock was on (tests read how
+// long pacing code waited); clockUseTestTime resets it.
+uint64_t clockTestSleptMs();

@@ -295,4 +295,3 @@ void platformGetCursorClientPos(void* window, int32_t* x, int32_t* y) {
   *y = cy;
 }
 
-void platformSleep(uint32_t ms) { SDL_Delay(ms); }

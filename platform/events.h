@@ -49,8 +49,6 @@ bool platformKeyHeld(uint8_t vk);
 // Cursor position in screen coordinates and in the window's client coordinates.
 void platformGetCursorScreenPos(int32_t* x, int32_t* y);
 void platformGetCursorClientPos(void* window, int32_t* x, int32_t* y);
-// Sleeps whole milliseconds.
-void platformSleep(uint32_t ms);
 
 // Test hook: when the environment names a file in ENGINE_TEST_EVENTS, each poll that
 // finds the queue empty injects the next event of the file (see events_test_hook.cpp).
