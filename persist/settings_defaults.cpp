@@ -29,6 +29,7 @@ int g_taskTray = 0;
 int g_cursorClear = 5000;
 int g_cursorMove = 1;
 int g_effectCancel = 1;
+int g_effectSkip = 0;
 int g_alreadyReadSkip = 0;
 int g_alreadyReadAutoSkip = 0;
 int g_windowAlpha = 80;

@@ -35,6 +35,7 @@ extern int g_taskTray;           // "TaskTray" 0
 extern int g_cursorClear;        // "CursorClear" 5000 ms, 0 never hide
 extern int g_cursorMove;         // "CursorMove" 1
 extern int g_effectCancel;       // "EffectCancel" 1
+extern int g_effectSkip;         // "EffectSkip" 0: bit 0 stage, bit 1 window-layer sprite quakes off
 extern int g_alreadyReadSkip;    // "AlreadyReadSkip" 0
 extern int g_alreadyReadAutoSkip;  // "AlreadyReadAutoSkip" 0
 extern int g_windowAlpha;        // "WindowAlpha" 80

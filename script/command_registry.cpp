@@ -279,7 +279,7 @@ constexpr CommandEntry kEngineCommands[] = {
     // getTimer (3)
     // timeGetTime (3)
     // sleep (3)
-    // cacheClear (5)
+    command<cmd_cacheClear>("cacheClear"),
     // lookahead_set (4)
     // lookahead_stop (4)
     // lookahead (4)
@@ -303,11 +303,11 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_eventWaitDD>("eventWaitDD", 4, 1),
     command<cmd_eventWaitPD>("eventWaitPD", 4, 1),
     // setPosition (8)
-    // sp (5)
-    // sp_cut (5)
-    // sp_st (5)
+    command<cmd_sp>("sp"),
+    command<cmd_sp_cut>("sp_cut"),
+    command<cmd_sp_st>("sp_st"),
     // sp_mask (5)
-    // spg (5)
+    command<cmd_spg>("spg"),
     // sp_g (5)
     // sp_d (5)
     // sp_dx (5)
@@ -334,8 +334,8 @@ constexpr CommandEntry kEngineCommands[] = {
     // sp_rxyz (5)
     // sp_l (5)
     // sp_c (5)
-    // sp_ref (5)
-    // sp_exist (5)
+    command<cmd_sp_ref>("sp_ref"),
+    command<cmd_sp_exist>("sp_exist", 1, 1),
     // sp_gixy (5)
     // sp_giwh (5)
     // sp_gsz (5)
@@ -347,7 +347,7 @@ constexpr CommandEntry kEngineCommands[] = {
     // sp_gl (5)
     // sp_gn (5)
     // sp_gm (5)
-    // img_gixy (5)
+    command<cmd_img_gixy>("img_gixy", 2, 1),
     // sp_neg (5)
     // sp_gray (5)
     // sp_rot (5)
@@ -356,7 +356,7 @@ constexpr CommandEntry kEngineCommands[] = {
     // sp_hsl (5)
     // sp_blur (5)
     // sp_mosaic (5)
-    // sp_reload (5)
+    command<cmd_sp_reload>("sp_reload"),
     // theora_create (7)
     // sp_ani (5)
     // sp_ax (5)
@@ -378,7 +378,7 @@ constexpr CommandEntry kEngineCommands[] = {
     // sp_alv (5)
     // sp_qx (5)
     // sp_qy (5)
-    // sp_sv (5)
+    command<cmd_sp_sv>("sp_sv"),
     // sc_qx (5)
     // sc_qy (5)
     // sc_x (5)

@@ -1,0 +1,183 @@
+// Where a sprite lands on its target (display scales, high-resolution images, groups,
+// screen transform, quakes) and its world, view and projection matrices. Compiled with
+// -ffp-contract=off: positions must round the same on every machine.
+#include "graphics/screen_transform.h"
+#include "graphics/sprites/sprite_geometry.h"
+#include "persist/settings_defaults.h"
+#include "runtime/cpu.h"
+#include "runtime/matrix.h"
+#include "shell/screen_command.h"
+
+namespace {
+
+constexpr float kDegreesToRadians = 0.01745329f;
+constexpr float kPlacementDepth = 0.7f;
+
+// p (x, y, z, 1) through m with the perspective divide.
+void transformPoint(const float* m, float x, float y, float z, float* out) {
+  const float X = x * m[0] + y * m[4] + z * m[8] + m[12];
+  const float Y = x * m[1] + y * m[5] + z * m[9] + m[13];
+  const float Z = x * m[2] + y * m[6] + z * m[10] + m[14];
+  const float W = x * m[3] + y * m[7] + z * m[11] + m[15];
+  out[0] = X / W;
+  out[1] = Y / W;
+  out[2] = Z / W;
+}
+
+// The sprite's own quake offset, unless the EffectSkip setting suppresses it.
+void addSpriteQuake(const SpriteSlot& slot, Sprite* q, float* x, float* y) {
+  const int skipBit = (q->flags & kSpriteWindowLayer) ? 2 : 1;
+  if (g_effectSkip & skipBit) return;
+  *x += slot.quakeOffsetX;
+  *y += slot.quakeOffsetY;
+  q->transformDirty |= slot.quakeAmplitudeX | slot.quakeAmplitudeY;
+}
+
+}  // namespace
+
+void scaleSpriteAxis(const SpriteSlot& slot, uint32_t motionBit, float* value, float position) {
+  if (*value == 0.0f) {
+    const float p = position * g_screenScale;
+    *value = (slot.runningMotions & motionBit) ? p : static_cast<float>(static_cast<int>(p + 0.5f));
+  } else {
+    *value = (*value + position) * g_screenScale;
+  }
+}
+
+bool computeSpritePlacement(float* x, float* y, float* scaleX, float* scaleY, Sprite** /*sizeObject*/,
+                            Sprite** stateObject, SpriteSlot& slot, int previewPending, uint32_t parentFlag) {
+  Sprite* q = *stateObject;
+  *x = *y = 0.0f;
+  if (!q) return false;
+  if (q->parent != 0) {
+    addSpriteQuake(slot, q, x, y);
+    if (!q->transformDirty) return false;
+    q->transformDirty = 0;
+    if (parentFlag) {
+      if (g_screenScale > 1.0f) {
+        if (q->resolutionKind == 0) {
+          scaleSpriteAxis(slot, 1, x, q->x);
+          scaleSpriteAxis(slot, 2, y, q->y);
+        } else if (q->resolutionKind == 1) {
+          *x = (*x + q->x) * g_assetScale;
+          *y = (*y + q->y) * g_assetScale;
+          *scaleX *= g_assetScale;
+          *scaleY *= g_assetScale;
+        } else if (q->resolutionKind == 2) {
+          *x = (*x + q->x) * g_assetScale;
+          *y = (*y + q->y) * g_assetScale;
+        }
+      } else if (g_screenScale < 1.0f) {
+        if (q->resolutionKind == 0) {
+          scaleSpriteAxis(slot, 1, x, q->x);
+          scaleSpriteAxis(slot, 2, y, q->y);
+        } else if (q->resolutionKind == 1) {
+          *x += q->x;
+          *y += q->y;
+        }
+      } else {
+        *x += q->x;
+        *y += q->y;
+      }
+    } else if (g_screenScale != 1.0f && q->resolutionKind != 1) {
+      *x += static_cast<float>(static_cast<int>(q->x * g_screenScale + 0.5f));
+      *y += static_cast<float>(static_cast<int>(q->y * g_screenScale + 0.5f));
+    } else {
+      *x += q->x;
+      *y += q->y;
+    }
+    return true;
+  }
+
+  if (q->flags & kSpriteWindowLayer) {
+    addSpriteQuake(slot, q, x, y);
+    if ((g_quakeTargets & 2) && !(q->flags & kSpriteNoWindowQuake)) {
+      *x += g_quakeOffsetX;
+      *y += g_quakeOffsetY;
+    }
+  } else {
+    addSpriteQuake(slot, q, x, y);
+    if ((g_quakeTargets & 1) && !(q->flags & kSpriteNoStageQuake)) {
+      *x += g_quakeOffsetX;
+      *y += g_quakeOffsetY;
+    }
+    if (!(q->flags & kSpriteNoScreenTransform)) {
+      const int i = ((previewPending && slot.pending != 0) ? 1 : 0) ^ (g_screenBuf & 1);
+      const float w = g_screenW[i], h = g_screenH[i];
+      if (w != 100.0f) {
+        *x += (q->x - g_screenCenterX) * (w - 100.0f) / 100.0f + g_screenX[i];
+        *scaleX = *scaleX * w / 100.0f;
+      } else if (g_screenX[i] != 0.0f) {
+        *x += g_screenX[i];
+      }
+      if (h != 100.0f) {
+        *y += (q->y - g_screenCenterY) * (h - 100.0f) / 100.0f + g_screenY[i];
+        *scaleY = *scaleY * h / 100.0f;
+      } else if (g_screenY[i] != 0.0f) {
+        *y += g_screenY[i];
+      }
+    }
+  }
+  if (!q->transformDirty) return false;
+  q->transformDirty = 0;
+  if (g_screenScale == 1.0f) {
+    *x += q->x;
+    *y += q->y;
+  } else if (q->resolutionKind == 0) {
+    scaleSpriteAxis(slot, 1, x, q->x);
+    scaleSpriteAxis(slot, 2, y, q->y);
+  } else if (q->resolutionKind == 1) {
+    *x = (*x + q->x) * g_screenScale;
+    *y = (*y + q->y) * g_screenScale;
+    *scaleX *= g_screenScale;
+    *scaleY *= g_screenScale;
+  } else if (q->resolutionKind == 2) {
+    *x = (*x + q->x) * g_screenScale;
+    *y = (*y + q->y) * g_screenScale;
+    *scaleX *= g_assetDrawScale;
+    *scaleY *= g_assetDrawScale;
+  }
+  return true;
+}
+
+void placeSprite3D(Sprite** sizeObject, Sprite** stateObject, SpriteSlot& slot, float halfWidth, float halfHeight,
+                   float aspect, int previewPending, uint32_t parentFlag) {
+  Sprite* q = *stateObject;
+  const Sprite* size = *sizeObject ? *sizeObject : q;
+  if (!q) return;
+  float x = 0.0f, y = 0.0f, sx = q->scaleX, sy = q->scaleY;
+  if (!computeSpritePlacement(&x, &y, &sx, &sy, sizeObject, stateObject, slot, previewPending, parentFlag)) return;
+  const float eye[3] = {0.0f, 0.0f, -2.0f}, target[3] = {0.0f, 0.0f, 0.0f}, up[3] = {0.0f, 1.0f, 0.0f};
+  makeLookAtMatrix(q->viewMatrix, eye, target, up);
+  makePerspectiveMatrix(q->projectionMatrix, 0.01f, aspect, 0.01f, 100.0f);
+  float viewport[16];
+  makeIdentityMatrix(viewport);
+  viewport[0] = halfWidth;
+  viewport[12] = halfWidth;
+  viewport[5] = -halfHeight;
+  viewport[13] = halfHeight;
+  float viewportInverse[16], projectionInverse[16], viewInverse[16], unproject[16];
+  g_matrixInverse(viewportInverse, nullptr, viewport);
+  g_matrixInverse(projectionInverse, nullptr, q->projectionMatrix);
+  g_matrixInverse(viewInverse, nullptr, q->viewMatrix);
+  g_matrixMultiply(unproject, viewportInverse, projectionInverse);
+  g_matrixMultiply(unproject, unproject, viewInverse);
+  float* world = q->worldMatrix;
+  makeYawPitchRollMatrix(world, q->rotY * kDegreesToRadians, q->rotX * kDegreesToRadians,
+                         q->rotZ * kDegreesToRadians);
+  float p0[3], p1[3];
+  transformPoint(unproject, 0.0f, 0.0f, kPlacementDepth, p0);
+  transformPoint(unproject, static_cast<float>(size->texWidth), static_cast<float>(size->texHeight), kPlacementDepth,
+                 p1);
+  const float ax = (p1[0] - p0[0]) * 0.5f * sx;
+  const float ay = (p1[1] - p0[1]) * -0.5f * sy;
+  for (int k = 0; k < 3; ++k) {
+    world[k] *= ax;
+    world[4 + k] *= ay;
+  }
+  float t[3];
+  transformPoint(unproject, x - 0.5f, y - 0.5f, kPlacementDepth, t);
+  world[12] = t[0];
+  world[13] = t[1];
+  world[14] = t[2];
+}

@@ -1,0 +1,131 @@
+// The image switch: a new image of the same size put in place of a sprite's image.
+#include <cstdio>
+#include <string>
+
+#include "graphics/sprites/sprite_commit.h"
+#include "graphics/sprites/sprite_images.h"
+#include "graphics/sprites/sprite_messages.h"
+#include "images/image.h"
+#include "images/resize.h"
+#include "script/error_report.h"
+#include "script/line_loop.h"
+#include "shell/screen_command.h"
+
+namespace {
+
+bool sameCellSize(const Sprite* s, int width, int height) {
+  return !s || (s->cellWidth == width && s->cellHeight == height);
+}
+
+// The object just built takes the image's tags and is attached.
+void takeBuiltImage(Sprite* s, const Image* image) {
+  s->imageLeft = image->left;
+  s->imageTop = image->top;
+}
+
+}  // namespace
+
+bool loadSwitchImage(const char* spec, Sprite** back, Sprite** front, SpriteSlot& slot, int n, uint32_t flags,
+                     int width, int height) {
+  int kind = 1;
+  Image* image = loadImage3(spec, slot, &width, &height, &kind);
+  if (!image) return false;
+  if (g_screenScale > 1.0f && kind == 1 && *back && (*back)->resolutionKind == 2) {
+    width = static_cast<int>(static_cast<float>(width) * g_assetScale + 0.5f);
+    height = static_cast<int>(static_cast<float>(height) * g_assetScale + 0.5f);
+    resizeImage2(&image, width, height, 1, 1, 1);
+    kind = 2;
+    if (!image) return false;
+  }
+  bool built = false;
+  if (slot.switching != 0) {
+    if (!(slot.pending & kPendingDelete) && !sameCellSize(*back, width, height)) {
+      errorc(std::to_string(n) + kMsgSwitchSize1, 1);
+      freeImage(&image);
+      return false;
+    }
+    slot.frontIndex ^= 1;
+    slot.switching = 0;
+    Sprite** target = &backSprite(n);
+    built = buildSpriteTextures(target, image->pixels, image->width, image->height, 0, kind, flags);
+    if (built) {
+      takeBuiltImage(*target, image);
+      if (slot.pending & kPendingState) {
+        (*target)->flags = flags;
+        slot.pending = kPendingAttached | kPendingNewImage;
+      } else {
+        spSetting(target, &frontSprite(n), n, flags);
+      }
+    }
+  } else {
+    if (!(slot.pending & kPendingDelete) && !sameCellSize(*front, width, height)) {
+      errorc(std::to_string(n) + kMsgSwitchSize2, 1);
+      freeImage(&image);
+      return false;
+    }
+    built = buildSpriteTextures(back, image->pixels, image->width, image->height, 0, kind, flags);
+    if (built) {
+      takeBuiltImage(*back, image);
+      attachSprite(back, front, slot, n, flags);
+    }
+  }
+  if (!built) {
+    freeImage(&image);
+    return false;
+  }
+  image->pixels = nullptr;  // now the object's
+  freeImage(&image);
+  return true;
+}
+
+void setSwitchSource(int n, const char* spec, const char* secondName, uint32_t flags, int width, int height,
+                     int /*duration*/, int /*delay*/) {
+  if (!validSpriteNumber(n) || !specFitsSlot(spec)) return;
+  if (secondName && std::string(secondName).size() >= sizeof(SpriteSlot{}.secondName)) {
+    specFitsSlot(secondName);
+    return;
+  }
+  SpriteSlot& slot = g_spriteSlots[n];
+  if (slot.deleteAfterMotion != 0) {
+    slot.pending = kPendingDelete;
+    commitSprite(n, slot);
+  }
+  slot.maskName[0] = 0;
+  std::string path(spec);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  const bool hadFront = frontSprite(n) != nullptr;
+  bool loaded = false;
+  if (g_jumpMode) {
+    if (slot.switching != 0) {
+      slot.frontIndex ^= 1;
+      slot.switching = 0;
+      if (!createBlankSprite(&backSprite(n), width, height, 0)) return;
+      if (slot.pending & kPendingState) {
+        backSprite(n)->flags = flags;
+        slot.pending = kPendingAttached | kPendingNewImage;
+      } else {
+        spSetting(&backSprite(n), &frontSprite(n), n, flags);
+      }
+    } else {
+      if (!createBlankSprite(&backSprite(n), width, height, 0)) return;
+      attachSprite(&backSprite(n), &frontSprite(n), slot, n, flags);
+    }
+  } else {
+    if (!loadSwitchImage(path.c_str(), &backSprite(n), &frontSprite(n), slot, n, flags, width, height)) return;
+    loaded = true;
+  }
+  if (secondName) {
+    std::snprintf(slot.secondName, sizeof slot.secondName, "%s", secondName);
+    slot.faceOrKind[0] = static_cast<char>(kSourceSwitchNamed);
+  } else {
+    slot.faceOrKind[0] = static_cast<char>(kSourceSwitch);
+  }
+  std::snprintf(slot.sourceName, sizeof slot.sourceName, "%s", path.c_str());
+  for (Sprite* s : g_sprites[n]) {
+    if (!s) continue;
+    s->imageWidth = width;
+    s->imageHeight = height;
+  }
+  slot.pending = (hadFront && loaded) ? kPendingAttached : kPendingSwitch;
+}

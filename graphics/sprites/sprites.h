@@ -1,0 +1,200 @@
+// The 1000 sprite numbers: one control record (SpriteSlot) and a pair of drawable
+// objects (Sprite) per number, group membership and draw order, and the life cycle of
+// the objects. Commands write the back object of a pair and leave a pending word in the
+// slot; the commit (sprite_commit.h) copies or swaps the pair or deletes the sprite.
+#pragma once
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+
+#include "platform/gpu.h"
+
+constexpr int kSpriteCount = 1000;
+constexpr int kMaxSpriteTiles = 256;
+
+// Pending bits of SpriteSlot::pending.
+constexpr uint32_t kPendingState = 0x001;    // back state changed: copy it into the front
+constexpr uint32_t kPendingAttached = 0x010; // back object newly attached: copy and swap
+constexpr uint32_t kPendingNewImage = 0x020; // with 0x010: release the front's textures first
+constexpr uint32_t kPendingSwitch = 0x040;   // image switch started: no swap while it runs
+constexpr uint32_t kPendingDelete = 0x100;   // delete the sprite at the commit
+
+// Source kinds (byte 0 of SpriteSlot::faceOrKind; string sprites are told by fontSize).
+constexpr uint8_t kSourceImage = 0;
+constexpr uint8_t kSourceSwitch = 1;
+constexpr uint8_t kSourceMovie = 2;
+constexpr uint8_t kSourceGroup = 4;
+constexpr uint8_t kSourceSwitchNamed = 8;
+constexpr uint8_t kSourceLogImage = 16;
+
+// Flags given when a source is loaded (Sprite::flags).
+constexpr uint32_t kSpriteMessageWindow = 0x001;
+constexpr uint32_t kSpriteWindowLayer = 0x003;    // either bit: window-layer sprite
+constexpr uint32_t kSpriteNoWindowQuake = 0x002;
+constexpr uint32_t kSpriteNoCache = 0x004;        // also: group members placed in target pixels
+constexpr uint32_t kSpriteNotSaved = 0x008;
+constexpr uint32_t kSpriteNoStageQuake = 0x010;
+constexpr uint32_t kSpriteNoScreenTransform = 0x020;
+constexpr uint32_t kSpriteMipMapped = 0x040;
+constexpr uint32_t kSpriteTrimVertical = 0x080;   // trimming mask 3
+constexpr uint32_t kSpriteTrimHorizontal = 0x100; // trimming mask 12
+constexpr uint32_t kSpriteNotInLog = 0x200;
+
+// One queued change of a tweened property (the scheduler that plays them comes with the
+// motion commands; until then the maps stay empty and deletion only empties them).
+struct Motion {
+  uint32_t startTime;
+  int32_t timeOffset;
+  uint32_t motionBits;  // 1 remove after one pass, 2 delete the sprite when the chain ends
+  uint32_t repeatCount;
+  int32_t startValue;
+  int32_t endValue;
+  int32_t duration;
+  int32_t easing;
+  uint8_t extra[164];
+};
+using MotionChain = boost::unordered_flat_map<int32_t, std::list<Motion>>;
+// The twelve property maps: X, Y, W, H, RX, RY, RZ, A, L, C, M, S.
+extern MotionChain g_motionX, g_motionY, g_motionW, g_motionH, g_motionRX, g_motionRY, g_motionRZ;
+extern MotionChain g_motionA, g_motionL, g_motionC, g_motionM, g_motionS;
+extern MotionChain* const g_motionMaps[12];
+// Sprite numbers whose quake runs (the quake values live in the slot).
+extern boost::unordered_flat_map<int32_t, int32_t> g_spriteQuakes;
+
+// D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2.
+struct SpriteVertex {
+  float x, y, z;
+  uint32_t color;
+  float u, v;          // drawn texture
+  float maskU, maskV;  // mask texture
+};
+static_assert(sizeof(SpriteVertex) == 32);
+// Template quad of a new tile: top-left, bottom-left, top-right, bottom-right.
+extern const SpriteVertex kSpriteQuadTemplate[4];
+
+struct Sprite {
+  float worldMatrix[16];
+  float viewMatrix[16];
+  float projectionMatrix[16];
+  GpuTexture* textures[kMaxSpriteTiles];  // render-target sprite: textures[0] is the target
+  GpuSurface* renderSurface;              // level 0 of a render-target sprite's texture
+  GpuTexture* maskTextures[kMaxSpriteTiles];
+  int32_t cellWidth, cellHeight;  // drawn size of one cell in source pixels
+  uint32_t flags;
+  int32_t blendMode;    // 1 by default
+  int32_t shaderIndex;  // cross-fade shader choice
+  int32_t parent;       // group key; 0 the stage
+  int32_t maskMode;     // soft-edge width of the mask threshold; 0 without a mask
+  int32_t alpha;        // 0-255
+  int32_t cell;
+  int32_t color;        // 0xRRGGBB
+  int32_t maskValue1, maskValue2;  // mask progress, direction
+  float x, y;           // anchor position in game pixels
+  float scaleX, scaleY;
+  float rotX, rotY, rotZ;  // degrees
+  int32_t tilesX, tilesY, tileCount;
+  int32_t texWidth, texHeight;  // one tile: its texture size; several: the tile limits
+  int32_t tileTexWidth[kMaxSpriteTiles], tileTexHeight[kMaxSpriteTiles];
+  int32_t anchorX, anchorY;  // 0 left/top, 1 centre, 2 right/bottom
+  int32_t imageLeft, imageTop;      // Left and Top tags of the loaded image
+  int32_t imageWidth, imageHeight;  // whole image (all cells)
+  int32_t cellLayout;      // low 4 bits rows - 1, higher bits columns - 1
+  int32_t resolutionKind;  // 0 display pixels, 1 game pixels, 2 high-resolution pixels
+  int32_t tileWidth[kMaxSpriteTiles], tileHeight[kMaxSpriteTiles];  // image pixels per tile
+  uint32_t* pixels;        // image buffer (allocImagePixels layout), owned
+  SpriteVertex vertices[kMaxSpriteTiles][4];
+  int32_t transformDirty;
+  int32_t textureLevels;  // levels of the tile textures (2 when mip-mapped), for reuse
+};
+
+struct SpriteSlot {
+  int32_t frontIndex;
+  uint32_t pending;
+  char sourceName[256];
+  char secondName[32];
+  char maskName[128];
+  char faceOrKind[32];  // string sprite: font face; else byte 0 is the source kind
+  int32_t maskX, maskY;
+  int32_t fontSize;     // non-zero: a string sprite
+  int32_t fontStyle;
+  int32_t fontColor1, fontColor2, fontColor3;
+  int32_t order;
+  int32_t clipX, clipY, clipW, clipH;  // all 0: no clip; clipX -1 centres
+  Motion* currentMotion[20];
+  int32_t deleteAfterMotion;
+  int32_t switching;
+  uint32_t runningMotions;
+  int32_t quakeAmplitudeX, quakeAmplitudeY;
+  int32_t quakeRepeatX, quakeRepeatY;
+  int32_t quakeEasingX, quakeEasingY;
+  int32_t quakeWaveX, quakeWaveY;
+  uint32_t quakeStartX, quakeStartY;
+  int32_t quakePeriodX, quakePeriodY;
+  float quakeOffsetX, quakeOffsetY;
+  int32_t effectNegative, effectGray, effectRotation, effectBrightContrast;
+  int32_t effectColor, effectHsl, effectBlur, effectMosaic;
+};
+
+inline uint8_t spriteSourceKind(const SpriteSlot& slot) { return static_cast<uint8_t>(slot.faceOrKind[0]); }
+
+extern SpriteSlot g_spriteSlots[kSpriteCount];
+extern Sprite* g_sprites[kSpriteCount][2];
+// Group key -> (member number -> order key); key 0 is the stage.
+using SpriteMemberMap = boost::unordered_flat_map<int32_t, int32_t>;
+extern boost::unordered_flat_map<int32_t, SpriteMemberMap> g_spriteGroups;
+// Group key -> (order key -> number), both in descending key order.
+using SpriteOrderMap = std::map<int32_t, int32_t, std::greater<int32_t>>;
+extern std::map<int32_t, SpriteOrderMap, std::greater<int32_t>> g_spriteOrder;
+
+inline Sprite*& frontSprite(int n) { return g_sprites[n][g_spriteSlots[n].frontIndex]; }
+inline Sprite*& backSprite(int n) { return g_sprites[n][g_spriteSlots[n].frontIndex ^ 1]; }
+// The object the commands see: the back object while it waits to be swapped in.
+inline Sprite* currentSprite(int n) {
+  return (g_spriteSlots[n].pending & kPendingAttached) ? backSprite(n) : frontSprite(n);
+}
+inline bool validSpriteNumber(int n) { return n >= 0 && n < kSpriteCount; }
+
+// Power-of-two ceiling: 1 << significant bits of v, halved when that is 2v; p(0) = 1.
+int32_t powerOfTwoCeiling(int32_t v);
+
+// ---- Object life cycle (an object is passed as the address of its table entry) ----
+bool createSprite(Sprite** entry, int width, int height, int flags);
+bool createSpriteTexture(Sprite** entry, int width, int height, int flags);
+bool createRenderSprite(Sprite** entry, int width, int height, int flags);
+bool createBlankSprite(Sprite** entry, int width, int height, int cellLayout);
+void releaseSpriteTextures(Sprite** entry);
+void destroySprite(Sprite** entry);
+void resetSpriteState(Sprite** entry, uint32_t flags);
+void copySpriteState(Sprite** destination, Sprite** source);
+void applySpriteAlpha(Sprite* object, Sprite* twin, bool both);
+// Zero-filled object with anchors 1, 1; reports "Sprite Create" and gives null on failure.
+Sprite* allocateSprite();
+
+// ---- Registration ----
+void attachSprite(Sprite** back, Sprite** front, SpriteSlot& slot, int n, uint32_t flags);
+void spSetting(Sprite** back, Sprite** front, int n, uint32_t flags);
+bool spSetting2(Sprite** built, Sprite** twin, SpriteSlot& slot, int n, int groupKey);
+void registerNewSprite(Sprite** back, int n, uint32_t flags);
+void registerSpriteOrder(SpriteSlot& slot, int n, int groupKey);
+void prepareSlotForLoad(int n, SpriteSlot& slot);
+// The deletion step of the commit: sprite n, its group's members and their members.
+void deleteSprite(int n);
+void releaseAllSprites();
+// A device reset: group render targets are released and made again, empty.
+void releaseGroupSpriteTargets();
+int createGroupSpriteTargets();
+// ---- Textures (sprite_textures.cpp) ----
+// Cuts a width x height image into tile textures under the device's texture rules and
+// uploads it; takes the pixel buffer (allocImagePixels layout) over on success. On
+// failure the object is freed and its entry cleared; the buffer stays with the caller.
+bool buildSpriteTextures(Sprite** entry, uint32_t* pixels, int width, int height, int cellLayout, int resolutionKind,
+                         uint32_t flags);
+void buildSpriteMipLevel(Sprite** entry, int level);
+// A width x height mask image into the mask textures (made when missing). A failed
+// texture releases only the mask textures made in this call.
+bool writeMaskTextures(Sprite** entry, const uint32_t* pixels, int width, int height);
+
+// Every live object's matrices are rebuilt at the next draw (aspect change).
+void markAllSpritesDirty();

@@ -1,0 +1,168 @@
+// Texture writers and the canvas read-back.
+#include "graphics/texture_writes.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/canvas.h"
+#include "graphics/d3d_results.h"
+#include "graphics/device.h"
+#include "graphics/sprites/sprites.h"
+#include "runtime/cpu.h"
+#include "runtime/log.h"
+#include "script/error_report.h"
+
+namespace {
+
+using RowConverter = void* (*)(void* dst, const void* src, size_t count);
+
+// Converter and bytes per texel of a texture format; null for formats not handled.
+RowConverter converterFor(GpuFormat format, int* texelBytes) {
+  switch (format) {
+    case kGpuFmtA8R8G8B8:
+    case kGpuFmtX8R8G8B8:
+      *texelBytes = 4;
+      return memcpy_simd;
+    case kGpuFmtR5G6B5:
+      *texelBytes = 2;
+      return rowX8R8G8B8ToR5G6B5;
+    case kGpuFmtA4R4G4B4:
+      *texelBytes = 2;
+      return rowA8R8G8B8ToA4R4G4B4;
+    default:
+      return nullptr;
+  }
+}
+
+int shifted(int32_t v, int level) { return v > 0 ? (v >> level) : 0; }
+
+// One tile (or a whole image when the tile starts at 0, 0): `rows` rows of `columns`
+// pixels from `source` (stride sourceStride pixels) into the level, the rest of every
+// row and the rows below up to `clearRows` set to 0. single: one converter call when
+// the row size matches the pitch.
+void writeLevel(GpuTexture* texture, const char* name, const uint32_t* source, size_t sourceStride, int level,
+                int columns, int rows, int clearRows, bool single) {
+  const std::string prefix(name);
+  if (!texture) {
+    errorc(prefix + " GetLevelDesc " + d3dErrorName(kGpuErrInvalidCall), 1);
+    return;
+  }
+  int texel = 0;
+  RowConverter convert = converterFor(gpuGetTextureFormat(texture), &texel);
+  if (!convert) {
+    errorc(prefix + " not D3DFMT", 1);
+    return;
+  }
+  GpuLockedRect locked{};
+  GpuResult r = gpuLockRect(texture, static_cast<uint32_t>(level), &locked, nullptr, kGpuLockDiscard);
+  if (r != kGpuOk) r = gpuLockRect(texture, static_cast<uint32_t>(level), &locked, nullptr, 0);
+  if (r != kGpuOk) {
+    errorc(prefix + " LockRect " + d3dErrorName(r), 1);
+    return;
+  }
+  // The locked level bounds every write.
+  uint32_t levelWidth = 0, levelHeight = 0;
+  gpuGetTextureSize(texture, &levelWidth, &levelHeight);
+  levelWidth = levelWidth >> level ? levelWidth >> level : 1;
+  levelHeight = levelHeight >> level ? levelHeight >> level : 1;
+  if (columns > static_cast<int>(levelWidth)) columns = static_cast<int>(levelWidth);
+  if (rows > static_cast<int>(levelHeight)) rows = static_cast<int>(levelHeight);
+  if (clearRows > static_cast<int>(levelHeight)) clearRows = static_cast<int>(levelHeight);
+  if (columns < 0) columns = 0;
+  if (rows < 0) rows = 0;
+  uint8_t* bits = static_cast<uint8_t*>(locked.bits);
+  const size_t pitch = static_cast<size_t>(locked.pitch);
+  const size_t rowBytes = static_cast<size_t>(columns) * texel;
+  if (single && rowBytes == pitch && sourceStride == static_cast<size_t>(columns)) {
+    if (rows > 0) convert(bits, source, static_cast<size_t>(columns) * 4 * rows);
+  } else {
+    for (int y = 0; y < rows; ++y) {
+      uint8_t* line = bits + pitch * y;
+      if (columns > 0) convert(line, source + sourceStride * y, static_cast<size_t>(columns) * 4);
+      std::memset(line + rowBytes, 0, pitch - rowBytes);
+    }
+  }
+  for (int y = rows; y < clearRows; ++y) std::memset(bits + pitch * y, 0, pitch);
+  r = gpuUnlockRect(texture, static_cast<uint32_t>(level));
+  if (r != kGpuOk) errorc(prefix + " UnlockRect " + d3dErrorName(r), 1);
+}
+
+// Tile (column, row) of an image imageWidth wide whose tiles are stepX x stepY apart.
+void writeTile(GpuTexture* texture, const char* name, const uint32_t* pixels, int level, int imageWidth, int stepX,
+               int stepY, int column, int row, int tileWidth, int tileHeight, int tileTextureHeight) {
+  const size_t stride = static_cast<size_t>(shifted(imageWidth, level));
+  const size_t start = static_cast<size_t>(row) * shifted(stepY, level) * stride +
+                       static_cast<size_t>(column) * shifted(stepX, level);
+  writeLevel(texture, name, pixels + start, stride, level, shifted(tileWidth, level), shifted(tileHeight, level),
+             shifted(tileTextureHeight, level), false);
+}
+
+}  // namespace
+
+extern "C" void writeTexture2(GpuTexture** texture, const uint32_t* pixels, uint8_t level, const int32_t* width,
+                              const int32_t* height, const int32_t* /*textureWidth*/, const int32_t* textureHeight) {
+  if (!texture || !pixels || !width || !height || !textureHeight) return;
+  const int w = shifted(*width, level);
+  writeLevel(*texture, "writeTexture2", pixels, static_cast<size_t>(w), level, w, shifted(*height, level),
+             shifted(*textureHeight, level), true);
+}
+
+extern "C" void writeTexture3(GpuTexture** texture, const uint32_t* pixels, uint8_t level, const int32_t* imageWidth,
+                              const int32_t* /*imageHeight*/, const int32_t* /*tileTextureWidth*/,
+                              const int32_t* tileTextureHeight, const int32_t* column, const int32_t* row,
+                              const int32_t* tileWidth, const int32_t* tileHeight) {
+  if (!texture || !pixels || !imageWidth || !tileTextureHeight || !column || !row || !tileWidth || !tileHeight)
+    return;
+  writeTile(*texture, "writeTexture3", pixels, level, *imageWidth, g_maxTextureSize, g_maxTextureSize, *column, *row,
+            *tileWidth, *tileHeight, *tileTextureHeight);
+}
+
+extern "C" void getDirect3D9(GpuSystem** system, GpuDevice** device) {
+  if (system) *system = g_pDirect3D9;
+  if (device) *device = g_pDevice;
+}
+
+void writeSpriteTileSet(const Sprite* s, GpuTexture* const* textures, const uint32_t* pixels, int level, int width,
+                        int height) {
+  if (!s || !pixels) return;
+  if (s->tileCount <= 1) {
+    const int32_t w = width, h = height, tw = s->texWidth, th = s->texHeight;
+    GpuTexture* texture = textures[0];
+    writeTexture2(&texture, pixels, static_cast<uint8_t>(level), &w, &h, &tw, &th);
+    return;
+  }
+  // Tiles lie texWidth x texHeight apart: the tile limit of this object, which is the
+  // device limit rather than g_maxTextureSize for wide or tall cell sheets.
+  for (int r = 0; r < s->tilesY; ++r) {
+    for (int c = 0; c < s->tilesX; ++c) {
+      const int i = r * s->tilesX + c;
+      if (i >= kMaxSpriteTiles) return;
+      writeTile(textures[i], "writeTexture3", pixels, level, width, s->texWidth, s->texHeight, c, r, s->tileWidth[i],
+                s->tileHeight[i], s->tileTexHeight[i]);
+    }
+  }
+}
+
+void writeSpriteTextures(Sprite** entry, const uint32_t* pixels, int level, int width, int height) {
+  if (entry && *entry) writeSpriteTileSet(*entry, (*entry)->textures, pixels, level, width, height);
+}
+
+int getRenderImage(uint32_t* destination, int* width, int* height) {
+  if (!destination || !width || !height || !g_pDevice || !g_pStageSurface || *width <= 0 || *height <= 0) return 0;
+  const int w = *width, h = *height;
+  const bool narrow = g_canvasFormat == kGpuFmtR5G6B5;
+  const int texel = narrow ? 2 : 4;
+  std::vector<uint8_t> rows(static_cast<size_t>(w) * h * texel);
+  const GpuRect rect{0, 0, w, h};
+  GpuResult r = gpuReadSurface(g_pDevice, g_pStageSurface, &rect, rows.data(), w * texel);
+  if (r != kGpuOk) {
+    reportError("GetRenderTargetData " + d3dErrorName(r));
+    return 0;
+  }
+  uint8_t* out = reinterpret_cast<uint8_t*>(destination);
+  for (int y = 0; y < h; ++y)
+    g_readSurfaceRow(out + static_cast<size_t>(y) * w * 4, rows.data() + static_cast<size_t>(y) * w * texel,
+                     static_cast<size_t>(w) * 4);
+  return 1;
+}

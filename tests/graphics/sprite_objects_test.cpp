@@ -1,0 +1,152 @@
+// Sprite objects, registration, groups and the commit.
+#include <gmock/gmock.h>
+
+#include "sprite_fixture.h"
+
+namespace {
+
+TEST_F(SpriteTest, CreateSpriteTextureSizes) {
+  struct Case {
+    int width, height, flags, square, texWidth, texHeight;
+  };
+  const Case cases[] = {
+      {100, 30, 1, 0, 128, 32},  {100, 30, 1, 1, 128, 128}, {100, 30, 0, 1, 100, 30},
+      {128, 128, 1, 0, 128, 128}, {0, 1, 1, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    g_textureSquareInEffect = c.square;
+    Sprite* s = nullptr;
+    ASSERT_TRUE(createSprite(&s, c.width, c.height, c.flags));
+    EXPECT_EQ(s->texWidth, c.texWidth) << c.width << "x" << c.height << " flags " << c.flags << " sq " << c.square;
+    EXPECT_EQ(s->texHeight, c.texHeight) << c.width << "x" << c.height << " flags " << c.flags << " sq " << c.square;
+    EXPECT_EQ(s->anchorX, 1);
+    destroySprite(&s);
+    EXPECT_EQ(s, nullptr);
+  }
+  g_textureSquareInEffect = 0;
+}
+
+TEST_F(SpriteTest, RenderSpriteInDisplayPixelsKeepsRequestedSize) {
+  g_screenScale = 1.5f;
+  Sprite* s = nullptr;
+  ASSERT_TRUE(createRenderSprite(&s, 640, 360, 8));
+  EXPECT_EQ(s->texWidth, 960);
+  EXPECT_EQ(s->texHeight, 540);
+  EXPECT_EQ(s->imageWidth, 640);
+  EXPECT_EQ(s->imageHeight, 360);
+  EXPECT_EQ(s->resolutionKind, 0);
+  EXPECT_NE(s->renderSurface, nullptr);
+  destroySprite(&s);
+}
+
+TEST_F(SpriteTest, NewSpritesJoinTheStageByNumberAndCommitSwaps) {
+  ASSERT_TRUE(load(1, 16, 8));
+  ASSERT_TRUE(load(0, 16, 8));
+  EXPECT_EQ(g_spriteSlots[1].pending, kPendingAttached);
+  EXPECT_EQ(g_spriteGroups[0][0], 0);
+  EXPECT_EQ(g_spriteGroups[0][1], 1);
+  // Descending keys: sprite 1 is drawn first, sprite 0 in front of it.
+  ASSERT_EQ(g_spriteOrder[0].size(), 2u);
+  EXPECT_EQ(g_spriteOrder[0].begin()->second, 1);
+  Sprite* loaded = backSprite(1);
+  commitSprite(1, g_spriteSlots[1]);
+  EXPECT_EQ(frontSprite(1), loaded);
+  EXPECT_EQ(g_spriteSlots[1].pending, 0u);
+  EXPECT_NE(backSprite(1), nullptr);
+  EXPECT_EQ(backSprite(1)->textures[0], nullptr);
+}
+
+TEST_F(SpriteTest, StateChangeCommitsWithoutSwap) {
+  ASSERT_TRUE(load(3, 16, 8));
+  commitSprite(3, g_spriteSlots[3]);
+  Sprite* front = frontSprite(3);
+  backSprite(3)->x = 12.0f;
+  g_spriteSlots[3].pending = kPendingState;
+  commitSprite(3, g_spriteSlots[3]);
+  EXPECT_EQ(frontSprite(3), front);
+  EXPECT_EQ(front->x, 12.0f);
+}
+
+TEST_F(SpriteTest, NewImageReleasesTheOldTexturesAtTheCommit) {
+  ASSERT_TRUE(load(4, 16, 8));
+  commitSprite(4, g_spriteSlots[4]);
+  GpuTexture* old = frontSprite(4)->textures[0];
+  ASSERT_TRUE(load(4, 32, 8));
+  EXPECT_EQ(g_spriteSlots[4].pending, kPendingAttached | kPendingNewImage);
+  EXPECT_EQ(frontSprite(4)->textures[0], old);  // still shown until the commit
+  commitSprite(4, g_spriteSlots[4]);
+  EXPECT_EQ(frontSprite(4)->imageWidth, 32);
+  EXPECT_EQ(backSprite(4)->textures[0], nullptr);
+}
+
+TEST_F(SpriteTest, DeletingAGroupDeletesMembersAndTheirMembers) {
+  for (int n : {5, 6, 7, 8}) ASSERT_TRUE(load(n, 4, 4));
+  for (int n : {5, 6, 7, 8}) commitSprite(n, g_spriteSlots[n]);
+  // 6 is a member of group 5, 7 a member of group 6; 8 stays on the stage.
+  auto moveInto = [](int n, int group) {
+    g_spriteGroups[0].erase(n);
+    g_spriteOrder[0].erase(n);
+    for (Sprite* s : g_sprites[n]) s->parent = group;
+    registerSpriteOrder(g_spriteSlots[n], n, group);
+  };
+  moveInto(6, 5);
+  moveInto(7, 6);
+  g_spriteSlots[5].effectGray = 1;
+  g_spriteSlots[5].pending = kPendingDelete;
+  commitSprite(5, g_spriteSlots[5]);
+  for (int n : {5, 6, 7}) {
+    EXPECT_EQ(g_sprites[n][0], nullptr) << n;
+    EXPECT_EQ(g_sprites[n][1], nullptr) << n;
+  }
+  EXPECT_EQ(g_spriteSlots[5].effectGray, 1);  // effects survive for the next image
+  EXPECT_TRUE(g_spriteGroups[5].empty());
+  EXPECT_FALSE(g_spriteGroups[0].contains(5));
+  EXPECT_NE(frontSprite(8), nullptr);
+  // Sprite 0 is never a group: deleting it leaves the stage's members.
+  ASSERT_TRUE(load(0, 4, 4));
+  commitSprite(0, g_spriteSlots[0]);
+  g_spriteSlots[0].pending = kPendingDelete;
+  commitSprite(0, g_spriteSlots[0]);
+  EXPECT_NE(frontSprite(8), nullptr);
+}
+
+TEST_F(SpriteTest, GroupsThatListEachOtherAreDeletedOnce) {
+  for (int n : {10, 11}) ASSERT_TRUE(load(n, 4, 4));
+  registerSpriteOrder(g_spriteSlots[11], 11, 10);
+  registerSpriteOrder(g_spriteSlots[10], 10, 11);
+  g_spriteSlots[10].pending = kPendingDelete;
+  commitSprite(10, g_spriteSlots[10]);
+  EXPECT_EQ(g_sprites[10][0], nullptr);
+  EXPECT_EQ(g_sprites[11][0], nullptr);
+}
+
+TEST_F(SpriteTest, DeleteAndReloadInOneFrameKeepsTheSpriteWithDefaults) {
+  ASSERT_TRUE(load(9, 8, 8));
+  commitSprite(9, g_spriteSlots[9]);
+  backSprite(9)->alpha = 10;
+  g_spriteSlots[9].order = 3;
+  g_spriteSlots[9].pending = kPendingDelete;
+  ASSERT_TRUE(load(9, 8, 8));
+  EXPECT_EQ(g_spriteSlots[9].pending, kPendingAttached | kPendingNewImage);
+  EXPECT_EQ(g_spriteSlots[9].order, 0);
+  commitSprite(9, g_spriteSlots[9]);
+  ASSERT_NE(frontSprite(9), nullptr);
+  EXPECT_EQ(frontSprite(9)->alpha, 255);
+  EXPECT_EQ(g_spriteGroups[0][9], 9);
+}
+
+TEST_F(SpriteTest, CommitInAGroupWalkSkipsPastADeletedMember) {
+  for (int n : {20, 21, 22}) ASSERT_TRUE(load(n, 4, 4));
+  g_spriteSlots[21].pending = kPendingDelete;
+  SpriteMemberMap& stage = g_spriteGroups[0];
+  int visited = 0;
+  for (auto at = stage.begin(); at != stage.end();) {
+    ++visited;
+    at = commitSpriteInGroup(at->first, g_spriteSlots[at->first], stage, at);
+  }
+  EXPECT_EQ(visited, 3);
+  EXPECT_EQ(stage.size(), 2u);
+  EXPECT_EQ(g_sprites[21][0], nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// Where sprites land: quads, cells, placement, matrices and the screen rectangle.
+#include <gmock/gmock.h>
+
+#include "persist/settings_defaults.h"
+#include "sprite_fixture.h"
+
+namespace {
+
+// Target pixel of a quad point through world x view x projection and an 800 x 600 viewport.
+void toPixel(const Sprite* s, float x, float y, float* px, float* py) {
+  const float in[4] = {x, y, 0.0f, 1.0f};
+  float a[4] = {}, b[4] = {}, c[4] = {};
+  auto apply = [](const float* v, const float* m, float* out) {
+    for (int j = 0; j < 4; ++j) out[j] = v[0] * m[j] + v[1] * m[4 + j] + v[2] * m[8 + j] + v[3] * m[12 + j];
+  };
+  apply(in, s->worldMatrix, a);
+  apply(a, s->viewMatrix, b);
+  apply(b, s->projectionMatrix, c);
+  *px = (c[0] / c[3]) * 400.0f + 400.0f;
+  *py = -(c[1] / c[3]) * 300.0f + 300.0f;
+}
+
+TEST_F(SpriteTest, ImageLandsCentredOnItsPositionAtScaleOne) {
+  Sprite* s = nullptr;
+  ASSERT_TRUE(createSprite(&s, 200, 100, 1));
+  ASSERT_EQ(s->texWidth, 256);
+  resetSpriteState(&s, 0);
+  s->x = 400.0f;
+  s->y = 300.0f;
+  placeSprite3D(&s, &s, g_spriteSlots[0], 400.0f, 300.0f, 800.0f / 600.0f, 0, 0);
+  EXPECT_EQ(s->transformDirty, 0);
+  const SpriteVertex* v = s->vertices[0];
+  // The image's own pixels: 200 / 256 of the quad across, 100 / 128 down.
+  const float imageRight = v[0].x + (v[2].x - v[0].x) * 200.0f / 256.0f;
+  const float imageBottom = v[0].y + (v[1].y - v[0].y) * 100.0f / 128.0f;
+  float left, top, right, bottom;
+  toPixel(s, v[0].x, v[0].y, &left, &top);
+  toPixel(s, imageRight, imageBottom, &right, &bottom);
+  EXPECT_NEAR(right - left, 200.0f, 0.01f);
+  EXPECT_NEAR(bottom - top, 100.0f, 0.01f);
+  EXPECT_NEAR((left + right) / 2, 399.5f, 0.01f);
+  EXPECT_NEAR((top + bottom) / 2, 299.5f, 0.01f);
+  destroySprite(&s);
+}
+
+TEST_F(SpriteTest, PlacementCases) {
+  struct Case {
+    const char* what;
+    float screenScale, x, screenW;
+    int kind;
+    uint32_t flags, running;
+    float expectX, expectScale;
+  };
+  const Case cases[] = {
+      {"display pixels snap", 1.5f, 100.6f, 100.0f, 0, 0, 0, 151.0f, 1.0f},
+      {"display pixels while moving", 1.5f, 100.6f, 100.0f, 0, 0, 1, 150.9f, 1.0f},
+      {"game pixels scale", 1.5f, 100.0f, 100.0f, 1, 0, 0, 150.0f, 1.5f},
+      {"zoom 200 %", 1.0f, 410.0f, 200.0f, 1, 0, 0, 420.0f, 2.0f},
+      {"zoom skipped by flag 0x20", 1.0f, 410.0f, 200.0f, 1, kSpriteNoScreenTransform, 0, 410.0f, 1.0f},
+      {"zoom skipped by the window layer", 1.0f, 410.0f, 200.0f, 1, kSpriteNoWindowQuake, 0, 410.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    g_screenScale = c.screenScale;
+    g_screenW[0] = c.screenW;
+    Sprite* s = nullptr;
+    ASSERT_TRUE(createSprite(&s, 16, 16, 0));
+    resetSpriteState(&s, c.flags);
+    s->x = c.x;
+    s->resolutionKind = c.kind;
+    s->transformDirty = 1;
+    SpriteSlot slot{};
+    slot.runningMotions = c.running;
+    float x = 0, y = 0, sx = 1.0f, sy = 1.0f;
+    EXPECT_TRUE(computeSpritePlacement(&x, &y, &sx, &sy, &s, &s, slot, 0, 0)) << c.what;
+    EXPECT_NEAR(x, c.expectX, 1e-4) << c.what;
+    EXPECT_NEAR(sx, c.expectScale, 1e-6) << c.what;
+    EXPECT_FALSE(computeSpritePlacement(&x, &y, &sx, &sy, &s, &s, slot, 0, 0)) << c.what << ": not dirty";
+    destroySprite(&s);
+  }
+  g_screenW[0] = 100.0f;
+}
+
+TEST_F(SpriteTest, SpriteQuakeMovesUnlessEffectSkipSaysNo) {
+  for (int skip : {0, 1}) {
+    g_effectSkip = skip;
+    Sprite* s = nullptr;
+    ASSERT_TRUE(createSprite(&s, 16, 16, 0));
+    resetSpriteState(&s, 0);
+    s->x = 50.0f;
+    SpriteSlot slot{};
+    slot.quakeOffsetX = 3.0f;
+    slot.quakeAmplitudeX = 4;
+    float x = 0, y = 0, sx = 1, sy = 1;
+    ASSERT_TRUE(computeSpritePlacement(&x, &y, &sx, &sy, &s, &s, slot, 0, 0));
+    EXPECT_EQ(x, skip ? 50.0f : 53.0f);
+    // A running quake keeps the matrices being rebuilt.
+    EXPECT_EQ(computeSpritePlacement(&x, &y, &sx, &sy, &s, &s, slot, 0, 0), skip == 0);
+    destroySprite(&s);
+  }
+  g_effectSkip = 0;
+}
+
+TEST_F(SpriteTest, CellsAreNumberedDownEachColumn) {
+  ASSERT_TRUE(load(2, 64, 96, 0x12));  // 3 rows, 2 columns
+  Sprite* s = backSprite(2);
+  setSpriteCell(&frontSprite(2), &backSprite(2), 5, true);
+  const float du = 32.0f / s->texWidth, dv = 32.0f / s->texHeight;
+  EXPECT_FLOAT_EQ(s->vertices[0][0].u, du);
+  EXPECT_FLOAT_EQ(s->vertices[0][2].u, 2 * du);
+  EXPECT_FLOAT_EQ(s->vertices[0][0].v, 2 * dv);
+  EXPECT_FLOAT_EQ(s->vertices[0][1].v, 3 * dv);
+  EXPECT_EQ(frontSprite(2)->cell, 5);
+  EXPECT_FLOAT_EQ(frontSprite(2)->vertices[0][1].v, 3 * dv);
+}
+
+TEST_F(SpriteTest, RectangleUsesTheFinalValueOfARunningMotion) {
+  ASSERT_TRUE(load(30, 40, 20));
+  Sprite** s = &backSprite(30);
+  (*s)->x = 100.0f;
+  (*s)->y = 50.0f;
+  SpriteRect rect{};
+  getSpriteRect(&rect, s, g_spriteSlots[30]);
+  EXPECT_EQ(rect.left, 80);
+  EXPECT_EQ(rect.top, 40);
+  EXPECT_EQ(rect.right, 120);
+  EXPECT_EQ(rect.centreY, 50);
+  Motion m{};
+  m.endValue = 300;
+  g_motionX[30].push_back(m);
+  g_spriteSlots[30].runningMotions = 1;
+  getSpriteRect(&rect, s, g_spriteSlots[30]);
+  EXPECT_EQ(rect.left, 280);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// Tiling of sprite images under the texture rules, and the texture writers.
+#include <gmock/gmock.h>
+
+#include "graphics/texture_writes.h"
+#include "platform/gpu_fake.h"
+#include "sprite_fixture.h"
+
+namespace {
+
+class SpriteTilesTest : public SpriteTest {
+ protected:
+  void TearDown() override {
+    for (Sprite*& s : objects_) destroySprite(&s);
+    g_maxTextureSize = 8192;
+    g_deviceMaxTextureWidth = g_deviceMaxTextureHeight = 8192;
+    g_texturePow2InEffect = g_textureSquareInEffect = 0;
+    g_mipMapInEffect = 1;
+    SpriteTest::TearDown();
+  }
+  Sprite* build(int width, int height, int layout = 0, uint32_t flags = 0) {
+    uint32_t* p = pixels(width, height);
+    Sprite* s = nullptr;
+    if (!buildSpriteTextures(&s, p, width, height, layout, 1, flags)) {
+      freeImagePixels(p);
+      return nullptr;
+    }
+    objects_.push_back(s);
+    return s;
+  }
+  std::vector<Sprite*> objects_;
+};
+
+TEST_F(SpriteTilesTest, WideImageTakesTwoTilesPlacedByTheCentreAnchor) {
+  g_maxTextureSize = 2048;
+  Sprite* s = build(3000, 100);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->tileCount, 2);
+  EXPECT_EQ(s->tileWidth[0], 2048);
+  EXPECT_EQ(s->tileTexWidth[0], 2048);
+  EXPECT_EQ(s->tileWidth[1], 952);
+  EXPECT_EQ(s->tileTexWidth[1], 1024);
+  EXPECT_FLOAT_EQ(s->vertices[1][2].x - s->vertices[1][0].x, 1.0f);
+  EXPECT_NEAR(s->vertices[0][0].x, -1.4648f, 1e-4);
+  // The image's right edge: 952 of the second quad's 1024 texels.
+  const float right = s->vertices[1][0].x + (s->vertices[1][2].x - s->vertices[1][0].x) * 952.0f / 1024.0f;
+  EXPECT_NEAR(right, 1.4648f, 1e-4);
+  // The anchor change lays the same quads out (texture coordinates stay).
+  setSpriteAnchor(&s, 1.0f, 1.0f);
+  EXPECT_NEAR(s->vertices[0][0].x, -1.4648f, 1e-4);
+  EXPECT_FLOAT_EQ(s->vertices[1][2].x - s->vertices[1][0].x, 1.0f);
+}
+
+TEST_F(SpriteTilesTest, CellSheetUsesTheDeviceLimit) {
+  g_maxTextureSize = 2048;
+  g_deviceMaxTextureWidth = g_deviceMaxTextureHeight = 4096;
+  Sprite* s = build(4096, 256, 0x30);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->tileCount, 1);
+  EXPECT_EQ(s->cellWidth, 1024);
+  EXPECT_FLOAT_EQ(s->vertices[0][2].u, 0.25f);
+  setSpriteCell(nullptr, &s, 2, false);
+  EXPECT_FLOAT_EQ(s->vertices[0][0].u, 0.5f);
+  EXPECT_FLOAT_EQ(s->vertices[0][2].u, 0.75f);
+}
+
+TEST_F(SpriteTilesTest, TooManyTilesIsReportedAndLeavesTheBufferWithTheCaller) {
+  g_maxTextureSize = 16;
+  uint32_t* p = pixels(17 * 16, 16 * 16);
+  Sprite* s = nullptr;
+  EXPECT_FALSE(buildSpriteTextures(&s, p, 17 * 16, 16 * 16, 0, 1, 0));
+  EXPECT_EQ(s, nullptr);
+  freeImagePixels(p);
+  EXPECT_THAT(report(), testing::HasSubstr("Sprite Size Over 17,16"));
+}
+
+TEST_F(SpriteTilesTest, TextureRules) {
+  struct Case {
+    int pow2, square, width, height, texWidth, texHeight;
+  };
+  const Case cases[] = {
+      {0, 0, 301, 99, 302, 100}, {1, 0, 301, 99, 512, 128}, {1, 1, 301, 99, 512, 512}, {0, 1, 301, 99, 302, 302},
+  };
+  for (const Case& c : cases) {
+    g_texturePow2InEffect = c.pow2;
+    g_textureSquareInEffect = c.square;
+    Sprite* s = build(c.width, c.height);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->texWidth, c.texWidth) << c.pow2 << c.square;
+    EXPECT_EQ(s->texHeight, c.texHeight) << c.pow2 << c.square;
+  }
+}
+
+TEST_F(SpriteTilesTest, SameSizeReloadReusesTexturesOnlyForTheSameLayoutAndLevels) {
+  Sprite* s = build(64, 32);
+  ASSERT_NE(s, nullptr);
+  GpuTexture* first = s->textures[0];
+  uint32_t* p = pixels(64, 32);
+  ASSERT_TRUE(buildSpriteTextures(&s, p, 64, 32, 0, 1, 0));
+  EXPECT_EQ(s->textures[0], first);
+  EXPECT_EQ(s->pixels, p);
+  gpuStartRecording();
+  p = pixels(64, 32);
+  ASSERT_TRUE(buildSpriteTextures(&s, p, 64, 32, 0x10, 1, 0));  // two columns: new quads
+  EXPECT_EQ(gpuRecordedCallsStartingWith("CreateTexture").size(), 1u);
+  p = pixels(64, 32);
+  ASSERT_TRUE(buildSpriteTextures(&s, p, 64, 32, 0x10, 1, kSpriteMipMapped));  // two levels now
+  EXPECT_EQ(gpuRecordedCallsStartingWith("CreateTexture").size(), 2u);
+  EXPECT_EQ(s->textureLevels, 2);
+  gpuStopRecording();
+}
+
+// Level `level` of a texture as 32-bit words (A8R8G8B8).
+std::vector<uint32_t> levelWords(GpuTexture* t, int level) {
+  GpuLockedRect locked{};
+  EXPECT_EQ(gpuLockRect(t, level, &locked, nullptr, 0), kGpuOk);
+  uint32_t w = 0, h = 0;
+  gpuGetTextureSize(t, &w, &h);
+  w >>= level;
+  h >>= level;
+  std::vector<uint32_t> out(size_t(w) * h);
+  for (uint32_t y = 0; y < h; ++y)
+    std::memcpy(&out[y * w], static_cast<uint8_t*>(locked.bits) + size_t(y) * locked.pitch, w * 4);
+  gpuUnlockRect(t, level);
+  return out;
+}
+
+TEST_F(SpriteTilesTest, WriterPadsRowsAndRowsBelowWithTransparentBlack) {
+  GpuTexture* t = nullptr;
+  uint32_t tw = 512, th = 256;
+  ASSERT_EQ(createTexture(&t, &tw, &th, 2), 1);
+  // Fill with garbage so the padding has to be written.
+  for (int level : {0, 1}) {
+    GpuLockedRect locked{};
+    ASSERT_EQ(gpuLockRect(t, level, &locked, nullptr, 0), kGpuOk);
+    std::memset(locked.bits, 0x5A, size_t(locked.pitch) * (th >> level));
+    gpuUnlockRect(t, level);
+  }
+  uint32_t* p = pixels(300, 200);
+  const int32_t w = 300, h = 200, texW = 512, texH = 256;
+  writeTexture2(&t, p, 0, &w, &h, &texW, &texH);
+  std::vector<uint32_t> words = levelWords(t, 0);
+  EXPECT_EQ(words[0], p[0]);
+  EXPECT_EQ(words[199 * 512 + 299], p[199 * 300 + 299]);
+  EXPECT_EQ(words[10 * 512 + 300], 0u);
+  EXPECT_EQ(words[200 * 512], 0u);
+  EXPECT_EQ(words[255 * 512 + 511], 0u);
+  // Level 1: rows of 150 pixels taken from a 150-wide image.
+  uint32_t* half = pixels(150, 100);
+  writeTexture2(&t, half, 1, &w, &h, &texW, &texH);
+  words = levelWords(t, 1);
+  EXPECT_EQ(words[99 * 256 + 149], half[99 * 150 + 149]);
+  EXPECT_EQ(words[99 * 256 + 150], 0u);
+  EXPECT_EQ(words[127 * 256], 0u);
+  // A size larger than the level is cut at the level's edge, and a level the texture
+  // does not have is reported without a write.
+  const int32_t big = 4096;
+  uint32_t* large = allocImagePixels(4096, 4096);
+  std::memset(large, 0x11, size_t(4096) * 4096 * 4);
+  writeTexture2(&t, large, 0, &big, &big, &big, &big);
+  writeTexture2(&t, large, 3, &w, &h, &texW, &texH);
+  EXPECT_THAT(report(), testing::HasSubstr("writeTexture2 LockRect"));
+  freeImagePixels(large);
+  freeImagePixels(half);
+  freeImagePixels(p);
+  gpuReleaseTexture(t);
+}
+
+TEST_F(SpriteTilesTest, TiledImageUploadsEachTileFromItsPlace) {
+  g_maxTextureSize = 64;
+  Sprite* s = build(100, 70);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->tileCount, 4);
+  const std::vector<uint32_t> tile3 = levelWords(s->textures[3], 0);  // 64-wide texture of 36 x 6 pixels
+  EXPECT_EQ(s->tileTexWidth[3], 64);
+  EXPECT_EQ(s->tileTexHeight[3], 8);
+  EXPECT_EQ(tile3[0], s->pixels[64 * 100 + 64]);
+  EXPECT_EQ(tile3[5 * 64 + 35], s->pixels[69 * 100 + 99]);
+  EXPECT_EQ(tile3[5 * 64 + 36], 0u);
+  EXPECT_EQ(tile3[7 * 64], 0u);
+}
+
+TEST_F(SpriteTilesTest, MipMappedSpriteHasASecondLevelFromItsPixels) {
+  Sprite* s = build(64, 32, 0, kSpriteMipMapped);
+  ASSERT_NE(s, nullptr);
+  const std::vector<uint32_t> level1 = levelWords(s->textures[0], 1);
+  ASSERT_EQ(level1.size(), 32u * 16u);
+  EXPECT_NE(level1[15 * 32 + 31], 0u);
+}
+
+TEST_F(SpriteTilesTest, MaskFailureReleasesOnlyTheMaskTextures) {
+  Sprite* s = build(32, 32);
+  ASSERT_NE(s, nullptr);
+  uint32_t* mask = pixels(32, 32);
+  gpuInjectFault(kGpuFaultCreateTexture, kGpuErrOutOfVideoMemory);
+  EXPECT_FALSE(writeMaskTextures(&s, mask, 32, 32));
+  gpuClearFaults();
+  ASSERT_EQ(objects_[0], s);
+  EXPECT_NE(s->textures[0], nullptr);
+  EXPECT_EQ(s->maskTextures[0], nullptr);
+  EXPECT_TRUE(writeMaskTextures(&s, mask, 32, 32));
+  EXPECT_NE(s->maskTextures[0], nullptr);
+  freeImagePixels(mask);
+}
+
+}  // namespace
