@@ -105,70 +105,104 @@ int crossFadeDriver(Image* out, const uint32_t* first, const uint32_t* second, i
 // The vector bodies are written once over a small set of operations and instantiated for
 // SSE2 (4 pixels) and AVX2 (8 pixels).
 #define SIMD_BODY                                                                          \
-  /* Per-channel (a * (256 - w) + b * w) >> 8 for 16-bit weights per pixel in w32. */       \
-  SIMD_FN static inline V mix(V a, V b, V w32) {                                                    \
-    V zero = ZERO();                                                                        \
-    V w16 = OR(w32, SLLI32(w32, 16));                                                       \
-    V wl = UNPACKLO32(w16, w16), wh = UNPACKHI32(w16, w16);                                 \
-    V c256 = SET16(256);                                                                    \
-    V al = UNPACKLO8(a, zero), ah = UNPACKHI8(a, zero);                                     \
-    V bl = UNPACKLO8(b, zero), bh = UNPACKHI8(b, zero);                                     \
-    V rl = SRLI16(ADD16(MUL16(al, SUB16(c256, wl)), MUL16(bl, wl)), 8);                     \
-    V rh = SRLI16(ADD16(MUL16(ah, SUB16(c256, wh)), MUL16(bh, wh)), 8);                     \
-    return PACKUS16(rl, rh);                                                                \
+  /* Per-channel (a * (256 - w) + b * w) >> 8, w and wr = 256 - w in every 16-bit half of a \
+     pixel's lane. Blue and red (even bytes) and green and alpha (odd bytes) are mixed in    \
+     16-bit lanes as they lie: every product and sum stays within 255 * 256. */            \
+  SIMD_FN static inline V mixWeights(V a, V b, V w, V wr) {                                 \
+    const V even = SET32(0x00FF00FF);                                                       \
+    V e = ADD16(MUL16(AND(a, even), wr), MUL16(AND(b, even), w));                           \
+    V o = ADD16(MUL16(SRLI16(a, 8), wr), MUL16(SRLI16(b, 8), w));                           \
+    return OR(SRLI16(e, 8), ANDNOT(even, o));                                               \
   }                                                                                         \
-  SIMD_FN static inline V select(V mask, V a, V b) { return OR(AND(mask, a), ANDNOT(mask, b)); }    \
+  /* The same with one weight per pixel (0-256) in w32. */                                  \
+  SIMD_FN static inline V mix(V a, V b, V w32) {                                            \
+    V w = OR(w32, SLLI32(w32, 16));                                                         \
+    return mixWeights(a, b, w, SUB16(SET16(256), w));                                       \
+  }                                                                                         \
+  SIMD_FN static inline V select(V mask, V a, V b) { return OR(AND(mask, a), ANDNOT(mask, b)); } \
+  SIMD_FN static inline bool allLanes(V mask) { return MOVEMASK(mask) == (1 << LANES) - 1; } \
+  /* LANES pixels of the alpha blend at d and s; sv holds those of s. */                    \
+  SIMD_FN static inline void alphaStep(uint32_t* d, const uint32_t* s, V sv, int opacity, bool partial) { \
+    const V rgb = SET32(0x00FFFFFF), alpha = SET32(static_cast<int>(0xFF000000u));          \
+    const V zero = ZERO(), c255 = SET32(255);                                               \
+    V sa = SRLI32(sv, 24);                                                                  \
+    if (partial) sa = SRLI32(MUL16(sa, SET32(opacity)), 8);                                 \
+    V full = CMPEQ32(sa, c255);                                                             \
+    V dv = LOAD(d);                                                                         \
+    V da = SRLI32(dv, 24);                                                                  \
+    V opaque = CMPEQ32(da, c255);                                                           \
+    if (allLanes(opaque)) {                                                                 \
+      /* Weight sa, or 256 where sa is 255 (the source exactly); sa 0 keeps the target. */  \
+      STORE(d, OR(mix(dv, sv, SUB32(sa, full)), alpha));                                    \
+      return;                                                                               \
+    }                                                                                       \
+    V keep = CMPEQ32(sa, zero);                                                             \
+    if (allLanes(keep)) return;                                                             \
+    V copied = OR(AND(sv, rgb), SLLI32(sa, 24));                                            \
+    if (allLanes(full)) { /* all covering */                                                \
+      STORE(d, copied);                                                                     \
+      return;                                                                               \
+    }                                                                                       \
+    V copy = OR(full, CMPEQ32(da, zero));                                                   \
+    V general = ANDNOT(OR(OR(keep, copy), opaque), SET32(-1));                              \
+    V mixed = OR(mix(dv, sv, sa), alpha);                                                   \
+    STORE(d, select(keep, dv, select(copy, copied, mixed)));                                \
+    int g = MOVEMASK(general);                                                              \
+    if (!g) return;                                                                         \
+    alignas(32) uint32_t before[LANES];                                                     \
+    STORE(before, dv);                                                                      \
+    while (g) {                                                                             \
+      int k = __builtin_ctz(g);                                                             \
+      g &= g - 1;                                                                           \
+      d[k] = alphaMmxPixel(s[k], before[k], effectiveAlpha(s[k], opacity, partial));        \
+    }                                                                                       \
+  }                                                                                         \
+  /* Sprites hold long runs of transparent and of opaque pixels: four vectors at a time     \
+     are skipped or copied whole before the vector-by-vector path. */                       \
   SIMD_FN static void alphaRow(uint32_t* d, const uint32_t* s, int n, int opacity, bool partial) {  \
     const V rgb = SET32(0x00FFFFFF), alpha = SET32(static_cast<int>(0xFF000000u));          \
-    const V zero = ZERO(), c255 = SET32(255), op = SET32(opacity);                          \
+    const V zero = ZERO(), ones = SET32(-1);                                                \
     int i = 0;                                                                              \
-    for (; i + LANES <= n; i += LANES) {                                                    \
-      V sv = LOAD(s + i), dv = LOAD(d + i);                                                 \
-      V sa = SRLI32(sv, 24), da = SRLI32(dv, 24);                                           \
-      if (partial) sa = SRLI32(MUL16(sa, op), 8);                                           \
-      V keep = CMPEQ32(sa, zero);                                                           \
-      int keepMask = MOVEMASK(keep);                                                        \
-      if (keepMask == (1 << LANES) - 1) continue; /* all transparent: nothing to do */      \
-      V copy = OR(CMPEQ32(sa, c255), CMPEQ32(da, zero));                                    \
-      V copied = OR(AND(sv, rgb), SLLI32(sa, 24));                                          \
-      if (keepMask == 0 && MOVEMASK(copy) == (1 << LANES) - 1) { /* all covering */         \
-        STORE(d + i, copied);                                                               \
+    for (; i + 4 * LANES <= n; i += 4 * LANES) {                                            \
+      V s0 = LOAD(s + i), s1 = LOAD(s + i + LANES), s2 = LOAD(s + i + 2 * LANES),           \
+        s3 = LOAD(s + i + 3 * LANES);                                                       \
+      if (allLanes(CMPEQ32(AND(OR(OR(s0, s1), OR(s2, s3)), alpha), zero))) continue;        \
+      if (!partial && allLanes(CMPEQ32(OR(AND(AND(s0, s1), AND(s2, s3)), rgb), ones))) {    \
+        STORE(d + i, s0);                                                                   \
+        STORE(d + i + LANES, s1);                                                           \
+        STORE(d + i + 2 * LANES, s2);                                                       \
+        STORE(d + i + 3 * LANES, s3);                                                       \
         continue;                                                                           \
       }                                                                                     \
-      V opaque = CMPEQ32(da, c255);                                                         \
-      V general = ANDNOT(OR(OR(keep, copy), opaque), SET32(-1));                            \
-      V mixed = OR(mix(dv, sv, sa), alpha);                                                 \
-      V out = select(keep, dv, select(copy, copied, mixed));                                \
-      int g = MOVEMASK(general);                                                            \
-      if (g) {                                                                              \
-        alignas(32) uint32_t before[LANES];                                                 \
-        STORE(before, dv);                                                                  \
-        STORE(d + i, out);                                                                  \
-        while (g) {                                                                         \
-          int k = __builtin_ctz(g);                                                         \
-          g &= g - 1;                                                                       \
-          uint32_t a = effectiveAlpha(s[i + k], opacity, partial);                          \
-          d[i + k] = alphaMmxPixel(s[i + k], before[k], a);                                 \
-        }                                                                                   \
-      } else {                                                                              \
-        STORE(d + i, out);                                                                  \
-      }                                                                                     \
+      alphaStep(d + i, s + i, s0, opacity, partial);                                        \
+      alphaStep(d + i + LANES, s + i + LANES, s1, opacity, partial);                        \
+      alphaStep(d + i + 2 * LANES, s + i + 2 * LANES, s2, opacity, partial);                \
+      alphaStep(d + i + 3 * LANES, s + i + 3 * LANES, s3, opacity, partial);                \
     }                                                                                       \
+    for (; i + LANES <= n; i += LANES) alphaStep(d + i, s + i, LOAD(s + i), opacity, partial); \
     SIMD_END();                                                                             \
     alphaMmxRowPortable(d + i, s + i, n - i, opacity, partial);                             \
   }                                                                                         \
   SIMD_FN static void fadeRow(uint32_t* o, const uint32_t* p, const uint32_t* q, int n, uint32_t f) { \
     const V rgb = SET32(0x00FFFFFF), alpha = SET32(static_cast<int>(0xFF000000u));          \
-    const V zero = ZERO(), c253 = SET32(253);                                               \
+    const V zero = ZERO(), c253 = SET32(253), ones = SET32(-1);                             \
     const V fw = SET32(static_cast<int>(f)), fr = SET32(static_cast<int>(256 - f));         \
+    /* Both pixels opaque: one weight for all, and p == q mixes to p itself. */             \
+    const int opaqueWeight = static_cast<int>((255 * f) >> 8);                              \
+    const V ow = SET16(static_cast<short>(opaqueWeight)),                                   \
+            owr = SET16(static_cast<short>(256 - opaqueWeight));                            \
     int i = 0;                                                                              \
     for (; i + LANES <= n; i += LANES) {                                                    \
       V pv = LOAD(p + i), qv = LOAD(q + i);                                                 \
+      if (allLanes(CMPEQ32(OR(AND(pv, qv), rgb), ones))) {                                  \
+        STORE(o + i, mixWeights(pv, qv, ow, owr));                                          \
+        continue;                                                                           \
+      }                                                                                     \
       V pa = SRLI32(pv, 24), qa = SRLI32(qv, 24);                                           \
       V eq = CMPEQ32(pv, qv);                                                               \
       V qa0 = CMPEQ32(qa, zero), pa0 = CMPEQ32(pa, zero);                                   \
       V opaque = AND(CMPGT32(pa, c253), CMPGT32(qa, c253));                                 \
-      V general = ANDNOT(OR(OR(eq, qa0), OR(pa0, opaque)), SET32(-1));                      \
+      V general = ANDNOT(OR(OR(eq, qa0), OR(pa0, opaque)), ones);                           \
       V fadedP = ANDNOT(pa0, OR(AND(pv, rgb), SLLI32(SRLI32(MUL16(pa, fr), 8), 24)));       \
       V w = SRLI32(MUL16(qa, fw), 8);                                                       \
       V fadedQ = OR(AND(qv, rgb), SLLI32(w, 24));                                           \
@@ -199,15 +233,11 @@ constexpr int LANES = 4;
 #define ANDNOT _mm_andnot_si128
 #define SLLI32 _mm_slli_epi32
 #define SRLI32 _mm_srli_epi32
+#define SUB32 _mm_sub_epi32
 #define SRLI16 _mm_srli_epi16
 #define ADD16 _mm_add_epi16
 #define SUB16 _mm_sub_epi16
 #define MUL16 _mm_mullo_epi16
-#define UNPACKLO8 _mm_unpacklo_epi8
-#define UNPACKHI8 _mm_unpackhi_epi8
-#define UNPACKLO32 _mm_unpacklo_epi32
-#define UNPACKHI32 _mm_unpackhi_epi32
-#define PACKUS16 _mm_packus_epi16
 #define CMPEQ32 _mm_cmpeq_epi32
 #define CMPGT32 _mm_cmpgt_epi32
 #define LOAD(p) _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
@@ -222,15 +252,11 @@ SIMD_BODY
 #undef ANDNOT
 #undef SLLI32
 #undef SRLI32
+#undef SUB32
 #undef SRLI16
 #undef ADD16
 #undef SUB16
 #undef MUL16
-#undef UNPACKLO8
-#undef UNPACKHI8
-#undef UNPACKLO32
-#undef UNPACKHI32
-#undef PACKUS16
 #undef CMPEQ32
 #undef CMPGT32
 #undef LOAD
@@ -255,15 +281,11 @@ constexpr int LANES = 8;
 #define ANDNOT _mm256_andnot_si256
 #define SLLI32 _mm256_slli_epi32
 #define SRLI32 _mm256_srli_epi32
+#define SUB32 _mm256_sub_epi32
 #define SRLI16 _mm256_srli_epi16
 #define ADD16 _mm256_add_epi16
 #define SUB16 _mm256_sub_epi16
 #define MUL16 _mm256_mullo_epi16
-#define UNPACKLO8 _mm256_unpacklo_epi8
-#define UNPACKHI8 _mm256_unpackhi_epi8
-#define UNPACKLO32 _mm256_unpacklo_epi32
-#define UNPACKHI32 _mm256_unpackhi_epi32
-#define PACKUS16 _mm256_packus_epi16
 #define CMPEQ32 _mm256_cmpeq_epi32
 #define CMPGT32 _mm256_cmpgt_epi32
 #define LOAD(p) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))

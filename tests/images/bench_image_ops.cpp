@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_paired.h"
 #include "images/image.h"
 #include "images/images.h"
 #include "runtime/cpu.h"
@@ -58,15 +59,25 @@ Image* disc() {
   return image;
 }
 
+// Each kernel runs interleaved with a memcpy of the same bytes (source to a scratch
+// frame); "vs_memcpy" is the kernel's speed as a share of memcpy's.
+void memcpyFrame(std::vector<uint32_t>& scratch, const uint32_t* from) {
+  memcpy(scratch.data(), from, scratch.size() * 4);
+  benchmark::DoNotOptimize(scratch.data());
+  benchmark::ClobberMemory();
+}
+
 // state.range(0): 0 random alphas per pixel (the worst case), 1 the disc sprite.
 void alphaBlend(benchmark::State& state, BlendKernel kernel) {
   initImageTables();
   Image* target = picture(1, true);
   Image* source = state.range(0) ? disc() : picture(2, false);
-  for (auto _ : state) {
-    kernel(target, source, 0, 0, -1);
-    benchmark::ClobberMemory();
-  }
+  std::vector<uint32_t> scratch(size_t(kWidth) * kHeight);
+  runPaired(state, "vs_memcpy", [&] { memcpyFrame(scratch, source->pixels); },
+            [&] {
+              kernel(target, source, 0, 0, -1);
+              benchmark::ClobberMemory();
+            });
   setRate(state, int64_t(kWidth) * kHeight);
   freeImage(&target);
   freeImage(&source);
@@ -78,22 +89,24 @@ void BM_AlphaBlendAvx2(benchmark::State& s) {
   if (!__builtin_cpu_supports("avx2")) return s.SkipWithError("no AVX2");
   alphaBlend(s, blendAlphaMmxAvx2);
 }
-BENCHMARK(BM_AlphaBlendPlain)->Arg(0)->Arg(1);
-BENCHMARK(BM_AlphaBlendMmxPortable)->Arg(0)->Arg(1);
-BENCHMARK(BM_AlphaBlendSse2)->Arg(0)->Arg(1);
-BENCHMARK(BM_AlphaBlendAvx2)->Arg(0)->Arg(1);
+BENCHMARK(BM_AlphaBlendPlain)->Arg(0)->Arg(1)->UseManualTime();
+BENCHMARK(BM_AlphaBlendMmxPortable)->Arg(0)->Arg(1)->UseManualTime();
+BENCHMARK(BM_AlphaBlendSse2)->Arg(0)->Arg(1)->UseManualTime();
+BENCHMARK(BM_AlphaBlendAvx2)->Arg(0)->Arg(1)->UseManualTime();
 
 void crossFade(benchmark::State& state, CrossFadeKernel kernel) {
   initImageTables();
   Image* first = picture(3, true);
   Image* second = picture(4, true);
   Image* out = createImage(kWidth, kHeight, 32);
+  std::vector<uint32_t> scratch(size_t(kWidth) * kHeight);
   int weight = 0;
-  for (auto _ : state) {
-    kernel(out, first->pixels, second->pixels, weight);
-    weight = (weight + 7) & 255;
-    benchmark::ClobberMemory();
-  }
+  runPaired(state, "vs_memcpy", [&] { memcpyFrame(scratch, first->pixels); },
+            [&] {
+              kernel(out, first->pixels, second->pixels, weight);
+              weight = (weight + 7) & 255;
+              benchmark::ClobberMemory();
+            });
   setRate(state, int64_t(kWidth) * kHeight);
   freeImage(&first);
   freeImage(&second);
@@ -105,9 +118,9 @@ void BM_CrossFadeAvx2(benchmark::State& s) {
   if (!__builtin_cpu_supports("avx2")) return s.SkipWithError("no AVX2");
   crossFade(s, crossFadeImagesAvx2);
 }
-BENCHMARK(BM_CrossFadePlain);
-BENCHMARK(BM_CrossFadeSse2);
-BENCHMARK(BM_CrossFadeAvx2);
+BENCHMARK(BM_CrossFadePlain)->UseManualTime();
+BENCHMARK(BM_CrossFadeSse2)->UseManualTime();
+BENCHMARK(BM_CrossFadeAvx2)->UseManualTime();
 
 // Bilinear resize into a 1920 x 1080 target: from 1280 x 720 (enlarging) or from 2560 x
 // 1440 (reducing); the rate counts target pixels.

@@ -349,13 +349,20 @@ std::vector<uint32_t> randomPixels(std::mt19937& rng, size_t n) {
 TEST_F(BlendTest, VectorFormsMatchThePortableOnesBitForBit) {
   std::mt19937 rng(1234);
   bool avx2 = __builtin_cpu_supports("avx2");
-  for (int w : {1, 3, 4, 7, 8, 9, 17, 33}) {
+  auto setAlpha = [](uint32_t& p, uint32_t a) { p = (p & 0xFFFFFF) | a << 24; };
+  for (int w : {1, 3, 4, 7, 8, 9, 17, 33, 75, 150}) {
     int h = 5;
     std::vector<uint32_t> target = randomPixels(rng, w * h), source = randomPixels(rng, w * h);
-    // Runs of whole transparent and whole opaque groups take the vector short cuts.
+    // Runs of transparent and of opaque pixels, 8 long or longer than four vectors, take
+    // the vector short cuts; the wide cases have opaque targets (the stage) and runs
+    // where both frames of the cross-fade are opaque.
+    int run = w >= 75 ? 40 : 8;
     if (w >= 16)
       for (int i = 0; i < w * h; ++i)
-        if ((i / 8) % 3 != 2) source[i] = (source[i] & 0xFFFFFF) | ((i / 8) % 3 ? 0xFF000000u : 0);
+        if ((i / run) % 3 != 2) setAlpha(source[i], (i / run) % 3 ? 0xFF : 0);
+    if (w >= 75)
+      for (int i = 0; i < w * h; ++i)
+        if ((i / 50) % 4 != 3) setAlpha(target[i], 0xFF);
     for (int opacity : {-1, 255, 100, 0}) {
       ImagePtr s = makeImage(w, h, source);
       ImagePtr ref = makeImage(w, h, target), a = makeImage(w, h, target), b = makeImage(w, h, target);
