@@ -1,9 +1,17 @@
 // CRC-32 (zip) and CRC-64 (ECMA-182, MSB first) keys. The tables are built at compile
-// time; the counted forms run slicing-by-8 over whole 8-byte blocks, byte-wise on the rest.
+// time; the table kernels run slicing-by-8 over whole 8-byte blocks, byte-wise on the rest.
+// CRC-32 is zlib's: long buffers go to zlib's crc32(), short keys stay on the tables, which
+// are faster for them. CRC-64 folds long buffers by carry-less multiplication where the
+// processor has it (chosen once, at the first call).
 #include "runtime/crc.h"
 
+#include <zlib.h>
+
 #include <array>
+#include <climits>
 #include <cstring>
+
+#include "runtime/crc_kernels.h"
 
 namespace {
 
@@ -62,7 +70,9 @@ uint32_t crc32Update(uint32_t h, const unsigned char* p, size_t n) {
   return h;
 }
 
-uint64_t crc64Update(uint64_t h, const unsigned char* p, size_t n) {
+}  // namespace
+
+uint64_t crc64UpdateTable(uint64_t h, const unsigned char* p, size_t n) {
   for (; n >= 8; n -= 8, p += 8) {
     uint64_t x = h ^ loadBe64(p);
     h = kCrc64[7][x >> 56] ^ kCrc64[6][(x >> 48) & 0xFF] ^ kCrc64[5][(x >> 40) & 0xFF] ^
@@ -73,24 +83,40 @@ uint64_t crc64Update(uint64_t h, const unsigned char* p, size_t n) {
   return h;
 }
 
+namespace {
+
+// From about this length on zlib's crc32() beats the tables (measured by bench_crc).
+constexpr size_t kZlibFrom = 512;
+
+using Crc64Kernel = uint64_t (*)(uint64_t h, const unsigned char* p, size_t n);
+Crc64Kernel crc64Kernel() {
+  static const Crc64Kernel kernel = crc64ClmulAvailable() ? crc64UpdateClmul : crc64UpdateTable;
+  return kernel;
+}
+
+uint32_t crc32Bytes(const unsigned char* p, size_t n) {
+  if (n >= kZlibFrom && n <= UINT_MAX) return static_cast<uint32_t>(crc32(0, p, static_cast<uInt>(n)));
+  return ~crc32Update(0xFFFFFFFFu, p, n);
+}
+
+uint64_t crc64Bytes(const unsigned char* p, size_t n) {
+  return ~(n >= 64 ? crc64Kernel()(~0ull, p, n) : crc64UpdateTable(~0ull, p, n));
+}
+
 }  // namespace
 
 uint32_t crc32_hash2(const void* data, unsigned int size) {
-  if (!data) return 0;
-  return ~crc32Update(0xFFFFFFFFu, static_cast<const unsigned char*>(data), size);
+  return data ? crc32Bytes(static_cast<const unsigned char*>(data), size) : 0;
 }
 
 uint32_t crc32_hash(const char* text) {
-  if (!text) return 0;
-  return ~crc32Update(0xFFFFFFFFu, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
+  return text ? crc32Bytes(reinterpret_cast<const unsigned char*>(text), std::strlen(text)) : 0;
 }
 
 uint64_t crc64_hash2(const void* data, unsigned int size) {
-  if (!data) return 0;
-  return ~crc64Update(~0ull, static_cast<const unsigned char*>(data), size);
+  return data ? crc64Bytes(static_cast<const unsigned char*>(data), size) : 0;
 }
 
 uint64_t crc64_hash(const char* text) {
-  if (!text) return 0;
-  return ~crc64Update(~0ull, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
+  return text ? crc64Bytes(reinterpret_cast<const unsigned char*>(text), std::strlen(text)) : 0;
 }

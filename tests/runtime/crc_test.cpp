@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/crc_kernels.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -74,22 +75,43 @@ TEST(Crc, EmbeddedZeroStopsOnlyTheStringForm) {
   EXPECT_EQ(crc64_hash2(text, 5), referenceCrc64(reinterpret_cast<const unsigned char*>(text), 5));
 }
 
-// The block loop handles 8 bytes at a time: every length and alignment around it must
-// agree with the byte-wise definition.
-TEST(Crc, AllLengthsAndAlignmentsMatchReference) {
-  std::vector<unsigned char> data(80);
+std::vector<unsigned char> pseudoRandomBytes(size_t n) {
+  std::vector<unsigned char> data(n);
   uint32_t seed = 12345;
   for (auto& b : data) {
     seed = seed * 214013 + 2531011;
     b = static_cast<unsigned char>(seed >> 16);
   }
+  return data;
+}
+
+// The table kernels take 8 bytes at a time, the folding kernel 64 and then 16, and long
+// CRC-32 buffers go to zlib: every length and alignment around those steps must agree
+// with the byte-wise definition.
+TEST(Crc, AllLengthsAndAlignmentsMatchReference) {
+  std::vector<unsigned char> data = pseudoRandomBytes(600);
   for (size_t offset = 0; offset < 8; ++offset) {
     for (size_t n = 0; n + offset <= data.size(); ++n) {
       const unsigned char* p = data.data() + offset;
       ASSERT_EQ(crc32_hash2(p, unsigned(n)), referenceCrc32(p, n)) << offset << "/" << n;
       ASSERT_EQ(crc64_hash2(p, unsigned(n)), referenceCrc64(p, n)) << offset << "/" << n;
+      ASSERT_EQ(~crc64UpdateTable(~0ull, p, n), referenceCrc64(p, n)) << offset << "/" << n;
+      if (crc64ClmulAvailable())
+        ASSERT_EQ(~crc64UpdateClmul(~0ull, p, n), referenceCrc64(p, n)) << offset << "/" << n;
     }
   }
+}
+
+// A register carried in from earlier bytes folds in like the starting one, and a long
+// buffer (many folding steps) still matches.
+TEST(Crc, KernelsContinueARegisterOverLongBuffers) {
+  std::vector<unsigned char> data = pseudoRandomBytes(1 << 16);
+  const uint64_t h = crc64UpdateTable(~0ull, data.data(), 5);
+  const uint64_t want = crc64UpdateTable(h, data.data() + 5, data.size() - 5);
+  if (crc64ClmulAvailable()) EXPECT_EQ(crc64UpdateClmul(h, data.data() + 5, data.size() - 5), want);
+  EXPECT_EQ(~want, referenceCrc64(data.data(), data.size()));
+  EXPECT_EQ(crc64_hash2(data.data(), unsigned(data.size())), ~want);
+  EXPECT_EQ(crc32_hash2(data.data(), unsigned(data.size())), referenceCrc32(data.data(), data.size()));
 }
 
 }  // namespace
