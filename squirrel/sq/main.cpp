@@ -1,0 +1,72 @@
+// Command-line runner: sq file.nut [arguments...]
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "sqstdlib.h"
+#include "squirrel.h"
+
+namespace {
+
+void PrintOut(HSQUIRRELVM, const SQChar *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  vfprintf(stdout, fmt, ap);
+  va_end(ap);
+}
+
+void PrintErr(HSQUIRRELVM, const SQChar *fmt, ...) {
+  fflush(stdout);
+  va_list ap;
+  va_start(ap, fmt);
+  vfprintf(stderr, fmt, ap);
+  va_end(ap);
+  fflush(stderr);
+}
+
+bool ReadFile(const char *path, std::string &out) {
+  FILE *f = fopen(path, "rb");
+  if (!f) return false;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  fclose(f);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: sq file.nut [arguments...]\n");
+    return 2;
+  }
+  std::string text;
+  if (!ReadFile(argv[1], text)) {
+    fprintf(stderr, "sq: cannot open '%s'\n", argv[1]);
+    return 2;
+  }
+  // A first line starting with #! is a shell line, not script text.
+  HSQUIRRELVM v = sq_open(1024);
+  sq_setprintfunc(v, PrintOut, PrintErr);
+  sqstd_seterrorhandlers(v);
+  sq_pushroottable(v);
+  sqstd_register_bloblib(v);
+  sqstd_register_iolib(v);
+  sqstd_register_mathlib(v);
+  sqstd_register_systemlib(v);
+  sqstd_register_stringlib(v);
+  sq_pop(v, 1);
+  int status = 0;
+  if (SQ_FAILED(sq_compilebuffer(v, text.data(), (SQInteger)text.size(), argv[1], SQTrue))) {
+    status = 1;
+  } else {
+    sq_pushroottable(v);
+    for (int i = 2; i < argc; ++i) sq_pushstring(v, argv[i], -1);
+    if (SQ_FAILED(sq_call(v, argc - 1, SQFalse, SQTrue))) status = 1;
+    sq_pop(v, 1);
+  }
+  fflush(stdout);
+  sq_close(v);
+  return status;
+}

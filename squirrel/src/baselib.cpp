@@ -1,0 +1,155 @@
+// The global functions every VM has.
+#include <cstdio>
+
+#include "native.h"
+
+namespace {
+
+SQInteger base_print(HSQUIRRELVM v) {
+  std::string s = ToStdString(v, Arg(v, 1));
+  if (v->ss->printfunc) v->ss->printfunc(v, "%s", s.c_str());
+  return 0;
+}
+
+SQInteger base_error(HSQUIRRELVM v) {
+  std::string s = ToStdString(v, Arg(v, 1));
+  if (v->ss->errorfunc) v->ss->errorfunc(v, "%s", s.c_str());
+  return 0;
+}
+
+SQInteger base_array(HSQUIRRELVM v) {
+  SQInteger n = NumToInt(Arg(v, 1));
+  if (n < 0) return sq_throwerror(v, "negative size");
+  if (n > 0x4000000) return sq_throwerror(v, "out of memory");
+  SQArray *a = new SQArray(v->ss);
+  SQObjectPtr ao(a);
+  SQObjectPtr fill;
+  if (NArgs(v) > 2) fill = Arg(v, 2);
+  a->values.assign((size_t)n, fill);
+  return Ret(v, ao);
+}
+
+SQInteger base_assert(HSQUIRRELVM v) {
+  if (IsFalse(Arg(v, 1))) return sq_throwerror(v, "assertion failed");
+  return 0;
+}
+
+SQInteger base_collectgarbage(HSQUIRRELVM v) { return Ret(v, SQObjectPtr::Int(CollectGarbage(v, false, nullptr))); }
+
+SQInteger base_resurrectunreachable(HSQUIRRELVM v) {
+  SQObjectPtr res;
+  CollectGarbage(v, true, &res);
+  return Ret(v, res);
+}
+
+SQInteger base_compilestring(HSQUIRRELVM v) {
+  SQString *src = _string(Arg(v, 1));
+  std::string name = NArgs(v) > 2 ? std::string(_string(Arg(v, 2))->data) : "unnamedbuffer";
+  SQObjectPtr out;
+  if (!Compile(v, src->data, src->len, name.c_str(), false, out)) return SQ_ERROR;
+  return Ret(v, out);
+}
+
+SQInteger base_enabledebuginfo(HSQUIRRELVM v) {
+  v->ss->debuginfo = !IsFalse(Arg(v, 1));
+  return 0;
+}
+
+SQInteger base_getroottable(HSQUIRRELVM v) { return Ret(v, v->roottable); }
+SQInteger base_getconsttable(HSQUIRRELVM v) { return Ret(v, v->ss->consttable); }
+
+SQInteger base_setroottable(HSQUIRRELVM v) {
+  SQObjectPtr old = v->roottable;
+  v->roottable = Arg(v, 1);
+  return Ret(v, old);
+}
+
+SQInteger base_setconsttable(HSQUIRRELVM v) {
+  SQObjectPtr old = v->ss->consttable;
+  v->ss->consttable = Arg(v, 1);
+  return Ret(v, old);
+}
+
+SQInteger base_seterrorhandler(HSQUIRRELVM v) {
+  v->errorhandler = Arg(v, 1);
+  return 0;
+}
+
+SQInteger base_setdebughook(HSQUIRRELVM v) {
+  v->debughook = Arg(v, 1);
+  return 0;
+}
+
+SQInteger base_type(HSQUIRRELVM v) { return Ret(v, MakeString(v->ss, TypeName(Arg(v, 1)))); }
+
+SQInteger base_callee(HSQUIRRELVM v) {
+  // The native's own frame is on top; the caller is below it.
+  if (v->frames.size() < 2) return sq_throwerror(v, "no closure in the calls stack");
+  SQCallInfo &ci = v->frames[v->frames.size() - 2];
+  return Ret(v, SQObjectPtr(v->stack[ci.base - 1]));
+}
+
+SQInteger base_getstackinfos(HSQUIRRELVM v) {
+  SQInteger level = NumToInt(Arg(v, 1)) + 1;  // skip this native's own frame
+  SQStackInfos si;
+  if (!StackInfos(v, level, &si)) return Ret(v, SQObjectPtr());
+  SQTable *t = new SQTable(v->ss, 4);
+  SQObjectPtr to(t);
+  t->NewSlot(MakeString(v->ss, "func"), MakeString(v->ss, si.funcname));
+  t->NewSlot(MakeString(v->ss, "src"), MakeString(v->ss, si.source));
+  t->NewSlot(MakeString(v->ss, "line"), SQObjectPtr::Int(si.line));
+  SQTable *locals = new SQTable(v->ss, 0);
+  SQObjectPtr lo(locals);
+  for (SQUnsignedInteger k = 0;; ++k) {
+    const SQChar *name = sq_getlocal(v, (SQUnsignedInteger)level, k);
+    if (!name) break;
+    locals->NewSlot(MakeString(v->ss, name), v->Top());
+    v->Pop();
+  }
+  t->NewSlot(MakeString(v->ss, "locals"), lo);
+  return Ret(v, to);
+}
+
+const NativeDef kBaseFuncs[] = {
+    {"print", base_print, 2, nullptr},
+    {"error", base_error, 2, nullptr},
+    {"array", base_array, -2, ".n"},
+    {"assert", base_assert, 2, nullptr},
+    {"collectgarbage", base_collectgarbage, 1, nullptr},
+    {"resurrectunreachable", base_resurrectunreachable, 1, nullptr},
+    {"compilestring", base_compilestring, -2, ".ss"},
+    {"enabledebuginfo", base_enabledebuginfo, 2, nullptr},
+    {"getroottable", base_getroottable, 1, nullptr},
+    {"setroottable", base_setroottable, 2, ".t"},
+    {"getconsttable", base_getconsttable, 1, nullptr},
+    {"setconsttable", base_setconsttable, 2, ".t"},
+    {"seterrorhandler", base_seterrorhandler, 2, ".c|o"},
+    {"setdebughook", base_setdebughook, 2, ".c|o"},
+    {"type", base_type, 2, nullptr},
+    {"callee", base_callee, 1, nullptr},
+    {"getstackinfos", base_getstackinfos, 2, ".n"},
+};
+
+}  // namespace
+
+void RegisterBaseLib(SQVM *v) {
+  SQTable *root = _table(v->roottable);
+  RegisterNatives(v, root, kBaseFuncs, sizeof kBaseFuncs / sizeof kBaseFuncs[0]);
+  RegisterThreadLib(v, root);
+  root->NewSlot(MakeString(v->ss, "_version_"), MakeString(v->ss, SQUIRREL_VERSION));
+  root->NewSlot(MakeString(v->ss, "_versionnumber_"), SQObjectPtr::Int(SQUIRREL_VERSION_NUMBER));
+  root->NewSlot(MakeString(v->ss, "_charsize_"), SQObjectPtr::Int(1));
+  root->NewSlot(MakeString(v->ss, "_intsize_"), SQObjectPtr::Int(4));
+  root->NewSlot(MakeString(v->ss, "_floatsize_"), SQObjectPtr::Int(4));
+}
+
+void RegisterNatives(SQVM *v, SQTable *t, const NativeDef *defs, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    SQNativeClosure *c = NewNativeClosure(v->ss, defs[i].func, 0);
+    SQObjectPtr co(c);
+    c->name = MakeString(v->ss, defs[i].name);
+    c->nparamscheck = defs[i].nparams;
+    if (defs[i].mask) SetTypeMask(c, defs[i].mask);
+    t->NewSlot(c->name, co);
+  }
+}

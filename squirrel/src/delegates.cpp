@@ -1,0 +1,531 @@
+// Default delegates: the methods every value type answers to.
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+#include "native.h"
+
+namespace {
+
+SQObjectPtr Str(SQVM *v, const char *s) { return MakeString(v->ss, s); }
+
+// ------------------------------------------------------------------ shared
+SQInteger obj_tostring(HSQUIRRELVM v) {
+  SQObjectPtr s;
+  ToString(v, SQObjectPtr(Arg(v, 0)), s);
+  return Ret(v, s);
+}
+SQInteger obj_weakref(HSQUIRRELVM v) {
+  SQObjectPtr o = Arg(v, 0);
+  if (IsRefCounted(o._type)) return Ret(v, SQObjectPtr(GetWeakRef(_refcounted(o))));
+  return Ret(v, o);
+}
+SQInteger obj_len(HSQUIRRELVM v) { return Ret(v, SQObjectPtr::Int(sq_getsize(v, 1))); }
+
+[[noreturn]] void MissingIndex(SQVM *v, const SQObjectPtr &key) {
+  if (key._type == OT_STRING) RaiseError(v, "the index '%s' does not exist", _string(key)->data);
+  if (key._type == OT_INTEGER) RaiseError(v, "the index '%d' does not exist", _integer(key));
+  RaiseError(v, "the index '%s' does not exist", TypeName(key));
+}
+
+SQInteger obj_rawget(HSQUIRRELVM v) {
+  SQObjectPtr res;
+  if (!Get(v, SQObjectPtr(Arg(v, 0)), SQObjectPtr(Arg(v, 1)), res, true)) MissingIndex(v, Arg(v, 1));
+  return Ret(v, res);
+}
+SQInteger obj_rawset(HSQUIRRELVM v) {
+  SQObjectPtr self = Arg(v, 0), key = Arg(v, 1), val = Arg(v, 2);
+  if (self._type == OT_TABLE) {
+    if (key._type == OT_NULL) RaiseError(v, "null cannot be used as index");
+    _table(self)->NewSlot(key, val);
+  } else if (self._type == OT_CLASS) {
+    NewSlot(v, self, key, val, false, true);
+  } else if (!Set(v, self, key, val, true)) {
+    MissingIndex(v, key);
+  }
+  return Ret(v, self);
+}
+SQInteger obj_rawin(HSQUIRRELVM v) {
+  SQObjectPtr res;
+  return Ret(v, SQObjectPtr::Bool(Get(v, SQObjectPtr(Arg(v, 0)), SQObjectPtr(Arg(v, 1)), res, true)));
+}
+SQInteger obj_clear(HSQUIRRELVM v) {
+  SQObjectPtr self = Arg(v, 0);
+  if (self._type == OT_TABLE) _table(self)->ClearAll();
+  else _array(self)->values.clear();
+  return Ret(v, self);
+}
+
+// ------------------------------------------------------------------ numbers and bools
+SQInteger num_tointeger(HSQUIRRELVM v) {
+  SQObjectPtr &o = Arg(v, 0);
+  if (o._type == OT_BOOL) return Ret(v, SQObjectPtr::Int(_integer(o)));
+  return Ret(v, SQObjectPtr::Int(NumToInt(o)));
+}
+SQInteger num_tofloat(HSQUIRRELVM v) {
+  SQObjectPtr &o = Arg(v, 0);
+  if (o._type == OT_BOOL) return Ret(v, SQObjectPtr::Float(_integer(o) ? 1.0f : 0.0f));
+  return Ret(v, SQObjectPtr::Float(NumToFloat(o)));
+}
+SQInteger num_tochar(HSQUIRRELVM v) {
+  char c = (char)NumToInt(Arg(v, 0));
+  return Ret(v, MakeString(v->ss, &c, 1));
+}
+
+// ------------------------------------------------------------------ strings
+bool ParseInt(const SQString *s, SQInteger &out) {
+  const char *p = s->data;
+  char *end;
+  errno = 0;
+  long long n = strtoll(p, &end, 10);
+  if (end == p || *end != 0 || (end - p) != s->len) return false;
+  out = (SQInteger)n;
+  return true;
+}
+bool ParseFloat(const SQString *s, SQFloat &out) {
+  const char *p = s->data;
+  char *end;
+  float f = strtof(p, &end);
+  if (end == p || *end != 0 || (end - p) != s->len) return false;
+  out = f;
+  return true;
+}
+SQInteger str_tointeger(HSQUIRRELVM v) {
+  SQInteger n;
+  if (ParseInt(_string(Arg(v, 0)), n)) return Ret(v, SQObjectPtr::Int(n));
+  SQFloat f;
+  if (ParseFloat(_string(Arg(v, 0)), f)) return Ret(v, SQObjectPtr::Int(FloatToInt(f)));
+  return sq_throwerror(v, "cannot convert the string");
+}
+SQInteger str_tofloat(HSQUIRRELVM v) {
+  SQFloat f;
+  if (ParseFloat(_string(Arg(v, 0)), f)) return Ret(v, SQObjectPtr::Float(f));
+  return sq_throwerror(v, "cannot convert the string");
+}
+
+// Resolves slice bounds: negative values count from the end.
+bool SliceBounds(SQVM *v, SQInteger len, SQInteger &start, SQInteger &end) {
+  start = NumToInt(Arg(v, 1));
+  end = NArgs(v) > 2 && Arg(v, 2)._type != OT_NULL ? NumToInt(Arg(v, 2)) : len;
+  if (start < 0) start += len;
+  if (end < 0) end += len;
+  return start >= 0 && end >= start && end <= len;
+}
+SQInteger str_slice(HSQUIRRELVM v) {
+  SQString *s = _string(Arg(v, 0));
+  SQInteger a, b;
+  if (!SliceBounds(v, s->len, a, b)) return sq_throwerror(v, "slice out of range");
+  return Ret(v, MakeString(v->ss, s->data + a, b - a));
+}
+SQInteger str_find(HSQUIRRELVM v) {
+  SQString *s = _string(Arg(v, 0));
+  SQString *sub = _string(Arg(v, 1));
+  SQInteger start = NArgs(v) > 2 ? NumToInt(Arg(v, 2)) : 0;
+  if (start < 0 || start > s->len) return sq_throwerror(v, "invalid start index");
+  for (SQInteger i = start; i + sub->len <= s->len; ++i)
+    if (memcmp(s->data + i, sub->data, (size_t)sub->len) == 0) return Ret(v, SQObjectPtr::Int(i));
+  return Ret(v, SQObjectPtr());
+}
+SQInteger str_case(HSQUIRRELVM v, bool upper) {
+  SQString *s = _string(Arg(v, 0));
+  std::string out(s->data, (size_t)s->len);
+  for (char &c : out) c = (char)(upper ? toupper((unsigned char)c) : tolower((unsigned char)c));
+  return Ret(v, MakeString(v->ss, out.data(), (SQInteger)out.size()));
+}
+SQInteger str_tolower(HSQUIRRELVM v) { return str_case(v, false); }
+SQInteger str_toupper(HSQUIRRELVM v) { return str_case(v, true); }
+
+// ------------------------------------------------------------------ tables
+SQInteger table_rawdelete(HSQUIRRELVM v) {
+  SQTable *t = _table(Arg(v, 0));
+  SQObjectPtr old;
+  t->Get(Arg(v, 1), old);
+  t->Remove(Arg(v, 1));
+  return Ret(v, old);
+}
+SQInteger table_setdelegate(HSQUIRRELVM v) {
+  SQObjectPtr self = Arg(v, 0), d = Arg(v, 1);
+  v->Push(self);
+  v->Push(d);
+  if (SQ_FAILED(sq_setdelegate(v, -2))) return SQ_ERROR;
+  v->Pop();
+  return Ret(v, self);
+}
+SQInteger table_getdelegate(HSQUIRRELVM v) {
+  SQTable *d = _table(Arg(v, 0))->delegate;
+  return Ret(v, d ? SQObjectPtr(d) : SQObjectPtr());
+}
+
+// ------------------------------------------------------------------ arrays
+std::vector<SQObjectPtr> &Vals(SQVM *v) { return _array(Arg(v, 0))->values; }
+
+SQInteger array_append(HSQUIRRELVM v) {
+  Vals(v).push_back(Arg(v, 1));
+  return Ret(v, SQObjectPtr(Arg(v, 0)));
+}
+SQInteger array_extend(HSQUIRRELVM v) {
+  std::vector<SQObjectPtr> src = _array(Arg(v, 1))->values;
+  std::vector<SQObjectPtr> &dst = Vals(v);
+  dst.insert(dst.end(), src.begin(), src.end());
+  return Ret(v, SQObjectPtr(Arg(v, 0)));
+}
+SQInteger array_pop(HSQUIRRELVM v) {
+  std::vector<SQObjectPtr> &a = Vals(v);
+  if (a.empty()) return sq_throwerror(v, "empty array");
+  SQObjectPtr last = std::move(a.back());
+  a.pop_back();
+  return Ret(v, last);
+}
+SQInteger array_top(HSQUIRRELVM v) {
+  std::vector<SQObjectPtr> &a = Vals(v);
+  if (a.empty()) return sq_throwerror(v, "empty array");
+  return Ret(v, SQObjectPtr(a.back()));
+}
+SQInteger array_insert(HSQUIRRELVM v) {
+  std::vector<SQObjectPtr> &a = Vals(v);
+  SQInteger idx = NumToInt(Arg(v, 1));
+  if (idx < 0 || (size_t)idx > a.size()) return sq_throwerror(v, "index out of range");
+  a.insert(a.begin() + idx, Arg(v, 2));
+  return Ret(v, SQObjectPtr(Arg(v, 0)));
+}
+SQInteger array_remove(HSQUIRRELVM v) {
+  std::vector<SQObjectPtr> &a = Vals(v);
+  SQInteger idx = NumToInt(Arg(v, 1));
+  if (idx < 0 || (size_t)idx >= a.size()) return sq_throwerror(v, "index out of range");
+  SQObjectPtr old = a[(size_t)idx];
+  a.erase(a.begin() + idx);
+  return Ret(v, old);
+}
+SQInteger array_resize(HSQUIRRELVM v) {
+  SQInteger n = NumToInt(Arg(v, 1));
+  if (n < 0) return sq_throwerror(v, "negative size");
+  if (n > 0x4000000) return sq_throwerror(v, "out of memory");
+  SQObjectPtr fill;
+  if (NArgs(v) > 2) fill = Arg(v, 2);
+  Vals(v).resize((size_t)n, fill);
+  return Ret(v, SQObjectPtr(Arg(v, 0)));
+}
+SQInteger array_reverse(HSQUIRRELVM v) {
+  sq_arrayreverse(v, 1);
+  return Ret(v, SQObjectPtr(Arg(v, 0)));
+}
+SQInteger array_slice(HSQUIRRELVM v) {
+  std::vector<SQObjectPtr> &a = Vals(v);
+  SQInteger s, e;
+  if (!SliceBounds(v, (SQInteger)a.size(), s, e)) return sq_throwerror(v, "slice out of range");
+  SQArray *r = new SQArray(v->ss);
+  SQObjectPtr ro(r);
+  r->values.assign(a.begin() + s, a.begin() + e);
+  return Ret(v, ro);
+}
+
+// Compares two items for sort: the script comparator or the language's ordering.
+bool SortLess(SQVM *v, const SQObjectPtr &cmp, const SQObjectPtr &a, const SQObjectPtr &b) {
+  if (cmp._type == OT_NULL) return Compare(v, a, b) < 0;
+  SQObjectPtr args[3] = {v->roottable, a, b}, res;
+  CallWith(v, cmp, args, 3, res);
+  if (!(res._type & (OT_INTEGER | OT_FLOAT))) RaiseError(v, "numeric value expected as return value of the compare function");
+  return NumToFloat(res) < 0;
+}
+// Merge sort: stays in bounds whatever the comparator answers.
+void MergeSort(SQVM *v, const SQObjectPtr &cmp, std::vector<SQObjectPtr> &a, std::vector<SQObjectPtr> &tmp,
+               size_t lo, size_t hi) {
+  if (hi - lo < 2) return;
+  size_t mid = lo + (hi - lo) / 2;
+  MergeSort(v, cmp, a, tmp, lo, mid);
+  MergeSort(v, cmp, a, tmp, mid, hi);
+  size_t i = lo, j = mid, k = lo;
+  while (i < mid && j < hi) tmp[k++] = SortLess(v, cmp, a[j], a[i]) ? a[j++] : a[i++];
+  while (i < mid) tmp[k++] = a[i++];
+  while (j < hi) tmp[k++] = a[j++];
+  for (k = lo; k < hi; ++k) a[k] = tmp[k];
+}
+SQInteger array_sort(HSQUIRRELVM v) {
+  SQObjectPtr self = Arg(v, 0);
+  SQObjectPtr cmp;
+  if (NArgs(v) > 1) cmp = Arg(v, 1);
+  std::vector<SQObjectPtr> work = _array(self)->values, tmp(work.size());
+  MergeSort(v, cmp, work, tmp, 0, work.size());
+  _array(self)->values = std::move(work);
+  return Ret(v, self);
+}
+SQInteger array_map(HSQUIRRELVM v) {
+  SQObjectPtr self = Arg(v, 0), fn = Arg(v, 1);
+  SQArray *r = new SQArray(v->ss);
+  SQObjectPtr ro(r);
+  for (size_t i = 0; i < _array(self)->values.size(); ++i) {
+    SQObjectPtr args[2] = {self, _array(self)->values[i]}, res;
+    CallWith(v, fn, args, 2, res);
+    r->values.push_back(res);
+  }
+  return Ret(v, ro);
+}
+SQInteger array_apply(HSQUIRRELVM v) {
+  SQObjectPtr self = Arg(v, 0), fn = Arg(v, 1);
+  for (size_t i = 0; i < _array(self)->values.size(); ++i) {
+    SQObjectPtr args[2] = {self, _array(self)->values[i]}, res;
+    CallWith(v, fn, args, 2, res);
+    if (i < _array(self)->values.size()) _array(self)->values[i] = res;
+  }
+  return Ret(v, self);
+}
+SQInteger array_reduce(HSQUIRRELVM v) {
+  SQObjectPtr self = Arg(v, 0), fn = Arg(v, 1);
+  std::vector<SQObjectPtr> &a = _array(self)->values;
+  if (a.empty()) return Ret(v, SQObjectPtr());
+  SQObjectPtr acc = a[0];
+  for (size_t i = 1; i < _array(self)->values.size(); ++i) {
+    SQObjectPtr args[3] = {self, acc, _array(self)->values[i]}, res;
+    CallWith(v, fn, args, 3, res);
+    acc = res;
+  }
+  return Ret(v, acc);
+}
+SQInteger array_filter(HSQUIRRELVM v) {
+  SQObjectPtr self = Arg(v, 0), fn = Arg(v, 1);
+  SQArray *r = new SQArray(v->ss);
+  SQObjectPtr ro(r);
+  for (size_t i = 0; i < _array(self)->values.size(); ++i) {
+    SQObjectPtr item = _array(self)->values[i];
+    SQObjectPtr args[3] = {self, SQObjectPtr::Int((SQInteger)i), item}, res;
+    CallWith(v, fn, args, 3, res);
+    if (!IsFalse(res)) r->values.push_back(item);
+  }
+  return Ret(v, ro);
+}
+SQInteger array_find(HSQUIRRELVM v) {
+  std::vector<SQObjectPtr> &a = Vals(v);
+  for (size_t i = 0; i < a.size(); ++i)
+    if (IsEqual(a[i], Arg(v, 1))) return Ret(v, SQObjectPtr::Int((SQInteger)i));
+  return Ret(v, SQObjectPtr());
+}
+
+// ------------------------------------------------------------------ functions
+SQInteger CallForward(SQVM *v, const SQObjectPtr &fn, std::vector<SQObjectPtr> &args, bool raiseerror) {
+  v->Reserve((SQInteger)args.size() + 1);
+  SQInteger funcidx = v->top;
+  v->stack[v->top++] = fn;
+  for (SQObjectPtr &a : args) v->stack[v->top++] = std::move(a);
+  CallStackValue(v, funcidx, (SQInteger)args.size(), raiseerror);
+  SQObjectPtr res = v->stack[funcidx];
+  v->stack[funcidx].Null();
+  v->top = funcidx;
+  return Ret(v, res);
+}
+SQInteger func_call(SQVM *v, bool raiseerror) {
+  std::vector<SQObjectPtr> args;
+  for (SQInteger k = 1; k < NArgs(v); ++k) args.push_back(Arg(v, k));
+  if (args.empty()) args.push_back(v->roottable);
+  return CallForward(v, SQObjectPtr(Arg(v, 0)), args, raiseerror);
+}
+SQInteger func_acall(SQVM *v, bool raiseerror) {
+  std::vector<SQObjectPtr> args = _array(Arg(v, 1))->values;
+  if (args.empty()) return sq_throwerror(v, "the array must contain at least the 'this' object");
+  return CallForward(v, SQObjectPtr(Arg(v, 0)), args, raiseerror);
+}
+SQInteger closure_call(HSQUIRRELVM v) { return func_call(v, true); }
+SQInteger closure_pcall(HSQUIRRELVM v) { return func_call(v, false); }
+SQInteger closure_acall(HSQUIRRELVM v) { return func_acall(v, true); }
+SQInteger closure_pacall(HSQUIRRELVM v) { return func_acall(v, false); }
+SQInteger closure_bindenv(HSQUIRRELVM v) {
+  if (SQ_FAILED(sq_bindenv(v, 1))) return SQ_ERROR;
+  return 1;
+}
+SQInteger closure_getinfos(HSQUIRRELVM v) {
+  SQObjectPtr o = Arg(v, 0);
+  SQTable *t = new SQTable(v->ss, 6);
+  SQObjectPtr to(t);
+  if (o._type == OT_CLOSURE) {
+    SQFunctionProto *p = _closure(o)->proto;
+    t->NewSlot(Str(v, "native"), SQObjectPtr::Bool(false));
+    t->NewSlot(Str(v, "name"), p->name);
+    t->NewSlot(Str(v, "src"), p->source);
+    SQArray *params = new SQArray(v->ss);
+    t->NewSlot(Str(v, "parameters"), SQObjectPtr(params));
+    params->values.push_back(Str(v, "this"));
+    for (const SQObjectPtr &n : p->paramnames) params->values.push_back(n);
+    if (p->varparams) params->values.push_back(Str(v, "..."));
+    SQArray *defs = new SQArray(v->ss);
+    t->NewSlot(Str(v, "defparams"), SQObjectPtr(defs));
+    defs->values = _closure(o)->defaults;
+    t->NewSlot(Str(v, "varargs"), SQObjectPtr::Int(p->varparams ? 1 : 0));
+  } else {
+    SQNativeClosure *nc = _nativeclosure(o);
+    t->NewSlot(Str(v, "native"), SQObjectPtr::Bool(true));
+    t->NewSlot(Str(v, "name"), nc->name);
+    t->NewSlot(Str(v, "paramscheck"), SQObjectPtr::Int(nc->nparamscheck));
+    SQArray *tc = new SQArray(v->ss);
+    t->NewSlot(Str(v, "typecheck"), SQObjectPtr(tc));
+    for (int32_t m : nc->typecheck) tc->values.push_back(SQObjectPtr::Int(m));
+  }
+  return Ret(v, to);
+}
+
+// ------------------------------------------------------------------ classes and instances
+SQInteger class_instance(HSQUIRRELVM v) { return Ret(v, SQObjectPtr(CreateInstance(v, _class(Arg(v, 0))))); }
+SQInteger class_getattributes(HSQUIRRELVM v) {
+  v->Push(SQObjectPtr(Arg(v, 1)));
+  if (SQ_FAILED(sq_getattributes(v, 1))) return SQ_ERROR;
+  return 1;
+}
+SQInteger class_setattributes(HSQUIRRELVM v) {
+  v->Push(SQObjectPtr(Arg(v, 1)));
+  v->Push(SQObjectPtr(Arg(v, 2)));
+  if (SQ_FAILED(sq_setattributes(v, 1))) return SQ_ERROR;
+  return 1;
+}
+SQInteger class_newmember(SQVM *v, bool raw) {
+  SQInteger n = NArgs(v);
+  v->Push(SQObjectPtr(Arg(v, 1)));
+  v->Push(SQObjectPtr(Arg(v, 2)));
+  v->Push(n > 3 ? SQObjectPtr(Arg(v, 3)) : SQObjectPtr());
+  bool bstatic = n > 4 && !IsFalse(Arg(v, 4));
+  SQRESULT r = raw ? sq_rawnewmember(v, 1, bstatic) : sq_newmember(v, 1, bstatic);
+  return SQ_FAILED(r) ? SQ_ERROR : 0;
+}
+SQInteger class_newmember_f(HSQUIRRELVM v) { return class_newmember(v, false); }
+SQInteger class_rawnewmember_f(HSQUIRRELVM v) { return class_newmember(v, true); }
+SQInteger instance_getclass(HSQUIRRELVM v) { return Ret(v, SQObjectPtr(_instance(Arg(v, 0))->klass)); }
+
+// ------------------------------------------------------------------ generators and weak references
+SQInteger generator_getstatus(HSQUIRRELVM v) {
+  switch (_generator(Arg(v, 0))->state) {
+    case GenState::Running: return Ret(v, Str(v, "running"));
+    case GenState::Suspended: return Ret(v, Str(v, "suspended"));
+    default: return Ret(v, Str(v, "dead"));
+  }
+}
+SQInteger weakref_ref(HSQUIRRELVM v) { return Ret(v, SQObjectPtr(_weakref(Arg(v, 0))->obj)); }
+
+const NativeDef kNumber[] = {
+    {"tointeger", num_tointeger, 1, "n|b"}, {"tofloat", num_tofloat, 1, "n|b"},
+    {"tostring", obj_tostring, 1, "."},     {"tochar", num_tochar, 1, "n|b"},
+    {"weakref", obj_weakref, 1, nullptr},
+};
+const NativeDef kBool[] = {
+    {"tointeger", num_tointeger, 1, "n|b"}, {"tofloat", num_tofloat, 1, "n|b"},
+    {"tostring", obj_tostring, 1, "."},     {"weakref", obj_weakref, 1, nullptr},
+};
+const NativeDef kString[] = {
+    {"len", obj_len, 1, "s"},
+    {"tointeger", str_tointeger, 1, "s"},
+    {"tofloat", str_tofloat, 1, "s"},
+    {"tostring", obj_tostring, 1, "."},
+    {"slice", str_slice, -2, "s n n"},
+    {"find", str_find, -2, "s s n"},
+    {"tolower", str_tolower, 1, "s"},
+    {"toupper", str_toupper, 1, "s"},
+    {"weakref", obj_weakref, 1, nullptr},
+};
+const NativeDef kTable[] = {
+    {"len", obj_len, 1, "t"},
+    {"rawget", obj_rawget, 2, "t"},
+    {"rawset", obj_rawset, 3, "t"},
+    {"rawdelete", table_rawdelete, 2, "t"},
+    {"rawin", obj_rawin, 2, "t"},
+    {"weakref", obj_weakref, 1, nullptr},
+    {"tostring", obj_tostring, 1, "."},
+    {"clear", obj_clear, 1, "."},
+    {"setdelegate", table_setdelegate, 2, ".t|o"},
+    {"getdelegate", table_getdelegate, 1, "."},
+};
+const NativeDef kArray[] = {
+    {"len", obj_len, 1, "a"},
+    {"append", array_append, 2, "a"},
+    {"push", array_append, 2, "a"},
+    {"extend", array_extend, 2, "aa"},
+    {"pop", array_pop, 1, "a"},
+    {"top", array_top, 1, "a"},
+    {"insert", array_insert, 3, "an"},
+    {"remove", array_remove, 2, "an"},
+    {"resize", array_resize, -2, "an"},
+    {"reverse", array_reverse, 1, "a"},
+    {"sort", array_sort, -1, "ac"},
+    {"slice", array_slice, -2, "ann"},
+    {"weakref", obj_weakref, 1, nullptr},
+    {"tostring", obj_tostring, 1, "."},
+    {"clear", obj_clear, 1, "."},
+    {"map", array_map, 2, "ac"},
+    {"apply", array_apply, 2, "ac"},
+    {"reduce", array_reduce, 2, "ac"},
+    {"filter", array_filter, 2, "ac"},
+    {"find", array_find, 2, "a."},
+};
+const NativeDef kClosure[] = {
+    {"call", closure_call, -1, "c"},
+    {"pcall", closure_pcall, -1, "c"},
+    {"acall", closure_acall, 2, "ca"},
+    {"pacall", closure_pacall, 2, "ca"},
+    {"weakref", obj_weakref, 1, nullptr},
+    {"tostring", obj_tostring, 1, "."},
+    {"bindenv", closure_bindenv, 2, "c x|y|t"},
+    {"getinfos", closure_getinfos, 1, "c"},
+};
+const NativeDef kGenerator[] = {
+    {"getstatus", generator_getstatus, 1, "g"},
+    {"weakref", obj_weakref, 1, nullptr},
+    {"tostring", obj_tostring, 1, "."},
+};
+const NativeDef kClass[] = {
+    {"getattributes", class_getattributes, 2, "y."},
+    {"setattributes", class_setattributes, 3, "y.."},
+    {"rawget", obj_rawget, 2, "y"},
+    {"rawset", obj_rawset, 3, "y"},
+    {"rawin", obj_rawin, 2, "y"},
+    {"weakref", obj_weakref, 1, nullptr},
+    {"tostring", obj_tostring, 1, "."},
+    {"instance", class_instance, 1, "y"},
+    {"newmember", class_newmember_f, -3, "y"},
+    {"rawnewmember", class_rawnewmember_f, -3, "y"},
+};
+const NativeDef kInstance[] = {
+    {"getclass", instance_getclass, 1, "x"},
+    {"rawget", obj_rawget, 2, "x"},
+    {"rawset", obj_rawset, 3, "x"},
+    {"rawin", obj_rawin, 2, "x"},
+    {"weakref", obj_weakref, 1, nullptr},
+    {"tostring", obj_tostring, 1, "."},
+};
+const NativeDef kWeakRef[] = {
+    {"ref", weakref_ref, 1, "r"},
+    {"weakref", obj_weakref, 1, nullptr},
+    {"tostring", obj_tostring, 1, "."},
+};
+
+}  // namespace
+
+void RegisterThreadDelegate(SQSharedState *ss, SQTable *t);
+
+void CreateDefaultDelegates(SQSharedState *ss) {
+  SQVM *v = ss->mainthread;
+  (void)v;
+  struct Entry {
+    SQObjectPtr *slot;
+    const NativeDef *defs;
+    size_t n;
+  };
+#define DEFS(x) x, sizeof x / sizeof x[0]
+  const Entry entries[] = {
+      {&ss->deleg_number, DEFS(kNumber)},       {&ss->deleg_bool, DEFS(kBool)},
+      {&ss->deleg_string, DEFS(kString)},       {&ss->deleg_table, DEFS(kTable)},
+      {&ss->deleg_array, DEFS(kArray)},         {&ss->deleg_closure, DEFS(kClosure)},
+      {&ss->deleg_generator, DEFS(kGenerator)}, {&ss->deleg_class, DEFS(kClass)},
+      {&ss->deleg_instance, DEFS(kInstance)},   {&ss->deleg_weakref, DEFS(kWeakRef)},
+  };
+#undef DEFS
+  for (const Entry &e : entries) {
+    SQTable *t = new SQTable(ss, (uint32_t)e.n);
+    *e.slot = SQObjectPtr(t);
+    for (size_t i = 0; i < e.n; ++i) {
+      SQNativeClosure *c = NewNativeClosure(ss, e.defs[i].func, 0);
+      SQObjectPtr co(c);
+      c->name = MakeString(ss, e.defs[i].name);
+      c->nparamscheck = e.defs[i].nparams;
+      if (e.defs[i].mask) SetTypeMask(c, e.defs[i].mask);
+      t->NewSlot(c->name, co);
+    }
+  }
+  SQTable *th = new SQTable(ss, 8);
+  ss->deleg_thread = SQObjectPtr(th);
+  RegisterThreadDelegate(ss, th);
+}

@@ -1,0 +1,1029 @@
+// The interpreter loop, call frames, generators and error unwinding.
+#include <cmath>
+#include <new>
+
+#include "opcodes.h"
+#include "vm.h"
+
+SQVM::SQVM(SQSharedState *s) : SQCollectable(s, OT_THREAD) {}
+
+SQVM::~SQVM() {
+  for (SQInteger i = 0; i < stacksize; ++i) stack[i].~SQObjectPtr();
+  free(stack);
+}
+
+void SQVM::Mark(std::vector<SQCollectable *> &work) {
+  for (SQInteger i = 0; i < top; ++i) MarkValue(stack[i], work);
+  MarkValue(roottable, work);
+  MarkValue(lasterror, work);
+  MarkValue(errorhandler, work);
+  MarkValue(debughook, work);
+  MarkValue(suspendvalue, work);
+  for (SQOuter *o = openouters; o; o = o->nextopen)
+    if (!o->mark) work.push_back(o);
+}
+
+void SQVM::Clear() {
+  CloseOuters(this, 0);
+  for (SQInteger i = 0; i < stacksize; ++i) stack[i].Null();
+  top = 0;
+  frames.clear();
+  traps.clear();
+  roottable.Null();
+  lasterror.Null();
+  errorhandler.Null();
+  debughook.Null();
+  suspendvalue.Null();
+}
+
+void SQVM::Grow(SQInteger need) {
+  if (need > kMaxStack) {
+    // Leave room for the error handler to run.
+    RaiseError(this, "stack overflow");
+  }
+  SQInteger n = stacksize ? stacksize : 64;
+  while (n < need) n *= 2;
+  if (n > kMaxStack + 256) n = kMaxStack + 256;
+  SQObjectPtr *ns = static_cast<SQObjectPtr *>(malloc(sizeof(SQObjectPtr) * (size_t)n));
+  if (!ns) RaiseError(this, "out of memory");
+  if (stacksize) memcpy(static_cast<void *>(ns), stack, sizeof(SQObjectPtr) * (size_t)stacksize);
+  for (SQInteger i = stacksize; i < n; ++i) new (&ns[i]) SQObjectPtr();
+  free(stack);
+  stack = ns;
+  stacksize = n;
+}
+
+// ------------------------------------------------------------------ outers
+static SQOuter *FindOuter(SQVM *v, SQInteger idx) {
+  SQOuter **pp = &v->openouters;
+  while (*pp && (*pp)->idx > idx) pp = &(*pp)->nextopen;
+  if (*pp && (*pp)->idx == idx) return *pp;
+  SQOuter *o = new SQOuter(v->ss);
+  o->thread = v;
+  o->idx = idx;
+  o->nextopen = *pp;
+  *pp = o;
+  return o;
+}
+
+void CloseOuters(SQVM *v, SQInteger from) {
+  while (v->openouters && v->openouters->idx >= from) {
+    SQOuter *o = v->openouters;
+    v->openouters = o->nextopen;
+    o->value = v->stack[o->idx];
+    o->open = false;
+    o->thread = nullptr;
+    o->nextopen = nullptr;
+  }
+}
+
+SQOuter::~SQOuter() {
+  if (open && thread) {
+    SQOuter **pp = &thread->openouters;
+    while (*pp && *pp != this) pp = &(*pp)->nextopen;
+    if (*pp) *pp = nextopen;
+  }
+}
+
+// ------------------------------------------------------------------ frames
+static void PopFrame(SQVM *v) {
+  SQCallInfo f = v->frames.back();
+  CloseOuters(v, f.base);
+  if (f.native) v->nativedepth--;
+  uint32_t level = (uint32_t)v->frames.size() - 1;
+  while (!v->traps.empty() && v->traps.back().framelevel >= level) v->traps.pop_back();
+  SQInteger end = f.top > v->top ? f.top : v->top;
+  if (end > v->stacksize) end = v->stacksize;
+  for (SQInteger i = f.base; i < end; ++i) v->stack[i].Null();
+  v->frames.pop_back();
+  v->top = f.base;
+}
+
+static void MakeGenerator(SQVM *v, SQClosure *c, SQInteger base);
+
+// Prepares the registers of a script call: defaults, rest arguments and the bound environment.
+static void PrepareArgs(SQVM *v, SQClosure *c, SQInteger base, SQInteger nargs) {
+  SQFunctionProto *p = c->proto;
+  SQInteger np = p->nparams;
+  SQObjectPtr *S = v->stack;
+  if (nargs < np) {
+    SQInteger nd = p->ndefaults;
+    if (np - nargs > nd) RaiseError(v, "wrong number of parameters");
+    for (SQInteger k = nargs; k < np; ++k) S[base + k] = c->defaults[(size_t)(nd - (np - k))];
+    nargs = np;
+  }
+  if (p->varparams) {
+    SQArray *va = new SQArray(v->ss);
+    SQObjectPtr vao(va);
+    for (SQInteger k = np; k < nargs; ++k) {
+      va->values.push_back(std::move(S[base + k]));
+    }
+    S[base + np] = vao;
+  } else if (nargs > np) {
+    RaiseError(v, "wrong number of parameters");
+  }
+  if (c->env._type == OT_WEAKREF) {
+    SQObject target = _weakref(c->env)->obj;
+    if (target._type != OT_NULL) S[base] = target;
+  }
+}
+
+// Pushes a frame for a script closure whose callee and arguments sit at funcidx.
+static bool PushScriptFrame(SQVM *v, SQClosure *c, SQInteger funcidx, SQInteger nargs, bool root) {
+  SQFunctionProto *p = c->proto;
+  SQInteger base = funcidx + 1;
+  SQInteger newtop = base + p->stacksize;
+  if (newtop + 8 > v->stacksize) v->Grow(newtop + 8);
+  if (nargs != p->nparams || p->varparams || c->env._type != OT_NULL) PrepareArgs(v, c, base, nargs);
+  if (p->generator) {
+    MakeGenerator(v, c, base);
+    return false;
+  }
+  SQCallInfo ci;
+  ci.ip = p->code.data();
+  ci.closure = c;
+  ci.base = base;
+  ci.top = newtop;
+  ci.traps = (uint32_t)v->traps.size();
+  ci.root = root;
+  if (v->frames.size() >= 100000) RaiseError(v, "stack overflow");
+  v->frames.push_back(ci);
+  v->top = newtop;
+  return true;
+}
+
+static void MakeGenerator(SQVM *v, SQClosure *c, SQInteger base) {
+  SQFunctionProto *p = c->proto;
+  SQGenerator *g = new SQGenerator(v->ss, SQObjectPtr(c));
+  SQObjectPtr go(g);
+  g->stack.resize(p->stacksize);
+  for (SQInteger i = 0; i < p->stacksize; ++i) g->stack[(size_t)i] = std::move(v->stack[base + i]);
+  v->stack[base - 1] = go;
+  v->top = base;
+}
+
+static bool CheckParams(SQVM *, SQNativeClosure *nc, SQInteger nargs) {
+  SQInteger n = nc->nparamscheck;
+  if (n > 0 && nargs != n) return false;
+  if (n < 0 && nargs < -n) return false;
+  return true;
+}
+
+static void CallNative(SQVM *v, SQNativeClosure *nc, SQInteger funcidx, SQInteger nargs) {
+  if (v->nativedepth >= kMaxNativeDepth) RaiseError(v, "stack overflow");
+  if (!CheckParams(v, nc, nargs)) RaiseError(v, "wrong number of parameters");
+  SQInteger base = funcidx + 1;
+  for (size_t k = 0; k < nc->typecheck.size() && (SQInteger)k < nargs; ++k) {
+    int32_t mask = nc->typecheck[k];
+    if (mask != -1 && !(v->stack[base + (SQInteger)k]._type & (uint32_t)mask))
+      RaiseError(v, "parameter %d has an invalid type '%s' ; expected: '%s'", (int)k,
+                 TypeName(v->stack[base + (SQInteger)k]), "");
+  }
+  SQInteger nouters = (SQInteger)nc->outers.size();
+  SQInteger top = base + nargs + nouters;
+  if (top + 32 > v->stacksize) v->Grow(top + 32);
+  for (SQInteger k = 0; k < nouters; ++k) v->stack[base + nargs + k] = nc->outers[(size_t)k];
+  if (nc->env._type == OT_WEAKREF) {
+    SQObject target = _weakref(nc->env)->obj;
+    if (target._type != OT_NULL) v->stack[base] = target;
+  }
+  SQCallInfo ci;
+  ci.native = nc;
+  ci.base = base;
+  ci.top = top;
+  ci.traps = (uint32_t)v->traps.size();
+  v->frames.push_back(ci);
+  v->top = top;
+  v->nativedepth++;
+  SQInteger r = nc->func(v);
+  if (r < 0) {
+    v->errorhandled = false;
+    throw SQException();
+  }
+  SQObjectPtr res;
+  if (r > 0 && v->top > base) res = v->stack[v->top - 1];
+  PopFrame(v);
+  v->stack[funcidx] = res;
+}
+
+static void CallClass(SQVM *v, SQClass *c, SQInteger funcidx, SQInteger nargs, bool raiseerror);
+static void Execute(SQVM *v, bool raiseerror);
+
+// Calls the value at funcidx with nargs values above it; leaves the result at funcidx and the top above it.
+static void CallAt(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror) {
+  SQObjectPtr fn = v->stack[funcidx];
+  size_t level = v->frames.size();
+  try {
+    switch (fn._type) {
+      case OT_CLOSURE:
+        if (PushScriptFrame(v, _closure(fn), funcidx, nargs, true)) Execute(v, raiseerror);
+        break;
+      case OT_NATIVECLOSURE: CallNative(v, _nativeclosure(fn), funcidx, nargs); break;
+      case OT_CLASS: CallClass(v, _class(fn), funcidx, nargs, raiseerror); break;
+      case OT_TABLE:
+      case OT_INSTANCE:
+      case OT_USERDATA: {
+        SQObjectPtr mm;
+        if (!GetMetaMethod(v, fn, MT_CALL, mm)) RaiseError(v, "attempt to call '%s'", TypeName(fn));
+        v->Reserve(2);
+        for (SQInteger k = funcidx + nargs; k > funcidx; --k) v->stack[k + 1] = std::move(v->stack[k]);
+        v->stack[funcidx + 1] = fn;
+        v->stack[funcidx] = mm;
+        v->top = funcidx + nargs + 2;
+        CallAt(v, funcidx, nargs + 1, raiseerror);
+        break;
+      }
+      default: RaiseError(v, "attempt to call '%s'", TypeName(fn));
+    }
+  } catch (SQException &) {
+    if (raiseerror && !v->errorhandled && v->traps.empty()) CallErrorHandler(v, v->lasterror);
+    while (v->frames.size() > level) PopFrame(v);
+    for (SQInteger k = funcidx + 1; k < v->top; ++k) v->stack[k].Null();
+    v->top = funcidx + 1;
+    throw;
+  }
+  for (SQInteger k = funcidx + 1; k < v->top; ++k) v->stack[k].Null();
+  v->top = funcidx + 1;
+}
+
+static void CallClass(SQVM *v, SQClass *c, SQInteger funcidx, SQInteger nargs, bool raiseerror) {
+  SQObjectPtr inst(CreateInstance(v, c));
+  if (c->constructor._type != OT_NULL) {
+    v->stack[funcidx] = c->constructor;
+    v->stack[funcidx + 1] = inst;
+    CallAt(v, funcidx, nargs, raiseerror);
+  } else if (nargs > 1) {
+    RaiseError(v, "wrong number of parameters");
+  }
+  v->stack[funcidx] = inst;
+}
+
+void CallValue(SQVM *v, const SQObjectPtr &func, SQInteger nargs, SQObjectPtr &ret, bool raiseerror) {
+  // 'this' and the arguments are the top nargs values; the callee goes below them.
+  SQObjectPtr f = func;
+  v->Reserve(1);
+  SQInteger funcidx = v->top - nargs;
+  for (SQInteger k = v->top; k > funcidx; --k) v->stack[k] = std::move(v->stack[k - 1]);
+  v->stack[funcidx] = f;
+  v->top++;
+  CallAt(v, funcidx, nargs, raiseerror);
+  ret = v->stack[funcidx];
+  v->stack[funcidx].Null();
+  v->top = funcidx;
+}
+
+void CallWith(SQVM *v, const SQObjectPtr &func, const SQObjectPtr *args, SQInteger nargs, SQObjectPtr &ret) {
+  std::vector<SQObjectPtr> copy(args, args + nargs);
+  SQObjectPtr f = func;
+  v->Reserve(nargs + 1);
+  SQInteger funcidx = v->top;
+  v->stack[v->top++] = f;
+  for (SQObjectPtr &a : copy) v->stack[v->top++] = std::move(a);
+  CallAt(v, funcidx, nargs, true);
+  SQObjectPtr r = v->stack[funcidx];
+  v->stack[funcidx].Null();
+  v->top = funcidx;
+  ret = r;
+}
+
+void CallErrorHandler(SQVM *v, const SQObjectPtr &err) {
+  v->errorhandled = true;
+  if (v->errorhandler._type == OT_NULL) return;
+  SQObjectPtr handler = v->errorhandler, e = err, res;
+  SQObjectPtr saved = v->lasterror;
+  SQObjectPtr args[2] = {v->roottable, e};
+  v->errorhandler.Null();  // an error inside the handler must not call it again
+  try {
+    CallWith(v, handler, args, 2, res);
+  } catch (SQException &) {
+  }
+  v->errorhandler = handler;
+  v->lasterror = saved;
+  v->errorhandled = true;
+}
+
+// ------------------------------------------------------------------ generators
+bool ResumeGenerator(SQVM *v, SQGenerator *g, SQObjectPtr &out) {
+  if (g->state == GenState::Dead) RaiseError(v, "resuming dead generator");
+  if (g->state == GenState::Running) RaiseError(v, "resuming active generator");
+  SQObjectPtr keep(g);
+  SQClosure *c = _closure(g->closure);
+  SQInteger n = (SQInteger)g->stack.size();
+  v->Reserve(n + 9);
+  SQInteger funcidx = v->top;
+  SQInteger base = funcidx + 1;
+  v->stack[funcidx] = g->closure;
+  for (SQInteger i = 0; i < n; ++i) v->stack[base + i] = std::move(g->stack[(size_t)i]);
+  g->stack.clear();
+  SQCallInfo ci;
+  ci.ip = c->proto->code.data() + g->pc;
+  ci.closure = c;
+  ci.base = base;
+  ci.top = base + n;
+  ci.traps = (uint32_t)v->traps.size();
+  ci.root = true;
+  ci.gen = g;
+  v->frames.push_back(ci);
+  uint32_t level = (uint32_t)v->frames.size() - 1;
+  for (SQTrap t : g->traps) {
+    t.framelevel = level;
+    t.top += base;
+    v->traps.push_back(t);
+  }
+  g->traps.clear();
+  v->top = base + n;
+  g->state = GenState::Running;
+  size_t entry = v->frames.size() - 1;
+  try {
+    Execute(v, true);
+  } catch (SQException &) {
+    g->state = GenState::Dead;
+    while (v->frames.size() > entry) PopFrame(v);
+    for (SQInteger k = funcidx; k < v->top; ++k) v->stack[k].Null();
+    v->top = funcidx;
+    throw;
+  }
+  out = v->stack[funcidx];
+  for (SQInteger k = funcidx; k < v->top; ++k) v->stack[k].Null();
+  v->top = funcidx;
+  return g->state != GenState::Dead;
+}
+
+// ------------------------------------------------------------------ the interpreter
+static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done);
+
+#define RKB ((i.k & 1) ? K[i.b] : R[i.b])
+#define RKC ((i.k & 2) ? K[i.c] : R[i.c])
+#define RELOAD() (R = v->stack + base)
+
+static void RunLoop(SQVM *v);
+
+static void Execute(SQVM *v, bool raiseerror) {
+  size_t rootlevel = v->frames.size() - 1;
+  for (;;) {
+    try {
+      try {
+        RunLoop(v);
+      } catch (std::bad_alloc &) {
+        RaiseError(v, "out of memory");
+      }
+      return;
+    } catch (SQException &) {
+      // Frames above rootlevel belong to this run; find a trap among them.
+      if (!v->traps.empty() && v->traps.back().framelevel >= rootlevel) {
+        SQTrap t = v->traps.back();
+        v->traps.pop_back();
+        while (v->frames.size() - 1 > t.framelevel) PopFrame(v);
+        SQCallInfo &ci = v->frames.back();
+        for (SQInteger k = ci.top; k < v->top; ++k) v->stack[k].Null();
+        v->top = ci.top;
+        v->stack[ci.base + t.reg] = v->lasterror;
+        ci.ip = ci.closure->proto->code.data() + t.target;
+        continue;
+      }
+      if (raiseerror && !v->errorhandled && v->traps.empty()) CallErrorHandler(v, v->lasterror);
+      while (v->frames.size() > rootlevel + 1) PopFrame(v);
+      SQCallInfo &root = v->frames.back();
+      if (root.gen) root.gen->state = GenState::Dead;
+      throw;
+    }
+  }
+}
+
+static void RunLoop(SQVM *v) {
+  SQCallInfo *ci = &v->frames.back();
+  const SQInstr *ip = ci->ip;
+  SQClosure *cl = ci->closure;
+  SQInteger base = ci->base;
+  SQObjectPtr *R = v->stack + base;
+  const SQObjectPtr *K = cl->proto->consts.data();
+  SQSharedState *ss = v->ss;
+
+#define ENTER_FRAME()                     \
+  do {                                    \
+    ci = &v->frames.back();               \
+    cl = ci->closure;                     \
+    base = ci->base;                      \
+    ip = ci->ip;                          \
+    K = cl->proto->consts.data();         \
+    RELOAD();                             \
+  } while (0)
+#define SAVE() (ci->ip = ip)
+#define AFTERCALL()              \
+  do {                           \
+    ci = &v->frames.back();      \
+    RELOAD();                    \
+  } while (0)
+
+  for (;;) {
+    const SQInstr i = *ip++;
+    switch (i.op) {
+      case OP_LOADK: R[i.a] = K[i.bx]; break;
+      case OP_LOADINT: R[i.a].SetInt(i.sbx); break;
+      case OP_LOADFLOAT: {
+        SQFloat f;
+        memcpy(&f, &i.bx, 4);
+        R[i.a].SetFloat(f);
+        break;
+      }
+      case OP_LOADNULL:
+        for (int k = 0; k < i.b; ++k) R[i.a + k].Null();
+        break;
+      case OP_LOADBOOL: R[i.a].SetBool(i.b != 0); break;
+      case OP_LOADROOT: R[i.a] = v->roottable; break;
+      case OP_LOADCONSTS: R[i.a] = ss->consttable; break;
+      case OP_MOVE: R[i.a] = R[i.b]; break;
+      case OP_GETOUTER: R[i.a] = _outer(cl->outers[i.b])->Ref(); break;
+      case OP_SETOUTER: _outer(cl->outers[i.a])->Ref() = RKB; break;
+      case OP_GETENV: {
+        const SQObjectPtr &key = K[i.b];
+        const SQObjectPtr &self = R[0];
+        if (self._type == OT_TABLE) {
+          int32_t e = _table(self)->Find(key);
+          if (e >= 0 && _table(self)->entries[e].val._type != OT_WEAKREF) {
+            R[i.a] = _table(self)->entries[e].val;
+            break;
+          }
+        }
+        SAVE();
+        SQObjectPtr tmp;
+        if (!Get(v, SQObjectPtr(self), key, tmp, false)) {
+          if (!Get(v, v->roottable, key, tmp, false))
+            RaiseError(v, "the index '%s' does not exist", _string(key)->data);
+        }
+        AFTERCALL();
+        R[i.a] = tmp;
+        break;
+      }
+      case OP_SETENV:
+      case OP_NEWSLOTENV: {
+        SAVE();
+        SQObjectPtr self = R[0], val = R[i.a];
+        const SQObjectPtr &key = K[i.b];
+        if (i.op == OP_NEWSLOTENV) {
+          NewSlot(v, self, key, val, false, false);
+        } else if (!Set(v, self, key, val, false)) {
+          if (!Set(v, v->roottable, key, val, false))
+            RaiseError(v, "the index '%s' does not exist", _string(key)->data);
+        }
+        AFTERCALL();
+        break;
+      }
+      case OP_GET: {
+        const SQObjectPtr &o = R[i.b];
+        const SQObjectPtr &key = RKC;
+        if (o._type == OT_TABLE) {
+          int32_t e = _table(o)->Find(key);
+          if (e >= 0 && _table(o)->entries[e].val._type != OT_WEAKREF) {
+            R[i.a] = _table(o)->entries[e].val;
+            break;
+          }
+        } else if (o._type == OT_ARRAY && key._type == OT_INTEGER) {
+          std::vector<SQObjectPtr> &vals = _array(o)->values;
+          uint32_t idx = (uint32_t)_integer(key);
+          if (idx < vals.size() && vals[idx]._type != OT_WEAKREF) {
+            R[i.a] = vals[idx];
+            break;
+          }
+        } else if (o._type == OT_INSTANCE) {
+          SQInstance *inst = _instance(o);
+          int32_t e = inst->klass->members->Find(key);
+          if (e >= 0) {
+            SQInteger d = _integer(inst->klass->members->entries[e].val);
+            const SQObjectPtr &val = (d & kMemberField) ? inst->values[(size_t)(d & kMemberIndexMask)]
+                                                        : inst->klass->methods[(size_t)(d & kMemberIndexMask)].val;
+            if (val._type != OT_WEAKREF) {
+              R[i.a] = val;
+              break;
+            }
+          }
+        }
+        SAVE();
+        SQObjectPtr tmp;
+        GetOrThrow(v, SQObjectPtr(o), SQObjectPtr(key), tmp);
+        AFTERCALL();
+        R[i.a] = tmp;
+        break;
+      }
+      case OP_SET: {
+        const SQObjectPtr &o = R[i.a];
+        const SQObjectPtr &key = RKB;
+        const SQObjectPtr &val = RKC;
+        if (o._type == OT_ARRAY && key._type == OT_INTEGER) {
+          std::vector<SQObjectPtr> &vals = _array(o)->values;
+          uint32_t idx = (uint32_t)_integer(key);
+          if (idx < vals.size()) {
+            vals[idx] = val;
+            break;
+          }
+        } else if (o._type == OT_TABLE) {
+          int32_t e = _table(o)->Find(key);
+          if (e >= 0) {
+            _table(o)->entries[e].val = val;
+            break;
+          }
+        }
+        SAVE();
+        SQObjectPtr so = o, sk = key, sv = val;
+        if (!Set(v, so, sk, sv, false)) {
+          if (so._type & (OT_TABLE | OT_ARRAY | OT_INSTANCE | OT_CLASS | OT_USERDATA)) {
+            if (sk._type == OT_STRING) RaiseError(v, "the index '%s' does not exist", _string(sk)->data);
+            if (sk._type == OT_INTEGER) RaiseError(v, "the index '%d' does not exist", _integer(sk));
+            RaiseError(v, "the index '%s' does not exist", TypeName(sk));
+          }
+          RaiseError(v, "trying to set '%s'", TypeName(so));
+        }
+        AFTERCALL();
+        break;
+      }
+      case OP_NEWSLOT: {
+        SAVE();
+        SQObjectPtr so = R[i.a], sk = RKB, sv = RKC;
+        NewSlot(v, so, sk, sv, (i.k & 4) != 0, false);
+        AFTERCALL();
+        if (i.k & 8) {
+          const SQObjectPtr &attrs = R[ip->a];
+          ++ip;
+          if (so._type == OT_CLASS) {
+            SQClass *c = _class(so);
+            int32_t e = c->members->Find(sk);
+            if (e >= 0) {
+              SQInteger d = _integer(c->members->entries[e].val);
+              if (d & kMemberField) c->defaultvalues[(size_t)(d & kMemberIndexMask)].attrs = attrs;
+              else c->methods[(size_t)(d & kMemberIndexMask)].attrs = attrs;
+            }
+          }
+        }
+        break;
+      }
+      case OP_DELETE: {
+        SAVE();
+        SQObjectPtr tmp;
+        DeleteSlot(v, SQObjectPtr(R[i.b]), SQObjectPtr(RKC), tmp, false);
+        AFTERCALL();
+        R[i.a] = tmp;
+        break;
+      }
+      case OP_ADD:
+      case OP_SUB:
+      case OP_MUL: {
+        const SQObjectPtr &x = RKB;
+        const SQObjectPtr &y = RKC;
+        if ((x._type | y._type) == OT_INTEGER) {
+          uint32_t a = (uint32_t)_integer(x), b = (uint32_t)_integer(y);
+          R[i.a].SetInt((SQInteger)(i.op == OP_ADD ? a + b : i.op == OP_SUB ? a - b : a * b));
+          break;
+        }
+        if (((x._type | y._type) & ~(OT_INTEGER | OT_FLOAT)) == 0) {
+          SQFloat a = NumToFloat(x), b = NumToFloat(y);
+          R[i.a].SetFloat(i.op == OP_ADD ? a + b : i.op == OP_SUB ? a - b : a * b);
+          break;
+        }
+      }
+        [[fallthrough]];
+      case OP_DIV:
+      case OP_MOD: {
+        SAVE();
+        SQObjectPtr tmp;
+        Arith(v, i.op, SQObjectPtr(RKB), SQObjectPtr(RKC), tmp);
+        AFTERCALL();
+        R[i.a] = std::move(tmp);
+        break;
+      }
+      case OP_BAND: case OP_BOR: case OP_BXOR: case OP_SHL: case OP_SHR: case OP_USHR: {
+        SAVE();
+        SQObjectPtr tmp;
+        BitOp(v, i.op, RKB, RKC, tmp);
+        R[i.a] = tmp;
+        break;
+      }
+      case OP_EQ: R[i.a].SetBool(IsEqual(RKB, RKC)); break;
+      case OP_NE: R[i.a].SetBool(!IsEqual(RKB, RKC)); break;
+      case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_CMP3: {
+        SAVE();
+        SQInteger c = Compare(v, SQObjectPtr(RKB), SQObjectPtr(RKC));
+        AFTERCALL();
+        switch (i.op) {
+          case OP_LT: R[i.a].SetBool(c < 0); break;
+          case OP_LE: R[i.a].SetBool(c <= 0); break;
+          case OP_GT: R[i.a].SetBool(c > 0); break;
+          case OP_GE: R[i.a].SetBool(c >= 0); break;
+          default: R[i.a].SetInt(c); break;
+        }
+        break;
+      }
+      case OP_JCMP: {
+        const SQObjectPtr &x = RKB;
+        const SQObjectPtr &y = RKC;
+        bool res;
+        int kind = i.a & 0xFF;
+        if ((x._type | y._type) == OT_INTEGER) {
+          SQInteger a = _integer(x), b = _integer(y);
+          switch (kind) {
+            case CMP_EQ: res = a == b; break;
+            case CMP_NE: res = a != b; break;
+            case CMP_LT: res = a < b; break;
+            case CMP_LE: res = a <= b; break;
+            case CMP_GT: res = a > b; break;
+            default: res = a >= b; break;
+          }
+        } else if (kind == CMP_EQ) {
+          res = IsEqual(x, y);
+        } else if (kind == CMP_NE) {
+          res = !IsEqual(x, y);
+        } else {
+          SAVE();
+          SQInteger c = Compare(v, SQObjectPtr(x), SQObjectPtr(y));
+          AFTERCALL();
+          switch (kind) {
+            case CMP_LT: res = c < 0; break;
+            case CMP_LE: res = c <= 0; break;
+            case CMP_GT: res = c > 0; break;
+            default: res = c >= 0; break;
+          }
+        }
+        if (res == ((i.a >> 8) != 0)) ip += ip->sbx + 1;
+        else ++ip;
+        break;
+      }
+      case OP_UNM: {
+        const SQObjectPtr &x = R[i.b];
+        if (x._type == OT_INTEGER) {
+          R[i.a].SetInt((SQInteger)(0u - (uint32_t)_integer(x)));
+        } else if (x._type == OT_FLOAT) {
+          R[i.a].SetFloat(-_float(x));
+        } else {
+          SAVE();
+          SQObjectPtr mm, res;
+          if (!GetMetaMethod(v, x, MT_UNM, mm)) RaiseError(v, "attempt to negate a %s", TypeName(x));
+          SQObjectPtr self = x;
+          CallWith(v, mm, &self, 1, res);
+          AFTERCALL();
+          R[i.a] = res;
+        }
+        break;
+      }
+      case OP_BNOT:
+        if (R[i.b]._type != OT_INTEGER) {
+          SAVE();
+          RaiseError(v, "attempt to perform a bitwise op on a %s", TypeName(R[i.b]));
+        }
+        R[i.a].SetInt(~_integer(R[i.b]));
+        break;
+      case OP_NOT: R[i.a].SetBool(IsFalse(R[i.b])); break;
+      case OP_INC: {
+        const SQObjectPtr &x = R[i.b];
+        SQInteger d = (int16_t)i.c;
+        if (x._type == OT_INTEGER) {
+          R[i.a].SetInt((SQInteger)((uint32_t)_integer(x) + (uint32_t)d));
+        } else if (x._type == OT_FLOAT) {
+          R[i.a].SetFloat(_float(x) + (SQFloat)d);
+        } else {
+          SAVE();
+          RaiseError(v, "arith op %c on between '%s' and 'integer'", d < 0 ? '-' : '+', TypeName(x));
+        }
+        break;
+      }
+      case OP_JMP: ip += i.sbx; break;
+      case OP_JZ:
+        if (IsFalse(R[i.a])) ip += i.sbx;
+        break;
+      case OP_JNZ:
+        if (!IsFalse(R[i.a])) ip += i.sbx;
+        break;
+      case OP_CALL: {
+        SQInteger funcidx = base + i.a;
+        const SQObjectPtr &fn = R[i.a];
+        SAVE();
+        if (fn._type == OT_CLOSURE) {
+          if (PushScriptFrame(v, _closure(fn), funcidx, i.b, false)) {
+            ENTER_FRAME();
+          } else {
+            AFTERCALL();
+            v->top = ci->top;
+          }
+          break;
+        }
+        if (fn._type == OT_NATIVECLOSURE) {
+          CallNative(v, _nativeclosure(fn), funcidx, i.b);
+        } else {
+          v->top = funcidx + 1 + i.b;
+          CallAt(v, funcidx, i.b, true);
+        }
+        AFTERCALL();
+        v->top = ci->top;
+        break;
+      }
+      case OP_TAILCALL: {
+        const SQObjectPtr &fn = R[i.a];
+        SAVE();
+        if (fn._type == OT_CLOSURE && !_closure(fn)->proto->generator && v->traps.size() == ci->traps &&
+            !ci->gen) {
+          // Reuse the current frame: move callee and arguments down to it.
+          CloseOuters(v, base);
+          SQInteger funcidx = base - 1;
+          SQInteger n = i.b + 1;
+          for (SQInteger k = 0; k < n; ++k) v->stack[funcidx + k] = std::move(v->stack[base + i.a + k]);
+          for (SQInteger k = funcidx + n; k < ci->top; ++k) v->stack[k].Null();
+          bool root = ci->root;
+          v->frames.pop_back();
+          v->top = funcidx + n;
+          SQObjectPtr f = v->stack[funcidx];
+          PushScriptFrame(v, _closure(f), funcidx, i.b, root);
+          ENTER_FRAME();
+          break;
+        }
+        SQInteger funcidx = base + i.a;
+        v->top = funcidx + 1 + i.b;
+        if (fn._type == OT_NATIVECLOSURE) CallNative(v, _nativeclosure(fn), funcidx, i.b);
+        else CallAt(v, funcidx, i.b, true);
+        AFTERCALL();
+        v->top = ci->top;
+        SQObjectPtr res = std::move(R[i.a]);
+        SQCallInfo f = *ci;
+        PopFrame(v);
+        v->stack[f.base - 1] = std::move(res);
+        if (f.gen) f.gen->state = GenState::Dead;
+        if (f.root) {
+          v->top = f.base;
+          return;
+        }
+        ENTER_FRAME();
+        v->top = ci->top;
+        break;
+      }
+      case OP_RETURN: {
+        SQObjectPtr res;
+        if (i.b) res = std::move(R[i.a]);
+        SQCallInfo f = *ci;
+        PopFrame(v);
+        v->stack[f.base - 1] = std::move(res);
+        if (f.gen) f.gen->state = GenState::Dead;
+        if (f.root) {
+          v->top = f.base;
+          return;
+        }
+        ENTER_FRAME();
+        v->top = ci->top;
+        break;
+      }
+      case OP_CLOSURE: {
+        SQFunctionProto *p = _funcproto(cl->proto->protos[i.b]);
+        SQClosure *c = NewClosure(ss, p);
+        SQObjectPtr co(c);
+        c->outers.reserve(p->outers.size());
+        for (const SQOuterVarInfo &ov : p->outers) {
+          if (ov.fromlocal) c->outers.emplace_back(FindOuter(v, base + ov.index));
+          else c->outers.push_back(cl->outers[ov.index]);
+        }
+        for (int k = 0; k < p->ndefaults; ++k) c->defaults.push_back(R[i.c + k]);
+        R[i.a] = std::move(co);
+        break;
+      }
+      case OP_CLOSE: CloseOuters(v, base + i.a); break;
+      case OP_NEWTABLE: R[i.a] = SQObjectPtr(new SQTable(ss, i.b)); break;
+      case OP_NEWARRAY: {
+        SQArray *a = new SQArray(ss);
+        a->values.reserve(i.b);
+        R[i.a] = SQObjectPtr(a);
+        break;
+      }
+      case OP_APPEND: _array(R[i.a])->values.push_back(RKB); break;
+      case OP_NEWCLASS: {
+        SAVE();
+        SQClass *basec = nullptr;
+        if (i.b != 0xFFFF) {
+          if (R[i.b]._type != OT_CLASS) RaiseError(v, "trying to inherit from a %s", TypeName(R[i.b]));
+          basec = _class(R[i.b]);
+        }
+        SQClass *c = new SQClass(ss, basec);
+        SQObjectPtr co(c);
+        if (i.c != 0xFFFF) c->attributes = R[i.c];
+        if (basec && basec->metamethods[MT_INHERITED]._type != OT_NULL) {
+          SQObjectPtr args[2] = {co, c->attributes}, res;
+          CallWith(v, basec->metamethods[MT_INHERITED], args, 2, res);
+          AFTERCALL();
+        }
+        R[i.a] = co;
+        break;
+      }
+      case OP_TYPEOF: {
+        SAVE();
+        SQObjectPtr tmp;
+        TypeOf(v, SQObjectPtr(R[i.b]), tmp);
+        AFTERCALL();
+        R[i.a] = tmp;
+        break;
+      }
+      case OP_INSTANCEOF: {
+        const SQObjectPtr &x = RKB;
+        const SQObjectPtr &c = RKC;
+        if (c._type != OT_CLASS) {
+          SAVE();
+          RaiseError(v, "cannot apply instanceof between a %s and a %s", TypeName(x), TypeName(c));
+        }
+        R[i.a].SetBool(x._type == OT_INSTANCE && _instance(x)->InstanceOf(_class(c)));
+        break;
+      }
+      case OP_IN: {
+        SAVE();
+        bool r = InOp(v, SQObjectPtr(RKB), SQObjectPtr(RKC));
+        AFTERCALL();
+        R[i.a].SetBool(r);
+        break;
+      }
+      case OP_CLONE: {
+        SAVE();
+        SQObjectPtr tmp;
+        Clone(v, SQObjectPtr(R[i.b]), tmp);
+        AFTERCALL();
+        R[i.a] = tmp;
+        break;
+      }
+      case OP_RESUME: {
+        SAVE();
+        if (R[i.b]._type != OT_GENERATOR) RaiseError(v, "trying to resume a '%s',only genenerator can be resumed", TypeName(R[i.b]));
+        SQObjectPtr g = R[i.b], tmp;
+        ResumeGenerator(v, _generator(g), tmp);
+        AFTERCALL();
+        R[i.a] = tmp;
+        break;
+      }
+      case OP_YIELD: {
+        SAVE();
+        if (!ci->gen) RaiseError(v, "cannot yield from a function that is not a generator");
+        SQGenerator *g = ci->gen;
+        SQObjectPtr val;
+        if (i.b) val = R[i.a];
+        CloseOuters(v, base);
+        SQInteger n = cl->proto->stacksize;
+        g->stack.resize((size_t)n);
+        for (SQInteger k = 0; k < n; ++k) g->stack[(size_t)k] = std::move(R[k]);
+        g->pc = (uint32_t)(ip - cl->proto->code.data());
+        uint32_t level = (uint32_t)v->frames.size() - 1;
+        size_t first = v->traps.size();
+        while (first > 0 && v->traps[first - 1].framelevel >= level) --first;
+        for (size_t k = first; k < v->traps.size(); ++k) {
+          SQTrap t = v->traps[k];
+          t.top -= base;
+          g->traps.push_back(t);
+        }
+        v->traps.resize(first);
+        PopFrame(v);
+        v->stack[base - 1] = val;
+        g->state = GenState::Suspended;
+        v->top = base;
+        return;
+      }
+      case OP_THROW: SAVE(); RaiseValue(v, R[i.a]);
+      case OP_PUSHTRAP: {
+        SQTrap t;
+        t.framelevel = (uint32_t)v->frames.size() - 1;
+        t.target = (uint32_t)(ip - cl->proto->code.data() + i.sbx);
+        t.reg = i.a;
+        t.top = v->top;
+        v->traps.push_back(t);
+        break;
+      }
+      case OP_POPTRAP:
+        for (int k = 0; k < i.a; ++k) v->traps.pop_back();
+        break;
+      case OP_FOREACH: {
+        SAVE();
+        bool done = false;
+        Foreach(v, R, i, done);
+        AFTERCALL();
+        if (done) ip += i.sbx;
+        break;
+      }
+      case OP_BASE: {
+        SQObjectPtr res;
+        if (cl->klass._type == OT_WEAKREF && _weakref(cl->klass)->obj._type == OT_CLASS) {
+          SQClass *c = _class(_weakref(cl->klass)->obj);
+          if (c->base) res = SQObjectPtr(c->base);
+        }
+        R[i.a] = res;
+        break;
+      }
+      default: SAVE(); RaiseError(v, "invalid instruction");
+    }
+  }
+}
+
+// One step of a foreach loop: container R[a], iterator R[a+1], key R[a+2], value R[a+3].
+static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
+  SQInteger base = R - v->stack;
+  SQObjectPtr container = R[i.a];
+  SQInteger pos = R[i.a + 1]._type == OT_INTEGER ? _integer(R[i.a + 1]) : 0;
+  switch (container._type) {
+    case OT_TABLE: {
+      SQTable *t = _table(container);
+      int32_t e = t->NextLive((uint32_t)pos);
+      if (e < 0) {
+        done = true;
+        return;
+      }
+      R[i.a + 2] = t->entries[e].key;
+      R[i.a + 3] = t->entries[e].val;
+      if (R[i.a + 3]._type == OT_WEAKREF) R[i.a + 3] = _weakref(R[i.a + 3])->obj;
+      R[i.a + 1].SetInt(e + 1);
+      return;
+    }
+    case OT_ARRAY: {
+      std::vector<SQObjectPtr> &vals = _array(container)->values;
+      if ((size_t)pos >= vals.size()) {
+        done = true;
+        return;
+      }
+      R[i.a + 2].SetInt(pos);
+      R[i.a + 3] = vals[(size_t)pos];
+      if (R[i.a + 3]._type == OT_WEAKREF) R[i.a + 3] = _weakref(R[i.a + 3])->obj;
+      R[i.a + 1].SetInt(pos + 1);
+      return;
+    }
+    case OT_STRING: {
+      SQString *s = _string(container);
+      if (pos >= s->len) {
+        done = true;
+        return;
+      }
+      R[i.a + 2].SetInt(pos);
+      R[i.a + 3].SetInt((unsigned char)s->data[pos]);
+      R[i.a + 1].SetInt(pos + 1);
+      return;
+    }
+    case OT_CLASS: {
+      SQClass *c = _class(container);
+      int32_t e = c->members->NextLive((uint32_t)pos);
+      if (e < 0) {
+        done = true;
+        return;
+      }
+      R[i.a + 2] = c->members->entries[e].key;
+      SQObjectPtr val;
+      c->Get(c->members->entries[e].key, val);
+      R[i.a + 3] = val;
+      R[i.a + 1].SetInt(e + 1);
+      return;
+    }
+    case OT_INSTANCE:
+    case OT_USERDATA: {
+      SQObjectPtr mm;
+      if (GetMetaMethod(v, container, MT_NEXTI, mm)) {
+        SQObjectPtr prev = R[i.a + 1], next;
+        SQObjectPtr args[2] = {container, prev};
+        CallWith(v, mm, args, 2, next);
+        R = v->stack + base;
+        if (next._type == OT_NULL) {
+          done = true;
+          return;
+        }
+        SQObjectPtr val;
+        GetOrThrow(v, container, next, val);
+        R = v->stack + base;
+        R[i.a + 1] = next;
+        R[i.a + 2] = next;
+        R[i.a + 3] = val;
+        return;
+      }
+      if (container._type == OT_USERDATA) RaiseError(v, "cannot iterate userdata");
+      SQInstance *inst = _instance(container);
+      SQTable *m = inst->klass->members;
+      int32_t e = m->NextLive((uint32_t)pos);
+      if (e < 0) {
+        done = true;
+        return;
+      }
+      R[i.a + 2] = m->entries[e].key;
+      SQInteger d = _integer(m->entries[e].val);
+      R[i.a + 3] = (d & kMemberField) ? inst->values[(size_t)(d & kMemberIndexMask)]
+                                      : inst->klass->methods[(size_t)(d & kMemberIndexMask)].val;
+      R[i.a + 1].SetInt(e + 1);
+      return;
+    }
+    case OT_GENERATOR: {
+      SQGenerator *g = _generator(container);
+      if (g->state == GenState::Dead) {
+        done = true;
+        return;
+      }
+      SQObjectPtr val;
+      bool alive = ResumeGenerator(v, g, val);
+      R = v->stack + base;
+      if (!alive) {
+        done = true;
+        return;
+      }
+      R[i.a + 2].SetInt(pos);
+      R[i.a + 3] = val;
+      R[i.a + 1].SetInt(pos + 1);
+      return;
+    }
+    default: RaiseError(v, "cannot iterate %s", TypeName(container));
+  }
+}
+
+// Entry point used by the API: calls the value at funcidx.
+void CallStackValue(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror) {
+  CallAt(v, funcidx, nargs, raiseerror);
+}

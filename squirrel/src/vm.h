@@ -1,0 +1,144 @@
+// The virtual machine: shared state, threads, and the operations the interpreter and the API share.
+#pragma once
+#include "object.h"
+
+#include <string>
+
+struct SQCallInfo {
+  const SQInstr *ip = nullptr;
+  SQClosure *closure = nullptr;        // script frames
+  SQNativeClosure *native = nullptr;   // native frames
+  SQInteger base = 0;                  // stack index of register 0 ('this')
+  SQInteger top = 0;                   // stack top of the frame
+  uint32_t traps = 0;                  // trap count when the frame started
+  bool root = false;                   // returning from it leaves the interpreter loop
+  bool discard = false;                // the caller ignores the result
+  SQGenerator *gen = nullptr;          // the generator this frame runs
+};
+
+struct SQException {};  // thrown with the error value in SQVM::lasterror
+
+struct SQSharedState {
+  std::vector<SQString *> strings;  // intern table buckets
+  uint32_t nstrings = 0;
+  SQCollectable *gclist = nullptr;
+  SQObjectPtr registry, consttable, roottable;
+  SQObjectPtr mmnames[MT_LAST];
+  SQObjectPtr constructorname, ctorname_str;
+  SQObjectPtr deleg_table, deleg_array, deleg_string, deleg_number, deleg_closure, deleg_generator,
+      deleg_thread, deleg_class, deleg_instance, deleg_weakref, deleg_bool;
+  SQPRINTFUNCTION printfunc = nullptr, errorfunc = nullptr;
+  SQCOMPILERERROR compilererror = nullptr;
+  bool debuginfo = true;
+  bool notifyall = false;
+  std::vector<char> scratch;
+  SQVM *mainthread = nullptr;
+  bool closing = false;
+  std::vector<SQObjectPtr> refs;  // objects held through sq_addref, with counts
+  std::vector<uint32_t> refcounts;
+  std::vector<SQCollectable *> markstack;
+  std::vector<SQRefCounted *> pendingfree;  // objects whose release is deferred to bound recursion
+  int freedepth = 0;
+};
+
+SQString *NewString(SQSharedState *ss, const char *s, SQInteger len);
+inline SQString *NewString(SQSharedState *ss, const char *s) { return NewString(ss, s, (SQInteger)strlen(s)); }
+SQObjectPtr MakeString(SQSharedState *ss, const char *s, SQInteger len = -1);
+void RemoveString(SQString *s);
+
+struct SQVM : SQCollectable {
+  SQObjectPtr *stack = nullptr;
+  SQInteger stacksize = 0;
+  SQInteger top = 0;
+  std::vector<SQCallInfo> frames;
+  std::vector<SQTrap> traps;
+  SQOuter *openouters = nullptr;
+  SQObjectPtr roottable, lasterror, errorhandler, debughook;
+  SQDEBUGHOOK nativedebughook = nullptr;
+  SQUserPointer foreignptr = nullptr;
+  int nativedepth = 0;
+  int vmstate = SQ_VMSTATE_IDLE;
+  uint32_t suspendframes = 0;  // frames below the suspended thread's first frame
+  bool suspending = false;
+  bool errorhandled = false;  // the error handler already saw the current error
+  SQObjectPtr suspendvalue;
+
+  SQVM(SQSharedState *s);
+  ~SQVM() override;
+  void Mark(std::vector<SQCollectable *> &work) override;
+  void Clear() override;
+
+  void Grow(SQInteger need);
+  void Reserve(SQInteger n) {
+    if (top + n > stacksize) Grow(top + n);
+  }
+  void Push(const SQObjectPtr &o) {
+    if (top >= stacksize) Grow(top + 1);
+    stack[top++] = o;
+  }
+  void Pop(SQInteger n = 1) {
+    while (n-- > 0) stack[--top].Null();
+  }
+  SQObjectPtr &Top() { return stack[top - 1]; }
+  SQObjectPtr &StackAt(SQInteger idx) {  // API index
+    return idx > 0 ? stack[StackBase() + idx - 1] : stack[top + idx];
+  }
+  SQInteger StackBase() const { return frames.empty() ? 0 : frames.back().base; }
+};
+
+// Errors: set lasterror and unwind to the nearest handler.
+[[noreturn]] void RaiseError(SQVM *v, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+[[noreturn]] void RaiseValue(SQVM *v, const SQObjectPtr &err);
+const char *TypeName(const SQObject &o);
+const char *TypeName(uint32_t t);
+
+// Core operations; every one may call metamethods and so may grow the stack.
+bool IsFalse(const SQObject &o);
+void ToString(SQVM *v, const SQObjectPtr &o, SQObjectPtr &out);
+std::string ToStdString(SQVM *v, const SQObjectPtr &o);
+void Arith(SQVM *v, int op, const SQObjectPtr &a, const SQObjectPtr &b, SQObjectPtr &out);
+void BitOp(SQVM *v, int op, const SQObjectPtr &a, const SQObjectPtr &b, SQObjectPtr &out);
+SQInteger Compare(SQVM *v, const SQObjectPtr &a, const SQObjectPtr &b);  // throws if not comparable
+bool IsEqual(const SQObject &a, const SQObject &b);
+bool Get(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &out, bool raw);
+void GetOrThrow(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &out);
+bool Set(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, bool raw);
+void NewSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, bool isstatic,
+             bool raw);
+void DeleteSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &out, bool raw);
+void Clone(SQVM *v, const SQObjectPtr &self, SQObjectPtr &out);
+bool TypeOf(SQVM *v, const SQObjectPtr &o, SQObjectPtr &out);
+bool InOp(SQVM *v, const SQObjectPtr &key, const SQObjectPtr &self);
+// Looks a metamethod up for tables (through delegates), instances and userdata.
+bool GetMetaMethod(SQVM *v, const SQObject &self, SQMetaMethod mm, SQObjectPtr &out);
+SQTable *DefaultDelegate(SQSharedState *ss, uint32_t type);
+SQInstance *CreateInstance(SQVM *v, SQClass *c);
+
+// Calls: the callee and 'this' plus arguments are on the stack top (nargs includes 'this').
+void CallValue(SQVM *v, const SQObjectPtr &func, SQInteger nargs, SQObjectPtr &ret, bool raiseerror = true);
+// Calls with explicit arguments (pushed and popped here).
+void CallWith(SQVM *v, const SQObjectPtr &func, const SQObjectPtr *args, SQInteger nargs, SQObjectPtr &ret);
+// Runs the error handler for an uncaught error, if one is set.
+void CallErrorHandler(SQVM *v, const SQObjectPtr &err);
+bool ResumeGenerator(SQVM *v, SQGenerator *g, SQObjectPtr &out);  // false when the generator died
+void CloseOuters(SQVM *v, SQInteger from);
+// Calls the value at stack index funcidx with the nargs values above it; the result replaces the callee.
+void CallStackValue(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror);
+
+SQClosure *NewClosure(SQSharedState *ss, SQFunctionProto *p);
+SQNativeClosure *NewNativeClosure(SQSharedState *ss, SQFUNCTION f, SQInteger nouters);
+SQWeakRef *GetWeakRef(SQRefCounted *o);
+// Sets a native closure's parameter type masks from a mask string; false if the string is invalid.
+bool SetTypeMask(SQNativeClosure *nc, const char *typemask);
+
+// The compiler: on success leaves the closure in out.
+bool Compile(SQVM *v, const char *src, SQInteger len, const char *sourcename, bool raiseerror, SQObjectPtr &out);
+
+void RegisterBaseLib(SQVM *v);
+void CreateDefaultDelegates(SQSharedState *ss);
+SQInteger CollectGarbage(SQVM *v, bool resurrect, SQObjectPtr *resurrected);
+void PrintCallStack(SQVM *v);
+bool StackInfos(SQVM *v, SQInteger level, SQStackInfos *si);
+
+constexpr SQInteger kMaxNativeDepth = 200;
+constexpr SQInteger kMaxStack = 1 << 20;
