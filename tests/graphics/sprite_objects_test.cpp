@@ -1,6 +1,10 @@
 // Sprite objects, registration, groups and the commit.
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <string>
+
+#include "graphics/sprites/sprite_images.h"
 #include "sprite_fixture.h"
 
 namespace {
@@ -147,6 +151,48 @@ TEST_F(SpriteTest, CommitInAGroupWalkSkipsPastADeletedMember) {
   EXPECT_EQ(visited, 3);
   EXPECT_EQ(stage.size(), 2u);
   EXPECT_EQ(g_sprites[21][0], nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Loads in jump mode leave 1 x 1 blanks; the rebuild after the run loads what each
+// slot recorded last, keeps the state of the last commands and swaps at the next commit.
+TEST_F(SpriteTest, RebuildAfterAJumpLoadsTheLastImageWithTheLastState) {
+  const std::string folder = dir_ + "images";
+  std::filesystem::create_directories(folder);
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  for (int size : {10, 20, 30}) {
+    Image* image = createImage(size, size / 2, 32);
+    for (int i = 0; i < image->pixelCount; ++i) image->pixels[i] = 0xFF000000u | uint32_t(size);
+    ASSERT_EQ(saveImage(("p" + std::to_string(size) + ".png").c_str(), image, 1, 32, 1, 0), 1);
+    freeImage(&image);
+  }
+  g_jumpMode = 1;
+  for (int size : {10, 20, 30}) {
+    ASSERT_EQ(loadImageIntoSprite(5, g_spriteSlots[5], ("p" + std::to_string(size) + ".png").c_str(), 0, 0), 1);
+    backSprite(5)->x = float(size);
+    commitSprite(5, g_spriteSlots[5]);
+    EXPECT_EQ(frontSprite(5)->imageWidth, 1);
+  }
+  ASSERT_EQ(loadImageIntoSprite(6, g_spriteSlots[6], "missing.png", 0, 0), 1);  // not read while jumping
+  commitSprite(6, g_spriteSlots[6]);
+  g_jumpMode = 0;
+  restoreSprites(true);
+  commitSprite(5, g_spriteSlots[5]);
+  Sprite* s = frontSprite(5);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->imageWidth, 30);
+  EXPECT_EQ(s->x, 30.0f);
+  ASSERT_NE(s->textures[0], nullptr);
+  EXPECT_EQ(s->pixels[0], 0xFF00001Eu);
+  EXPECT_EQ(g_spriteSlots[5].pending, 0u);
+  // The image that no longer exists: the sprite is gone rather than blank.
+  EXPECT_EQ(g_sprites[6][0], nullptr);
+  EXPECT_FALSE(g_spriteGroups[0].contains(6));
+  std::filesystem::current_path(before);
 }
 
 }  // namespace
