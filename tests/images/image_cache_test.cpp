@@ -111,7 +111,7 @@ TEST_F(ImageCacheTest, HighResolutionPathFromTheArchiveOrTheFolder) {
   EXPECT_EQ(kind, 2);
   g_archivesPresent = false;
   g_dataFileIndex.clear();
-  const std::string folder = testing::TempDir() + "cache_z";
+  const std::string folder = testing::TempDir() + "cache_z_" + std::to_string(getpid());
   std::filesystem::create_directories(folder + "/z");
   std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(folder);
@@ -125,7 +125,7 @@ TEST_F(ImageCacheTest, HighResolutionPathFromTheArchiveOrTheFolder) {
 }
 
 TEST_F(ImageCacheTest, LoadsGoThroughTheCacheAndHandOutCopies) {
-  const std::string folder = testing::TempDir() + "cache_load";
+  const std::string folder = testing::TempDir() + "cache_load_" + std::to_string(getpid());
   std::filesystem::create_directories(folder);
   std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(folder);

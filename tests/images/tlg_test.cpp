@@ -1,5 +1,6 @@
 // TLG: slide compressor, Golomb coding, round trips, tags, kernel variants, hostile data.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,7 +21,9 @@
 
 namespace {
 
-std::string tempPath(const char* name) { return testing::TempDir() + "tlg_test_" + name; }
+std::string tempPath(const char* name) {
+  return testing::TempDir() + "tlg_test_" + std::to_string(getpid()) + "_" + name;
+}
 
 // Smooth gradients with noise and a few flat areas, like a photo with a cut-out.
 Image* makePicture(int w, int h, int bits, unsigned seed) {
