@@ -7,3 +7,4 @@
 #include "platform/events.h"
 #include "platform/window.h"
 #include "platform/gpu.h"
+#include "platform/audio.h"
