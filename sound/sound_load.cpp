@@ -1,0 +1,198 @@
+// Loading a file into a slot: the decoder for its kind, its loop points and the buffer.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "runtime/convert.h"
+#include "runtime/crc.h"
+#include "runtime/keyvalue.h"
+#include "runtime/log.h"
+#include "sound/sound_cache.h"
+#include "sound/sound_decoders.h"
+#include "sound/sound_device.h"
+#include "sound/sound_messages.h"
+#include "sound/sound_slot.h"
+#include "sound/wuvorbis_api.h"
+
+namespace {
+
+constexpr size_t kLoopTextBytes = 64;  // keyword and value buffers
+constexpr uint32_t kSlotBufferFlags =
+    kDsbCapsGetCurrentPosition2 | kDsbCapsCtrlPositionNotify | kDsbCapsCtrlVolume | kDsbCapsCtrlPan;
+
+// Frees the file block of a failed Vorbis open.
+void dropVorbisData(CSoundSlot& slot) {
+  releaseSoundData(slot.head.source.data);
+  slot.head.source.data = nullptr;
+}
+
+}  // namespace
+
+int CSoundSlot::parseLoopComment(char** comments) {
+  if (!comments) return 0;
+  const char* comment = nullptr;
+  for (char** c = comments; *c; ++c)
+    if (std::strstr(*c, "COMMENT")) {
+      comment = *c;
+      break;
+    }
+  if (!comment) return 0;
+  const char* first = std::strchr(comment, '=');
+  if (!first) return 0;
+  ++first;
+  const char* end = std::strchr(first, '=');
+  std::string value(first, end ? static_cast<size_t>(end - first) : std::strlen(first));
+  if (value.size() >= kLoopTextBytes) {
+    reportError(std::string(name) + kLoopValueTooLong);
+    return 0;
+  }
+  char text[kLoopTextBytes];
+  std::memcpy(text, value.c_str(), value.size() + 1);
+  const char* trimmed = trimInPlace(text);
+  if (!*trimmed) return 0;
+  size_t keywordLength = 0;
+  while ((trimmed[keywordLength] >= 'A' && trimmed[keywordLength] <= 'Z') ||
+         (trimmed[keywordLength] >= 'a' && trimmed[keywordLength] <= 'z'))
+    ++keywordLength;
+  const std::string keyword(trimmed, keywordLength);
+  const bool inTime = keyword == "setTime";
+  if (!inTime && keyword != "setSample") return 0;
+  const char* rest = trimmed + keywordLength;
+  const std::vector<std::string> pieces = splitQuoted(rest, std::strlen(rest), ',');
+  if (pieces.size() != 3) {
+    reportError(std::string(name) + kLoopArgumentCount);
+    return 0;
+  }
+  int32_t values[3];
+  for (int k = 0; k < 3; ++k) {
+    int64_t v = atoll10(pieces[k].c_str());
+    if (inTime) v = v * sampleRate / 1000;
+    values[k] = static_cast<int32_t>(v);
+  }
+  loopRestart = values[0];
+  loopStart = values[1];
+  loopEnd = values[2];
+  return 1;
+}
+
+int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
+  if (!device) {
+    removeSoundCacheEntry(crc64_hash(fileName));
+    return 0;
+  }
+  if (std::strlen(fileName) >= kSoundNameBytes) {
+    reportError(std::string(fileName, 64) + "..." + kSoundNameTooLong);
+    return 0;
+  }
+  unload();
+  std::strcpy(name, fileName);
+  head.nameHash = crc64_hash(fileName);
+
+  auto cached = g_soundCache.find(head.nameHash);
+  if (cached != g_soundCache.end()) {
+    // The slot takes the block over; the entry leaves the cache so no second slot can
+    // share a block the first one frees.
+    head.source = cached->second->head.source;
+    head.source.position = 0;
+    cached->second->shared = true;
+    g_soundCache.erase(cached);
+  } else if (!loadSoundFile(fileName, offset, length, head.source)) {
+    return 0;
+  }
+
+  AudioFormat format{};
+  SoundSource& source = head.source;
+  if (source.kind == kSoundKindWave) {
+    const uint8_t* h = source.data + 20;
+    format.formatTag = static_cast<uint16_t>(h[0] | h[1] << 8);
+    format.channels = static_cast<uint16_t>(h[2] | h[3] << 8);
+    std::memcpy(&format.samplesPerSec, h + 4, 4);
+    std::memcpy(&format.avgBytesPerSec, h + 8, 4);
+    format.blockAlign = static_cast<uint16_t>(h[12] | h[13] << 8);
+    format.bitsPerSample = static_cast<uint16_t>(h[14] | h[15] << 8);
+    format.extraSize = 0;
+    loopRestart = 0;
+    loopStart = 0;
+    sampleRate = static_cast<int32_t>(format.samplesPerSec);
+    loopEnd = source.dataLength / source.blockAlign;
+    decoder = kWaveDecoder;
+  } else if (source.kind == kSoundKindVorbis) {
+    if (!g_wuvorbis.module ||
+        g_wuvorbis.ov_open_callbacks(&head, head.vorbisState, nullptr, 0, vorbisCallbacks) < 0) {
+      dropVorbisData(*this);
+      reportError(std::string(fileName) + kCallbacksNotCreated);
+      return 0;
+    }
+    const VorbisInfo* info = g_wuvorbis.ov_info(head.vorbisState, -1);
+    if (!info) {
+      g_wuvorbis.ov_clear(head.vorbisState);
+      dropVorbisData(*this);
+      reportError(std::string(fileName) + kInfoNotAvailable);
+      return 0;
+    }
+    format.formatTag = kWaveFormatPcm;
+    format.channels = static_cast<uint16_t>(info->channels);
+    format.samplesPerSec = static_cast<uint32_t>(info->rate);
+    format.bitsPerSample = 16;
+    format.blockAlign = static_cast<uint16_t>(info->channels * 2);
+    format.avgBytesPerSec = format.blockAlign * format.samplesPerSec;
+    sampleRate = static_cast<int32_t>(info->rate);
+    source.blockAlign = format.blockAlign;
+    source.bytesPerSecond = static_cast<int32_t>(format.avgBytesPerSec);
+    decoder = kVorbisDecoder;
+    const VorbisComment* comment = g_wuvorbis.ov_comment(head.vorbisState, -1);
+    if (!parseLoopComment(comment ? comment->userComments : nullptr)) {
+      loopRestart = 0;
+      loopStart = 0;
+      loopEnd = static_cast<int32_t>(g_wuvorbis.ov_pcm_total(head.vorbisState, -1));
+    }
+  } else {
+    reportError(std::string(fileName) + kUnsupportedFormat);
+    return 0;
+  }
+
+  volumeCurrent = 100.0;
+  volume = 100;
+  pausePosition = 0;
+  pan = 0;
+  halfBytes = g_volumeMute[kChannelFlag].volume * 1024;
+  bufferBytes = 2 * halfBytes;
+
+  const bool globalFocus = g_volumeMute[kChannelFlag].enabled != 0;
+  AudioBufferDesc desc{36, kSlotBufferFlags | (globalFocus ? kDsbCapsGlobalFocus : 0u), static_cast<uint32_t>(bufferBytes),
+                       0, &format, {}};
+  desc.flags |= g_hardwareSound ? kDsbCapsStatic | kDsbCapsLocHardware : kDsbCapsLocSoftware;
+  int32_t result = audioCreateBuffer(device->device, &desc, &buffer);
+  if (result != kDsOk) {
+    if (g_hardwareSound) {
+      reportError(std::string(kHardwareBufferFailed) + "\n" + kSoftwareFallback);
+      g_hardwareSound = 0;
+      desc.flags = (desc.flags & ~(kDsbCapsStatic | kDsbCapsLocHardware)) | kDsbCapsLocSoftware;
+      result = audioCreateBuffer(device->device, &desc, &buffer);
+      if (result != kDsOk) {
+        reportError(std::string(fileName) + " CreateSoundBuffer HardWare " + dsResultName(result));
+        return 0;
+      }
+    } else {
+      unload();
+      reportError(std::string(fileName) + " CreateSoundBuffer SoftWare " + dsResultName(result));
+      return 0;
+    }
+  }
+  result = audioQueryBuffer8(buffer, &buffer8);
+  if (result != kDsOk) {
+    unload();
+    reportError(std::string(fileName) + " QueryInterface " + dsResultName(result));
+    return 0;
+  }
+  audioSetVolume(buffer8, 0);
+  audioSetPan(buffer8, 0);
+  threadRun = 1;
+  if (!createSuspendedThread()) {
+    unload();
+    reportError(std::string(fileName) + kThreadNotCreated);
+    return 0;
+  }
+  return 1;
+}
