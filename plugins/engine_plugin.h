@@ -105,6 +105,24 @@ void errord(const char* message, int fatal);
 // all and returns the byte count. 1 on success, 0 on failure.
 int loadFile(const char* name, char** buffer, uint32_t* size, uint32_t* capacity);
 
+// Sound. The device handle is the engine's own audio device (not a DirectSound object);
+// the channel pairs are the settings' volume and enabled words, written without locks.
+struct AudioDevice;
+void getDirectSound(struct AudioDevice** device);  // null before sd_create
+void getVolumeMute(unsigned int index, int** volume, int** enabled);  // index 0-7, else nothing
+void getSoundFlag(int** volume, int** enabled);  // StreamBufferSize, GlobalFocus
+void getSoundMaster(int** volume, int** enabled);
+void getSoundMovie(int** volume, int** enabled);
+void getSoundBgm(int** volume, int** enabled);
+void getSoundSe(int** volume, int** enabled);
+void getSoundSysSe(int** volume, int** enabled);
+void getSoundVo(int** volume, int** enabled);
+void getSoundSysVo(int** volume, int** enabled);
+// Slot 0-29 (else -1): plays now or after delay ms; 0, or -1 when an immediate load failed.
+int sd(int slot, const char* name, int fade, int delay, int volume, int pan, int loops, int start);
+int sd_stop(int slot, int fade, int delay);  // 0, or -1 when nothing was loaded
+int sd_status(int slot);                     // 0 playing (or a request waits), 1 paused, 2 stopped
+
 // Image library.
 EngineImage* createImage(int width, int height, int bits);
 void freeImage(EngineImage** image);

@@ -276,9 +276,9 @@ constexpr CommandEntry kEngineCommands[] = {
     // getPushKey (3)
     // getStartTime (3)
     // getTotalTime (3)
-    // getTimer (3)
-    // timeGetTime (3)
-    // sleep (3)
+    command<cmd_getTimer>("getTimer", 1, 1),
+    command<cmd_timeGetTime>("timeGetTime", 1, 1),
+    command<cmd_sleep>("sleep"),
     command<cmd_cacheClear>("cacheClear"),
     // lookahead_set (4)
     // lookahead_stop (4)
@@ -388,25 +388,25 @@ constexpr CommandEntry kEngineCommands[] = {
     // sc_h (5)
     // sc_wh (5)
     // sc_mb (5)
-    // sd_create (7)
-    // sd (7)
-    // sd_load (7)
-    // sd_play (7)
-    // sd_pause (7)
-    // sd_stop (7)
-    // sd_volume (7)
-    // sd_volume2 (7)
-    // sd_panpot (7)
-    // sd_status (7)
-    // sd_getFile (7)
-    // sd_seekTime (7)
-    // sd_nowTime (7)
-    // sd_totalTime (7)
-    // sd_loopTime (7)
-    // sd_seekSample (7)
-    // sd_nowSample (7)
-    // sd_totalSample (7)
-    // sd_loopSample (7)
+    command<cmd_sd_create>("sd_create"),
+    command<cmd_sd>("sd"),
+    command<cmd_sd_load>("sd_load"),
+    command<cmd_sd_play>("sd_play"),
+    command<cmd_sd_pause>("sd_pause"),
+    command<cmd_sd_stop>("sd_stop"),
+    command<cmd_sd_volume>("sd_volume"),
+    command<cmd_sd_volume2>("sd_volume2"),
+    command<cmd_sd_panpot>("sd_panpot"),
+    command<cmd_sd_status>("sd_status", 1, 1),
+    command<cmd_sd_getFile>("sd_getFile", 1, 1),
+    command<cmd_sd_seekTime>("sd_seekTime"),
+    command<cmd_sd_nowTime>("sd_nowTime", 1, 1),
+    command<cmd_sd_totalTime>("sd_totalTime", 1, 1),
+    command<cmd_sd_loopTime>("sd_loopTime"),
+    command<cmd_sd_seekSample>("sd_seekSample"),
+    command<cmd_sd_nowSample>("sd_nowSample", 1, 1),
+    command<cmd_sd_totalSample>("sd_totalSample", 1, 1),
+    command<cmd_sd_loopSample>("sd_loopSample"),
     // existFile2 (3)
     // getWin64 (3)
     // getArg (3)

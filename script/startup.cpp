@@ -17,6 +17,7 @@
 #include "script/script_loader.h"
 #include "script/text_buffer.h"
 #include "script/variables.h"
+#include "sound/sound.h"
 
 std::vector<std::string> g_commandLine;
 uint32_t g_sessionStart;
@@ -64,6 +65,7 @@ void clearSessionContainers() {
 void teardownScriptEngine() {
   clearSessionContainers();
   shutdownRenderer();
+  shutdownSound();
   for (auto& level : g_scriptLevels) level.clear();
   g_lineStartForbidden.clear();
   g_intVariables.clear();

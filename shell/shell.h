@@ -5,3 +5,4 @@
 #include "shell/input_wait.h"
 #include "shell/screen_command.h"
 #include "shell/reading_modes.h"
+#include "shell/system_commands.h"

@@ -98,6 +98,7 @@ void CSoundSlot::unload() {
   silentHalves = 0;
   // A thread that would not end keeps what it may still touch.
   const bool threadEnded = thread ? stopThread() : true;
+  status = 2;  // an empty slot is stopped, also when its thread had ended already
   if (threadEnded) {
     if (buffer8) {
       audioStop(buffer8);
