@@ -137,7 +137,11 @@ TEST(PluginEndToEnd, ExecutableExportsExactlyTheList) {
     if (name.size() > 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
     listed.insert(name);
   }
-  EXPECT_EQ(listed.size(), 104u);
+  EXPECT_EQ(listed.size(), 117u);
+  for (const char* name : {"getDirectSound", "getVolumeMute", "getSoundFlag", "getSoundMaster", "getSoundMovie",
+                           "getSoundBgm", "getSoundSe", "getSoundSysSe", "getSoundVo", "getSoundSysVo", "sd",
+                           "sd_stop", "sd_status"})
+    EXPECT_TRUE(listed.count(name)) << "sound export not listed: " << name;
 
   std::string command = "nm -D --defined-only -C '" + TestGame::engineBinary() + "'";
   FILE* pipe = popen(command.c_str(), "r");

@@ -1,0 +1,183 @@
+// Sound through the engine binary: the mix captured by SDL's disk audio driver (44,100 Hz
+// signed 16-bit stereo) and measured with sox; bad files leave their reports in the log.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "e2e/game_fixture.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// Runs a shell command in the game folder; true when it succeeded.
+bool shell(const TestGame& game, const std::string& command) {
+  return std::system(("cd '" + game.gameFolder() + "' && " + command + " 2>/dev/null").c_str()) == 0;
+}
+
+std::string capture(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+  pclose(pipe);
+  return out;
+}
+
+struct Capture {
+  GameRun run;
+  std::string rawPath;
+  std::vector<int16_t> samples;  // interleaved left, right
+  int onset = -1;                // first frame louder than 100
+  int last = -1;                 // last frame louder than 100
+
+  // sox's figure `name` ("RMS amplitude", "Rough frequency" ...) of one channel (1 left,
+  // 2 right), over `seconds` from `start` seconds after the onset.
+  double sox(const char* name, int channel, double start, double seconds) const {
+    const std::string command = "sox -t raw -r 44100 -e signed -b 16 -c 2 '" + rawPath + "' -n remix " +
+                                std::to_string(channel) + " trim " + std::to_string(onset / double(kRate) + start) +
+                                " " + std::to_string(seconds) + " stat 2>&1";
+    const std::string out = capture(command);
+    const size_t at = out.find(name);
+    if (at == std::string::npos) return -1;
+    return std::atof(out.c_str() + out.find(':', at) + 1);
+  }
+};
+
+// Runs the game with the disk audio driver and reads the captured mix.
+Capture runCaptured(TestGame& game, const std::string& script) {
+  game.addScript("script/0.txt", "screen 320, 240, 320, 2\nsd_create\n" + script);
+  EXPECT_TRUE(game.pack());
+  EXPECT_TRUE(game.addPlugin("wuvorbis.so"));
+  Capture c;
+  c.rawPath = game.root() + "/mix.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", c.rawPath.c_str(), 1);
+  c.run = game.run();
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::string raw = readWholeFile(c.rawPath);
+  c.samples.resize(raw.size() / 2);
+  std::memcpy(c.samples.data(), raw.data(), c.samples.size() * 2);
+  for (size_t f = 0; 2 * f + 1 < c.samples.size(); ++f) {
+    if (std::abs(c.samples[2 * f]) > 100 || std::abs(c.samples[2 * f + 1]) > 100) {
+      if (c.onset < 0) c.onset = static_cast<int>(f);
+      c.last = static_cast<int>(f);
+    }
+  }
+  return c;
+}
+
+// A 16-bit stereo WAVE tone of sox's sine at amplitude 0.5: RMS 0.3536.
+const char* kTone = "sox -n -r 44100 -c 2 -b 16 tone.wav synth 2 sine 440 vol 0.5";
+constexpr double kToneRms = 0.5 / 1.41421356;
+
+TEST(SoundGame, SlotLevelsFollowTheirChannelsAndPan) {
+  struct Case {
+    const char* label;
+    const char* script;
+    double left, right;
+  } cases[] = {
+      {"effect slot", "sd 3, 'tone.wav', 0, 0, 100, 0, 1, 0\n", 0.640, 0.640},
+      {"music slot", "sd 1, 'tone.wav', 0, 0, 100, 0, 1, 0\n", 0.192, 0.192},
+      {"pan 50", "sd 3, 'tone.wav', 0, 0, 100, 50, 1, 0\n", 0.320, 0.640},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TestGame game;
+    ASSERT_TRUE(shell(game, kTone));
+    const Capture mix = runCaptured(game, std::string(c.script) + "sleep 1200\nend\n");
+    EXPECT_EQ(mix.run.exitCode, 0) << mix.run.err;
+    ASSERT_GE(mix.onset, 0) << mix.run.log;
+    EXPECT_NEAR(mix.sox("RMS     amplitude", 1, 0.1, 0.5) / kToneRms, c.left, 0.01);
+    EXPECT_NEAR(mix.sox("RMS     amplitude", 2, 0.1, 0.5) / kToneRms, c.right, 0.01);
+  }
+}
+
+TEST(SoundGame, ThreePlaysOfHalfASecondLastOneAndAHalf) {
+  TestGame game;
+  ASSERT_TRUE(shell(game, "sox -n -r 44100 -c 2 -b 16 half.wav synth 0.5 sine 440 vol 0.5"));
+  const Capture mix = runCaptured(game, "sd 3, 'half.wav', 0, 0, 100, 0, 3, 0\nsleep 2500\nend\n");
+  ASSERT_GE(mix.onset, 0) << mix.run.log;
+  EXPECT_NEAR((mix.last - mix.onset) / double(kRate), 1.5, 0.002);
+}
+
+TEST(SoundGame, LoopCommentRepeatsTheSecondSecond) {
+  TestGame game;
+  ASSERT_TRUE(shell(game,
+                    "sox -n -r 44100 -c 2 -b 16 a.wav synth 1 sine 440 vol 0.5 && "
+                    "sox -n -r 44100 -c 2 -b 16 b.wav synth 1 sine 1000 vol 0.5 && "
+                    "sox -n -r 44100 -c 2 -b 16 c.wav synth 1 sine 220 vol 0.5 && sox a.wav b.wav c.wav abc.wav && "
+                    "oggenc -Q -c 'COMMENT=setSample 0,44100,88200' -o loop.ogg abc.wav"));
+  const Capture mix = runCaptured(game, "sd 1, 'loop.ogg', 0, 0, 100, 0, 0, 0\nsleep 4500\nend\n");
+  ASSERT_GE(mix.onset, 0) << mix.run.log;
+  EXPECT_NEAR(mix.sox("Rough   frequency", 1, 0.2, 0.6), 440, 25);
+  for (double start : {1.2, 2.2, 3.2}) EXPECT_NEAR(mix.sox("Rough   frequency", 1, start, 0.6), 1000, 40) << start;
+}
+
+TEST(SoundGame, StopWithAFadeEmptiesTheNameAtOnce) {
+  TestGame game;
+  ASSERT_TRUE(shell(game, kTone));
+  const Capture mix = runCaptured(game,
+                                  "sd 3, 'tone.wav', 0, 0, 100, 0, 0, 0\nsleep 300\n"
+                                  "sd_getFile 3, $1\nprint $1 + '|'\n"
+                                  "sd_stop 3, 1000, 0\nsd_getFile 3, $1\nsd_status 3, %1\nprint $1 + '|'\nprint %1\n"
+                                  "sleep 1500\nsd_status 3, %1\nprint '|'\nprint %1\nend\n");
+  EXPECT_EQ(mix.run.out, "tone.wav||0|2");
+  // The level falls over the second of the fade.
+  const double early = mix.sox("RMS     amplitude", 1, 0.1, 0.1);
+  const double late = mix.sox("RMS     amplitude", 1, 1.0, 0.1);
+  EXPECT_NEAR(early / kToneRms, 0.640, 0.01);
+  EXPECT_LT(late, early * 0.5);
+}
+
+TEST(SoundGame, BadFilesAreReportedAndTheScriptGoesOn) {
+  TestGame game;
+  ASSERT_TRUE(shell(game,
+                    "sox -n -r 44100 -c 2 -b 32 -e floating-point float.wav synth 0.1 sine 440 && "
+                    "sox -n -r 44100 -c 2 -b 16 t.wav synth 0.5 sine 440 && oggenc -Q -o good.ogg t.wav && "
+                    "head -c 200 good.ogg > corrupt.ogg && head -c 4000 /dev/zero | tr '\\0' 'x' >> corrupt.ogg"));
+  std::string opus = std::string("OggS") + std::string(22, '\0') + '\x01' + '\x13' + "OpusHead" + std::string(11, '\1');
+  game.addFile("voice.opus", opus);
+  game.addFile("junk.wav", "this is not a sound file at all, not at all.");
+  const Capture mix = runCaptured(game,
+                                  "sd 3, 'float.wav', 0, 0, 100, 0, 1, 0\n"
+                                  "sd 3, 'voice.opus', 0, 0, 100, 0, 1, 0\n"
+                                  "sd 3, 'junk.wav', 0, 0, 100, 0, 1, 0\n"
+                                  "sd 3, 'corrupt.ogg', 0, 0, 100, 0, 1, 0\n"
+                                  "sd 3, 'missing.ogg', 0, 0, 100, 0, 1, 0\n"
+                                  "sd 30, 'good.ogg', 0, 0, 100, 0, 1, 0\n"
+                                  "sd 4, 'good.ogg', 0, 0, 100, 0, 1, 0\nsd_status 4, %1\n"
+                                  "print 'after|'\nprint %1\nend\n");
+  EXPECT_EQ(mix.run.exitCode, 0);
+  EXPECT_TRUE(contains(mix.run.out, "after|0")) << mix.run.out;
+  const std::string log = fromCp932(mix.run.log);
+  EXPECT_TRUE(contains(log, "float.wav 未対応の形式です")) << log;
+  EXPECT_TRUE(contains(log, "voice.opus 未対応の形式です")) << log;
+  EXPECT_TRUE(contains(log, "junk.wav 未対応の形式です")) << log;
+  EXPECT_TRUE(contains(log, "corrupt.ogg コールバックが作成出来ませんでした")) << log;
+  EXPECT_TRUE(contains(log, "missing.ogg")) << log;
+  EXPECT_TRUE(contains(mix.run.out, "30")) << mix.run.out;  // the slot number on the console
+  EXPECT_FALSE(contains(log, "wuvorbis.dll")) << log;
+}
+
+TEST(SoundGame, WithoutThePluginOggIsReportedAndTheScriptGoesOn) {
+  TestGame game;
+  ASSERT_TRUE(shell(game, "sox -n -r 44100 -c 2 -b 16 t.wav synth 0.5 sine 440 && oggenc -Q -o good.ogg t.wav"));
+  game.addScript("script/0.txt",
+                 "screen 320, 240, 320, 2\nsd_create\nsd 1, 'good.ogg', 0, 0, 100, 0, 1, 0\nprint 'after'\nend\n");
+  ASSERT_TRUE(game.pack());
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "after");
+  const std::string log = fromCp932(run.log);
+  EXPECT_TRUE(contains(log, "wuvorbis.dll の読み込みに失敗しました")) << log;
+  EXPECT_TRUE(contains(log, "good.ogg コールバックが作成出来ませんでした")) << log;
+}
+
+}  // namespace
