@@ -73,11 +73,14 @@ void readBmpHeader(const void* data, int size, int* width, int* height, int* bit
   *bits = l.bits;
 }
 
-// Whether the file holds every row its header promises (checked before allocating).
+// Whether the file holds every row its header promises in a depth we read (checked
+// before allocating).
 bool bmpRowsFit(const void* data, int size) {
   BmpLayout l;
   if (!readLayout(static_cast<const uint8_t*>(data), size, &l) || l.width < 1 || l.height < 1)
     return false;
+  // Depths without a pixel layout (0, 7 ...) would decode nothing: refused.
+  if (l.bits != 1 && l.bits != 4 && l.bits != 8 && l.bits != 24 && l.bits != 32) return false;
   size_t stride = ((static_cast<size_t>(l.bits) * l.width + 31) / 8) & ~size_t(3);
   return l.dataOffset <= static_cast<uint32_t>(size) &&
          stride * l.height <= static_cast<size_t>(size) - l.dataOffset;

@@ -35,6 +35,18 @@ void jpegErrorExit(j_common_ptr info) {
   longjmp(e->jump, 1);
 }
 
+// Real progressive files carry a dozen scans; thousands of tiny scans each walk the
+// whole coefficient buffer, so a file may ask for minutes of work. Stop after this many.
+constexpr int kMaxJpegScans = 256;
+
+void stopAfterScanLimit(j_common_ptr info) {
+  auto* decoder = reinterpret_cast<j_decompress_ptr>(info);
+  if (decoder->input_scan_number <= kMaxJpegScans) return;
+  printf("JPEG: more than %d scans\n", kMaxJpegScans);
+  fflush(stdout);
+  longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
 uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 int32_t le32(const uint8_t* p) {
   return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
@@ -69,6 +81,8 @@ uint8_t greyOf(uint32_t p) {
 int decodeInto(Image* image, const uint8_t* d, size_t size) {
   jpeg_decompress_struct info;
   JpegError error;
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = stopAfterScanLimit;
   unsigned char* volatile line = nullptr;
   info.err = jpeg_std_error(&error.manager);
   error.manager.error_exit = jpegErrorExit;
@@ -78,6 +92,7 @@ int decodeInto(Image* image, const uint8_t* d, size_t size) {
     return 21;
   }
   jpeg_create_decompress(&info);
+  info.progress = &progress;
   jpeg_mem_src(&info, d, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   if (info.image_width != static_cast<JDIMENSION>(image->width) ||
@@ -297,6 +312,8 @@ bool decodeGreyJpeg(const uint8_t* data, size_t size, unsigned char* plane, int 
                     int height) {
   jpeg_decompress_struct info;
   JpegError error;
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = stopAfterScanLimit;
   info.err = jpeg_std_error(&error.manager);
   error.manager.error_exit = jpegErrorExit;
   if (setjmp(error.jump)) {
@@ -304,6 +321,7 @@ bool decodeGreyJpeg(const uint8_t* data, size_t size, unsigned char* plane, int 
     return false;
   }
   jpeg_create_decompress(&info);
+  info.progress = &progress;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   if (info.image_width != static_cast<JDIMENSION>(width) ||

@@ -212,7 +212,26 @@ struct PngReader {
   }
 };
 
+// Far above any text, profile or palette chunk a real file carries.
+constexpr png_alloc_size_t kMaxPngChunkBytes = 8u << 20;
+constexpr png_uint_32 kMaxPngCachedChunks = 256;
+
+// libpng allocates a text or palette-suggestion chunk whole, at the length it states,
+// before reading it (its chunk limit only warns). The file is all in memory, so a chunk
+// that claims more than the rest of it is damaged: refused before libpng sees it.
+bool chunksFitData(const uint8_t* d, size_t size) {
+  size_t at = 8;
+  while (at + 8 <= size) {
+    uint32_t length = be32(d + at);
+    if (length > size - at - 8 || size - at - 8 - length < 4) return false;
+    if (memcmp(d + at + 4, "IEND", 4) == 0) return true;
+    at += size_t(length) + 12;
+  }
+  return true;
+}
+
 int createReader(PngReader* r, const void* data, size_t size) {
+  if (!chunksFitData(static_cast<const uint8_t*>(data), size)) return 12;
   r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!r->png) return 10;
   r->info = png_create_info_struct(r->png);
@@ -220,8 +239,11 @@ int createReader(PngReader* r, const void* data, size_t size) {
   if (!r->info || !r->endInfo) return 11;
   r->cursor = PngReadCursor{static_cast<const uint8_t*>(data), size, 0};
   png_set_read_fn(r->png, &r->cursor, pngReadFromMemory);
-  // Caps what a header may ask for (the decoders' own limit covers the buffer).
+  // Caps what a header may ask for (the decoders' own limit covers the buffer), what
+  // compressed text and profiles may inflate to, and how many ancillary chunks are kept.
   png_set_user_limits(r->png, kMaxDecodeSide, kMaxDecodeSide);
+  png_set_chunk_malloc_max(r->png, kMaxPngChunkBytes);
+  png_set_chunk_cache_max(r->png, kMaxPngCachedChunks);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "images/image_ops_limits.h"
 #include "images/tga_library.h"
 #include "images/tlg_messages.h"
 #include "runtime/files.h"
@@ -68,6 +69,7 @@ int decodeTgaData(Image* image, const void* data, int size, void* buffer, int bu
   }
   // The record must be the file's size, or the rows would not fit it.
   if (h.width != image->width || h.height != image->height || !image->pixels) return 57;
+  if (!decodeSizeAllowed(h.width, h.height)) return 55;
   uint64_t needed = uint64_t(h.depth) * h.width * h.height / 8;
   uint8_t* rows = static_cast<uint8_t*>(buffer);
   uint8_t* own = nullptr;
@@ -106,7 +108,7 @@ int decodeTgaData(Image* image, const void* data, int size, void* buffer, int bu
 Image* loadTgaImage(const void* data, int size) {
   int width = 0, height = 0, bits = 0;
   readTgaHeader(data, size, &width, &height, &bits);
-  if (width == 0 || height == 0) return nullptr;
+  if (!decodeSizeAllowed(width, height)) return nullptr;
   Image* image = createImage(width, height, bits <= 24 ? 24 : 32);
   if (!image) return nullptr;
   if (decodeTgaData(image, data, size, nullptr, 0) != 0) freeImage(&image);

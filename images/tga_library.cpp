@@ -134,8 +134,8 @@ size_t readTgaRows(TgaHandle* h, uint8_t* buffer, size_t first, size_t count, ui
     uint8_t* row = (flags & kTgaRowsReversed) ? buffer + (count - first - 1 - i) * size : buffer + (first + i) * size;
     if (rle) {
       if (!readTgaRleRow(h, row)) break;
-    } else {
-      readOf(h, row, size, 1);
+    } else if (readOf(h, row, size, 1) != 1) {
+      break;  // rows cut short are refused, never padded
     }
     ++done;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "images/image.h"
+#include "images/image_ops_limits.h"
 #include "images/slide_compressor.h"
 #include "images/tlg_kernels.h"
 #include "images/tlg_stream.h"
@@ -32,7 +33,7 @@ bool readTlg5(Image* image, TlgSizeCallback sizeCallback, TlgRowCallback rowCall
   int32_t height = int32_t(reader->read32(&ok));
   int32_t blockHeight = int32_t(reader->read32(&ok));
   if (!ok || (colours != 3 && colours != 4)) return false;
-  if (width < 1 || height < 1 || blockHeight < 1) return false;
+  if (!decodeSizeAllowed(width, height) || blockHeight < 1) return false;
   int64_t blocks = (int64_t(height) - 1) / blockHeight + 1;
   if (reader->seek(4 * blocks, 1) != 0) return false;
   if (!sizeCallback(image, width, height, colours)) return false;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "images/image.h"
+#include "images/image_ops_limits.h"
 #include "images/tlg_kernels.h"
 #include "images/tlg_stream.h"
 
@@ -37,7 +38,7 @@ bool readTlg6(Image* image, TlgSizeCallback sizeCallback, TlgRowCallback rowCall
   int32_t width = int32_t(reader->read32(&ok));
   int32_t height = int32_t(reader->read32(&ok));
   uint32_t maxBitLength = reader->read32(&ok);
-  if (!ok || width < 1 || height < 1) return false;
+  if (!ok || !decodeSizeAllowed(width, height)) return false;
   // No stream can be longer than the data that holds it.
   if (maxBitLength / 8 > reader->size) return false;
   if (!sizeCallback(image, width, height, colours)) return false;

@@ -191,6 +191,12 @@ TEST(BmpTest, BrokenFilesFailCleanly) {
     for (int i = 0; i < 4; ++i) bad[22 + i] = static_cast<unsigned char>(width >> (8 * i));
     EXPECT_EQ(loadBmpImage(bad.data(), static_cast<int>(bad.size())), nullptr) << width;
   }
+  // Depths without a pixel layout: 0 bits needs no rows at all, so 30 bytes could ask for
+  // 64 M pixels; both are refused rather than loaded as a blank picture.
+  for (int bits : {0, 7}) {
+    std::vector<unsigned char> odd = makeBmp(4, 4, bits, {}, std::vector<std::vector<unsigned char>>(4));
+    EXPECT_EQ(loadBmpImage(odd.data(), static_cast<int>(odd.size())), nullptr) << bits;
+  }
   // A pixel-data offset past the end.
   std::vector<unsigned char> far = good;
   far[10] = 0xFF;

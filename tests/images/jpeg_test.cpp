@@ -278,6 +278,32 @@ TEST(JpegTest, BrokenFilesFailWithAMessage) {
       break;
     }
   EXPECT_EQ(load(huge), nullptr);
+  // A progressive file whose last scan repeats thousands of times: the decoder stops after
+  // a bounded number of scans with a report, while the real ten-scan file still loads.
+  Image* source = load(file);
+  ASSERT_NE(source, nullptr);
+  unsigned char* progressive = nullptr;
+  size_t progressiveSize = 0;
+  ASSERT_TRUE(encodeJpegImage(source, 24, 90, 2, &progressive, &progressiveSize));
+  std::vector<unsigned char> scans(progressive, progressive + progressiveSize);
+  free(progressive);
+  freeImage(&source);
+  Image* tenScans = load(scans);
+  EXPECT_NE(tenScans, nullptr);
+  freeImage(&tenScans);
+  size_t lastScan = 0;
+  for (size_t i = 2; i + 1 < scans.size(); ++i)
+    if (scans[i] == 0xFF && scans[i + 1] == 0xDA) lastScan = i;
+  ASSERT_GT(lastScan, 0u);
+  std::vector<unsigned char> scan(scans.begin() + lastScan, scans.end() - 2);
+  scans.resize(scans.size() - 2);
+  for (int k = 0; k < 3000; ++k) scans.insert(scans.end(), scan.begin(), scan.end());
+  scans.insert(scans.end(), {0xFF, 0xD9});
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(load(scans), nullptr);
+  testing::internal::GetCapturedStderr();
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("JPEG: more than 256 scans"), std::string::npos);
   // Garbage after the start marker: the decoder reports and returns an error code.
   std::vector<unsigned char> garbage = {0xFF, 0xD8};
   for (int i = 0; i < 400; ++i) garbage.push_back(static_cast<unsigned char>(rng()));

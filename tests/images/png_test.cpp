@@ -230,6 +230,16 @@ TEST(PngTest, BrokenFilesFailCleanly) {
   for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<unsigned char>(sum >> (24 - 8 * i));
   Loaded big(huge);
   EXPECT_EQ(big.image, nullptr);
+  // 41 bytes: a text chunk stating 2 GB right after the header. libpng is held to its
+  // chunk limit instead of allocating what the length says (the sanitizer run caps single
+  // allocations far below it).
+  std::vector<unsigned char> text(file.begin(), file.begin() + 33);
+  text.insert(text.end(), {0x7F, 0xFF, 0xFF, 0xF0, 't', 'E', 'X', 't'});
+  Loaded bomb(text);
+  EXPECT_EQ(bomb.image, nullptr);
+  Image* record = createImage(16, 16, 32);
+  EXPECT_EQ(decodePngData(record, text.data(), static_cast<int>(text.size())), 12);
+  freeImage(&record);
   // A damaged checksum, and a file whose size differs from the record.
   std::vector<unsigned char> bad = file;
   bad[29] ^= 0xFF;

@@ -115,7 +115,7 @@ TEST(Tga, ColourMappedIsGreyAndOriginIgnored) {
   freeImage(&image);
 }
 
-TEST(Tga, SixteenBitAndTruncatedRunLengthFail) {
+TEST(Tga, SixteenBitTruncatedAndOversizedFail) {
   testing::internal::CaptureStderr();
   std::vector<uint8_t> d = header(2, 2, 2, 16);
   d.resize(18 + 8, 0);
@@ -124,6 +124,15 @@ TEST(Tga, SixteenBitAndTruncatedRunLengthFail) {
   r.insert(r.end(), {0x83, 1, 2, 3});  // only the first row's packet
   Image* image = createImage(4, 4, 24);
   EXPECT_EQ(loadImageData(image, r.data(), int(r.size()), nullptr, 0), 57);
+  // Raw rows cut short are refused, not padded with black.
+  std::vector<uint8_t> raw = header(2, 4, 4, 24);
+  raw.resize(18 + 4 * 4 * 3 - 1, 0x40);
+  EXPECT_EQ(loadImage(raw.data(), int(raw.size())), nullptr);
+  EXPECT_EQ(loadImageData(image, raw.data(), int(raw.size()), nullptr, 0), 57);
+  // A header asking for 65535 x 65535 (17 GB) is refused before anything is allocated.
+  std::vector<uint8_t> huge = header(2, 65535, 65535, 32);
+  huge.resize(118, 0);
+  EXPECT_EQ(loadImage(huge.data(), int(huge.size())), nullptr);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Seek failed"), std::string::npos);
   EXPECT_NE(err.find("Read failed"), std::string::npos);

@@ -597,6 +597,33 @@ TEST(Tlg, OversizedFieldsAreRejected) {
   t[12] = 0;
   t[26] = 0x7F;
   EXPECT_EQ(loadImage(t.data(), int(t.size())), nullptr);
+  // Sides or areas over the decoders' limit are refused before the size callback
+  // allocates: 53 bytes must not ask for gigabytes.
+  struct Case { const char* signature; size_t at; int width, height; };  // at: offset of the width
+  for (Case c : {Case{"TLG5.0\0raw\x1a", 12, 40000, 4}, Case{"TLG5.0\0raw\x1a", 12, 20000, 20000},
+                 Case{"TLG6.0\0raw\x1a", 15, 4, 40000}, Case{"TLG6.0\0raw\x1a", 15, 20000, 20000}}) {
+    std::vector<uint8_t> d(53, 0);
+    std::memcpy(d.data(), c.signature, 11);
+    d[11] = 3;
+    // The word after the height: TLG5's block height (one block), TLG6's bit length (0).
+    int third = c.at == 12 ? c.height : 0;
+    for (int i = 0; i < 4; ++i) {
+      d[c.at + i] = uint8_t(c.width >> 8 * i);
+      d[c.at + 4 + i] = uint8_t(c.height >> 8 * i);
+      d[c.at + 8 + i] = uint8_t(third >> 8 * i);
+    }
+    static int asked;
+    asked = 0;
+    Image image{};
+    MemoryReader reader{d.data(), uint32_t(d.size()), 0};
+    auto size = [](Image*, int, int, int) {
+      ++asked;
+      return false;
+    };
+    EXPECT_FALSE(readTlgStream(&image, size, tlgImageRow, nullptr, &reader)) << c.width << " " << c.height;
+    EXPECT_EQ(asked, 0) << c.width << " " << c.height;
+    EXPECT_EQ(loadImage(d.data(), int(d.size())), nullptr);
+  }
 }
 
 TEST(TlgKernels, LzssVariantMatchesPortableOnAnyStream) {
