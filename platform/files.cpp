@@ -77,6 +77,11 @@ int hostPathKind(const std::string& path) {
   return S_ISDIR(st.st_mode) ? 1 : 0;
 }
 
+int hostIsRegularFile(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+}
+
 int hostMakeFolder(const std::string& path) {
   if (mkdir(path.c_str(), 0777) == 0) return 1;
   return errno == EEXIST && hostPathKind(path) == 1 ? 1 : 0;
@@ -148,11 +153,18 @@ std::vector<HostFolderEntry> hostListFolder(const std::string& path) {
   while (dirent* e = readdir(dir)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    bool folder;
-    if (e->d_type == DT_DIR) folder = true;
-    else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) folder = hostPathKind(path + "/" + name) == 1;
-    else folder = false;
-    entries.push_back({std::move(name), folder});
+    bool folder, link = e->d_type == DT_LNK;
+    if (e->d_type == DT_DIR) {
+      folder = true;
+    } else if (e->d_type == DT_UNKNOWN || link) {
+      const std::string full = path + "/" + name;
+      struct stat st;
+      if (e->d_type == DT_UNKNOWN) link = lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+      folder = hostPathKind(full) == 1;
+    } else {
+      folder = false;
+    }
+    entries.push_back({std::move(name), folder, link});
   }
   closedir(dir);
   return entries;

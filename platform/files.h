@@ -11,6 +11,8 @@
 std::string hostResolvePath(const std::string& path);
 
 int hostPathKind(const std::string& path);  // -1 missing, 1 folder, 0 anything else
+// 1 for a regular file (links followed); devices, FIFOs and sockets give 0.
+int hostIsRegularFile(const std::string& path);
 int hostMakeFolder(const std::string& path);  // 1 created or already a folder
 int hostRemoveFile(const std::string& path);  // 1 when a non-folder entry was removed
 // Renames without replacing an existing target (RENAME_NOREPLACE); 1 on success.
@@ -23,7 +25,8 @@ uint64_t hostLastWriteMs(const std::string& path);
 
 struct HostFolderEntry {
   std::string name;  // UTF-8, no path
-  bool isFolder;
+  bool isFolder;  // links to folders included
+  bool isLink;    // a symbolic link (to whatever it points at)
 };
 // Entries of a folder ("." and ".." excluded); empty when it cannot be read.
 std::vector<HostFolderEntry> hostListFolder(const std::string& path);

@@ -1,5 +1,6 @@
 // File-system helpers over code-page paths: the path becomes the host form (UTF-8,
-// "/") at the call, and listings come back in code-page bytes.
+// "/") at the call, and listings come back in code-page bytes. Both directions use the
+// real CP932 of system text (system_text.h); a path that does not convert fails the call.
 #include "runtime/files.h"
 
 #include <algorithm>
@@ -8,45 +9,57 @@
 
 #include "platform/files.h"
 #include "runtime/dbcs.h"
+#include "runtime/log.h"
+#include "runtime/messages.h"
 #include "runtime/paths.h"
+#include "runtime/system_text.h"
 
 namespace {
 
-inline bool isLead(char c) { return g_leadByteSet[static_cast<unsigned char>(c)]; }
 inline bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
-// Text through one of the code-page conversions.
-std::string convertText(const std::string& text, char* (*convert)(const char*, unsigned int*)) {
-  if (text.empty()) return {};
-  unsigned int length = static_cast<unsigned int>(text.size());
-  char* bytes = convert(text.c_str(), &length);
-  if (!bytes) return {};
-  std::string result(bytes, length);
-  freeMemory(bytes);
-  // An unmappable character converts to a zero byte; keep what precedes it.
-  result.resize(std::strlen(result.c_str()));
-  return result;
+// A path the system cannot be given. The log writes through these helpers too, so a
+// report raised while reporting is dropped rather than recursing.
+void reportUnmappable(const std::string& path) {
+  static thread_local bool reporting = false;
+  if (reporting) return;
+  reporting = true;
+  appendLogLine(path + kPathNotConvertible);
+  reporting = false;
 }
 
-std::string toUtf8(const std::string& text) { return convertText(text, sjis_to_utf8); }
-std::string toCodePage(const std::string& text) { return convertText(text, utf8_to_sjis); }
-
-// "\\" to "/" on the code-page bytes (a second byte 0x5C stays), then UTF-8.
-std::string hostForm(const char* path) {
-  std::string p = path;
-  for (size_t i = 0; i < p.size(); ++i) {
-    if (isLead(p[i])) ++i;
-    else if (p[i] == '\\') p[i] = '/';
+// The host form of a code-page path: real CP932 to UTF-8, then "\\" to "/" (a second byte
+// 0x5C has become part of a multi-byte UTF-8 character by then). False, after a report,
+// when a byte has no character: the caller fails instead of acting on a shorter name.
+bool hostForm(const char* path, std::string& host) {
+  if (!systemTextToUtf8(path, host)) {
+    reportUnmappable(path);
+    return false;
   }
-  return toUtf8(p);
+  std::replace(host.begin(), host.end(), '\\', '/');
+  return true;
+}
+
+bool hostPathOf(const char* path, std::string& host) {
+  if (!hostForm(path, host)) return false;
+  host = hostResolvePath(host);
+  return true;
+}
+
+// A host name in code-page bytes; false (after a report) for a name CP932 cannot hold.
+bool codePageName(const std::string& hostName, std::string& name) {
+  if (utf8ToSystemText(hostName, name)) return true;
+  reportUnmappable(hostName);
+  return false;
 }
 
 // Matches a code-page name against a pattern with "*" and "?", ignoring ASCII case
-// (as the folder search of the original system does); "*.*" matches every name.
+// (as the system's folder search does); "*.*" matches every name. Both are system text:
+// a half-width katakana is one character.
 bool matchPattern(const char* pattern, const char* name) {
   if (std::strcmp(pattern, "*.*") == 0) return true;
   auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 0x20 : c; };
-  auto charLen = [](const char* s) { return isLead(*s) && s[1] ? 2 : 1; };
+  auto charLen = [](const char* s) { return isSystemLeadByte(static_cast<unsigned char>(*s)) && s[1] ? 2 : 1; };
   const char* p = pattern;
   const char* n = name;
   const char* starP = nullptr;
@@ -109,44 +122,65 @@ void listInto(std::vector<std::string>& out, std::string folder, const std::stri
     searchFolder += pattern.substr(0, cut + 1);
     namePattern = pattern.substr(cut + 1);
   }
-  std::string hostFolder = hostResolvePath(hostForm(searchFolder.c_str()));
+  std::string hostFolder;
+  if (!hostPathOf(searchFolder.c_str(), hostFolder)) return;
+  std::string name;
   for (const HostFolderEntry& e : hostListFolder(hostFolder)) {
     if (e.name.empty() || e.name[0] == '.') continue;
     if (e.isFolder != (kind == ListKind::Folders)) continue;
-    std::string name = toCodePage(e.name);
+    if (!codePageName(e.name, name)) continue;
     if (matchPattern(namePattern.c_str(), name.c_str())) out.push_back(folder + name);
   }
   if (flags & 1) {
-    for (const HostFolderEntry& e : hostListFolder(hostResolvePath(hostForm(folder.c_str())))) {
+    std::string hostParent;
+    if (!hostPathOf(folder.c_str(), hostParent)) return;
+    for (const HostFolderEntry& e : hostListFolder(hostParent)) {
       if (!e.isFolder || e.name.empty() || e.name[0] == '.') continue;
-      listInto(out, folder + toCodePage(e.name) + sep, pattern, 1, sep, kind);
+      // A link to a folder is not followed: one pointing at itself or a parent would
+      // make the walk endless.
+      if (e.isLink) continue;
+      if (!codePageName(e.name, name)) continue;
+      listInto(out, folder + name + sep, pattern, 1, sep, kind);
     }
   }
 }
 
 }  // namespace
 
-std::string toHostPath(const char* path) { return hostResolvePath(hostForm(path)); }
+std::string toHostPath(const char* path) {
+  std::string host;
+  return hostPathOf(path, host) ? host : std::string();
+}
 
-std::string toCodePagePath(const std::string& hostPath) { return toCodePage(hostPath); }
+std::string toCodePagePath(const std::string& hostPath) {
+  std::string name;
+  return codePageName(hostPath, name) ? name : std::string();
+}
 
 FILE* openHostFile(const char* path, const char* mode) {
+  std::string host;
   if (!path || !*path) {
     errno = ENOENT;
     return nullptr;
   }
-  return std::fopen(toHostPath(path).c_str(), mode);
+  if (!hostPathOf(path, host)) {
+    errno = EILSEQ;
+    return nullptr;
+  }
+  return std::fopen(host.c_str(), mode);
 }
 
 int getPathKind(const char* path) {
   std::string p = path;
   if (p.size() > 1 && findFinalSeparator(p.c_str()) > 0) p.pop_back();
-  return hostPathKind(toHostPath(p.c_str()));
+  std::string host;
+  return hostPathOf(p.c_str(), host) ? hostPathKind(host) : -1;
 }
 
 int ensureFolder(const char* path) {
   if (!*path) return 1;
-  std::string host = toHostPath(path);
+  std::string host;
+  if (!hostPathOf(path, host)) return 0;
   if (hostPathKind(host) != -1) return 1;
   // Every folder up to the last separator; a final component without one is a file name.
   for (size_t i = 1; i < host.size(); ++i) {
@@ -157,16 +191,24 @@ int ensureFolder(const char* path) {
 }
 
 int copyFileOverwrite(const char* source, const char* target) {
-  return hostCopyFile(toHostPath(source), toHostPath(target));
+  std::string from, to;
+  return hostPathOf(source, from) && hostPathOf(target, to) ? hostCopyFile(from, to) : 0;
 }
 
-int removeFile(const char* path) { return hostRemoveFile(toHostPath(path)); }
+int removeFile(const char* path) {
+  std::string host;
+  return hostPathOf(path, host) ? hostRemoveFile(host) : 0;
+}
 
 int renameFile(const char* oldPath, const char* newPath) {
-  return hostRenameNoReplace(toHostPath(oldPath), toHostPath(newPath));
+  std::string from, to;
+  return hostPathOf(oldPath, from) && hostPathOf(newPath, to) ? hostRenameNoReplace(from, to) : 0;
 }
 
-uint64_t getLastWriteMs(const char* path) { return hostLastWriteMs(toHostPath(path)); }
+uint64_t getLastWriteMs(const char* path) {
+  std::string host;
+  return hostPathOf(path, host) ? hostLastWriteMs(host) : 0;
+}
 uint64_t getLastWriteSec(const char* path) { return getLastWriteMs(path) / 1000; }
 
 int writeStringFile(const char* path, const std::string& data, const char* mode) {
@@ -227,8 +269,8 @@ std::vector<std::string> listFolders(const std::string& folder, const std::strin
 }
 
 char* getProgramFolder(char* buffer) {
-  std::string folder = toCodePage(hostCurrentFolder());
-  if (folder.empty()) return nullptr;
+  std::string folder;
+  if (!codePageName(hostCurrentFolder(), folder) || folder.empty()) return nullptr;
   if (folder.back() != '/') folder += '/';
   if (folder.size() > 255) return nullptr;
   std::memcpy(buffer, folder.c_str(), folder.size() + 1);

@@ -60,7 +60,10 @@ void pluginNameOf(char (&name)[32], const char* path) {
 int CPlugin::load(const char* path) {
   if (module) unload();
   if (!path) path = "";
-  void* handle = *path ? openPluginLibrary(toHostPath(path).c_str()) : nullptr;
+  // An empty host path (none given, or one that does not convert) would name the
+  // program itself.
+  const std::string host = *path ? toHostPath(path) : std::string();
+  void* handle = host.empty() ? nullptr : openPluginLibrary(host.c_str());
   if (!handle) {
     errorc(std::string(path) + " LoadLibrary Error", 1);
     return 1;

@@ -30,9 +30,9 @@ libs=(-lpng -ljpeg -lz -lpthread)
 for t in tlg tga png jpeg bmp; do
   "$cxx" "${flags[@]}" -fsanitize=fuzzer,address "$root/tests/fuzz/fuzz_$t.cpp" "${objs[@]}" "${libs[@]}" -o "$out/fuzz_$t"
 done
-"$cxx" "${flags[@]}" -fsanitize=address "$root/tests/fuzz/make_tlg_tga_seeds.cpp" "${objs[@]}" "${libs[@]}" -o "$out/make_seeds"
+"$cxx" "${flags[@]}" -fsanitize=address "$root/tests/fuzz/make_image_seeds.cpp" "${objs[@]}" "${libs[@]}" -o "$out/make_seeds"
 mkdir -p "$out/corpus_tlg" "$out/corpus_tga" "$out/corpus_png" "$out/corpus_jpeg" "$out/corpus_bmp"
-"$out/make_seeds" "$out/corpus_tlg" "$out/corpus_tga" >/dev/null
+"$out/make_seeds" "$out/corpus_tlg" "$out/corpus_tga" "$out/corpus_png" "$out/corpus_jpeg" "$out/corpus_bmp" >/dev/null
 if [ $# -ge 2 ]; then
   target=$1
   seconds=$2

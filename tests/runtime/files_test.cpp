@@ -179,6 +179,28 @@ TEST_F(ListingTest, Folders) {
   EXPECT_EQ(listFolders(dir_, "*", 1, "/"), (std::vector<std::string>{at("Other"), at("sub"), at("sub/deep")}));
 }
 
+TEST_F(ListingTest, LinksToFoldersAreNotFollowed) {
+  ASSERT_EQ(symlink("..", at("sub/up").c_str()), 0);
+  ASSERT_EQ(symlink(".", at("sub/deep/self").c_str()), 0);
+  EXPECT_EQ(listFiles(dir_, "*.png", 1, "/"), (std::vector<std::string>{at("B.png"), at("a.png"), at("sub/a.png"), at("sub/deep/z.png")}));
+  EXPECT_EQ(listFolders(dir_, "*", 1, "/"),
+            (std::vector<std::string>{at("Other"), at("sub"), at("sub/deep"), at("sub/deep/self"), at("sub/up")}));
+}
+
+TEST_F(ListingTest, NamesInRealCodePageOrLeftOut) {
+  // A half-width katakana is one byte; a name CP932 cannot hold is left out of the list
+  // (and a path that does not convert names nothing) instead of standing for another file.
+  spit(at("\xEF\xBD\xB1.png"), "x");          // "ｱ.png"
+  spit(at("smile\xF0\x9F\x98\x80.png"), "x");  // outside CP932
+  EXPECT_EQ(listFiles(dir_, "*.png", 0, "/"), (std::vector<std::string>{at("B.png"), at("a.png"), at("\xB1.png")}));
+  spit(at("bad"), "keep");
+  EXPECT_EQ(getPathKind(at("bad\xFD.x").c_str()), -1);
+  EXPECT_EQ(removeFile(at("bad\xFD.x").c_str()), 0);
+  EXPECT_EQ(writeStringFile(at("bad\xFD.x").c_str(), "lost", "wb"), 0);
+  EXPECT_EQ(ensureFolder(at("bad\xFD/x").c_str()), 0);
+  EXPECT_EQ(slurp(at("bad")), "keep");
+}
+
 TEST_F(ListingTest, RelativeToTheCurrentFolder) {
   char saved[4096];
   ASSERT_TRUE(getcwd(saved, sizeof saved));

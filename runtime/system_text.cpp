@@ -1,0 +1,81 @@
+// Real CP932 for text that crosses to the system; see system_text.h.
+#include "runtime/system_text.h"
+
+#include <cstdint>
+
+#include "runtime/dbcs.h"
+
+namespace {
+
+// The UTF-16 unit of the character at text[at] (advancing at); 0 when there is none.
+uint16_t readSystemChar(std::string_view text, size_t& at) {
+  const unsigned char b = static_cast<unsigned char>(text[at++]);
+  if (b < 0x80) return b;
+  if (b >= 0xA1 && b <= 0xDF) return g_sbcsToUnicode[b];
+  if (!isSystemLeadByte(b) || at == text.size()) return 0;
+  const unsigned char trail = static_cast<unsigned char>(text[at++]);
+  return g_trailByteSet[trail] ? g_dbcsToUnicode[b << 8 | trail] : 0;
+}
+
+void appendUtf8(std::string& out, uint32_t u) {
+  if (u < 0x80) {
+    out += char(u);
+  } else if (u < 0x800) {
+    out += char(0xC0 | u >> 6);
+    out += char(0x80 | (u & 0x3F));
+  } else {
+    out += char(0xE0 | u >> 12);
+    out += char(0x80 | ((u >> 6) & 0x3F));
+    out += char(0x80 | (u & 0x3F));
+  }
+}
+
+// The code point of the UTF-8 sequence at utf8[at] (advancing at); -1 when malformed.
+int32_t readUtf8(std::string_view utf8, size_t& at) {
+  const unsigned char b = static_cast<unsigned char>(utf8[at++]);
+  if (b < 0x80) return b;
+  const int extra = b >= 0xF0 ? (b <= 0xF4 ? 3 : -1) : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : -1;
+  if (extra < 0 || utf8.size() - at < size_t(extra)) return -1;
+  int32_t u = b & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    const unsigned char c = static_cast<unsigned char>(utf8[at++]);
+    if ((c & 0xC0) != 0x80) return -1;
+    u = u << 6 | (c & 0x3F);
+  }
+  static const int32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
+  if (u < kSmallest[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return -1;
+  return u;
+}
+
+}  // namespace
+
+bool systemTextToUtf8(std::string_view text, std::string& utf8) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  for (size_t at = 0; at < text.size();) {
+    const bool nul = text[at] == 0;
+    const uint16_t u = readSystemChar(text, at);
+    if (u == 0 && !nul) return false;
+    appendUtf8(out, u);
+  }
+  utf8 = std::move(out);
+  return true;
+}
+
+bool utf8ToSystemText(std::string_view utf8, std::string& text) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t at = 0; at < utf8.size();) {
+    const int32_t u = readUtf8(utf8, at);
+    if (u < 0 || u > 0xFFFF) return false;
+    const uint16_t code = u ? g_unicodeToDbcs[u] : 0;
+    if (u && !code) return false;
+    size_t back = out.size();
+    if (code > 0xFF) out += char(code >> 8);
+    out += char(code);
+    // Best-fit codes (U+00A5 to "\\", U+203E to "~") would name another file.
+    if (readSystemChar(out, back) != u) return false;
+  }
+  text = std::move(out);
+  return true;
+}
