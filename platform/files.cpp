@@ -97,6 +97,24 @@ int hostRenameNoReplace(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0 ? 1 : 0;
 }
 
+int hostRenameReplacing(const std::string& from, const std::string& to) {
+  if (from.empty() || to.empty() || std::rename(from.c_str(), to.c_str()) != 0) return 0;
+  // The rename itself lives in the folder: flush that too, or a crash could undo it.
+  const size_t cut = to.rfind('/');
+  const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : to.substr(0, cut);
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);  // best effort: some file systems refuse it on folders
+    close(fd);
+  }
+  return 1;
+}
+
+int hostSyncStream(FILE* stream) {
+  if (std::fflush(stream) != 0) return 0;
+  return fsync(fileno(stream)) == 0 || errno == EINVAL ? 1 : 0;  // EINVAL: no syncing here (a pipe)
+}
+
 int hostCopyFile(const std::string& from, const std::string& to) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return 0;

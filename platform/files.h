@@ -2,6 +2,7 @@
 // paths to this form (runtime/files.h) and calls these.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ int hostMakeFolder(const std::string& path);  // 1 created or already a folder
 int hostRemoveFile(const std::string& path);  // 1 when a non-folder entry was removed
 // Renames without replacing an existing target (RENAME_NOREPLACE); 1 on success.
 int hostRenameNoReplace(const std::string& from, const std::string& to);
+// Renames over an existing target in one step, then flushes the folder entry to disk;
+// 1 on success.
+int hostRenameReplacing(const std::string& from, const std::string& to);
+// Flushes a stream's buffer and the file's data to the disk; 1 on success.
+int hostSyncStream(FILE* stream);
 // Copies contents and modification time, replacing the target; 1 on success.
 int hostCopyFile(const std::string& from, const std::string& to);
 // Last-write time of a regular file in ms since 1970-01-01 UTC; 0 when it is missing

@@ -211,23 +211,22 @@ uint64_t getLastWriteMs(const char* path) {
 }
 uint64_t getLastWriteSec(const char* path) { return getLastWriteMs(path) / 1000; }
 
+std::string textModeBytes(const std::string& data) {
+  // A line feed that already has its carriage return is left alone rather than doubled.
+  std::string text;
+  text.reserve(data.size() + data.size() / 16);
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (data[i] == '\n' && (i == 0 || data[i - 1] != '\r')) text += '\r';
+    text += data[i];
+  }
+  return text;
+}
+
 int writeStringFile(const char* path, const std::string& data, const char* mode) {
   FILE* f = openHostFile(path, mode);
   if (!f) return 0;
-  bool ok;
-  if (std::strchr(mode, 'b')) {
-    ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  } else {
-    // Text mode ends lines with "\r\n"; a line feed that already has its carriage
-    // return is left alone rather than doubled.
-    std::string text;
-    text.reserve(data.size() + data.size() / 16);
-    for (size_t i = 0; i < data.size(); ++i) {
-      if (data[i] == '\n' && (i == 0 || data[i - 1] != '\r')) text += '\r';
-      text += data[i];
-    }
-    ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  }
+  const std::string text = std::strchr(mode, 'b') ? data : textModeBytes(data);
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (std::fclose(f) != 0) ok = false;
   return ok ? 1 : 0;
 }

@@ -23,7 +23,10 @@ int removeFile(const char* path);
 int renameFile(const char* oldPath, const char* newPath);
 uint64_t getLastWriteMs(const char* path);
 uint64_t getLastWriteSec(const char* path);
-// Writes data with mode ("wb", "ab", "w", "a"); text modes end lines with "\r\n".
+// The bytes text modes write: every line feed preceded by a carriage return.
+std::string textModeBytes(const std::string& data);
+// Writes data with mode ("wb", "ab", "w", "a"); text modes end lines with "\r\n". A
+// file whose loss would hurt is written through runtime/safe_write.h instead.
 int writeStringFile(const char* path, const std::string& data, const char* mode);
 
 // Little-endian readers for the archive indexes; at the end of the stream they give

@@ -1,0 +1,20 @@
+// Crash-safe file writes: the one way the engine replaces a file whose loss would hurt
+// (saves, settings, data files, texts a script writes).
+//
+// The new contents go to a temporary file in the target's own folder (a hidden
+// ".save-*.tmp" name that listings skip), are flushed to the disk, and only then is the
+// temporary file renamed over the target in one step. A failure at any point (disk full,
+// file-size limit, no permission, a crash or power loss) leaves the previous file whole,
+// and the temporary file is removed. Paths are code-page paths as everywhere in runtime/.
+#pragma once
+#include <cstddef>
+#include <string>
+
+// Replaces path with size bytes of data. Returns 1, or 0 with errno set.
+int writeFileSafely(const char* path, const void* data, size_t size);
+// Replaces path with data written in mode ("wb", "w", "ab", "a", "r+b" ...; text modes
+// end lines with "\r\n" as writeStringFile does). Append and update modes start from a
+// copy of the current file; update on a missing file fails with ENOENT. 1, or 0 + errno.
+int writeStringFileSafely(const char* path, const std::string& data, const char* mode);
+// Copies source over target the same way: the target is replaced only by a whole copy.
+int copyFileSafely(const char* source, const char* target);
