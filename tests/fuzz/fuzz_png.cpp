@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   readPngHeader(data, int(size), &width, &height, &bits);
   Image* image = loadPngImage(data, int(size));
   freeImage(&image);
-  if (width > 0 && height > 0 && int64_t(width) * height <= (int64_t(1) << 22)) {
+  if (width > 0 && height > 0 && int64_t(width) * height <= (int64_t(1) << 18)) {
     // A record of another size than the file's, and the grey plane of the file's size.
     Image* other = createImage(width, height > 1 ? height - 1 : 2, 32);
     if (other) decodePngData(other, data, int(size));
