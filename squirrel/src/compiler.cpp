@@ -525,7 +525,13 @@ class Compiler {
       switch (lex_.token) {
         case '.': {
           Lex();
-          SQObjectPtr name = ExpectIdent();
+          SQObjectPtr name;
+          if (lex_.token == TK_CONSTRUCTOR) {
+            name = MakeString(ss_, "constructor");
+            Lex();
+          } else {
+            name = ExpectIdent();
+          }
           if (e->kind == N_CONSTVAL && e->val._type == OT_TABLE) {  // enum member
             SQObjectPtr c;
             if (!_table(e->val)->Get(name, c)) Error("invalid enum member");
@@ -1106,7 +1112,7 @@ class Compiler {
     if (dst >= 0 && prefix) Emit(OP_MOVE, dst, t, 0);
     fs_->freereg = save;
   }
-  void CompileCall(Node *n, int dst, bool tail) {
+  int CompileCall(Node *n, int dst, bool tail) {
     int save = fs_->freereg;
     int base = (dst >= 0 && dst == fs_->freereg - 1 && !IsLocalReg(dst)) ? dst : AllocReg();
     fs_->freereg = base + 1;
@@ -1136,6 +1142,7 @@ class Compiler {
       Emit(OP_CALL, base, (int)n->list.size() + 1, dst >= 0 ? 1 : 0);
     if (dst >= 0 && dst != base) Emit(OP_MOVE, dst, base, 0);
     fs_->freereg = save;
+    return base;
   }
   void CompileClass(Node *n, int dst) {
     int save = fs_->freereg;
@@ -1187,7 +1194,8 @@ class Compiler {
   }
   void ReturnExpr(Node *e) {
     if (e->kind == N_CALL && fs_->ntraps == 0 && !fs_->proto->generator) {
-      CompileCall(e, -1, true);
+      int base = CompileCall(e, -1, true);
+      Emit(OP_RETURN, base, 1, 0);  // reached when the callee was not a script function
       return;
     }
     int save = fs_->freereg;

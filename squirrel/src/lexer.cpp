@@ -272,7 +272,10 @@ int SQLexer::ReadNumber() {
     text.push_back((char)Peek());
     Next();
   }
-  if (Peek() == '.' && Peek(1) != '.') {
+  // "5.len()" is a member access; "1.e2" and "1.5" are floats.
+  bool member = IsIdStart(Peek(1)) &&
+                !((Peek(1) == 'e' || Peek(1) == 'E') && (IsDigit(Peek(2)) || Peek(2) == '+' || Peek(2) == '-'));
+  if (Peek() == '.' && Peek(1) != '.' && !member) {
     isfloat = true;
     text.push_back('.');
     Next();

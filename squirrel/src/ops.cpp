@@ -318,6 +318,8 @@ bool Get(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &
           return true;
         }
       }
+      // The type's own methods come before a _get fallback.
+      if (GetFromDelegate(v, OT_TABLE, key, out)) return true;
       if (t->delegate) {
         SQObjectPtr mm;
         if (GetMetaMethod(v, self, MT_GET, mm)) {
@@ -325,7 +327,7 @@ bool Get(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &
           if (CallGetMeta(v, mm, s, key, out)) return true;
         }
       }
-      return GetFromDelegate(v, OT_TABLE, key, out);
+      return false;
     }
     case OT_ARRAY: {
       if (key._type & (OT_INTEGER | OT_FLOAT)) {
@@ -359,12 +361,13 @@ bool Get(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &
         return true;
       }
       if (raw) return false;
+      if (GetFromDelegate(v, OT_INSTANCE, key, out)) return true;
       const SQObjectPtr &mm = inst->klass->metamethods[MT_GET];
       if (mm._type != OT_NULL) {
         SQObjectPtr m = mm, s = self;
         if (CallGetMeta(v, m, s, key, out)) return true;
       }
-      return GetFromDelegate(v, OT_INSTANCE, key, out);
+      return false;
     }
     case OT_CLASS: {
       if (_class(self)->Get(key, out)) {
@@ -517,7 +520,9 @@ void NewSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQO
     }
     case OT_CLASS: {
       SQClass *c = _class(self);
-      if (c->locked) RaiseError(v, "trying to modify a class that has already been instantiated");
+      // Once instantiated, a class still takes new or replaced methods, but no new fields.
+      if (c->locked && !(val._type & (OT_CLOSURE | OT_NATIVECLOSURE)))
+        RaiseError(v, "trying to modify a class that has already been instantiated");
       if (!raw && c->metamethods[MT_NEWMEMBER]._type != OT_NULL) {
         SQObjectPtr args[4] = {key, val, SQObjectPtr(), SQObjectPtr::Bool(isstatic)}, res;
         CallMeta(v, SQObjectPtr(c->metamethods[MT_NEWMEMBER]), SQObjectPtr(self), args, 4, res);

@@ -1,6 +1,176 @@
 // Cooperative threads: newthread, suspend and the thread methods.
 #include "native.h"
 
-void RegisterThreadLib(SQVM *, SQTable *) {}
+namespace {
 
-void RegisterThreadDelegate(SQSharedState *, SQTable *) {}
+SQInteger base_newthread(HSQUIRRELVM v) {
+  SQVM *t = new SQVM(v->ss);
+  SQObjectPtr to(t);
+  t->Grow(64);
+  t->roottable = v->roottable;
+  t->errorhandler = v->errorhandler;
+  t->threadfunc = Arg(v, 1);
+  return Ret(v, to);
+}
+
+// suspend([value]): stops the running thread; wakeup() continues it.
+SQInteger base_suspend(HSQUIRRELVM v) {
+  if (v == v->ss->mainthread) return sq_throwerror(v, "cannot suspend the main thread");
+  if (v->executedepth != 1) return sq_throwerror(v, "cannot suspend through native calls");
+  for (size_t k = 0; k + 1 < v->frames.size(); ++k)
+    if (!v->frames[k].closure) return sq_throwerror(v, "cannot suspend through native calls");
+  v->suspendvalue = NArgs(v) > 1 ? Arg(v, 1) : SQObjectPtr();
+  v->suspending = true;
+  return 0;
+}
+
+SQVM *Self(SQVM *v) { return _thread(Arg(v, 0)); }
+
+// Moves an error of the thread to the calling VM.
+SQInteger Propagate(SQVM *v, SQVM *t) {
+  v->lasterror = t->lasterror;
+  t->lasterror.Null();
+  v->errorhandled = true;
+  return SQ_ERROR;
+}
+
+SQInteger thread_call(HSQUIRRELVM v) {
+  SQObjectPtr self = Arg(v, 0);
+  SQVM *t = Self(v);
+  if (t->vmstate != SQ_VMSTATE_IDLE) return sq_throwerror(v, "wrong status");
+  if (t->threadfunc._type == OT_NULL) return sq_throwerror(v, "the thread has no function");
+  SQInteger nargs = NArgs(v);
+  t->Reserve(nargs + 1);
+  SQInteger funcidx = t->top;
+  t->Push(t->threadfunc);
+  t->Push(t->roottable);
+  for (SQInteger k = 1; k < nargs; ++k) t->Push(Arg(v, k));
+  t->vmstate = SQ_VMSTATE_RUNNING;
+  try {
+    CallStackValue(t, funcidx, nargs, true);
+  } catch (SQException &) {
+    t->vmstate = SQ_VMSTATE_IDLE;
+    return Propagate(v, t);
+  }
+  if (t->suspending) {
+    t->vmstate = SQ_VMSTATE_SUSPENDED;
+    SQObjectPtr val = t->suspendvalue;
+    t->suspendvalue.Null();
+    return Ret(v, val);
+  }
+  t->vmstate = SQ_VMSTATE_IDLE;
+  SQObjectPtr res = t->stack[funcidx];
+  t->Pop(t->top - funcidx);
+  return Ret(v, res);
+}
+
+SQInteger thread_wakeup(HSQUIRRELVM v) {
+  SQObjectPtr self = Arg(v, 0);
+  SQVM *t = Self(v);
+  if (t->vmstate == SQ_VMSTATE_IDLE) return sq_throwerror(v, "cannot wakeup a idle thread");
+  if (t->vmstate == SQ_VMSTATE_RUNNING) return sq_throwerror(v, "cannot wakeup a running thread");
+  SQObjectPtr val = NArgs(v) > 1 ? Arg(v, 1) : SQObjectPtr(), out;
+  t->vmstate = SQ_VMSTATE_RUNNING;
+  bool finished;
+  try {
+    finished = ResumeSuspended(t, val, out, true);
+  } catch (SQException &) {
+    t->vmstate = SQ_VMSTATE_IDLE;
+    return Propagate(v, t);
+  }
+  t->vmstate = finished ? SQ_VMSTATE_IDLE : SQ_VMSTATE_SUSPENDED;
+  return Ret(v, out);
+}
+
+SQInteger thread_getstatus(HSQUIRRELVM v) {
+  switch (Self(v)->vmstate) {
+    case SQ_VMSTATE_RUNNING: return Ret(v, MakeString(v->ss, "running"));
+    case SQ_VMSTATE_SUSPENDED: return Ret(v, MakeString(v->ss, "suspended"));
+    default: return Ret(v, MakeString(v->ss, "idle"));
+  }
+}
+
+SQInteger thread_getstackinfos(HSQUIRRELVM v) {
+  SQVM *t = Self(v);
+  SQInteger level = NumToInt(Arg(v, 1));
+  SQStackInfos si;
+  if (!StackInfos(t, level, &si)) return Ret(v, SQObjectPtr());
+  SQTable *tab = new SQTable(v->ss, 4);
+  SQObjectPtr to(tab);
+  tab->NewSlot(MakeString(v->ss, "func"), MakeString(v->ss, si.funcname));
+  tab->NewSlot(MakeString(v->ss, "src"), MakeString(v->ss, si.source));
+  tab->NewSlot(MakeString(v->ss, "line"), SQObjectPtr::Int(si.line));
+  SQTable *locals = new SQTable(v->ss, 0);
+  tab->NewSlot(MakeString(v->ss, "locals"), SQObjectPtr(locals));
+  for (SQUnsignedInteger k = 0;; ++k) {
+    const SQChar *name = sq_getlocal(t, (SQUnsignedInteger)level, k);
+    if (!name) break;
+    locals->NewSlot(MakeString(v->ss, name), t->Top());
+    t->Pop();
+  }
+  return Ret(v, to);
+}
+
+SQInteger obj_tostring(HSQUIRRELVM v) {
+  SQObjectPtr s;
+  ToString(v, SQObjectPtr(Arg(v, 0)), s);
+  return Ret(v, s);
+}
+SQInteger obj_weakref(HSQUIRRELVM v) { return Ret(v, SQObjectPtr(GetWeakRef(_refcounted(Arg(v, 0))))); }
+
+const NativeDef kThreadFuncs[] = {
+    {"newthread", base_newthread, 2, ".c"},
+    {"suspend", base_suspend, -1, nullptr},
+};
+
+}  // namespace
+
+void RegisterThreadLib(SQVM *v, SQTable *root) {
+  RegisterNatives(v, root, kThreadFuncs, sizeof kThreadFuncs / sizeof kThreadFuncs[0]);
+}
+
+void RegisterThreadDelegate(SQSharedState *ss, SQTable *t) {
+  static const NativeDef defs[] = {
+      {"call", thread_call, -1, "v"},
+      {"wakeup", thread_wakeup, -1, "v"},
+      {"getstatus", thread_getstatus, 1, "v"},
+      {"getstackinfos", thread_getstackinfos, 2, "vn"},
+      {"weakref", obj_weakref, 1, nullptr},
+      {"tostring", obj_tostring, 1, "."},
+  };
+  for (const NativeDef &d : defs) {
+    SQNativeClosure *c = NewNativeClosure(ss, d.func, 0);
+    SQObjectPtr co(c);
+    c->name = MakeString(ss, d.name);
+    c->nparamscheck = d.nparams;
+    if (d.mask) SetTypeMask(c, d.mask);
+    t->NewSlot(c->name, co);
+  }
+}
+
+SQRESULT sq_suspendvm(HSQUIRRELVM v) {
+  if (v->executedepth != 1) return sq_throwerror(v, "cannot suspend through native calls");
+  v->suspending = true;
+  return 0;
+}
+
+SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool resumedret, SQBool retval, SQBool raiseerror, SQBool) {
+  if (v->vmstate != SQ_VMSTATE_SUSPENDED && !v->suspending) return sq_throwerror(v, "the vm is not suspended");
+  SQObjectPtr val;
+  if (resumedret) {
+    val = v->Top();
+    v->Pop();
+  }
+  SQObjectPtr out;
+  bool finished;
+  v->vmstate = SQ_VMSTATE_RUNNING;
+  try {
+    finished = ResumeSuspended(v, val, out, raiseerror != 0);
+  } catch (SQException &) {
+    v->vmstate = SQ_VMSTATE_IDLE;
+    return SQ_ERROR;
+  }
+  v->vmstate = finished ? SQ_VMSTATE_IDLE : SQ_VMSTATE_SUSPENDED;
+  if (retval) v->Push(out);
+  return SQ_OK;
+}

@@ -5,6 +5,8 @@
 #include "opcodes.h"
 #include "vm.h"
 
+static void Execute(SQVM *v, bool raiseerror, size_t rootlevel);
+
 SQVM::SQVM(SQSharedState *s) : SQCollectable(s, OT_THREAD) {}
 
 SQVM::~SQVM() {
@@ -19,6 +21,7 @@ void SQVM::Mark(std::vector<SQCollectable *> &work) {
   MarkValue(errorhandler, work);
   MarkValue(debughook, work);
   MarkValue(suspendvalue, work);
+  MarkValue(threadfunc, work);
   for (SQOuter *o = openouters; o; o = o->nextopen)
     if (!o->mark) work.push_back(o);
 }
@@ -34,6 +37,7 @@ void SQVM::Clear() {
   errorhandler.Null();
   debughook.Null();
   suspendvalue.Null();
+  threadfunc.Null();
 }
 
 void SQVM::Grow(SQInteger need) {
@@ -196,18 +200,40 @@ static void CallNative(SQVM *v, SQNativeClosure *nc, SQInteger funcidx, SQIntege
   v->top = top;
   v->nativedepth++;
   SQInteger r = nc->func(v);
-  if (r < 0) {
-    v->errorhandled = false;
-    throw SQException();
-  }
+  if (r < 0) throw SQException();  // the native set the error value
   SQObjectPtr res;
   if (r > 0 && v->top > base) res = v->stack[v->top - 1];
   PopFrame(v);
   v->stack[funcidx] = res;
+  if (v->suspending) v->suspendresultidx = funcidx;
+}
+
+bool ResumeSuspended(SQVM *v, const SQObjectPtr &wakeval, SQObjectPtr &out, bool raiseerror) {
+  v->suspending = false;
+  v->stack[v->suspendresultidx] = wakeval;
+  size_t root = v->suspendroot;
+  SQInteger funcidx = v->suspendfuncidx;
+  try {
+    Execute(v, raiseerror, root);
+  } catch (SQException &) {
+    if (raiseerror && !v->errorhandled && v->traps.empty()) CallErrorHandler(v, v->lasterror);
+    while (v->frames.size() > root) PopFrame(v);
+    for (SQInteger k = funcidx; k < v->top; ++k) v->stack[k].Null();
+    v->top = funcidx;
+    throw;
+  }
+  if (v->suspending) {
+    out = v->suspendvalue;
+    v->suspendvalue.Null();
+    return false;
+  }
+  out = v->stack[funcidx];
+  for (SQInteger k = funcidx; k < v->top; ++k) v->stack[k].Null();
+  v->top = funcidx;
+  return true;
 }
 
 static void CallClass(SQVM *v, SQClass *c, SQInteger funcidx, SQInteger nargs, bool raiseerror);
-static void Execute(SQVM *v, bool raiseerror);
 
 // Calls the value at funcidx with nargs values above it; leaves the result at funcidx and the top above it.
 static void CallAt(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror) {
@@ -216,7 +242,15 @@ static void CallAt(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror)
   try {
     switch (fn._type) {
       case OT_CLOSURE:
-        if (PushScriptFrame(v, _closure(fn), funcidx, nargs, true)) Execute(v, raiseerror);
+        if (PushScriptFrame(v, _closure(fn), funcidx, nargs, true)) {
+          Execute(v, raiseerror, level);
+          if (v->suspending) {
+            // The run stopped in suspend(): its frames stay for the wake-up.
+            v->suspendroot = level;
+            v->suspendfuncidx = funcidx;
+            return;
+          }
+        }
         break;
       case OT_NATIVECLOSURE: CallNative(v, _nativeclosure(fn), funcidx, nargs); break;
       case OT_CLASS: CallClass(v, _class(fn), funcidx, nargs, raiseerror); break;
@@ -335,7 +369,7 @@ bool ResumeGenerator(SQVM *v, SQGenerator *g, SQObjectPtr &out) {
   g->state = GenState::Running;
   size_t entry = v->frames.size() - 1;
   try {
-    Execute(v, true);
+    Execute(v, true, entry);
   } catch (SQException &) {
     g->state = GenState::Dead;
     while (v->frames.size() > entry) PopFrame(v);
@@ -358,8 +392,15 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done);
 
 static void RunLoop(SQVM *v);
 
-static void Execute(SQVM *v, bool raiseerror) {
-  size_t rootlevel = v->frames.size() - 1;
+struct ExecuteDepth {
+  SQVM *v;
+  explicit ExecuteDepth(SQVM *vm) : v(vm) { ++v->executedepth; }
+  ~ExecuteDepth() { --v->executedepth; }
+};
+
+// Runs frames until the one at rootlevel returns (or the thread suspends).
+static void Execute(SQVM *v, bool raiseerror, size_t rootlevel) {
+  ExecuteDepth depth(v);
   for (;;) {
     try {
       try {
@@ -706,6 +747,7 @@ static void RunLoop(SQVM *v) {
         }
         if (fn._type == OT_NATIVECLOSURE) {
           CallNative(v, _nativeclosure(fn), funcidx, i.b);
+          if (v->suspending) return;
         } else {
           v->top = funcidx + 1 + i.b;
           CallAt(v, funcidx, i.b, true);
@@ -733,22 +775,16 @@ static void RunLoop(SQVM *v) {
           ENTER_FRAME();
           break;
         }
+        // Anything else is an ordinary call; the compiler puts a return of R[a] after it.
         SQInteger funcidx = base + i.a;
         v->top = funcidx + 1 + i.b;
-        if (fn._type == OT_NATIVECLOSURE) CallNative(v, _nativeclosure(fn), funcidx, i.b);
-        else CallAt(v, funcidx, i.b, true);
-        AFTERCALL();
-        v->top = ci->top;
-        SQObjectPtr res = std::move(R[i.a]);
-        SQCallInfo f = *ci;
-        PopFrame(v);
-        v->stack[f.base - 1] = std::move(res);
-        if (f.gen) f.gen->state = GenState::Dead;
-        if (f.root) {
-          v->top = f.base;
-          return;
+        if (fn._type == OT_NATIVECLOSURE) {
+          CallNative(v, _nativeclosure(fn), funcidx, i.b);
+          if (v->suspending) return;
+        } else {
+          CallAt(v, funcidx, i.b, true);
         }
-        ENTER_FRAME();
+        AFTERCALL();
         v->top = ci->top;
         break;
       }
@@ -842,7 +878,7 @@ static void RunLoop(SQVM *v) {
       }
       case OP_RESUME: {
         SAVE();
-        if (R[i.b]._type != OT_GENERATOR) RaiseError(v, "trying to resume a '%s',only genenerator can be resumed", TypeName(R[i.b]));
+        if (R[i.b]._type != OT_GENERATOR) RaiseError(v, "trying to resume a '%s', only generators can be resumed", TypeName(R[i.b]));
         SQObjectPtr g = R[i.b], tmp;
         ResumeGenerator(v, _generator(g), tmp);
         AFTERCALL();

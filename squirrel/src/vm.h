@@ -59,7 +59,12 @@ struct SQVM : SQCollectable {
   int nativedepth = 0;
   int vmstate = SQ_VMSTATE_IDLE;
   uint32_t suspendframes = 0;  // frames below the suspended thread's first frame
-  bool suspending = false;
+  bool suspending = false;     // suspend() asked the running frames to stop
+  SQInteger suspendresultidx = 0;  // where the wake-up value goes
+  SQInteger suspendfuncidx = 0;    // callee slot of the suspended run
+  size_t suspendroot = 0;          // frame level of the suspended run's first frame
+  int executedepth = 0;            // nested interpreter runs on this thread
+  SQObjectPtr threadfunc;          // body of a thread made by newthread
   bool errorhandled = false;  // the error handler already saw the current error
   SQObjectPtr suspendvalue;
 
@@ -120,7 +125,9 @@ void CallValue(SQVM *v, const SQObjectPtr &func, SQInteger nargs, SQObjectPtr &r
 void CallWith(SQVM *v, const SQObjectPtr &func, const SQObjectPtr *args, SQInteger nargs, SQObjectPtr &ret);
 // Runs the error handler for an uncaught error, if one is set.
 void CallErrorHandler(SQVM *v, const SQObjectPtr &err);
-bool ResumeGenerator(SQVM *v, SQGenerator *g, SQObjectPtr &out);  // false when the generator died
+bool ResumeGenerator(SQVM *v, SQGenerator *g, SQObjectPtr &out);
+// Continues a suspended thread with the value suspend() returns; true when the run finished.
+bool ResumeSuspended(SQVM *v, const SQObjectPtr &wakeval, SQObjectPtr &out, bool raiseerror);  // false when the generator died
 void CloseOuters(SQVM *v, SQInteger from);
 // Calls the value at stack index funcidx with the nargs values above it; the result replaces the callee.
 void CallStackValue(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror);
