@@ -21,51 +21,83 @@ inline float sampleAt(const uint8_t* data, uint32_t index) {
   }
 }
 
+constexpr float kFracScale = 1.0f / 4294967296.0f;
+
+// n frames from a stretch where every frame read (and, interpolating, the one after it)
+// lies inside the ring, so the loop needs no wrap test.
+template <int Channels, int Bits, bool Interpolate>
+inline void mixRun(const uint8_t* data, uint64_t& position, uint64_t step, float* acc, int n, float gainLeft,
+                   float gainRight) {
+  uint64_t pos = position;
+  for (int f = 0; f < n; ++f) {
+    const uint32_t index = static_cast<uint32_t>(pos >> 32);
+    float left = sampleAt<Bits>(data, index * Channels);
+    float right = Channels == 2 ? sampleAt<Bits>(data, index * Channels + 1) : left;
+    if constexpr (Interpolate) {
+      const float t = static_cast<float>(static_cast<uint32_t>(pos)) * kFracScale;
+      const float nextLeft = sampleAt<Bits>(data, (index + 1) * Channels);
+      if constexpr (Channels == 2) {
+        const float nextRight = sampleAt<Bits>(data, (index + 1) * Channels + 1);
+        right += (nextRight - right) * t;
+      }
+      left += (nextLeft - left) * t;
+      if constexpr (Channels == 1) right = left;
+    }
+    acc[2 * f] += left * gainLeft;
+    acc[2 * f + 1] += right * gainRight;
+    pos += step;
+  }
+  position = pos;
+}
+
 // Mixes up to `frames` frames of one voice into acc (interleaved stereo); returns false
 // when a non-looping voice reached its end (it stops there).
 template <int Channels, int Bits>
 bool mixOne(MixVoice& v, float* acc, int frames, float gainLeft, float gainRight) {
-  const uint8_t* data = v.data;
-  const uint32_t total = v.frames;
-  uint32_t index = static_cast<uint32_t>(v.position >> 32);
-  uint32_t frac = static_cast<uint32_t>(v.position);
-  const uint32_t stepWhole = static_cast<uint32_t>(v.step >> 32);
-  const uint32_t stepFrac = static_cast<uint32_t>(v.step);
-  constexpr float kFracScale = 1.0f / 4294967296.0f;
-  for (int f = 0; f < frames; ++f) {
-    float left, right;
-    if (frac == 0) {
-      left = sampleAt<Bits>(data, index * Channels);
-      right = Channels == 2 ? sampleAt<Bits>(data, index * Channels + 1) : left;
+  const uint64_t ringEnd = static_cast<uint64_t>(v.frames) << 32;
+  const uint64_t step = v.step;
+  uint64_t pos = v.position;
+  const bool interpolate = (step & 0xFFFFFFFFu) != 0 || (pos & 0xFFFFFFFFu) != 0;
+  // Positions below `safeEnd` read only frames inside the ring.
+  const uint64_t safeEnd = interpolate ? ringEnd - (1ull << 32) : ringEnd;
+  int f = 0;
+  while (f < frames) {
+    if (pos < safeEnd) {
+      const uint64_t safe = (safeEnd - pos + step - 1) / step;
+      const int n = static_cast<int>(std::min<uint64_t>(safe, static_cast<uint64_t>(frames - f)));
+      if (interpolate)
+        mixRun<Channels, Bits, true>(v.data, pos, step, acc + 2 * f, n, gainLeft, gainRight);
+      else
+        mixRun<Channels, Bits, false>(v.data, pos, step, acc + 2 * f, n, gainLeft, gainRight);
+      f += n;
     } else {
-      uint32_t next = index + 1;
-      if (next >= total) next = v.looping ? 0 : index;
-      const float t = static_cast<float>(frac) * kFracScale;
-      const float a0 = sampleAt<Bits>(data, index * Channels);
-      const float b0 = sampleAt<Bits>(data, next * Channels);
-      left = a0 + (b0 - a0) * t;
+      // The ring's last frame: interpolate towards its first one, or hold it at the end.
+      const uint32_t index = static_cast<uint32_t>(pos >> 32);
+      const uint32_t next = v.looping ? 0 : index;
+      const float t = static_cast<float>(static_cast<uint32_t>(pos)) * kFracScale;
+      const float a0 = sampleAt<Bits>(v.data, index * Channels);
+      const float b0 = sampleAt<Bits>(v.data, next * Channels);
+      const float left = a0 + (b0 - a0) * t;
+      float right = left;
       if constexpr (Channels == 2) {
-        const float a1 = sampleAt<Bits>(data, index * Channels + 1);
-        const float b1 = sampleAt<Bits>(data, next * Channels + 1);
+        const float a1 = sampleAt<Bits>(v.data, index * Channels + 1);
+        const float b1 = sampleAt<Bits>(v.data, next * Channels + 1);
         right = a1 + (b1 - a1) * t;
-      } else {
-        right = left;
       }
+      acc[2 * f] += left * gainLeft;
+      acc[2 * f + 1] += right * gainRight;
+      pos += step;
+      ++f;
     }
-    acc[2 * f] += left * gainLeft;
-    acc[2 * f + 1] += right * gainRight;
-    const uint32_t before = frac;
-    frac += stepFrac;
-    index += stepWhole + (frac < before ? 1 : 0);
-    if (index >= total) {
+    if (pos >= ringEnd) {
       if (!v.looping) {
         v.position = 0;
         return false;
       }
-      index %= total;
+      pos %= ringEnd;
     }
   }
-  v.position = (static_cast<uint64_t>(index) << 32) | frac;
+  v.position = pos;
   return true;
 }
 
