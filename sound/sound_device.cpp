@@ -6,7 +6,9 @@
 #include "platform/audio.h"
 #include "runtime/log.h"
 #include "shell/main_window.h"
+#include "sound/sound_cache.h"
 #include "sound/sound_messages.h"
+#include "sound/sound_requests.h"
 #include "sound/sound_slot.h"
 #include "sound/wuvorbis_api.h"
 
@@ -85,7 +87,11 @@ void sdCreate() {
 }
 
 void shutdownSound() {
+  g_pendingSounds.clear();
   for (CSoundSlot& slot : g_soundSlots) slot.unload();
+  for (auto& [key, entry] : g_soundCache)
+    if (!entry->shared) releaseSoundData(entry->head.source.data);
+  g_soundCache.clear();
   audioReleaseDevice(g_soundDevice.device);
   g_soundDevice.device = nullptr;
   for (CSoundSlot& slot : g_soundSlots) slot.device = nullptr;
