@@ -180,11 +180,8 @@ int CSoundSlot::stop(int32_t fade) {
     return -1;
   }
   if (fade > 1) {
-    if (volumeFadeTime != 0) volume = static_cast<int32_t>(volumeCurrent.load());
-    volumeFadeStart = timeGetTime();
-    volumeTarget = 0;
     stopAfterFade = 1;
-    volumeFadeTime = fade;
+    beginFade(volumeFade(), 0, fade);
     return 0;
   }
   audioSetVolume(buffer8, kDsbVolumeMin);
@@ -296,20 +293,21 @@ int32_t CSoundSlot::getTotalTime() {
   return std::max(decoder.totalTime(*this), 0);
 }
 
+SoundFade CSoundSlot::volumeFade() { return {volume, volumeCurrent, volumeTarget, volumeFadeTime, volumeFadeStart}; }
+SoundFade CSoundSlot::volume2Fade() {
+  return {volume2, volume2Current, volume2Target, volume2FadeTime, volume2FadeStart};
+}
+SoundFade CSoundSlot::panFade() { return {pan, panCurrent, panTarget, panFadeTime, panFadeStart}; }
+
 void CSoundSlot::setVolume(int32_t value, int32_t fade) {
   if (!buffer8) return;
   if (value == volume && volumeFadeTime == 0) return;
   if (fade > 1 && status == 0) {
-    if (volumeFadeTime != 0) volume = static_cast<int32_t>(volumeCurrent.load());
-    volumeFadeStart = timeGetTime();
-    volumeTarget = value;
-    stopAfterFade = 0;
-    volumeFadeTime = fade;
+    stopAfterFade = 0;  // a pending fade-out stop is cancelled
+    beginFade(volumeFade(), value, fade);
     return;
   }
-  volumeFadeTime = 0;
-  volume = value;
-  volumeCurrent = value;
+  setWithoutFade(volumeFade(), value);
   applyVolume(volume, volume2);
 }
 
@@ -320,15 +318,10 @@ void CSoundSlot::setVolume2(int32_t value, int32_t fade) {
   }
   if (value == volume2 && volume2FadeTime == 0) return;
   if (fade > 1 && status == 0) {
-    if (volume2FadeTime != 0) volume2 = static_cast<int32_t>(volume2Current.load());
-    volume2FadeStart = timeGetTime();
-    volume2Target = value;
-    volume2FadeTime = fade;
+    beginFade(volume2Fade(), value, fade);
     return;
   }
-  volume2FadeTime = 0;
-  volume2 = value;
-  volume2Current = value;
+  setWithoutFade(volume2Fade(), value);
   applyVolume(volume, volume2);
 }
 
@@ -336,14 +329,10 @@ void CSoundSlot::setPanpot(int32_t value, int32_t fade) {
   if (!buffer8) return;
   if (value == pan && panFadeTime == 0) return;
   if (fade > 1 && status == 0) {
-    if (panFadeTime != 0) pan = static_cast<int32_t>(panCurrent.load());
-    panFadeStart = timeGetTime();
-    panTarget = value;
-    panFadeTime = fade;
+    beginFade(panFade(), value, fade);
     return;
   }
-  panFadeTime = 0;
-  pan = value;
+  setWithoutFade(panFade(), value);
   audioSetPan(buffer8, panToDecibel(value));
 }
 

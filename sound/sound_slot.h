@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "sound/sound_fade.h"
+
 class CSoundDevice;
 struct AudioBuffer;
 struct CSoundSlot;
@@ -146,6 +148,10 @@ struct CSoundSlot {
   // The decoder moved or read by the main thread, never while the thread decodes.
   void moveDecoderToSample(int32_t sample);
   int32_t decoderTellSample();
+  // The three fades' fields as one record each (sound_fade.h).
+  SoundFade volumeFade();
+  SoundFade volume2Fade();
+  SoundFade panFade();
   // Applies the buffer volume of the two given volume values.
   void applyVolume(double volumeValue, double volume2Value);
 };

@@ -43,22 +43,6 @@ void runVoiceDucking() {
   }
 }
 
-// One fade step: true when the fade is over (start and current become the target).
-bool stepFade(std::atomic<int32_t>& start, std::atomic<int32_t>& target, std::atomic<double>& current,
-              std::atomic<int32_t>& fadeTime, std::atomic<uint32_t>& fadeStart, uint32_t now) {
-  const int32_t time = fadeTime;
-  const uint32_t elapsed = now - fadeStart;
-  if (elapsed > static_cast<uint32_t>(time)) {
-    start = target.load();
-    current = target.load();
-    fadeTime = 0;
-    return true;
-  }
-  const int32_t from = start;
-  current = from + static_cast<double>((target - from) * static_cast<int32_t>(elapsed)) / time;
-  return false;
-}
-
 void finishThread(CSoundSlot& slot) {
   if (slot.buffer8) audioStop(slot.buffer8);
   slot.status = 2;
@@ -82,25 +66,23 @@ bool threadPass(CSoundSlot& slot, SoundThread& t) {
   runVoiceDucking();
   const uint32_t now = timeGetTime();
   if (slot.panFadeTime != 0) {
-    stepFade(slot.pan, slot.panTarget, slot.panCurrent, slot.panFadeTime, slot.panFadeStart, now);
+    stepFade(slot.panFade(), now);
     audioSetPan(slot.buffer8, panToDecibel(slot.panCurrent));
   }
   if (slot.volumeFadeTime != 0) {
-    const bool over =
-        stepFade(slot.volume, slot.volumeTarget, slot.volumeCurrent, slot.volumeFadeTime, slot.volumeFadeStart, now);
+    const bool over = stepFade(slot.volumeFade(), now);
     if (over && slot.stopAfterFade) {
       finishThread(slot);
       return false;
     }
     if (slot.volume2FadeTime != 0) {
-      stepFade(slot.volume2, slot.volume2Target, slot.volume2Current, slot.volume2FadeTime, slot.volume2FadeStart,
-               now);
+      stepFade(slot.volume2Fade(), now);
       slot.applyVolume(slot.volumeCurrent, slot.volume2Current);
     } else {
       slot.applyVolume(slot.volumeCurrent, slot.volume2);
     }
   } else if (slot.volume2FadeTime != 0) {
-    stepFade(slot.volume2, slot.volume2Target, slot.volume2Current, slot.volume2FadeTime, slot.volume2FadeStart, now);
+    stepFade(slot.volume2Fade(), now);
     slot.applyVolume(slot.volume, slot.volume2Current);
   }
   uint32_t cursor = 0;
