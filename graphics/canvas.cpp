@@ -8,7 +8,7 @@
 #include "graphics/device_hooks.h"
 #include "graphics/device_settings.h"
 #include "platform/events.h"
-#include "script/line_loop.h"
+#include "script/script.h"
 
 GpuSurface* g_pBackBuffer;
 GpuTexture* g_pBackTexture;

@@ -2,8 +2,7 @@
 // table is switched to Lua (when a Lua state exists) for the calls, so that a plug-in
 // may call script functions, and switched back afterwards.
 #include "graphics/device.h"
-#include "script/lua_host.h"
-#include "script/script_host.h"
+#include "script/script.h"
 
 std::vector<PluginDeviceEntries> g_pluginDeviceEntries;
 

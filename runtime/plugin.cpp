@@ -10,7 +10,7 @@
 #include "platform/dynamic_library.h"
 #include "runtime/dbcs.h"
 #include "runtime/files.h"
-#include "script/error_report.h"
+#include "script/script.h"
 
 std::vector<CPlugin> g_plugins;
 

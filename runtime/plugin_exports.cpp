@@ -8,10 +8,7 @@
 #include "images/images.h"
 #include "runtime/convert.h"
 #include "runtime/fastmath.h"
-#include "script/archive.h"
-#include "script/command_table.h"
-#include "script/error_report.h"
-#include "script/lua_host.h"
+#include "script/script.h"
 #include "shell/display_modes.h"
 
 char** getErrorCmd(char** text) {

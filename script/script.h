@@ -1,31 +1,9 @@
 // Public interface of the script subsystem: the one header other subsystems include.
+// Everything else under script/ is private to the subsystem (its tests may include it).
 #pragma once
-#include "script/tokenizer.h"
-#include "script/labels.h"
-#include "script/script_loader.h"
-#include "script/line_loop.h"
-#include "script/error_report.h"
-#include "script/archive.h"
-#include "script/data_files.h"
-#include "script/script_host.h"
-#include "script/command_table.h"
-#include "script/command_args.h"
-#include "script/variables.h"
-#include "script/expression.h"
-#include "script/console_commands.h"
-#include "script/startup.h"
-#include "script/function_binding.h"
-#include "script/lua_host.h"
-#include "script/regexp_commands.h"
-#include "script/file_io_commands.h"
-#include "script/string_commands.h"
-#include "script/random.h"
-#include "script/text_buffer.h"
-#include "script/file_commands.h"
-#include "script/time_commands.h"
-#include "script/dialog_commands.h"
-#include "script/subroutines.h"
-#include "script/control_flow.h"
-#include "script/assignment.h"
-#include "script/variable_commands.h"
-#include "script/plugin_commands.h"
+#include "script/archive/archive.h"       // data archives and whole-file reads
+#include "script/core/error_report.h"     // errorc / errord and fatal reports
+#include "script/core/line_loop.h"        // interpreter state: quit request, jump mode, position
+#include "script/host/command_table.h"    // command entries and the command table
+#include "script/host/script_host.h"      // the accessor table every command body uses
+#include "script/lua/lua_host.h"          // the Lua state (plug-in calls switch to it)

@@ -12,7 +12,7 @@
 #include "platform/events.h"
 #include "platform/window.h"
 #include "runtime/log.h"
-#include "script/line_loop.h"
+#include "script/script.h"
 #include "shell/main_window.h"
 #include "shell/screen_command.h"
 #include "shell/shell_texts.h"

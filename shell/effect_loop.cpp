@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/keycodes.h"
-#include "script/line_loop.h"
+#include "script/script.h"
 #include "shell/input_wait.h"
 #include "shell/main_window.h"
 

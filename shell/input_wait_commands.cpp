@@ -2,8 +2,7 @@
 // delivering id, code, phase and, for DD and PD, a text.
 #include <string>
 
-#include "script/command_table.h"
-#include "script/script_host.h"
+#include "script/script.h"
 #include "shell/input_wait.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "platform/window.h"
 #include "runtime/dbcs.h"
 #include "runtime/log.h"
-#include "script/line_loop.h"
-#include "script/startup.h"
+#include "script/script.h"
+#include "app/startup.h"
 #include "shell/display_modes.h"
 #include "shell/reading_modes.h"
 

@@ -14,9 +14,7 @@
 #include "runtime/files.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
-#include "script/command_table.h"
-#include "script/line_loop.h"
-#include "script/script_host.h"
+#include "script/script.h"
 #include "shell/display_modes.h"
 #include "shell/main_window.h"
 

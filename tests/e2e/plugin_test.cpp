@@ -12,7 +12,7 @@
 
 #include "game_fixture.h"
 #include "runtime/crc.h"
-#include "script/plugin_commands.h"
+#include "script/commands/plugin_commands.h"
 
 namespace {
 

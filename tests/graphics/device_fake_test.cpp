@@ -6,8 +6,8 @@
 
 #include "device_fixture.h"
 #include "graphics/device_messages.h"
-#include "script/lua_host.h"
-#include "script/script_host.h"
+#include "script/lua/lua_host.h"
+#include "script/host/script_host.h"
 
 namespace {
 

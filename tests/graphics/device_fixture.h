@@ -12,7 +12,7 @@
 #include "graphics/graphics.h"
 #include "platform/gpu_fake.h"
 #include "runtime/paths.h"
-#include "script/line_loop.h"
+#include "script/core/line_loop.h"
 
 inline std::string readWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "lua/lua_test_state.h"
-#include "script/lua_source_filter.h"
+#include "script/lua/lua_source_filter.h"
 
 namespace {
 

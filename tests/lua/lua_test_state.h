@@ -5,8 +5,8 @@
 #include <lua.hpp>
 #include <string>
 
-#include "script/lua_dbcs_string.h"
-#include "script/lua_loaders.h"
+#include "script/lua/lua_dbcs_string.h"
+#include "script/lua/lua_loaders.h"
 
 class LuaTestState {
  public:

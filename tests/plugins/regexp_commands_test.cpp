@@ -12,10 +12,10 @@
 #include "runtime/crc.h"
 #include "runtime/regexp.h"
 #include "script/command_fixture.h"
-#include "script/command_table.h"
-#include "script/regexp_commands.h"
-#include "script/script_host.h"
-#include "script/variables.h"
+#include "script/host/command_table.h"
+#include "script/commands/regexp_commands.h"
+#include "script/host/script_host.h"
+#include "script/core/variables.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "runtime/paths.h"
 #include "runtime/plugin.h"
 #include "runtime/plugin_exports.h"
-#include "script/command_table.h"
+#include "script/host/command_table.h"
 #include "shell/display_modes.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "runtime/game_info.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
-#include "script/archive.h"
-#include "script/archive_writer.h"
+#include "script/archive/archive.h"
+#include "script/archive/archive_writer.h"
 #include "script/game_folder_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "runtime/paths.h"
-#include "script/line_loop.h"
-#include "script/script_host.h"
-#include "script/variables.h"
+#include "script/core/line_loop.h"
+#include "script/host/script_host.h"
+#include "script/core/variables.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "runtime/paths.h"
-#include "script/assignment.h"
-#include "script/variables.h"
+#include "script/core/assignment.h"
+#include "script/core/variables.h"
 
 namespace {
 

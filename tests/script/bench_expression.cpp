@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "script/expression.h"
-#include "script/script_host.h"
-#include "script/variables.h"
+#include "script/core/expression.h"
+#include "script/host/script_host.h"
+#include "script/core/variables.h"
 
 namespace {
 

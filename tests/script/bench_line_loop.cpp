@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "script/script.h"
+#include "script/script_internals.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "runtime/crc.h"
-#include "script/command_table.h"
-#include "script/variables.h"
+#include "script/host/command_table.h"
+#include "script/core/variables.h"
 
 // Runs the own-script entry of command `name` with the argument text `args`.
 inline void runCommand(const char* name, const std::string& args) {

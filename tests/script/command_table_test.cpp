@@ -10,8 +10,8 @@
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include "runtime/crc.h"
-#include "script/command_table.h"
-#include "script/variables.h"
+#include "script/host/command_table.h"
+#include "script/core/variables.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ std::string registryLineName(const std::string& line) {
 TEST(CommandTableTest, AllCommandNamesHaveDistinctKeys) {
   const char* source = getenv("ENGINE_SOURCE_DIR");
   if (!source) GTEST_SKIP() << "ENGINE_SOURCE_DIR not set";
-  std::ifstream in(std::string(source) + "/script/command_registry.cpp");
+  std::ifstream in(std::string(source) + "/app/command_registry.cpp");
   ASSERT_TRUE(in.good());
   boost::unordered_flat_set<uint32_t> keys;
   int names = 0;

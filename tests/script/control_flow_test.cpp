@@ -9,7 +9,7 @@
 
 #include "runtime/crc.h"
 #include "runtime/paths.h"
-#include "script/script.h"
+#include "script/script_internals.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include "runtime/files.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
-#include "script/archive.h"
-#include "script/archive_writer.h"
-#include "script/command_table.h"
-#include "script/data_files.h"
-#include "script/file_io_commands.h"
+#include "script/archive/archive.h"
+#include "script/archive/archive_writer.h"
+#include "script/host/command_table.h"
+#include "script/archive/data_files.h"
+#include "script/commands/file_io_commands.h"
 #include "script/game_folder_fixture.h"
-#include "script/variables.h"
+#include "script/core/variables.h"
 
 namespace {
 

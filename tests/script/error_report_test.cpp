@@ -11,13 +11,13 @@
 
 #include "runtime/messages.h"
 #include "runtime/paths.h"
-#include "script/command_table.h"
-#include "script/error_report.h"
-#include "script/expression.h"
-#include "script/labels.h"
-#include "script/line_loop.h"
-#include "script/script_host.h"
-#include "script/subroutines.h"
+#include "script/host/command_table.h"
+#include "script/core/error_report.h"
+#include "script/core/expression.h"
+#include "script/core/labels.h"
+#include "script/core/line_loop.h"
+#include "script/host/script_host.h"
+#include "script/core/subroutines.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "runtime/paths.h"
-#include "script/expression.h"
-#include "script/variables.h"
+#include "script/core/expression.h"
+#include "script/core/variables.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 
 #include "runtime/crc.h"
 #include "runtime/messages.h"
-#include "script/archive.h"
+#include "script/archive/archive.h"
 #include "script/command_fixture.h"
-#include "script/command_table.h"
-#include "script/file_commands.h"
-#include "script/variables.h"
+#include "script/host/command_table.h"
+#include "script/commands/file_commands.h"
+#include "script/core/variables.h"
 #include "shell/shell.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "runtime/paths.h"
-#include "script/archive.h"
+#include "script/archive/archive.h"
 
 inline std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -13,9 +13,9 @@
 #include "runtime/convert.h"
 #include "runtime/crc.h"
 #include "runtime/paths.h"
-#include "script/archive_writer.h"
-#include "script/script.h"
-#include "script/script_cp932.h"
+#include "script/archive/archive_writer.h"
+#include "script/script_internals.h"
+#include "script/core/script_cp932.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include "runtime/crc.h"
 #include "runtime/paths.h"
-#include "script/lua_messages.h"
-#include "script/script.h"
-#include "script/script_host_messages.h"
+#include "script/lua/lua_messages.h"
+#include "script/script_internals.h"
+#include "script/host/script_host_messages.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "runtime/crc.h"
 #include "runtime/game_info.h"
 #include "runtime/paths.h"
-#include "script/script.h"
-#include "script/script_cp932.h"
+#include "script/script_internals.h"
+#include "script/core/script_cp932.h"
 
 namespace {
 

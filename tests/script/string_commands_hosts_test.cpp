@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "runtime/paths.h"
-#include "script/file_commands.h"
-#include "script/script_host.h"
-#include "script/string_commands.h"
-#include "script/time_commands.h"
+#include "script/commands/file_commands.h"
+#include "script/host/script_host.h"
+#include "script/commands/string_commands.h"
+#include "script/commands/time_commands.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "runtime/paths.h"
 #include "runtime/regexp.h"
 #include "script/command_fixture.h"
-#include "script/command_table.h"
-#include "script/commands_cp932.h"
-#include "script/random.h"
-#include "script/script_host.h"
-#include "script/string_commands.h"
-#include "script/variables.h"
+#include "script/host/command_table.h"
+#include "script/commands/commands_cp932.h"
+#include "script/commands/random.h"
+#include "script/host/script_host.h"
+#include "script/commands/string_commands.h"
+#include "script/core/variables.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "runtime/paths.h"
-#include "script/subroutines.h"
-#include "script/variables.h"
+#include "script/core/subroutines.h"
+#include "script/core/variables.h"
 
 namespace {
 

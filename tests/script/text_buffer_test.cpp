@@ -12,10 +12,10 @@
 
 #include "runtime/crc.h"
 #include "script/command_fixture.h"
-#include "script/command_table.h"
-#include "script/commands_cp932.h"
-#include "script/text_buffer.h"
-#include "script/variables.h"
+#include "script/host/command_table.h"
+#include "script/commands/commands_cp932.h"
+#include "script/commands/text_buffer.h"
+#include "script/core/variables.h"
 
 namespace {
 

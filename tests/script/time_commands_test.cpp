@@ -7,9 +7,9 @@
 
 #include "runtime/crc.h"
 #include "script/command_fixture.h"
-#include "script/command_table.h"
-#include "script/time_commands.h"
-#include "script/variables.h"
+#include "script/host/command_table.h"
+#include "script/commands/time_commands.h"
+#include "script/core/variables.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runtime/crc.h"
-#include "script/script.h"
+#include "script/script_internals.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "script/variables.h"
+#include "script/core/variables.h"
 
 namespace {
 

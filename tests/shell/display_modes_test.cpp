@@ -8,7 +8,7 @@
 #include "graphics/present_basic.h"
 #include "persist/settings_defaults.h"
 #include "platform/events.h"
-#include "script/line_loop.h"
+#include "script/core/line_loop.h"
 #include "shell/display_modes.h"
 #include "shell/main_window.h"
 #include "shell/screen_command.h"

@@ -7,7 +7,7 @@
 #include "persist/settings_defaults.h"
 #include "platform/events.h"
 #include "platform/keycodes.h"
-#include "script/line_loop.h"
+#include "script/core/line_loop.h"
 #include "shell/display_modes.h"
 #include "shell/input_wait.h"
 #include "shell/main_window.h"

@@ -17,7 +17,7 @@
 
 #include "runtime/dbcs.h"
 #include "runtime/game_info.h"
-#include "script/archive_writer.h"
+#include "script/archive/archive_writer.h"
 
 namespace fs = std::filesystem;
 

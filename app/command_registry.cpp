@@ -1,0 +1,443 @@
+// The ordered registration lists of every command.
+//
+// Adding a command:
+//   1. Write its body, `void cmd_<name>(void* vm)`, in the family's file (for example
+//      script/commands/console_commands.cpp) and declare it in that family's header, which the
+//      folder's umbrella header includes (so this file sees it).
+//   2. Replace the command's comment line below with one entry, keeping the order:
+//        command<cmd_print>("print"),            body; Lua returns 0 values, Squirrel 1
+//        command<cmd_confirm>("confirm", 1, 1),  body; Lua and Squirrel return 1 value
+//        ownScriptCommand<cmd_getTag>("getTag"), body without Lua / Squirrel entry
+//        customCommand("x", handleX, cmd_x, 1, 1), body with a hand-written own-script entry
+//        textCommand("for", handleFor),          built-in that parses its raw text
+//   The number after an engine command's name is the subsystem that defines it.
+// Lines still commented out are commands not built yet; the line loop reports them as
+// unknown commands. The order is the registration order (a later name wins a clash,
+// and the Lua and Squirrel hosts create their globals in this order).
+#include "script/host/command_table.h"
+
+#include "graphics/graphics.h"
+#include "images/images.h"
+#include "persist/persist.h"
+#include "runtime/runtime.h"
+#include "script/script.h"
+#include "script/commands/console_commands.h"
+#include "script/commands/dialog_commands.h"
+#include "script/commands/file_commands.h"
+#include "script/commands/file_io_commands.h"
+#include "script/commands/plugin_commands.h"
+#include "script/commands/regexp_commands.h"
+#include "script/commands/string_commands.h"
+#include "script/commands/text_buffer.h"
+#include "script/commands/time_commands.h"
+#include "script/commands/variable_commands.h"
+#include "script/core/assignment.h"
+#include "script/core/control_flow.h"
+#include "script/core/subroutines.h"
+#include "shell/shell.h"
+#include "sound/sound.h"
+#include "text/text.h"
+
+namespace {
+
+// Built-in commands of the own script language (never Lua or Squirrel globals).
+constexpr CommandEntry kBuiltinCommands[] = {
+    command<cmd_console>("console"),
+    command<cmd_print>("print"),
+    command<cmd_error>("error"),
+    command<cmd_confirm>("confirm", 1, 1),
+    command<cmd_inform>("inform"),
+    command<cmd_end>("end"),
+    command<cmd_itos16>("itos16", 1, 1),
+    command<cmd_stoi16>("stoi16", 1, 1),
+    command<cmd_count>("count", 1, 1),
+    command<cmd_countU>("countU", 1, 1),
+    command<cmd_regexp_create>("regexp_create"),
+    command<cmd_regexp_count>("regexp_count", 1, 1),
+    command<cmd_regexp_replace>("regexp_replace", 1, 1),
+    command<cmd_regexp_trans>("regexp_trans", 1, 1),
+    command<cmd_getParentFolderName>("getParentFolderName", 1, 1),
+    command<cmd_getBaseName>("getBaseName", 1, 1),
+    command<cmd_getExtensionName>("getExtensionName", 1, 1),
+    command<cmd_getFileName>("getFileName", 1, 1),
+    command<cmd_loadFile>("loadFile", 1, 1),
+    command<cmd_saveFile>("saveFile"),
+    command<cmd_existFile>("existFile", 1, 1),
+    command<cmd_copyFile>("copyFile", 1, 1),
+    command<cmd_moveFile>("moveFile", 1, 1),
+    command<cmd_deleteFile>("deleteFile", 1, 1),
+    command<cmd_getLocalTime>("getLocalTime", 6, 1),
+    command<cmd_getLocalTime2>("getLocalTime2", 6, 1),
+    command<cmd_getWeek>("getWeek", 1, 1),
+    command<cmd_loadLibrary>("loadLibrary"),
+    command<cmd_freeLibrary>("freeLibrary"),
+    textCommand("int", handleInt),
+    textCommand("string", handleString),
+    textCommand("variableExist", handleVariableExist),
+    textCommand("variableErase", handleVariableErase),
+    textCommand("cal", handleCal),
+    ownScriptCommand<cmd_rand>("rand"),
+    ownScriptCommand<cmd_len>("len"),
+    ownScriptCommand<cmd_mid>("mid"),
+    textCommand("upper", handleUpper),
+    textCommand("lower", handleLower),
+    ownScriptCommand<cmd_kana>("kana"),
+    command<cmd_match>("match", 1, 1),
+    customCommand("split", handleSplit, cmd_split, 1, 1),
+    customCommand("splitU", handleSplitU, cmd_splitU, 1, 1),
+    customCommand("regexp_match", handleRegexpMatch, cmd_regexp_match, 1, 1),
+    customCommand("regexp_split", handleRegexpSplit, cmd_regexp_split, 1, 1),
+    ownScriptCommand<cmd_setFileList>("setFileList"),
+    customCommand("getFileList", handleGetFileList, cmd_getFileList, 1, 1),
+    ownScriptCommand<cmd_loadText>("loadText"),
+    ownScriptCommand<cmd_saveText>("saveText"),
+    ownScriptCommand<cmd_getText>("getText"),
+    ownScriptCommand<cmd_setText>("setText"),
+    ownScriptCommand<cmd_insertText>("insertText"),
+    ownScriptCommand<cmd_addText>("addText"),
+    ownScriptCommand<cmd_sortText>("sortText"),
+    ownScriptCommand<cmd_clearText>("clearText"),
+    textCommand("for", handleFor),
+    textCommand("next", handleNext),
+    textCommand("break", handleBreak),
+    textCommand("continue", handleContinue),
+    textCommand("if", handleIf),
+    textCommand("elseif", handleElseif),
+    textCommand("else", handleElse),
+    textCommand("defsub", handleDefsub),
+    textCommand("undefsub", handleUndefsub),
+    textCommand("getParam", handleGetParam),
+    textCommand("goto", handleGoto),
+    textCommand("gosub", handleGosub),
+    textCommand("return", handleReturn),
+    textCommand("labelExist", handleLabelExist),
+    textCommand("funcLua", handleFuncLua),
+    // funcSqu
+    {},  // end of the list
+};
+
+// Engine commands: own-script entries here, Lua and Squirrel globals by their hosts.
+constexpr CommandEntry kEngineCommands[] = {
+    // getTag (6)
+    // getTagLog (6)
+    // getMessStr (6)
+    // n (6)
+    // i (6)
+    // setMessCreate (6)
+    // setMessLine (6)
+    // setMessIndent (6)
+    // setMessXY (6)
+    // setMessSXY (6)
+    // setMessWH (6)
+    // setMessLog (6)
+    // setMessSpeed (8)
+    // getMessSpeed (8)
+    // getMessLast (6)
+    // setAutoWait (8)
+    // getAutoWait (8)
+    // formatMess (6)
+    // clearMess (6)
+    // clearMess2 (6)
+    // resetMess (6)
+    // setReCode (3)
+    // addFontFile (6)
+    // setFontFileDefault (6)
+    // getFontFileDefault (6)
+    // setFontStyleDefault (6)
+    // getFontStyleDefault (6)
+    // setFontFile (6)
+    // getFontFile (6)
+    // setFontStyle (6)
+    // getFontStyle (6)
+    // setFontColor (6)
+    // setFontColor2 (6)
+    // setFontColor3 (6)
+    // getFontListNum (6)
+    // getFontListStr (6)
+    // preMessGosub (6)
+    // sufMessGosub (2)
+    // setMessStr (6)
+    // formatMessDraw (6)
+    // setMessDraw (6)
+    // endMessDraw (6)
+    // getAlreadyReadFlag (2)
+    // getAlreadyRead (2)
+    // getPage (6)
+    // setWindowVisible (3)
+    // getWindowVisible (6)
+    // setAuto (2)
+    // setSkip (2)
+    // fileJump (2)
+    // setJump (2)
+    // stopMode (2)
+    // getMode (2)
+    // getSkip (2)
+    // setLog (6)
+    // getLog (6)
+    // getLogLine (6)
+    // getSaveLog (6)
+    // setSaveFlag (8)
+    // setTagLog (6)
+    // getImgLog (6)
+    // getLogCount (6)
+    // getGameName (3)
+    // setWindowText (3)
+    // getScreenRate (5)
+    // getScreenWidth (5)
+    // getScreenHeight (5)
+    // setWallPaper (3)
+    // getWallPaper (8)
+    // setCursor (3)
+    // getCursor (3)
+    // setConfirmDialog (8)
+    // getConfirmDialog (8)
+    // setMultiSample (8)
+    // getMultiSample (8)
+    // setFullScreen (8)
+    // getFullScreen (8)
+    // setScreenAspect (8)
+    // getScreenAspect (8)
+    // getScreenAspect2 (8)
+    // setEffectSkip (8)
+    // getEffectSkip (8)
+    // setEffectCancel (8)
+    // getEffectCancel (8)
+    // setPointWait (8)
+    // getPointWait (8)
+    // setWindowAlpha (3)
+    // getWindowAlpha (8)
+    // setMessageClick (8)
+    // getMessageClick (8)
+    // setMessageFade (8)
+    // getMessageFade (8)
+    // setAlreadyReadSkip (8)
+    // getAlreadyReadSkip (8)
+    // setAlreadyReadAutoSkip (8)
+    // getAlreadyReadAutoSkip (8)
+    // setAlreadyReadMoment (8)
+    // getAlreadyReadMoment (8)
+    // setSelectAutoMode (8)
+    // getSelectAutoMode (8)
+    // setSelectSkipMode (8)
+    // getSelectSkipMode (8)
+    // setMasterVolume (8)
+    // getMasterVolume (8)
+    // setMasterMute (8)
+    // getMasterMute (8)
+    // setBgmVolume (8)
+    // getBgmVolume (8)
+    // setBgmMute (8)
+    // getBgmMute (8)
+    // setSeVolume (8)
+    // getSeVolume (8)
+    // setSeMute (8)
+    // getSeMute (8)
+    // setSysSeVolume (8)
+    // getSysSeVolume (8)
+    // setSysSeMute (8)
+    // getSysSeMute (8)
+    // setVoVolume (8)
+    // getVoVolume (8)
+    // setVoMute (8)
+    // getVoMute (8)
+    // setSysVoVolume (8)
+    // getSysVoVolume (8)
+    // setSysVoMute (8)
+    // getSysVoMute (8)
+    // setVoiceCancel (8)
+    // getVoiceCancel (8)
+    // setVoiceWait (8)
+    // getVoiceWait (8)
+    // setBgmVolDown (8)
+    // getBgmVolDown (8)
+    // setSeVolDown (8)
+    // getSeVolDown (8)
+    // setBgmMinMax (8)
+    // saveSetting (8)
+    // saveAlready (8)
+    // makeSave (8)
+    // clearSave (8)
+    // pushSave (8)
+    // saveSave (8)
+    // loadSave (8)
+    // popSave (8)
+    // setSaveText (8)
+    // getSaveText (8)
+    // loadSaveText (8)
+    // existSave (8)
+    // deleteSave (8)
+    // getSaveTime (8)
+    // getSaveNew (8)
+    // setSaveProtect (8)
+    // getSaveProtect (8)
+    // setScreenShot (5)
+    // saveScreenShot (5)
+    // getCurrentDirectory (3)
+    // getExecutableDirectory (3)
+    // loadSetting (8)
+    // loadInitialization (8)
+    // getEditorName (3)
+    // getEditorPath (3)
+    command<cmd_screen>("screen"),
+    // isNetworkAlive (3)
+    // fileDownload (3)
+    // shellExecute (3)
+    // setClipboard (3)
+    // findText (3)
+    // setCursorPos (3)
+    // getCursorPos (3)
+    // getPushKey (3)
+    // getStartTime (3)
+    // getTotalTime (3)
+    command<cmd_getTimer>("getTimer", 1, 1),
+    command<cmd_timeGetTime>("timeGetTime", 1, 1),
+    command<cmd_sleep>("sleep"),
+    command<cmd_cacheClear>("cacheClear"),
+    // lookahead_set (4)
+    // lookahead_stop (4)
+    // lookahead (4)
+    // lookahead2 (4)
+    // fresh (5)
+    // draw (5)
+    // draw2 (5)
+    // draw3 (5)
+    // effect (5)
+    // existStretch (5)
+    // setBtn (3)
+    // setBtnRect (3)
+    // getBtn (3)
+    // setBtnTool (3)
+    // eraseBtn (3)
+    // clearBtn (3)
+    // getBtnNow (3)
+    // setBtnNow (3)
+    command<cmd_eventWait>("eventWait", 3, 1),
+    command<cmd_eventWaitPT>("eventWaitPT", 3, 1),
+    command<cmd_eventWaitDD>("eventWaitDD", 4, 1),
+    command<cmd_eventWaitPD>("eventWaitPD", 4, 1),
+    // setPosition (8)
+    command<cmd_sp>("sp"),
+    command<cmd_sp_cut>("sp_cut"),
+    command<cmd_sp_st>("sp_st"),
+    // sp_mask (5)
+    command<cmd_spg>("spg"),
+    // sp_g (5)
+    // sp_d (5)
+    // sp_dx (5)
+    // ssp_set (5)
+    // ssp (5)
+    // ssp_reset (5)
+    // ssp_draw (5)
+    // logsp (6)
+    // logsp_reset (6)
+    // sp_b (5)
+    // sp_o (5)
+    // sp_ox (5)
+    // sp_cxy (5)
+    // sp_x (5)
+    // sp_y (5)
+    // sp_xy (5)
+    // sp_a (5)
+    // sp_w (5)
+    // sp_h (5)
+    // sp_wh (5)
+    // sp_rx (5)
+    // sp_ry (5)
+    // sp_rz (5)
+    // sp_rxyz (5)
+    // sp_l (5)
+    // sp_c (5)
+    command<cmd_sp_ref>("sp_ref"),
+    command<cmd_sp_exist>("sp_exist", 1, 1),
+    // sp_gixy (5)
+    // sp_giwh (5)
+    // sp_gsz (5)
+    // sp_gxy (5)
+    // sp_ga (5)
+    // sp_gwh (5)
+    // sp_go (5)
+    // sp_gcl (5)
+    // sp_gl (5)
+    // sp_gn (5)
+    // sp_gm (5)
+    command<cmd_img_gixy>("img_gixy", 2, 1),
+    // sp_neg (5)
+    // sp_gray (5)
+    // sp_rot (5)
+    // sp_bc (5)
+    // sp_color (5)
+    // sp_hsl (5)
+    // sp_blur (5)
+    // sp_mosaic (5)
+    command<cmd_sp_reload>("sp_reload"),
+    // theora_create (7)
+    // sp_ani (5)
+    // sp_ax (5)
+    // sp_ay (5)
+    // sp_axy (5)
+    // sp_aa (5)
+    // sp_axya (5)
+    // sp_aw (5)
+    // sp_ah (5)
+    // sp_awh (5)
+    // sp_arx (5)
+    // sp_ary (5)
+    // sp_arz (5)
+    // sp_arxyz (5)
+    // sp_al (5)
+    // sp_ac (5)
+    // sp_am (5)
+    // sp_ae (5)
+    // sp_alv (5)
+    // sp_qx (5)
+    // sp_qy (5)
+    command<cmd_sp_sv>("sp_sv"),
+    // sc_qx (5)
+    // sc_qy (5)
+    // sc_x (5)
+    // sc_y (5)
+    // sc_xy (5)
+    // sc_w (5)
+    // sc_h (5)
+    // sc_wh (5)
+    // sc_mb (5)
+    command<cmd_sd_create>("sd_create"),
+    command<cmd_sd>("sd"),
+    command<cmd_sd_load>("sd_load"),
+    command<cmd_sd_play>("sd_play"),
+    command<cmd_sd_pause>("sd_pause"),
+    command<cmd_sd_stop>("sd_stop"),
+    command<cmd_sd_volume>("sd_volume"),
+    command<cmd_sd_volume2>("sd_volume2"),
+    command<cmd_sd_panpot>("sd_panpot"),
+    command<cmd_sd_status>("sd_status", 1, 1),
+    command<cmd_sd_getFile>("sd_getFile", 1, 1),
+    command<cmd_sd_seekTime>("sd_seekTime"),
+    command<cmd_sd_nowTime>("sd_nowTime", 1, 1),
+    command<cmd_sd_totalTime>("sd_totalTime", 1, 1),
+    command<cmd_sd_loopTime>("sd_loopTime"),
+    command<cmd_sd_seekSample>("sd_seekSample"),
+    command<cmd_sd_nowSample>("sd_nowSample", 1, 1),
+    command<cmd_sd_totalSample>("sd_totalSample", 1, 1),
+    command<cmd_sd_loopSample>("sd_loopSample"),
+    // existFile2 (3)
+    // getWin64 (3)
+    // getArg (3)
+    // executeUnity (3)
+    // liveUnity (3)
+    // releaseUnity (3)
+    command<cmd_loadLua>("loadLua", 0, 1),
+    // loadSqu (2)
+    // systemMessage (3)
+    {},  // end of the list
+};
+
+}  // namespace
+
+std::span<const CommandEntry> builtinCommands() {
+  return {kBuiltinCommands, std::size(kBuiltinCommands) - 1};
+}
+
+std::span<const CommandEntry> engineCommands() {
+  return {kEngineCommands, std::size(kEngineCommands) - 1};
+}

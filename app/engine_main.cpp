@@ -1,0 +1,41 @@
+// Process entry: command-line options, the language flag and the engine run.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "script/core/line_loop.h"
+#include "shell/shell.h"
+#include "app/startup.h"
+
+namespace {
+
+constexpr char kVersionLine[] = "Amberlight Corvina Chapter engine 0.1\n";
+
+}  // namespace
+
+int engineMain(int argc, char** argv) {
+  g_commandLine.clear();
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 && std::strcmp(argv[i], "--version") == 0) {
+      std::fputs(kVersionLine, stdout);
+      return 0;
+    }
+    // The game folder is the current folder: --game changes into it before anything else.
+    if (i > 0 && std::strcmp(argv[i], "--game") == 0 && i + 1 < argc) {
+      if (chdir(argv[i + 1]) != 0) {
+        std::fprintf(stderr, "--game %s: %s\n", argv[i + 1], std::strerror(errno));
+        return 1;
+      }
+      ++i;
+      continue;
+    }
+    if (std::strcmp(argv[i], "LC=0") == 0) g_useLocalLanguage = 0;
+    g_commandLine.emplace_back(argv[i]);
+  }
+  runScriptEngine();
+  destroyWindows();
+  std::fflush(stdout);
+  return 0;
+}

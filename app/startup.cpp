@@ -1,0 +1,86 @@
+// Engine start-up and teardown.
+#include "app/startup.h"
+
+#include <ctime>
+
+#include "graphics/graphics.h"
+#include "images/images.h"
+#include "platform/clock.h"
+#include "runtime/crc.h"
+#include "runtime/log.h"
+#include "script/archive/archive.h"
+#include "script/host/command_table.h"
+#include "script/core/control_flow.h"
+#include "script/core/line_loop.h"
+#include "script/commands/random.h"
+#include "script/core/script_cp932.h"
+#include "script/core/script_loader.h"
+#include "script/commands/text_buffer.h"
+#include "script/core/variables.h"
+#include "sound/sound.h"
+
+std::vector<std::string> g_commandLine;
+uint32_t g_sessionStart;
+boost::unordered_flat_set<uint32_t> g_lineStartForbidden;
+
+namespace {
+
+// 、 。 ） 」 』 as Shift-JIS codes and as UTF-16 code units.
+constexpr uint32_t kLineStartForbidden[] = {0x8141, 0x8142, 0x816A, 0x8176, 0x8178,
+                                            0x3001, 0x3002, 0xFF09, 0x300D, 0x300F};
+
+}  // namespace
+
+int startScriptEngine() {
+  g_startScriptKey = crc64_hash(g_levelScriptNames[0]);
+  g_secondScriptKey = crc64_hash(g_levelScriptNames[1]);
+  if (!g_labelMap.empty()) return 1;
+
+  seedRandom(static_cast<uint32_t>(std::time(nullptr)));
+  readArchiveIndex();
+  initImageTables();
+  registerCommands(g_commandMap);
+  g_lineStartForbidden.insert(std::begin(kLineStartForbidden), std::end(kLineStartForbidden));
+
+  if (!loadScriptArchives(g_useLocalLanguage) || g_quitRequest) return 0;
+  if (!g_loadedScripts.contains(g_startScriptKey)) {
+    reportError(kStartScriptMissing);
+    return 0;
+  }
+  if (!readScript(g_startScriptKey, g_scriptLevels[0])) return 0;
+  const bool hasSecond = g_scriptIndexPresent ? g_scriptFileIndex.contains(g_secondScriptKey)
+                                              : g_scriptNames.contains(g_secondScriptKey);
+  if (hasSecond && !readScript(g_secondScriptKey, g_scriptLevels[1])) return 0;
+  g_sessionStart = timeGetTime();
+  return 1;
+}
+
+void clearSessionContainers() {
+  clearControlFlowState();
+  clearSubroutineState();
+  clearTextBuffers();
+  g_userFunctionNames.clear();
+}
+
+void teardownScriptEngine() {
+  clearSessionContainers();
+  shutdownRenderer();
+  shutdownSound();
+  for (auto& level : g_scriptLevels) level.clear();
+  g_lineStartForbidden.clear();
+  g_intVariables.clear();
+  g_stringVariables.clear();
+  g_labelMap.clear();
+  g_scriptNames.clear();
+  g_loadedScripts.clear();
+  g_currentReadState = nullptr;
+  g_dataFileIndex.clear();
+  g_scriptFileIndex.clear();
+}
+
+int runScriptEngine() {
+  if (!startScriptEngine()) return 0;
+  runLineLoop();
+  teardownScriptEngine();
+  return 1;
+}

@@ -1,0 +1,31 @@
+// The run-time library's linear congruential generator, written here so that a seed gives
+// the same sequence as the original platform.
+#include "script/commands/random.h"
+
+#include <ctime>
+
+namespace {
+
+thread_local uint32_t t_state = 1;
+thread_local bool t_seeded = false;
+
+}  // namespace
+
+void seedRandom(uint32_t seed) {
+  t_state = seed;
+  t_seeded = true;
+}
+
+int nextRandom() {
+  if (!t_seeded) seedRandom(static_cast<uint32_t>(std::time(nullptr)));
+  t_state = t_state * 214013u + 2531011u;
+  return static_cast<int>((t_state >> 16) & 0x7FFF);
+}
+
+int32_t randomInRange(int32_t min, int32_t max) {
+  // 32-bit wrapping arithmetic throughout, as the original computes it.
+  const int32_t span = static_cast<int32_t>(static_cast<uint32_t>(max) - static_cast<uint32_t>(min) + 1u);
+  const int32_t r = nextRandom();
+  if (span == 0) return min;  // max + 1 == min: no range, and no division by zero
+  return static_cast<int32_t>(static_cast<uint32_t>(min) + static_cast<uint32_t>(r % span));
+}

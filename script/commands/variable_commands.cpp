@@ -1,0 +1,125 @@
+// int and string declare named variables; variableExist tests a reference, variableErase
+// removes a named variable.
+#include "script/commands/variable_commands.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/keyvalue.h"
+#include "script/host/command_table.h"
+#include "script/core/control_flow.h"
+#include "script/core/error_report.h"
+#include "script/core/expression.h"
+#include "script/core/script_cp932.h"
+#include "script/host/script_host_messages.h"
+#include "script/core/tokenizer.h"
+#include "script/core/variables.h"
+
+namespace {
+
+// Index of the first "=" outside double-byte characters, or npos.
+size_t findEquals(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (isScriptLeadByte(c)) ++i;
+    else if (c == '=') return i;
+  }
+  return std::string_view::npos;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && isScriptBlank(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && isScriptBlank(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return text;
+}
+
+// Each declaration: the text before "=" evaluates to the name (a bare word names itself,
+// $n the variable whose name $n holds); the text after it, when present, to the value.
+void declare(const char* text, int length, bool integer) {
+  if (length <= 0) return;
+  ScriptArgCell name, value;
+  for (const std::string& piece : splitQuoted(text, static_cast<size_t>(length), ',')) {
+    const std::string_view whole(piece);
+    const size_t eq = findEquals(whole);
+    const std::string_view nameText = trimmed(whole.substr(0, eq));
+    evaluateExpressionInto(name, nameText.data(), nameText.size());
+    if (name.text.empty()) {
+      // A number or an empty text names nothing.
+      errorc(kBadVariable, 1);
+      continue;
+    }
+    if (integer) {
+      int32_t* v = declareIntVariable(name.text);
+      if (eq == std::string_view::npos) continue;
+      const std::string_view rest = whole.substr(eq + 1);
+      evaluateExpressionInto(value, rest.data(), rest.size());
+      *v = truncateToInt32(value.number);
+    } else {
+      std::string* v = declareStringVariable(name.text);
+      if (eq == std::string_view::npos) continue;
+      const std::string_view rest = whole.substr(eq + 1);
+      evaluateExpressionInto(value, rest.data(), rest.size());
+      *v = value.type == 1 ? value.text : std::string();
+    }
+  }
+}
+
+bool referenceResolves(const std::string& ref) {
+  if (ref.empty()) return false;
+  if (ref[0] == '$') return parseStringVariable(ref.data(), ref.size()) != nullptr;
+  if (ref[0] == '%') return parseIntVariable(ref.data(), ref.size()) != nullptr;
+  return false;
+}
+
+}  // namespace
+
+void handleInt(const char* text, int length) {
+  setCommandName("int");
+  declare(text, length, true);
+}
+
+void handleString(const char* text, int length) {
+  setCommandName("string");
+  declare(text, length, false);
+}
+
+void handleVariableExist(const char* text, int length) {
+  setCommandName("variableExist");
+  const std::vector<std::string> pieces = splitQuoted(text, length > 0 ? static_cast<size_t>(length) : 0, ',');
+  if (pieces.size() < 2) {
+    errorc(kErrorArgumentCount, 1);
+    return;
+  }
+  int32_t* result = parseIntVariable(pieces[0].data(), pieces[0].size());
+  if (!result) {
+    errorc(kBadIntVariable, 1);
+    return;
+  }
+  *result = referenceResolves(pieces[1]) ? 1 : 0;
+}
+
+void handleVariableErase(const char* text, int length) {
+  setCommandName("variableErase");
+  const std::vector<std::string> pieces = splitQuoted(text, length > 0 ? static_cast<size_t>(length) : 0, ',');
+  if (pieces.empty()) {
+    errorc(kErrorArgumentCount, 1);
+    return;
+  }
+  const std::string& ref = pieces[0];
+  // Only a plain name is erased (the text after the sigil exactly as written): a register
+  // or an indirection resolves but names no entry.
+  if (ref[0] == '%') {
+    if (!parseIntVariable(ref.data(), ref.size())) return;
+    auto it = g_intVariables.find(std::string_view(ref).substr(1));
+    if (it == g_intVariables.end()) return;
+    forgetLoopVariable(&it->second);
+    g_intVariables.erase(it);
+  } else if (ref[0] == '$') {
+    if (!parseStringVariable(ref.data(), ref.size())) return;
+    auto it = g_stringVariables.find(std::string_view(ref).substr(1));
+    if (it != g_stringVariables.end()) g_stringVariables.erase(it);
+  } else {
+    errorc(kBadVariable, 1);
+  }
+}

@@ -1,0 +1,123 @@
+// Error reports and the script location that heads them.
+#include "script/core/error_report.h"
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/convert.h"
+#include "runtime/log.h"
+#include "runtime/messages.h"
+#include "runtime/paths.h"
+#include "script/host/command_table.h"
+#include "script/core/expression.h"
+#include "script/core/labels.h"
+#include "script/core/line_loop.h"
+#include "script/host/script_host.h"
+#include "script/core/subroutines.h"
+
+namespace {
+
+std::string scriptDisplayName(uint64_t key) {
+  auto it = g_scriptNames.find(key);
+  return it != g_scriptNames.end() ? it->second : ulltos32(key);
+}
+
+const char* levelName() {
+  if (g_currentLevel < 0 || g_currentLevel > 2 || !g_levelScriptNames[g_currentLevel]) return "";
+  return g_levelScriptNames[g_currentLevel];
+}
+
+// A chunk's source as a player would name it: without the "@" of a file chunk and
+// relative to the game folder.
+std::string chunkSource(const char* source) {
+  if (!source) return {};
+  if (*source == '@') ++source;
+  size_t n = std::strlen(g_gameFolder);
+  if (n && std::strncmp(source, g_gameFolder, n) == 0) source += n;
+  return source;
+}
+
+void appendLuaTraceback(std::string& text) {
+  lua_State* state = static_cast<lua_State*>(g_scriptHost.currentVm);
+  if (!state) return;
+  lua_Debug ar;
+  for (int level = 1; lua_getstack(state, level, &ar); ++level) {
+    lua_getinfo(state, "nSl", &ar);
+    text += "\n\t";
+    text += chunkSource(ar.source);
+    text += ':';
+    text += std::to_string(ar.currentline);
+    text += ": ";
+    text += ar.name ? ar.name : "main";
+  }
+}
+
+}  // namespace
+
+std::string formatScriptLocation(const std::string& message) {
+  std::string text = std::to_string(static_cast<int>(g_scriptHost.hostKind));
+  text += kFullWidthColon;
+  if (g_scriptHost.hostKind == kHostOwnScript) {
+    if (g_currentFunction) {
+      text += g_currentFunction->name;
+      text += ' ';
+    }
+    text += message;
+    text += "\r\n";
+    // Open gosub frames, oldest first: the script each returns to and its resume line.
+    size_t frames = g_callDepth > 0 ? static_cast<size_t>(g_callDepth) : 0;
+    frames = std::min({frames, g_gosubStack.size(), g_gosubKeyStack.size()});
+    for (size_t i = 0; i < frames; ++i) {
+      text += scriptDisplayName(g_gosubKeyStack[i]);
+      text += '[';
+      text += std::to_string(static_cast<int64_t>(g_gosubStack[i].resumeLine) + 1);
+      text += "]\r\n";
+    }
+    text += levelName();
+    text += '[';
+    text += std::to_string(static_cast<int64_t>(g_currentLine) + 1);
+    text += "] ";
+    text += currentCommandName;
+    return text;
+  }
+  text += currentCommandName;
+  text += ' ';
+  text += message;
+  if (g_scriptHost.hostKind == kHostLua) appendLuaTraceback(text);
+  return text;
+}
+
+void errorc(std::string message, int fatal) {
+  std::string located = formatScriptLocation(message);
+  if (fatal) {
+    reportError(located);
+  } else {
+    located += '\n';
+    std::fwrite(located.data(), 1, located.size(), stdout);
+    std::fflush(stdout);
+  }
+}
+
+void errord(std::string message, int fatal) {
+  if (fatal) {
+    reportError(message);
+  } else {
+    message += '\n';
+    std::fwrite(message.data(), 1, message.size(), stdout);
+    std::fflush(stdout);
+  }
+}
+
+void reportScriptError(const std::string& message) {
+  std::string text = levelName();
+  text += '[';
+  text += std::to_string(g_currentLine);
+  text += "] ";
+  text += g_exprSource;
+  text += kReferenceMark;
+  text += message;
+  reportError(text);
+}

@@ -1,0 +1,247 @@
+// The line loop: walks the current script level statement by statement and dispatches
+// every command name; also the inline commands of message text and script switches.
+#include "script/core/line_loop.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "runtime/convert.h"
+#include "runtime/crc.h"
+#include "script/host/command_table.h"
+#include "script/core/control_flow.h"
+#include "script/core/error_report.h"
+#include "script/core/flow_messages.h"
+#include "script/host/function_binding.h"
+#include "script/core/script_cp932.h"
+#include "script/core/script_loader.h"
+#include "script/core/subroutines.h"
+
+std::vector<ScriptLine> g_scriptLevels[3];
+uint64_t g_currentScriptKey;
+char g_currentScriptName[128];
+uint64_t g_startScriptKey;
+uint64_t g_secondScriptKey;
+const uint64_t* g_levelScriptKeys[3] = {&g_startScriptKey, &g_secondScriptKey, &g_currentScriptKey};
+const char* g_levelScriptNames[3] = {"script/0.txt", "script/1.txt", g_currentScriptName};
+
+int g_currentLevel;
+int32_t g_currentLine;
+int g_tokenIndex;
+int g_tokenCount;
+int g_jumpFlag;
+int g_levelSwitch;
+uint32_t g_pendingLabel;
+int g_skipToNext;
+int g_quitRequest;
+
+LabelEntry* g_currentFunction;
+char g_callArgs[256];
+int g_callArgsLength;
+
+int32_t g_preparedMessageLine = -1;
+int32_t g_messageStartLine;
+uint32_t g_preMessGosub;
+uint32_t g_sufMessGosub;
+ReadBlockMap* g_currentReadState;
+
+int g_jumpMode;
+int g_useLocalLanguage = 1;
+boost::unordered_flat_set<uint32_t> g_userFunctionNames;
+
+namespace {
+
+constexpr size_t kInlineNameMax = 31;
+constexpr size_t kInlineArgumentMax = 127;
+
+ReadBlockMap& readStateOf(uint64_t key) {
+  static ReadBlockMap none;
+  auto it = g_loadedScripts.find(key);
+  return it != g_loadedScripts.end() ? it->second : none;
+}
+
+uint32_t nameHash(std::string_view name) { return crc32_hash2(name.data(), static_cast<unsigned>(name.size())); }
+
+void reportUnknownCommand(std::string_view name) {
+  setCommandName(std::string(name).c_str());
+  errorc(kUnknownCommand, 1);
+}
+
+// The statement at g_tokenIndex of the current line, by name hash: a command, a user
+// routine declared with defsub, a bound Lua / Squirrel function.
+void dispatchStatement(const std::string& name, const std::string& argument) {
+  const uint32_t h = nameHash(name);
+  const int length = static_cast<int>(argument.size());
+  if (auto it = g_commandMap.find(h); it != g_commandMap.end()) {
+    it->second(argument.c_str(), length);
+    return;
+  }
+  if (g_userFunctionNames.contains(h)) {
+    setCommandName(name.c_str());
+    callUserFunction(h, argument.c_str(), length);
+    return;
+  }
+  if (ScriptFunctionBinding* f = findScriptFunction(h)) {
+    invokeScriptFunction(*f, argument.c_str(), length);
+    return;
+  }
+  reportUnknownCommand(name);
+}
+
+// Calls the label a restored position asked for once the level switch is done.
+void callPendingLabel() {
+  const uint32_t label = g_pendingLabel;
+  g_pendingLabel = 0;
+  if (!gosubToLabel(label) && !g_labelMap.contains(label)) errorc(ulltos32(label) + kLabelMissing, 1);
+}
+
+// Carries out a switch of script level that a command asked for.
+void switchLevels() {
+  while (g_levelSwitch != 0) {
+    if (g_pendingLabel && g_jumpFlag == 2) {
+      callPendingLabel();
+      if (g_levelSwitch == 0) return;
+    }
+    if (g_levelSwitch == 4) {
+      g_currentLevel = 2;
+      g_scriptLevels[2].clear();
+      readScript(g_currentScriptKey, g_scriptLevels[2]);
+    } else {
+      g_currentLevel = g_levelSwitch - 1;
+    }
+    g_currentReadState = &readStateOf(*g_levelScriptKeys[g_currentLevel]);
+    g_levelSwitch = 0;
+    if (g_pendingLabel) callPendingLabel();
+  }
+}
+
+// While break skips the rest of a for loop only the loop nesting is followed; the
+// "next" that closes the skipped loop ends the skip.
+void skipStatement(const std::string& name, int& nesting) {
+  if (name == "for") {
+    ++nesting;
+  } else if (name == "next" && --nesting < 0) {
+    nesting = 0;
+    if (auto it = g_commandMap.find(nameHash("next")); it != g_commandMap.end()) it->second("", 0);
+  }
+}
+
+const std::string kEmpty;
+
+// A message line met for the first time calls the pre-message routine, which returns to
+// this same line; met again, the line is laid out. False when no routine was called.
+bool callPreMessageRoutine() {
+  if (!g_preMessGosub || g_currentLine == g_preparedMessageLine) return false;
+  g_messageStartLine = g_preparedMessageLine = g_currentLine;
+  --g_currentLine;  // the routine returns to the line before, so the loop re-enters this one
+  if (gosubToLabel(g_preMessGosub)) return true;
+  ++g_currentLine;
+  return false;
+}
+
+}  // namespace
+
+int runLineLoop() {
+  g_currentReadState = &readStateOf(g_startScriptKey);
+  int nesting = 0;
+  while (g_currentLine < static_cast<int32_t>(g_scriptLevels[g_currentLevel].size())) {
+    if (g_currentLine < 0) g_currentLine = 0;
+    const ScriptLine* line = &g_scriptLevels[g_currentLevel][g_currentLine];
+    if (line->empty() || (*line)[0].empty()) {
+      ++g_currentLine;
+      continue;
+    }
+    if (g_jumpFlag)
+      g_jumpFlag = 0;
+    else
+      g_tokenIndex = 0;
+    g_tokenCount = static_cast<int>(line->size());
+    bool lineDone = false;
+    while (!lineDone && g_tokenIndex < g_tokenCount) {
+      // A level switch may have replaced the lines: look the line up again each time.
+      const auto& lines = g_scriptLevels[g_currentLevel];
+      if (g_currentLine >= static_cast<int32_t>(lines.size()) || g_tokenIndex >= static_cast<int>(lines[g_currentLine].size()))
+        break;
+      line = &lines[g_currentLine];
+      const std::string& t = (*line)[g_tokenIndex];
+      const unsigned char c = t.empty() ? 0 : static_cast<unsigned char>(t[0]);
+      if (isStatementStart(c)) {
+        const std::string& argument = g_tokenIndex + 1 < static_cast<int>(line->size()) ? (*line)[g_tokenIndex + 1] : kEmpty;
+        if (g_skipToNext) {
+          skipStatement(t, nesting);
+        } else {
+          dispatchStatement(t, argument);
+          if (g_quitRequest) return 0;
+          switchLevels();
+          if (g_jumpFlag) lineDone = true;
+        }
+      } else if (c != '*' && c != 0 && !g_skipToNext) {
+        lineDone = true;
+        if (callPreMessageRoutine()) {
+          switchLevels();
+        } else {
+          g_preparedMessageLine = -1;
+          if (!runMessageLine(*line)) return 0;
+        }
+      }
+      if (!lineDone) g_tokenIndex += 2;
+    }
+    ++g_currentLine;
+  }
+  return 1;
+}
+
+// Message lines are laid out by the message subsystem; until it exists they show nothing.
+int runMessageLine(const ScriptLine&) { return 1; }
+
+int runInlineCommand(const char* text, int& position, int end) {
+  int p = position + 1;
+  const int nameStart = p;
+  while (p < end && isNameByte(static_cast<unsigned char>(text[p]))) ++p;
+  const std::string_view name(text + nameStart, p - nameStart);
+  auto it = name.size() <= kInlineNameMax ? g_commandMap.find(nameHash(name)) : g_commandMap.end();
+  if (it == g_commandMap.end()) {
+    reportUnknownCommand(name);
+    position = p;
+    return 1;
+  }
+  const int argumentStart = p;
+  while (p < end && text[p] != ']') p += isScriptLeadByte(static_cast<unsigned char>(text[p])) ? 2 : 1;
+  if (p > end) p = end;
+  // Longer argument texts are cut at the limit, never inside a double-byte character.
+  size_t length = 0;
+  for (int q = argumentStart; q < p;) {
+    int step = isScriptLeadByte(static_cast<unsigned char>(text[q])) ? 2 : 1;
+    if (q + step > p) step = p - q;
+    if (length + step > kInlineArgumentMax) break;
+    length += step;
+    q += step;
+  }
+  char argument[kInlineArgumentMax + 1];
+  std::memcpy(argument, text + argumentStart, length);
+  argument[length] = 0;
+  it->second(argument, static_cast<int>(length));
+  if (g_quitRequest) return 0;
+  position = p < end ? p : end + 1;
+  return 1;
+}
+
+void requestScriptSwitch(uint64_t key) {
+  if (key == *g_levelScriptKeys[0]) {
+    g_levelSwitch = 1;
+  } else if (key == *g_levelScriptKeys[1]) {
+    g_levelSwitch = 2;
+  } else if (key == g_currentScriptKey) {
+    g_levelSwitch = 3;
+  } else {
+    // A script that was never loaded has no lines to continue in: stay where we are.
+    auto it = g_scriptNames.find(key);
+    if (it == g_scriptNames.end()) {
+      errorc(ulltos32(key) + kBadScriptHash, 1);
+      return;
+    }
+    g_currentScriptKey = key;
+    g_levelSwitch = 4;
+    std::snprintf(g_currentScriptName, sizeof g_currentScriptName, "%s", it->second.c_str());
+  }
+}

@@ -1,0 +1,123 @@
+// Script archives: the script index, reading one script and loading all of them.
+#include "script/core/script_loader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include <zlib.h>
+
+#include "runtime/convert.h"
+#include "runtime/crc.h"
+#include "runtime/files.h"
+#include "runtime/game_info.h"
+#include "runtime/paths.h"
+#include "script/archive/archive.h"
+#include "script/host/command_table.h"
+#include "script/core/error_report.h"
+#include "script/core/script_cp932.h"
+
+int g_scriptIndexPresent;
+uint64_t g_titleHash;
+boost::unordered_flat_map<uint64_t, ReadBlockMap> g_loadedScripts;
+
+uint32_t scriptMaskKey(uint64_t key) { return static_cast<uint32_t>(key) ^ static_cast<uint32_t>(g_titleHash); }
+
+int readScriptIndex(const char* path, ArchiveIndex& index) { return readArchiveIndexFile(path, index); }
+
+namespace {
+
+// zlib cannot expand data by more than about 1032 to 1; a larger unpacked size is a corrupt entry.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+std::string scriptArchiveName(int number, int useLocalLanguage) {
+  if (number == 0) return std::string(g_gameFolder) + (useLocalLanguage ? kScriptArchiveLocal : kScriptArchiveEnglish);
+  char name[512];
+  std::snprintf(name, sizeof name, kScriptArchiveFormat, g_gameFolder, useLocalLanguage ? "" : "E", number);
+  return name;
+}
+
+}  // namespace
+
+int readScript(uint64_t key, std::vector<ScriptLine>& lines) {
+  auto it = g_scriptIndexPresent ? g_scriptFileIndex.find(key) : g_scriptFileIndex.end();
+  if (it == g_scriptFileIndex.end()) {
+    errord(ulltos32(key) + kBadScriptHash, 1);
+    return 0;
+  }
+  const ArchiveEntry& entry = it->second;
+  FILE* f = openHostFile(entry.archivePath, "rb");
+  if (!f) {
+    errord(std::string("readScript ") + entry.archivePath + " " + std::strerror(errno), 1);
+    return 0;
+  }
+  // The index may be corrupt: the data must lie inside the file and be able to inflate to
+  // the unpacked size before anything is allocated for it.
+  long fileLength = (std::fseek(f, 0, SEEK_END) == 0) ? std::ftell(f) : -1;
+  const uint64_t end = uint64_t{entry.offset} + entry.storedSize;
+  if (fileLength < 0 || end > static_cast<uint64_t>(fileLength) ||
+      uint64_t{entry.unpackedSize} > uint64_t{entry.storedSize} * kMaxInflateRatio + 64) {
+    std::fclose(f);
+    errord(ulltos32(key) + kScriptReadFailed, 1);
+    return 0;
+  }
+  std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[entry.storedSize ? entry.storedSize : 1]);
+  if (!block) {
+    std::fclose(f);
+    errord(kScriptMemoryFailed, 1);
+    return 0;
+  }
+  const bool readOk = std::fseek(f, static_cast<long>(entry.offset), SEEK_SET) == 0 &&
+                      std::fread(block.get(), 1, entry.storedSize, f) == entry.storedSize;
+  std::fclose(f);
+  if (!readOk) {
+    errord(ulltos32(key) + kScriptReadFailed, 1);
+    return 0;
+  }
+  if (entry.storedSize > 3) {
+    const uint32_t mask = scriptMaskKey(key);
+    for (uint32_t i = 0; i + 4 <= entry.storedSize; i += 4) {
+      unsigned char* w = block.get() + i;
+      uint32_t v = w[0] | (w[1] << 8) | (w[2] << 16) | (uint32_t{w[3]} << 24);
+      v ^= mask;
+      w[0] = static_cast<unsigned char>(v);
+      w[1] = static_cast<unsigned char>(v >> 8);
+      w[2] = static_cast<unsigned char>(v >> 16);
+      w[3] = static_cast<unsigned char>(v >> 24);
+    }
+  }
+  const uint64_t room = uint64_t{entry.unpackedSize} * 2 + 1;
+  char* buffer = room <= 0xFFFFFFFFu ? getWorkBuffer(static_cast<uint32_t>(room)) : nullptr;
+  if (!buffer) {
+    errord(kScriptMemoryFailed, 1);
+    return 0;
+  }
+  uLongf length = entry.unpackedSize;
+  if (uncompress(reinterpret_cast<Bytef*>(buffer), &length, block.get(), entry.storedSize) != Z_OK) {
+    errord(ulltos32(key) + kScriptReadFailed, 1);
+    return 0;
+  }
+  block.reset();
+  std::snprintf(currentCommandName, sizeof currentCommandName, "%s", ulltos32(key).c_str());
+  tokenizeScriptText(buffer, static_cast<int>(length), lines);
+  return 1;
+}
+
+int loadScriptArchives(int useLocalLanguage) {
+  for (int number = 0; number < kArchiveFileCount; ++number) {
+    const std::string path = scriptArchiveName(number, useLocalLanguage);
+    if (!readScriptIndex(path.c_str(), g_scriptFileIndex)) continue;
+    g_scriptIndexPresent = 1;
+    g_titleHash = crc64_hash(kGameTitle);
+    std::vector<ScriptLine> lines;
+    for (const auto& [key, entry] : g_scriptFileIndex) {
+      if (!readScript(key, lines)) return 0;
+      ReadBlockMap& readState = g_loadedScripts[key];
+      if (!scanLabels(key, lines, g_labelMap, g_scriptNames, readState)) return 0;
+      lines.clear();
+    }
+  }
+  return 1;
+}

@@ -1,0 +1,28 @@
+// The command map and its registration.
+#include "script/host/command_table.h"
+
+#include <cstring>
+
+#include "runtime/crc.h"
+
+char currentCommandName[128];
+CommandMap g_commandMap;
+
+void setCommandName(const char* name) {
+  size_t n = strnlen(name, sizeof(currentCommandName) - 1);
+  memcpy(currentCommandName, name, n);
+  currentCommandName[n] = 0;
+}
+
+void registerCommand(CommandMap& map, const char* name, CommandHandler handler) {
+  map[crc32_hash(name)] = handler;
+}
+
+void registerBuiltinCommands(CommandMap& map) {
+  for (const CommandEntry& entry : builtinCommands()) registerCommand(map, entry.name, entry.handler);
+}
+
+void registerCommands(CommandMap& map) {
+  registerBuiltinCommands(map);
+  for (const CommandEntry& entry : engineCommands()) registerCommand(map, entry.name, entry.handler);
+}

@@ -1,8 +1,0 @@
-// Commands that act on the line loop itself.
-#include "script/command_table.h"
-#include "script/line_loop.h"
-
-void cmd_end(void* vm) {
-  setCommandName("end");
-  g_scriptHost.endScript(vm);
-}

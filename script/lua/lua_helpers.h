@@ -1,0 +1,19 @@
+// The helper functions that every Lua state (and Squirrel VM) gets as globals, in their
+// registration order. Most are also built-in commands of the own script; the others
+// exist for Lua and Squirrel only.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "script/host/command_table.h"
+
+struct ScriptHelperFunction {
+  const char* name;
+  CommandBody body;        // null while the function is not built (it is then not registered)
+  int8_t luaResults;       // values the Lua entry returns
+  int8_t squirrelResults;  // values the Squirrel entry returns
+};
+
+// The 47 helpers in registration order. Those that are built-in commands take the body
+// and result counts of their registration line.
+std::span<const ScriptHelperFunction> scriptHelperFunctions();

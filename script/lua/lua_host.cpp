@@ -1,0 +1,211 @@
+// The one Lua state: its creation with the engine's globals, running Lua files, failure
+// reports, and the entries through which Lua calls command bodies.
+#include "script/lua/lua_host.h"
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include <lua.hpp>
+
+#include "runtime/paths.h"
+#include "script/archive/archive.h"
+#include "script/host/command_table.h"
+#include "script/core/error_report.h"
+#include "script/lua/lua_dbcs_string.h"
+#include "script/lua/lua_helpers.h"
+#include "script/lua/lua_host_internal.h"
+#include "script/lua/lua_loaders.h"
+#include "script/core/script_cp932.h"
+#include "script/core/tokenizer.h"
+
+lua_State* g_pLuaState = nullptr;
+
+namespace {
+
+int g_luaDepth = 0;           // engine calls into Lua now running
+bool g_closeRequested = false;  // close g_pLuaState once g_luaDepth is back to 0
+char g_closeMarker;           // its address is the marker error value
+
+void closeLuaStateNow() {
+  g_closeRequested = false;
+  if (g_pLuaState) {
+    lua_close(g_pLuaState);
+    g_pLuaState = nullptr;
+  }
+}
+
+// --- Entries of command bodies -------------------------------------------------------
+
+// Lua calls C functions without knowing which command they stand for, and the globals
+// carry no upvalues: each registered function is one instantiation of luaEntry<N>, and
+// slot N says which body it runs.
+struct LuaEntrySlot {
+  CommandBody body;
+  int results;
+};
+constexpr size_t kMaxLuaEntries = 512;
+LuaEntrySlot g_entrySlots[kMaxLuaEntries];
+size_t g_entrySlotCount = 0;
+
+template <size_t N>
+int luaEntry(lua_State* L) {
+  const LuaEntrySlot& slot = g_entrySlots[N];
+  // Reports locate the call in the thread that made it (a coroutine has a stack of its own).
+  bool fromLua = g_scriptHost.hostKind == kHostLua;
+  void* vm = g_scriptHost.currentVm;
+  if (fromLua) g_scriptHost.currentVm = L;
+  slot.body(L);
+  if (fromLua && g_scriptHost.hostKind == kHostLua) g_scriptHost.currentVm = vm;
+  // The state is to be closed (end, or a failure further in): stop the Lua code here.
+  if (g_closeRequested) {
+    pushLuaCloseMarker(L);
+    return lua_error(L);
+  }
+  // A fixed count: when the body pushed fewer values the ones below are handed back, as
+  // Lua does; a stack shorter than the count is padded with nil.
+  if (lua_gettop(L) < slot.results && lua_checkstack(L, slot.results)) lua_settop(L, slot.results);
+  return slot.results;
+}
+
+template <size_t... I>
+constexpr std::array<lua_CFunction, sizeof...(I)> makeEntries(std::index_sequence<I...>) {
+  return {&luaEntry<I>...};
+}
+constexpr std::array<lua_CFunction, kMaxLuaEntries> kLuaEntries = makeEntries(std::make_index_sequence<kMaxLuaEntries>());
+
+// --- Running files -------------------------------------------------------------------
+
+// Message handler of a file run: a traceback for a text message.
+int fileMessageHandler(lua_State* L) {
+  if (isLuaCloseMarker(L, 1)) return 1;
+  if (const char* msg = lua_tostring(L, 1)) {
+    luaL_traceback(L, L, msg, 1);
+  } else if (!lua_isnoneornil(L, 1) && !luaL_callmeta(L, 1, "__tostring")) {
+    lua_pushliteral(L, "(no error message)");
+  }
+  return 1;
+}
+
+void appendLine(void* context, const char* line, int length, int) {
+  std::string& out = *static_cast<std::string*>(context);
+  out.append(line, static_cast<size_t>(length));
+  out.push_back('\n');
+}
+
+}  // namespace
+
+void enterLua() { ++g_luaDepth; }
+
+void leaveLua() {
+  if (g_luaDepth > 0) --g_luaDepth;
+  if (g_luaDepth == 0 && g_closeRequested) closeLuaStateNow();
+}
+
+void requestLuaStateClose() { g_closeRequested = true; }
+bool luaStateCloseRequested() { return g_closeRequested; }
+
+void restoreHost(const ScriptHostTable& saved) {
+  if (saved.hostKind == kHostOwnScript)
+    switchHostToOwn();
+  else
+    g_scriptHost = saved;
+}
+
+void pushLuaCloseMarker(lua_State* L) { lua_pushlightuserdata(L, &g_closeMarker); }
+
+bool isLuaCloseMarker(lua_State* L, int index) {
+  return lua_type(L, index) == LUA_TLIGHTUSERDATA && lua_touserdata(L, index) == &g_closeMarker;
+}
+
+void registerLuaFunction(lua_State* L, const char* name, CommandBody body, int results) {
+  if (!body || g_entrySlotCount >= kMaxLuaEntries) return;
+  size_t n = g_entrySlotCount++;
+  g_entrySlots[n] = LuaEntrySlot{body, results};
+  lua_pushcclosure(L, kLuaEntries[n], 0);
+  lua_setglobal(L, name);
+}
+
+lua_State* createLuaState() {
+  lua_State* L = luaL_newstate();
+  if (!L) return nullptr;
+  luaL_openlibs(L);
+  openLuaDbcsString(L);
+  openLuaLoaders(L);
+  // Registered after the standard libraries, so print and error replace the base ones.
+  g_entrySlotCount = 0;  // only one state lives at a time
+  for (const ScriptHelperFunction& h : scriptHelperFunctions()) registerLuaFunction(L, h.name, h.body, h.luaResults);
+  return L;
+}
+
+lua_State* ensureLuaState() {
+  if (g_pLuaState) return g_pLuaState;
+  lua_State* L = createLuaState();
+  if (!L) return nullptr;
+  for (const CommandEntry& e : engineCommands())
+    if (!e.ownScriptOnly) registerLuaFunction(L, e.name, e.body, e.luaResults);
+  g_pLuaState = L;
+  return L;
+}
+
+int reportLuaFailure(lua_State*& state, int status) {
+  if (status == LUA_OK || !state || lua_isnil(state, -1)) return 1;
+  if (!isLuaCloseMarker(state, -1)) {
+    const char* msg = lua_tostring(state, -1);
+    errorc(msg ? msg : "(error object is not a string)", 1);
+  }
+  lua_settop(state, -2);
+  lua_gc(state, LUA_GCCOLLECT, 0);
+  // Closed now when no Lua code is running, else once the outermost call has returned.
+  requestLuaStateClose();
+  if (g_luaDepth == 0) {
+    closeLuaStateNow();
+    state = nullptr;
+  }
+  return 0;
+}
+
+void runLuaFile(lua_State*& state, const char* fileName, int fromOwnScript) {
+  if (!state) return;
+  std::string text;
+  if (!loadFileToString(fileName, text)) return;  // the file opener has reported it
+  splitPath(g_pathParts, fileName, 0, "/");
+  std::string source;
+  source.reserve(text.size() + 64);
+  splitScriptLines(text.data(), static_cast<int>(text.size()), appendLine, &source);
+  text.clear();
+
+  enterLua();
+  lua_State* L = state;
+  int top = lua_gettop(L);
+  int status = loadLuaText(L, source.data(), source.size(), fileName, nullptr);
+  if (status == LUA_OK) {
+    ScriptHostTable saved = g_scriptHost;
+    if (fromOwnScript) switchHostToLua(L);
+    int base = lua_gettop(L);
+    lua_pushcfunction(L, fileMessageHandler);
+    lua_insert(L, base);
+    status = lua_pcall(L, 0, 0, base);
+    lua_remove(L, base);
+    if (fromOwnScript) restoreHost(saved);
+  }
+  setCommandName("loadLua");
+  if (reportLuaFailure(state, status)) lua_settop(L, top);
+  leaveLua();
+}
+
+void cmd_loadLua(void* vm) {
+  setCommandName("loadLua");
+  if (g_scriptHost.countArgs(vm) < 1) {
+    errorc(kErrorArgumentCount, 1);
+    return;
+  }
+  // From Lua the file runs with the Lua accessors already in place; from the own script
+  // (and from Squirrel) they are installed for the run and the caller's put back after.
+  bool fromLua = g_scriptHost.hostKind == kHostLua && g_pLuaState != nullptr;
+  size_t length = 0;
+  const char* name = g_scriptHost.getArgBytes(vm, 1, &length);
+  std::string file(name, length);
+  if (!ensureLuaState()) return;
+  runLuaFile(g_pLuaState, file.c_str(), fromLua ? 0 : 1);
+}

@@ -1,0 +1,25 @@
+// Shared by the units of the Lua host only.
+#pragma once
+#include <lua.hpp>
+
+#include "script/host/command_table.h"
+#include "script/host/script_host.h"
+
+// Every entry into Lua from the engine is bracketed by these. A state whose close was
+// requested while Lua code runs (a failure, end) is closed when the outermost call returns.
+void enterLua();
+void leaveLua();
+void requestLuaStateClose();
+bool luaStateCloseRequested();
+
+// Puts back the accessors that were installed before Lua took over.
+void restoreHost(const ScriptHostTable& saved);
+
+// The error value that unwinds Lua code running in a state that is to be closed; it is
+// never reported.
+void pushLuaCloseMarker(lua_State* L);
+bool isLuaCloseMarker(lua_State* L, int index);
+
+// Makes name a global of L calling body with the Lua state as VM handle and returning
+// `results` values.
+void registerLuaFunction(lua_State* L, const char* name, CommandBody body, int results);

@@ -1,0 +1,219 @@
+// The script-variable functions of Lua and Squirrel (see the header).
+#include "script/lua/lua_variable_helpers.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "runtime/crc.h"
+#include "runtime/keyvalue.h"
+#include "script/host/command_table.h"
+#include "script/core/control_flow.h"
+#include "script/core/error_report.h"
+#include "script/core/expression.h"
+#include "script/host/script_host.h"
+#include "script/host/script_host_messages.h"
+#include "script/core/variables.h"
+
+namespace {
+
+ScriptHostTable& host() { return g_scriptHost; }
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Declarations "name" or "name = expression", separated by commas. The text before "="
+// is an expression whose value names the variable; an existing variable keeps its value
+// unless the piece assigns one.
+void declareVariables(const char* text, size_t length, bool integer) {
+  for (const std::string& piece : splitQuoted(text, length, ',')) {
+    size_t eq = std::string::npos;
+    for (size_t i = 0; i < piece.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(piece[i]);
+      if (c >= 0x81 && c <= 0xFE) {
+        ++i;  // a double-byte character holds no "="
+        continue;
+      }
+      if (c == '=') {
+        eq = i;
+        break;
+      }
+    }
+    std::string_view namePart = trimmed(std::string_view(piece).substr(0, eq));
+    ScriptArgCell name = evaluateExpression(namePart.data(), namePart.size());
+    if (name.text.empty()) continue;
+    if (integer) {
+      int32_t* v = declareIntVariable(name.text);
+      if (eq != std::string::npos && v) {
+        std::string_view rest = trimmed(std::string_view(piece).substr(eq + 1));
+        *v = truncateToInt32(evaluateExpression(rest.data(), rest.size()).number);
+      }
+    } else {
+      std::string* v = declareStringVariable(name.text);
+      if (eq != std::string::npos && v) {
+        std::string_view rest = trimmed(std::string_view(piece).substr(eq + 1));
+        ScriptArgCell value = evaluateExpression(rest.data(), rest.size());
+        *v = value.type == 1 ? value.text : std::string();
+      }
+    }
+  }
+}
+
+// The own script's declaration command when it is registered, else the same rules here.
+void runDeclaration(void* vm, const char* command, bool integer) {
+  size_t length = 0;
+  const char* text = host().getArgBytes(vm, 1, &length);
+  std::string copy(text, length);
+  for (const CommandEntry& e : builtinCommands()) {
+    if (std::strcmp(e.name, command) == 0 && e.handler) {
+      e.handler(copy.data(), static_cast<int>(copy.size()));
+      return;
+    }
+  }
+  declareVariables(copy.data(), copy.size(), integer);
+}
+
+// Register x (argument 1 a number) or the named variable (argument 1 a text); null for
+// an undeclared name, a register number outside 0..255 or any other argument.
+int32_t* intTarget(void* vm) {
+  if (host().countArgs(vm) < 1) return nullptr;
+  int type = host().getArgType(vm, 1);
+  if (type == host().intTypeId && type != host().stringTypeId) {
+    int32_t n = host().getArgInt(vm, 1);
+    return n >= 0 && n < kRegisterCount ? &g_intRegisters[n] : nullptr;
+  }
+  if (type == host().stringTypeId) {
+    size_t length = 0;
+    const char* name = host().getArgBytes(vm, 1, &length);
+    auto it = g_intVariables.find(std::string_view(name, length));
+    return it == g_intVariables.end() ? nullptr : &it->second;
+  }
+  return nullptr;
+}
+
+std::string* stringTarget(void* vm) {
+  if (host().countArgs(vm) < 1) return nullptr;
+  int type = host().getArgType(vm, 1);
+  if (type == host().intTypeId && type != host().stringTypeId) {
+    int32_t n = host().getArgInt(vm, 1);
+    return n >= 0 && n < kRegisterCount ? &g_stringRegisters[n] : nullptr;
+  }
+  if (type == host().stringTypeId) {
+    size_t length = 0;
+    const char* name = host().getArgBytes(vm, 1, &length);
+    auto it = g_stringVariables.find(std::string_view(name, length));
+    return it == g_stringVariables.end() ? nullptr : &it->second;
+  }
+  return nullptr;
+}
+
+bool isOtherType(void* vm) {
+  if (host().countArgs(vm) < 1) return true;
+  int type = host().getArgType(vm, 1);
+  return type != host().intTypeId && type != host().stringTypeId;
+}
+
+}  // namespace
+
+void cmd_newScriptInteger(void* vm) {
+  setCommandName("newScriptInteger");
+  runDeclaration(vm, "int", true);
+  setCommandName("newScriptInteger");
+}
+
+void cmd_newScriptString(void* vm) {
+  setCommandName("newScriptString");
+  runDeclaration(vm, "string", false);
+  setCommandName("newScriptString");
+}
+
+void cmd_getScriptInteger(void* vm) {
+  setCommandName("getScriptInteger");
+  if (isOtherType(vm)) return;
+  if (int32_t* v = intTarget(vm))
+    host().returnInt(vm, 2, *v);
+  else
+    host().returnNil(vm);
+}
+
+void cmd_getScriptString(void* vm) {
+  setCommandName("getScriptString");
+  if (isOtherType(vm)) return;
+  if (std::string* v = stringTarget(vm))
+    host().returnBytes(vm, 2, v->data(), v->size());
+  else
+    host().returnNil(vm);
+}
+
+void cmd_setScriptInteger(void* vm) {
+  setCommandName("setScriptInteger");
+  if (isOtherType(vm)) return;
+  int32_t* v = intTarget(vm);
+  if (!v || host().countArgs(vm) < 2) {
+    host().returnNil(vm);
+    return;
+  }
+  *v = host().getArgInt(vm, 2);
+  host().returnInt(vm, 3, *v);
+}
+
+void cmd_setScriptString(void* vm) {
+  setCommandName("setScriptString");
+  if (isOtherType(vm)) return;
+  std::string* v = stringTarget(vm);
+  if (!v || host().countArgs(vm) < 2) {
+    host().returnNil(vm);
+    return;
+  }
+  size_t length = 0;
+  const char* text = host().getArgBytes(vm, 2, &length);
+  v->assign(text, length);
+  host().returnBytes(vm, 3, v->data(), v->size());
+}
+
+void cmd_variableExistHelper(void* vm) {
+  setCommandName("variableExist");
+  int exists = 0;
+  if (host().countArgs(vm) >= 1) {
+    size_t length = 0;
+    const char* ref = host().getArgBytes(vm, 1, &length);
+    if (length > 0 && ref[0] == '$')
+      exists = parseStringVariable(ref, length) != nullptr;
+    else if (length > 0 && ref[0] == '%')
+      exists = parseIntVariable(ref, length) != nullptr;
+  }
+  setCommandName("variableExist");
+  host().returnInt(vm, 2, exists);
+}
+
+void cmd_variableEraseHelper(void* vm) {
+  setCommandName("variableErase");
+  if (host().countArgs(vm) < 1) return;
+  size_t length = 0;
+  const char* ref = host().getArgBytes(vm, 1, &length);
+  std::string text(ref, length);
+  if (!text.empty() && text[0] == '%') {
+    // Only a plain name is erased: the text after "%" exactly as written.
+    if (parseIntVariable(text.data(), text.size())) {
+      auto it = g_intVariables.find(std::string_view(text).substr(1));
+      if (it != g_intVariables.end()) {
+        // A for loop counting in this variable must not keep pointing at it.
+        forgetLoopVariable(&it->second);
+        g_intVariables.erase(it);
+      }
+    }
+  } else if (!text.empty() && text[0] == '$') {
+    if (parseStringVariable(text.data(), text.size())) {
+      auto it = g_stringVariables.find(std::string_view(text).substr(1));
+      if (it != g_stringVariables.end()) g_stringVariables.erase(it);
+    }
+  } else {
+    setCommandName("variableErase");
+    errorc(kBadVariable, 1);
+  }
+}

@@ -1,5 +1,0 @@
-// Japanese messages of the Lua host. Compiled to Shift-JIS.
-#include "script/lua_messages.h"
-
-const char kBadArgumentType[] = "引数の型が不正です";
-const char kResultNotAString[] = "戻り値が文字列ではありません";

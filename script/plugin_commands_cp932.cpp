@@ -1,4 +1,0 @@
-// Japanese texts of the plug-in commands (Shift-JIS bytes).
-#include "script/plugin_commands.h"
-
-const char kPluginNotLoaded[] = " は読み込まれていないので解放出来ませんでした";
