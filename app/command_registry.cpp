@@ -1,120 +1,30 @@
-// The ordered registration lists of every command.
+// The engine commands of every subsystem, in registration order. This list sits above all
+// subsystems because it names bodies from each of them; the built-in commands of the own
+// script language are listed in script/host/builtin_commands.cpp.
 //
 // Adding a command:
-//   1. Write its body, `void cmd_<name>(void* vm)`, in the family's file (for example
-//      script/commands/console_commands.cpp) and declare it in that family's header, which the
-//      folder's umbrella header includes (so this file sees it).
+//   1. Write its body, `void cmd_<name>(void* vm)`, in its family's file in the subsystem
+//      that defines it (for example shell/input_wait_commands.cpp) and declare it in that
+//      family's header, which the subsystem's public header (shell/shell.h ...) includes.
 //   2. Replace the command's comment line below with one entry, keeping the order:
 //        command<cmd_print>("print"),            body; Lua returns 0 values, Squirrel 1
 //        command<cmd_confirm>("confirm", 1, 1),  body; Lua and Squirrel return 1 value
 //        ownScriptCommand<cmd_getTag>("getTag"), body without Lua / Squirrel entry
 //        customCommand("x", handleX, cmd_x, 1, 1), body with a hand-written own-script entry
-//        textCommand("for", handleFor),          built-in that parses its raw text
-//   The number after an engine command's name is the subsystem that defines it.
+//   The number after a command's name is the subsystem that defines it.
 // Lines still commented out are commands not built yet; the line loop reports them as
 // unknown commands. The order is the registration order (a later name wins a clash,
 // and the Lua and Squirrel hosts create their globals in this order).
-#include "script/host/command_table.h"
-
 #include "graphics/graphics.h"
 #include "images/images.h"
 #include "persist/persist.h"
 #include "runtime/runtime.h"
 #include "script/script.h"
-#include "script/commands/console_commands.h"
-#include "script/commands/dialog_commands.h"
-#include "script/commands/file_commands.h"
-#include "script/commands/file_io_commands.h"
-#include "script/commands/plugin_commands.h"
-#include "script/commands/regexp_commands.h"
-#include "script/commands/string_commands.h"
-#include "script/commands/text_buffer.h"
-#include "script/commands/time_commands.h"
-#include "script/commands/variable_commands.h"
-#include "script/core/assignment.h"
-#include "script/core/control_flow.h"
-#include "script/core/subroutines.h"
 #include "shell/shell.h"
 #include "sound/sound.h"
 #include "text/text.h"
 
 namespace {
-
-// Built-in commands of the own script language (never Lua or Squirrel globals).
-constexpr CommandEntry kBuiltinCommands[] = {
-    command<cmd_console>("console"),
-    command<cmd_print>("print"),
-    command<cmd_error>("error"),
-    command<cmd_confirm>("confirm", 1, 1),
-    command<cmd_inform>("inform"),
-    command<cmd_end>("end"),
-    command<cmd_itos16>("itos16", 1, 1),
-    command<cmd_stoi16>("stoi16", 1, 1),
-    command<cmd_count>("count", 1, 1),
-    command<cmd_countU>("countU", 1, 1),
-    command<cmd_regexp_create>("regexp_create"),
-    command<cmd_regexp_count>("regexp_count", 1, 1),
-    command<cmd_regexp_replace>("regexp_replace", 1, 1),
-    command<cmd_regexp_trans>("regexp_trans", 1, 1),
-    command<cmd_getParentFolderName>("getParentFolderName", 1, 1),
-    command<cmd_getBaseName>("getBaseName", 1, 1),
-    command<cmd_getExtensionName>("getExtensionName", 1, 1),
-    command<cmd_getFileName>("getFileName", 1, 1),
-    command<cmd_loadFile>("loadFile", 1, 1),
-    command<cmd_saveFile>("saveFile"),
-    command<cmd_existFile>("existFile", 1, 1),
-    command<cmd_copyFile>("copyFile", 1, 1),
-    command<cmd_moveFile>("moveFile", 1, 1),
-    command<cmd_deleteFile>("deleteFile", 1, 1),
-    command<cmd_getLocalTime>("getLocalTime", 6, 1),
-    command<cmd_getLocalTime2>("getLocalTime2", 6, 1),
-    command<cmd_getWeek>("getWeek", 1, 1),
-    command<cmd_loadLibrary>("loadLibrary"),
-    command<cmd_freeLibrary>("freeLibrary"),
-    textCommand("int", handleInt),
-    textCommand("string", handleString),
-    textCommand("variableExist", handleVariableExist),
-    textCommand("variableErase", handleVariableErase),
-    textCommand("cal", handleCal),
-    ownScriptCommand<cmd_rand>("rand"),
-    ownScriptCommand<cmd_len>("len"),
-    ownScriptCommand<cmd_mid>("mid"),
-    textCommand("upper", handleUpper),
-    textCommand("lower", handleLower),
-    ownScriptCommand<cmd_kana>("kana"),
-    command<cmd_match>("match", 1, 1),
-    customCommand("split", handleSplit, cmd_split, 1, 1),
-    customCommand("splitU", handleSplitU, cmd_splitU, 1, 1),
-    customCommand("regexp_match", handleRegexpMatch, cmd_regexp_match, 1, 1),
-    customCommand("regexp_split", handleRegexpSplit, cmd_regexp_split, 1, 1),
-    ownScriptCommand<cmd_setFileList>("setFileList"),
-    customCommand("getFileList", handleGetFileList, cmd_getFileList, 1, 1),
-    ownScriptCommand<cmd_loadText>("loadText"),
-    ownScriptCommand<cmd_saveText>("saveText"),
-    ownScriptCommand<cmd_getText>("getText"),
-    ownScriptCommand<cmd_setText>("setText"),
-    ownScriptCommand<cmd_insertText>("insertText"),
-    ownScriptCommand<cmd_addText>("addText"),
-    ownScriptCommand<cmd_sortText>("sortText"),
-    ownScriptCommand<cmd_clearText>("clearText"),
-    textCommand("for", handleFor),
-    textCommand("next", handleNext),
-    textCommand("break", handleBreak),
-    textCommand("continue", handleContinue),
-    textCommand("if", handleIf),
-    textCommand("elseif", handleElseif),
-    textCommand("else", handleElse),
-    textCommand("defsub", handleDefsub),
-    textCommand("undefsub", handleUndefsub),
-    textCommand("getParam", handleGetParam),
-    textCommand("goto", handleGoto),
-    textCommand("gosub", handleGosub),
-    textCommand("return", handleReturn),
-    textCommand("labelExist", handleLabelExist),
-    textCommand("funcLua", handleFuncLua),
-    // funcSqu
-    {},  // end of the list
-};
 
 // Engine commands: own-script entries here, Lua and Squirrel globals by their hosts.
 constexpr CommandEntry kEngineCommands[] = {
@@ -433,10 +343,6 @@ constexpr CommandEntry kEngineCommands[] = {
 };
 
 }  // namespace
-
-std::span<const CommandEntry> builtinCommands() {
-  return {kBuiltinCommands, std::size(kBuiltinCommands) - 1};
-}
 
 std::span<const CommandEntry> engineCommands() {
   return {kEngineCommands, std::size(kEngineCommands) - 1};

@@ -19,7 +19,6 @@
 #include "script/core/variables.h"
 #include "sound/sound.h"
 
-std::vector<std::string> g_commandLine;
 uint32_t g_sessionStart;
 boost::unordered_flat_set<uint32_t> g_lineStartForbidden;
 

@@ -1,11 +1,5 @@
 // Engine start-up and teardown around the line loop.
 #pragma once
-#include <string>
-#include <vector>
-
-// The process's arguments as scripts see them: the program path first, "--game DIR" removed.
-extern std::vector<std::string> g_commandLine;
-
 // Process entry (main calls it): options, language flag, the engine run. Returns the exit code.
 int engineMain(int argc, char** argv);
 // One-time start-up: archives, commands, the script index and the two resident scripts.

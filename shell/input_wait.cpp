@@ -11,7 +11,6 @@
 #include "platform/window.h"
 #include "runtime/dbcs.h"
 #include "script/script.h"
-#include "app/startup.h"
 #include "shell/display_modes.h"
 #include "shell/main_window.h"
 #include "shell/reading_modes.h"

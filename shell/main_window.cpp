@@ -16,7 +16,6 @@
 #include "runtime/dbcs.h"
 #include "runtime/log.h"
 #include "script/script.h"
-#include "app/startup.h"
 #include "shell/display_modes.h"
 #include "shell/reading_modes.h"
 

@@ -45,6 +45,7 @@ uint32_t g_preMessGosub;
 uint32_t g_sufMessGosub;
 ReadBlockMap* g_currentReadState;
 
+std::vector<std::string> g_commandLine;
 int g_jumpMode;
 int g_useLocalLanguage = 1;
 boost::unordered_flat_set<uint32_t> g_userFunctionNames;

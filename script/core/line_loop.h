@@ -9,6 +9,7 @@
 //   - stop:                            g_quitRequest = 1
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <boost/unordered/unordered_flat_set.hpp>
@@ -51,6 +52,9 @@ extern ReadBlockMap* g_currentReadState;  // read-state map of the running scrip
 
 extern uint32_t g_sessionStart;  // timeGetTime at the end of the start-up
 extern boost::unordered_flat_set<uint32_t> g_lineStartForbidden;
+
+// The process's arguments as scripts see them: the program path first, "--game DIR" removed.
+extern std::vector<std::string> g_commandLine;
 
 // 0 normally, 1 during setJump, 2 during popSave, 4 during fileJump.
 extern int g_jumpMode;

@@ -3,7 +3,8 @@
 // A command is one language-neutral body, `void cmd_<name>(void* vm)`, that reads its
 // arguments and delivers its results only through g_scriptHost. Its own-script entry is
 // generated (ownScriptEntry<cmd_<name>>); the Lua and Squirrel hosts make their entries
-// from the same body. Registration is one line in app/command_registry.cpp.
+// from the same body. Registration is one line in app/command_registry.cpp (engine
+// commands) or script/host/builtin_commands.cpp (built-ins of the own script).
 #pragma once
 #include <cstddef>
 #include <cstdint>

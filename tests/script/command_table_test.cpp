@@ -116,15 +116,17 @@ std::string registryLineName(const std::string& line) {
 TEST(CommandTableTest, AllCommandNamesHaveDistinctKeys) {
   const char* source = getenv("ENGINE_SOURCE_DIR");
   if (!source) GTEST_SKIP() << "ENGINE_SOURCE_DIR not set";
-  std::ifstream in(std::string(source) + "/app/command_registry.cpp");
-  ASSERT_TRUE(in.good());
   boost::unordered_flat_set<uint32_t> keys;
   int names = 0;
-  for (std::string line; std::getline(in, line);) {
-    std::string name = registryLineName(line);
-    if (name.empty()) continue;
-    ++names;
-    EXPECT_TRUE(keys.insert(crc32_hash(name.c_str())).second) << name;
+  for (const char* list : {"/script/host/builtin_commands.cpp", "/app/command_registry.cpp"}) {
+    std::ifstream in(std::string(source) + list);
+    ASSERT_TRUE(in.good()) << list;
+    for (std::string line; std::getline(in, line);) {
+      std::string name = registryLineName(line);
+      if (name.empty()) continue;
+      ++names;
+      EXPECT_TRUE(keys.insert(crc32_hash(name.c_str())).second) << name;
+    }
   }
   EXPECT_EQ(names, 71 + 311);
 }
