@@ -9,12 +9,7 @@
 #include "graphics/sprites/sprites.h"
 #include "images/image.h"
 #include "images/image_cache.h"
-#include "script/archive.h"
-#include "script/command_args.h"
-#include "script/command_table.h"
-#include "script/error_report.h"
-#include "script/line_loop.h"
-#include "script/script_host.h"
+#include "script/script.h"
 
 namespace {
 

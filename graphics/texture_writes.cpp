@@ -11,7 +11,7 @@
 #include "graphics/sprites/sprites.h"
 #include "runtime/cpu.h"
 #include "runtime/log.h"
-#include "script/error_report.h"
+#include "script/script.h"
 
 namespace {
 

@@ -11,8 +11,7 @@
 #include "runtime/cpu.h"
 #include "runtime/crc.h"
 #include "runtime/files.h"
-#include "script/archive.h"
-#include "script/error_report.h"
+#include "script/script.h"
 #include "shell/screen_command.h"
 
 boost::unordered_flat_map<uint64_t, Image*> g_imageCache;

@@ -13,7 +13,7 @@
 #include "images/rotate.h"
 #include "runtime/crc.h"
 #include "runtime/files.h"
-#include "script/archive.h"
+#include "script/script.h"
 
 namespace {
 

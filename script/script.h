@@ -4,6 +4,7 @@
 #include "script/archive/archive.h"       // data archives and whole-file reads
 #include "script/core/error_report.h"     // errorc / errord and fatal reports
 #include "script/core/line_loop.h"        // interpreter state: quit request, jump mode, position
+#include "script/host/command_args.h"     // argument helpers of command bodies
 #include "script/host/command_table.h"    // command entries and the command table
 #include "script/host/script_host.h"      // the accessor table every command body uses
 #include "script/lua/lua_host.h"          // the Lua state (plug-in calls switch to it)

@@ -16,8 +16,7 @@
 #include "images/rotate.h"
 #include "images/trim.h"
 #include "runtime/log.h"
-#include "script/error_report.h"
-#include "script/line_loop.h"
+#include "script/script.h"
 #include "shell/screen_command.h"
 
 namespace {

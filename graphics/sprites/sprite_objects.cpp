@@ -8,7 +8,7 @@
 #include "graphics/device.h"
 #include "graphics/sprites/sprites.h"
 #include "images/image.h"
-#include "script/error_report.h"
+#include "script/script.h"
 #include "shell/screen_command.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "graphics/sprites/sprite_messages.h"
 #include "graphics/sprites/sprites.h"
 #include "images/image_cache.h"
-#include "script/error_report.h"
+#include "script/script.h"
 
 namespace {
 

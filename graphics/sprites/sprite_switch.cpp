@@ -7,8 +7,7 @@
 #include "graphics/sprites/sprite_messages.h"
 #include "images/image.h"
 #include "images/resize.h"
-#include "script/error_report.h"
-#include "script/line_loop.h"
+#include "script/script.h"
 #include "shell/screen_command.h"
 
 namespace {

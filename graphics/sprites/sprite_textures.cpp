@@ -10,7 +10,7 @@
 #include "graphics/texture_writes.h"
 #include "images/image.h"
 #include "images/resize.h"
-#include "script/error_report.h"
+#include "script/script.h"
 
 namespace {
 
