@@ -2,9 +2,7 @@
 #include "shell/system_commands.h"
 
 #include "platform/clock.h"
-#include "script/command_table.h"
-#include "script/line_loop.h"
-#include "script/script_host.h"
+#include "script/script.h"
 #include "shell/input_wait.h"
 
 void cmd_timeGetTime(void* vm) {

@@ -7,7 +7,7 @@
 
 #include "runtime/crc.h"
 #include "runtime/log.h"
-#include "script/archive.h"
+#include "script/script.h"
 #include "sound/sound_messages.h"
 
 SoundCache g_soundCache;

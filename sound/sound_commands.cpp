@@ -5,9 +5,7 @@
 #include <string>
 
 #include "runtime/paths.h"
-#include "script/command_table.h"
-#include "script/line_loop.h"
-#include "script/script_host.h"
+#include "script/script.h"
 #include "sound/sound_device.h"
 #include "sound/sound_requests.h"
 #include "sound/sound_slot.h"

@@ -7,7 +7,7 @@
 
 #include "platform/clock.h"
 #include "runtime/log.h"
-#include "script/line_loop.h"
+#include "script/script.h"
 #include "sound/sound_device.h"
 #include "sound/sound_messages.h"
 

@@ -12,7 +12,7 @@
 #include "images/image_cache.h"
 #include "persist/settings_defaults.h"
 #include "runtime/crc.h"
-#include "script/archive.h"
+#include "script/archive/archive.h"
 #include "shell/screen_command.h"
 
 namespace {

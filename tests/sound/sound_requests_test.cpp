@@ -1,7 +1,7 @@
 // The sd and sd_stop cores, delayed requests and the fast-forward rules.
 #include <gtest/gtest.h>
 
-#include "script/line_loop.h"
+#include "script/core/line_loop.h"
 #include "sound/sound_fixture.h"
 #include "sound/sound_requests.h"
 
