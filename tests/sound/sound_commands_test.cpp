@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "script/command_fixture.h"
-#include "script/line_loop.h"
+#include "script/core/line_loop.h"
 #include "sound/sound_fixture.h"
 #include "sound/sound_requests.h"
 
