@@ -96,8 +96,9 @@ TEST(Crc, AllLengthsAndAlignmentsMatchReference) {
       ASSERT_EQ(crc32_hash2(p, unsigned(n)), referenceCrc32(p, n)) << offset << "/" << n;
       ASSERT_EQ(crc64_hash2(p, unsigned(n)), referenceCrc64(p, n)) << offset << "/" << n;
       ASSERT_EQ(~crc64UpdateTable(~0ull, p, n), referenceCrc64(p, n)) << offset << "/" << n;
-      if (crc64ClmulAvailable())
+      if (crc64ClmulAvailable()) {
         ASSERT_EQ(~crc64UpdateClmul(~0ull, p, n), referenceCrc64(p, n)) << offset << "/" << n;
+      }
     }
   }
 }
@@ -108,7 +109,9 @@ TEST(Crc, KernelsContinueARegisterOverLongBuffers) {
   std::vector<unsigned char> data = pseudoRandomBytes(1 << 16);
   const uint64_t h = crc64UpdateTable(~0ull, data.data(), 5);
   const uint64_t want = crc64UpdateTable(h, data.data() + 5, data.size() - 5);
-  if (crc64ClmulAvailable()) EXPECT_EQ(crc64UpdateClmul(h, data.data() + 5, data.size() - 5), want);
+  if (crc64ClmulAvailable()) {
+    EXPECT_EQ(crc64UpdateClmul(h, data.data() + 5, data.size() - 5), want);
+  }
   EXPECT_EQ(~want, referenceCrc64(data.data(), data.size()));
   EXPECT_EQ(crc64_hash2(data.data(), unsigned(data.size())), ~want);
   EXPECT_EQ(crc32_hash2(data.data(), unsigned(data.size())), referenceCrc32(data.data(), data.size()));
