@@ -85,15 +85,84 @@ void uploadLevel(GpuTexture* t, uint32_t level) {
   }
 }
 
-// Uploads the CPU copy when a lock changed it (movie threads write only CPU copies); a
-// copy that is locked right now keeps its last upload until the next draw.
+// Uploads the CPU copy when a lock changed it (movie threads write only CPU copies), or
+// the zeroed contents of a texture never locked; a copy that is locked right now keeps
+// its last upload until the next draw.
 void uploadIfDirty(GpuTexture* t) {
-  if (t->cpu.empty() || !t->dirty.load()) return;
+  if ((t->usage & kGpuUsageRenderTarget) || !t->dirty.load()) return;
   std::lock_guard<std::mutex> guard(t->mutex);
   if (t->lockedLevel >= 0) return;
   t->dirty.store(false);
+  gpuEnsureCpuCopy(t);
   glBindTexture(GL_TEXTURE_2D, t->glTexture);
   for (uint32_t l = 0; l < t->levels; ++l) uploadLevel(t, l);
+}
+
+// The GL texture (and a render target's framebuffer); false when GL refuses them.
+bool makeStorage(GpuTexture* t) {
+  glGetError();
+  glGenTextures(1, &t->glTexture);
+  glBindTexture(GL_TEXTURE_2D, t->glTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, (GLint)t->levels - 1);
+  for (uint32_t l = 0; l < t->levels; ++l)
+    glTexImage2D(GL_TEXTURE_2D, (GLint)l, GL_RGBA8, (GLsizei)std::max(1u, t->width >> l),
+                 (GLsizei)std::max(1u, t->height >> l), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  if (!targetHasAlpha(t)) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+  if (glGetError() != GL_NO_ERROR) {
+    glDeleteTextures(1, &t->glTexture);
+    t->glTexture = 0;
+    return false;
+  }
+  if (!(t->usage & kGpuUsageRenderTarget)) return true;
+  glGenFramebuffers(1, &t->glFramebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, t->glFramebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->glTexture, 0);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    glDeleteFramebuffers(1, &t->glFramebuffer);
+    glDeleteTextures(1, &t->glTexture);
+    t->glFramebuffer = t->glTexture = 0;
+    return false;
+  }
+  return true;
+}
+
+// Readies a texture for a use: its GL storage is made at the first use (a texture or a
+// target that is never drawn with costs no memory), a new render target is cleared black
+// (alpha one where the format has none) unless the use overwrites all of it and said so
+// by dropping clearPending, and a managed texture's CPU copy is uploaded when changed.
+bool settle(GpuTexture* t) {
+  if (!t->glTexture && !makeStorage(t)) return false;
+  if (t->clearPending) {
+    t->clearPending = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, t->glFramebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, targetHasAlpha(t) ? 0.0f : 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  uploadIfDirty(t);
+  return true;
+}
+
+bool coversWhole(const GpuRect& r, const GpuTexture* t) {
+  return r.left <= 0 && r.top <= 0 && r.right >= (int32_t)t->width && r.bottom >= (int32_t)t->height;
+}
+
+// The program of a draw, built at its first use: the fixed-function one or the pixel shader's.
+GLuint programOf(GpuDevice* d) {
+  if (!d->glVertexShader) d->glVertexShader = glCompileVertexShader();
+  if (!d->glVertexShader) return 0;
+  GpuPixelShader* s = d->pixelShader;
+  if (!s) {
+    if (!d->glFixedProgram) d->glFixedProgram = glBuildFixedProgram(d->glVertexShader);
+    return d->glFixedProgram;
+  }
+  if (!s->glProgram && !s->glBuildFailed) {
+    s->glProgram = glBuildPixelShaderProgram(d->glVertexShader, s->body.c_str());
+    s->glBuildFailed = s->glProgram == 0;
+  }
+  return s->glProgram;
 }
 
 GpuResult createSystem(GpuSystem* s) { return glCreateSystem(s); }
@@ -101,8 +170,6 @@ void releaseSystem(GpuSystem* s) { glReleaseSystem(s); }
 
 GpuResult createDevice(GpuDevice* d) {
   makeCurrent(d);
-  d->glFixedProgram = glBuildFixedProgram();
-  if (!d->glFixedProgram) return kGpuErrNotAvailable;
   glGenVertexArrays(1, &d->glVertexArray);
   glGenBuffers(1, &d->glVertexBuffer);
   glGenSamplers(8, d->glSamplers);
@@ -121,51 +188,21 @@ void releaseDevice(GpuDevice* d) {
   if (!d->system->glContext) return;
   makeCurrent(d);
   if (d->glFixedProgram) glDeleteProgramAndLocations(d->glFixedProgram);
+  if (d->glVertexShader) glDeleteShader(d->glVertexShader);
   if (d->glVertexArray) glDeleteVertexArrays(1, &d->glVertexArray);
   if (d->glVertexBuffer) glDeleteBuffers(1, &d->glVertexBuffer);
   if (d->glSamplers[0]) glDeleteSamplers(8, d->glSamplers);
   if (d->glScratchFramebuffer) glDeleteFramebuffers(1, &d->glScratchFramebuffer);
   if (d->glScratchTexture) glDeleteTextures(1, &d->glScratchTexture);
   d->glScratchFramebuffer = d->glScratchTexture = 0;
-  d->glFixedProgram = d->glVertexArray = d->glVertexBuffer = 0;
+  d->glFixedProgram = d->glVertexShader = d->glVertexArray = d->glVertexBuffer = 0;
 }
 
 GpuResult reset(GpuDevice*) { return kGpuOk; }
 
+// The GL objects wait for the first use (settle).
 GpuResult createTexture(GpuTexture* t) {
-  glGetError();
-  glGenTextures(1, &t->glTexture);
-  glBindTexture(GL_TEXTURE_2D, t->glTexture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, (GLint)t->levels - 1);
-  for (uint32_t l = 0; l < t->levels; ++l)
-    glTexImage2D(GL_TEXTURE_2D, (GLint)l, GL_RGBA8, (GLsizei)std::max(1u, t->width >> l),
-                 (GLsizei)std::max(1u, t->height >> l), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-  if (!targetHasAlpha(t)) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-  if (glGetError() != GL_NO_ERROR) {
-    glDeleteTextures(1, &t->glTexture);
-    t->glTexture = 0;
-    return kGpuErrOutOfVideoMemory;
-  }
-  if (!t->cpu.empty()) {
-    for (uint32_t l = 0; l < t->levels; ++l) uploadLevel(t, l);  // zeroed contents
-  }
-  if (t->usage & kGpuUsageRenderTarget) {
-    glGenFramebuffers(1, &t->glFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, t->glFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->glTexture, 0);
-    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-      glDeleteFramebuffers(1, &t->glFramebuffer);
-      glDeleteTextures(1, &t->glTexture);
-      t->glFramebuffer = t->glTexture = 0;
-      return kGpuErrOutOfVideoMemory;
-    }
-    // New targets start black, with alpha one where the format has none.
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, targetHasAlpha(t) ? 0.0f : 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
+  t->clearPending = (t->usage & kGpuUsageRenderTarget) != 0;
   return kGpuOk;
 }
 
@@ -175,18 +212,18 @@ void releaseTexture(GpuTexture* t) {
   t->glFramebuffer = t->glTexture = 0;
 }
 
-GpuResult createShader(GpuPixelShader* s) {
-  s->glProgram = glBuildPixelShaderProgram(s->body.c_str());
-  return s->glProgram ? kGpuOk : kGpuErrInvalidCall;
-}
+GpuResult createShader(GpuPixelShader* s) { return s->body.empty() ? kGpuErrInvalidCall : kGpuOk; }
 
 void releaseShader(GpuPixelShader* s) {
   if (s->glProgram) glDeleteProgramAndLocations(s->glProgram);
   s->glProgram = 0;
+  s->glBuildFailed = false;
 }
 
 GpuResult clear(GpuDevice* d, const GpuRect& r, uint32_t, uint32_t color) {
   GpuTexture* t = d->renderTarget->texture;
+  if (coversWhole(r, t)) t->clearPending = false;
+  if (!settle(t)) return kGpuErrOutOfVideoMemory;
   bindTarget(t);
   glEnable(GL_SCISSOR_TEST);
   glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);  // rows counted from the top row
@@ -268,12 +305,11 @@ void bindTexturesAndSamplers(GpuDevice* d, bool fixed, GpuTexture* target) {
     else active = s < 2;
     glActiveTexture(GL_TEXTURE0 + s);
     GpuTexture* t = active ? d->textures[s] : nullptr;
-    if (!t || !t->glTexture) {
+    if (!t || !settle(t)) {
       glBindTexture(GL_TEXTURE_2D, 0);
       glBindSampler(s, 0);
       continue;
     }
-    uploadIfDirty(t);
     GLuint name = t == target ? scratchCopyOf(d, target) : t->glTexture;
     glActiveTexture(GL_TEXTURE0 + s);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -300,7 +336,9 @@ GpuResult draw(GpuDevice* d, GpuPrimitive type, uint32_t count, const void* vert
 
   GpuTexture* target = d->renderTarget->texture;
   bool fixed = d->pixelShader == nullptr;
-  GLuint program = fixed ? d->glFixedProgram : d->pixelShader->glProgram;
+  GLuint program = programOf(d);
+  if (!program) return kGpuErrInvalidCall;
+  if (!settle(target)) return kGpuErrOutOfVideoMemory;
   bindTexturesAndSamplers(d, fixed, target);
   bindTarget(target);
   applyBlendAndRaster(d);
@@ -339,6 +377,10 @@ GpuResult draw(GpuDevice* d, GpuPrimitive type, uint32_t count, const void* vert
 }
 
 GpuResult stretchRect(GpuDevice*, GpuTexture* s, const GpuRect& sr, GpuTexture* t, const GpuRect& dr, uint32_t filter) {
+  // A copy over all of a target with alpha replaces every byte; one without alpha keeps
+  // the alpha of one its clear gives.
+  if (coversWhole(dr, t) && targetHasAlpha(t)) t->clearPending = false;
+  if (!settle(s) || !settle(t)) return kGpuErrOutOfVideoMemory;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, s->glFramebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t->glFramebuffer);
   glDisable(GL_SCISSOR_TEST);
@@ -350,6 +392,7 @@ GpuResult stretchRect(GpuDevice*, GpuTexture* s, const GpuRect& sr, GpuTexture* 
 }
 
 GpuResult readSurface(GpuDevice*, GpuTexture* t, const GpuRect& r, uint8_t* out) {
+  if (!settle(t)) return kGpuErrOutOfVideoMemory;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, t->glFramebuffer);
   glReadPixels(r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA, GL_UNSIGNED_BYTE, out);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -360,6 +403,7 @@ GpuResult present(GpuDevice* d, const GpuRect& src, const GpuRect* dest) {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(windowOf(d), &w, &h);
   GpuRect dr = dest ? *dest : GpuRect{0, 0, w, h};
+  if (!settle(d->backBuffer)) return kGpuErrOutOfVideoMemory;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, d->backBuffer->glFramebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);

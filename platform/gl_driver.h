@@ -10,10 +10,12 @@ constexpr int kGlStageCount = 3;
 GpuResult glCreateSystem(GpuSystem* system);
 void glReleaseSystem(GpuSystem* system);
 
-// Programs: the one fixed-function stage program, and pixel shader programs made from a
-// GLSL body with the common header. 0 on failure (the log goes to stderr).
-uint32_t glBuildFixedProgram();
-uint32_t glBuildPixelShaderProgram(const char* body);
+// Programs: the vertex shader every program shares (compiled once per device), the one
+// fixed-function stage program, and pixel shader programs made from a GLSL body with the
+// common header. 0 on failure (the log goes to stderr).
+uint32_t glCompileVertexShader();
+uint32_t glBuildFixedProgram(uint32_t vertexShader);
+uint32_t glBuildPixelShaderProgram(uint32_t vertexShader, const char* body);
 void glDeleteProgramAndLocations(uint32_t program);
 // Uploads the uniforms of a draw: target size, transform, and the stage states or the
 // shader constants, for the program in use.

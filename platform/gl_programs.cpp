@@ -155,18 +155,14 @@ GLuint compile(GLenum kind, const std::string& source) {
   return s;
 }
 
-GLuint link(const std::string& fragment) {
-  GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragment) : 0;
-  if (!fs) {
-    if (vs) glDeleteShader(vs);
-    return 0;
-  }
+GLuint link(GLuint vs, const std::string& fragment) {
+  GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
+  if (!fs) return 0;
   GLuint p = glCreateProgram();
   glAttachShader(p, vs);
   glAttachShader(p, fs);
   glLinkProgram(p);
-  glDeleteShader(vs);
+  glDetachShader(p, vs);
   glDeleteShader(fs);
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
@@ -177,6 +173,8 @@ GLuint link(const std::string& fragment) {
     glDeleteProgram(p);
     return 0;
   }
+  GLint current = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &current);
   glUseProgram(p);
   const char* samplers[] = {"uTex0", "uTex1", "uTex2", "s0", "s1"};
   const int units[] = {0, 1, 2, 0, 1};
@@ -184,6 +182,7 @@ GLuint link(const std::string& fragment) {
     GLint at = glGetUniformLocation(p, samplers[i]);
     if (at >= 0) glUniform1i(at, units[i]);
   }
+  glUseProgram((GLuint)current);
   return p;
 }
 
@@ -222,9 +221,13 @@ void colorToVec4(uint32_t argb, float* out) {
 
 }  // namespace
 
-uint32_t glBuildFixedProgram() { return link(kFixedFragment); }
+uint32_t glCompileVertexShader() { return compile(GL_VERTEX_SHADER, kVertexShader); }
 
-uint32_t glBuildPixelShaderProgram(const char* body) { return link(std::string(kPixelShaderHeader) + body); }
+uint32_t glBuildFixedProgram(uint32_t vertexShader) { return link(vertexShader, kFixedFragment); }
+
+uint32_t glBuildPixelShaderProgram(uint32_t vertexShader, const char* body) {
+  return link(vertexShader, std::string(kPixelShaderHeader) + body);
+}
 
 void glDeleteProgramAndLocations(uint32_t program) {
   g_locations.erase(program);

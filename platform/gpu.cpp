@@ -161,11 +161,8 @@ GpuTexture* makeTexture(GpuDevice* device, uint32_t w, uint32_t h, uint32_t leve
   t->format = format;
   t->pool = pool;
   t->surface.texture = t;
-  if (!(usage & kGpuUsageRenderTarget)) {
-    t->cpu.resize(levels);
-    for (uint32_t l = 0; l < levels; ++l)
-      t->cpu[l].assign((size_t)levelSize(w, l) * levelSize(h, l) * gpuFormatBytes(format), 0);
-  }
+  // A managed texture starts zeroed: its CPU copy is made, and uploaded, when first needed.
+  if (!(usage & kGpuUsageRenderTarget)) t->dirty.store(true);
   return t;
 }
 
@@ -180,6 +177,13 @@ void destroyTexture(GpuTexture* t) {
 
 int gpuFormatBytes(GpuFormat format) {
   return format == kGpuFmtR5G6B5 || format == kGpuFmtA4R4G4B4 ? 2 : 4;
+}
+
+void gpuEnsureCpuCopy(GpuTexture* t) {
+  if (!t->cpu.empty() || (t->usage & kGpuUsageRenderTarget)) return;
+  t->cpu.resize(t->levels);
+  for (uint32_t l = 0; l < t->levels; ++l)
+    t->cpu[l].assign((size_t)levelSize(t->width, l) * levelSize(t->height, l) * gpuFormatBytes(t->format), 0);
 }
 
 GpuCaps gpuEffectiveCaps(GpuSystem* system, GpuDeviceType type) {
@@ -487,7 +491,7 @@ void gpuGetSurfaceSize(const GpuSurface* s, uint32_t* width, uint32_t* height) {
 GpuFormat gpuGetSurfaceFormat(const GpuSurface* s) { return s ? s->texture->format : kGpuFmtUnknown; }
 
 GpuResult gpuLockRect(GpuTexture* t, uint32_t level, GpuLockedRect* locked, const GpuRect* rect, uint32_t) {
-  if (!t || !locked || level >= t->cpu.size()) return kGpuErrInvalidCall;
+  if (!t || !locked || (t->usage & kGpuUsageRenderTarget) || level >= t->levels) return kGpuErrInvalidCall;
   uint32_t w = levelSize(t->width, level), h = levelSize(t->height, level);
   GpuRect r = rect ? *rect : GpuRect{0, 0, (int32_t)w, (int32_t)h};
   if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > (int32_t)w ||
@@ -496,6 +500,7 @@ GpuResult gpuLockRect(GpuTexture* t, uint32_t level, GpuLockedRect* locked, cons
   std::unique_lock<std::mutex> guard(t->mutex);
   if (t->lockedLevel >= 0 && t->lockOwner == std::this_thread::get_id()) return kGpuErrInvalidCall;
   t->unlocked.wait(guard, [t] { return t->lockedLevel < 0; });
+  gpuEnsureCpuCopy(t);
   t->lockedLevel = (int)level;
   t->lockOwner = std::this_thread::get_id();
   int bpp = gpuFormatBytes(t->format);

@@ -35,8 +35,9 @@ struct GpuTexture {
   GpuPool pool = kGpuPoolManaged;
   bool backBuffer = false;
   GpuSurface surface;
-  // CPU copy of every level (managed textures); locked and unlocked from any thread.
-  // The mutex guards the lock state and the upload; a lock by another thread waits.
+  // CPU copy of every level (managed textures), made zero-filled at the first lock or the
+  // first upload, whichever comes first; locked and unlocked from any thread. The mutex
+  // guards the copy, the lock state and the upload; a lock by another thread waits.
   std::vector<std::vector<uint8_t>> cpu;
   std::mutex mutex;
   std::condition_variable unlocked;
@@ -45,15 +46,19 @@ struct GpuTexture {
   std::thread::id lockOwner;
   // Render-target pixels of the fake driver (B, G, R, A per pixel).
   std::vector<uint8_t> fakePixels;
-  // GL objects.
+  // GL objects. A new render target is cleared when it is first used, unless that use
+  // overwrites all of it.
   uint32_t glTexture = 0, glFramebuffer = 0;
+  bool clearPending = false;
 };
 
 struct GpuPixelShader {
   int id = 0;
   GpuDevice* device = nullptr;
   std::string body;
+  // Built at the first draw that uses the shader; a body that fails to build is tried once.
   uint32_t glProgram = 0;
+  bool glBuildFailed = false;
 };
 
 struct GpuDevice {
@@ -72,8 +77,9 @@ struct GpuDevice {
   float world[16] = {}, view[16] = {}, projection[16] = {};
   uint32_t fvf = 0;
   bool inScene = false;
-  // GL objects of the driver.
+  // GL objects of the driver. The programs are built at their first draw.
   uint32_t glVertexArray = 0, glVertexBuffer = 0, glFixedProgram = 0, glSamplers[8] = {};
+  uint32_t glVertexShader = 0;  // compiled once, shared by every program
   // Copy of the render target for draws that sample it (a texture is never drawn into itself).
   uint32_t glScratchTexture = 0, glScratchFramebuffer = 0, scratchWidth = 0, scratchHeight = 0;
   std::vector<GpuTexture*> liveTextures;  // released with the device
@@ -106,6 +112,9 @@ extern const GpuDriver g_gpuFakeDriver;
 
 // Bytes per pixel of a format (4 or 2).
 int gpuFormatBytes(GpuFormat format);
+// Makes the zero-filled CPU copy of a managed texture if it has none yet; the caller
+// holds the texture's mutex.
+void gpuEnsureCpuCopy(GpuTexture* texture);
 // The caps of the system after the test hook.
 GpuCaps gpuEffectiveCaps(GpuSystem* system, GpuDeviceType type);
 // A fault of the point is due: its result, else kGpuOk.

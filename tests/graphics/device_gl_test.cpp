@@ -106,6 +106,58 @@ TEST_F(DeviceGlTest, CanvasReadBackAfterClearAndOneToOneCopyIsExact) {
   EXPECT_EQ(gpuPresent(g_pDevice, nullptr, nullptr), kGpuOk);
 }
 
+// GL storage, the first clear of a target, the zeroed first upload of a texture and the
+// programs wait for their first use; what a use sees is as if all were done at creation.
+TEST_F(DeviceGlTest, ObjectsMadeAtFirstUseLookAsIfMadeAtCreation) {
+  GpuTexture *withAlpha = nullptr, *opaque = nullptr;
+  ASSERT_EQ(gpuCreateTexture(g_pDevice, 16, 8, 1, kGpuUsageRenderTarget, kGpuFmtA8R8G8B8, kGpuPoolDefault, &withAlpha),
+            kGpuOk);
+  ASSERT_EQ(gpuCreateTexture(g_pDevice, 16, 8, 1, kGpuUsageRenderTarget, kGpuFmtX8R8G8B8, kGpuPoolDefault, &opaque),
+            kGpuOk);
+  GpuSurface *a = nullptr, *o = nullptr;
+  gpuGetSurfaceLevel(withAlpha, 0, &a);
+  gpuGetSurfaceLevel(opaque, 0, &o);
+  ASSERT_EQ(gpuSetRenderTarget(g_pDevice, 0, a), kGpuOk);
+  GpuRect part{2, 1, 6, 3};
+  ASSERT_EQ(gpuClear(g_pDevice, &part, kGpuClearTarget, 0x80402010u, 1.0f), kGpuOk);
+  auto pixels = read(a);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      bool inside = x >= 2 && x < 6 && y >= 1 && y < 3;
+      ASSERT_EQ(pixels[y * 16 + x], inside ? 0x80402010u : 0u) << x << "," << y;
+    }
+  // A copy over part of a target leaves the rest black; without alpha it stays opaque.
+  ASSERT_EQ(gpuStretchRect(g_pDevice, a, &part, o, &part, kGpuTexfPoint), kGpuOk);
+  pixels = read(o);
+  EXPECT_EQ(pixels[1 * 16 + 2], 0xFF402010u);
+  EXPECT_EQ(pixels[0], 0xFF000000u);
+  EXPECT_EQ(pixels[7 * 16 + 15], 0xFF000000u);
+  // A texture never locked draws as zeros: black where the quad lands on a white canvas.
+  GpuTexture* blank = nullptr;
+  uint32_t w = 4, h = 4;
+  ASSERT_EQ(createTexture(&blank, &w, &h, 1), 1);
+  ASSERT_EQ(gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface), kGpuOk);
+  gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0xFFFFFFFFu, 1.0f);
+  drawQuad(blank, 0, 0, 4, 4);
+  auto canvas = read(g_pBackSurface);
+  EXPECT_EQ(canvas[0], 0xFF000000u);
+  EXPECT_EQ(canvas[4], 0xFFFFFFFFu);
+  // A shader body GL refuses is taken at creation and fails the draw that needs it.
+  GpuPixelShader* broken = nullptr;
+  ASSERT_EQ(gpuCreatePixelShader(g_pDevice, "void shaderMain() { result = undefinedName; }", &broken), kGpuOk);
+  gpuSetPixelShader(g_pDevice, broken);
+  Vertex q[3] = {{0, 0, 0, 1, 0xFFFFFFFFu, 0, 0}, {4, 0, 0, 1, 0xFFFFFFFFu, 1, 0}, {0, 4, 0, 1, 0xFFFFFFFFu, 0, 1}};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(gpuDrawPrimitiveUP(g_pDevice, kGpuPrimTriangleList, 1, q, sizeof(Vertex)), kGpuErrInvalidCall);
+  EXPECT_EQ(gpuDrawPrimitiveUP(g_pDevice, kGpuPrimTriangleList, 1, q, sizeof(Vertex)), kGpuErrInvalidCall);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("compile failed"), std::string::npos);
+  gpuSetPixelShader(g_pDevice, nullptr);
+  gpuReleasePixelShader(broken);
+  gpuReleaseTexture(blank);
+  gpuReleaseTexture(opaque);
+  gpuReleaseTexture(withAlpha);
+}
+
 TEST_F(DeviceGlTest, PreTransformedQuadSamplesTexelExact) {
   GpuTexture* t = makeTexture(16, 12, pattern);
   ASSERT_EQ(gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface), kGpuOk);
