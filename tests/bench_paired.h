@@ -1,8 +1,8 @@
 // Times a piece of work against its anchor in the same process: each benchmark iteration
 // runs both, alternating which goes first, so a busy machine slows both alike. The
 // iteration time is the measured work's (register the benchmark with UseManualTime()),
-// and the counter `name` is anchor time / measured time: above 1 the work is faster than
-// its anchor, below 1 slower.
+// and the counter `name` (when not null) is anchor time / measured time: above 1 the work
+// is faster than its anchor, below 1 slower.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -38,6 +38,6 @@ PairedTimes runPaired(benchmark::State& state, const char* name, Anchor&& anchor
     times.measured += m;
     state.SetIterationTime(m);
   }
-  if (times.measured > 0) state.counters[name] = times.anchor / times.measured;
+  if (name && times.measured > 0) state.counters[name] = times.anchor / times.measured;
   return times;
 }
