@@ -20,6 +20,32 @@ SQRESULT sqstd_register_mathlib(HSQUIRRELVM v);
 SQRESULT sqstd_register_systemlib(HSQUIRRELVM v);
 SQRESULT sqstd_register_stringlib(HSQUIRRELVM v);
 
+/* regular expressions */
+typedef struct SQRex SQRex;
+typedef struct {
+  const SQChar *begin;
+  SQInteger len;
+} SQRexMatch;
+SQRex *sqstd_rex_compile(const SQChar *pattern, const SQChar **error);
+void sqstd_rex_free(SQRex *exp);
+SQBool sqstd_rex_match(SQRex *exp, const SQChar *text);
+SQBool sqstd_rex_search(SQRex *exp, const SQChar *text, const SQChar **out_begin, const SQChar **out_end);
+SQBool sqstd_rex_searchrange(SQRex *exp, const SQChar *text_begin, const SQChar *text_end,
+                             const SQChar **out_begin, const SQChar **out_end);
+SQInteger sqstd_rex_getsubexpcount(SQRex *exp);
+SQBool sqstd_rex_getsubexp(SQRex *exp, SQInteger n, SQRexMatch *subexp);
+SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger *outlen, SQChar **output);
+
+/* blobs */
+SQUserPointer sqstd_createblob(HSQUIRRELVM v, SQInteger size);
+SQRESULT sqstd_getblob(HSQUIRRELVM v, SQInteger idx, SQUserPointer *ptr);
+SQInteger sqstd_getblobsize(HSQUIRRELVM v, SQInteger idx);
+
+/* files */
+typedef void *SQFILE;
+SQRESULT sqstd_createfile(HSQUIRRELVM v, SQFILE file, SQBool own);
+SQRESULT sqstd_getfile(HSQUIRRELVM v, SQInteger idx, SQFILE *file);
+
 /* scripts from files; files open through the host's hook when one is set */
 typedef void *(*SQFILEOPENHOOK)(const SQChar *path, const SQChar *mode);
 void sqstd_setfileopenhook(HSQUIRRELVM v, SQFILEOPENHOOK hook);

@@ -179,9 +179,16 @@ static void CallNative(SQVM *v, SQNativeClosure *nc, SQInteger funcidx, SQIntege
   SQInteger base = funcidx + 1;
   for (size_t k = 0; k < nc->typecheck.size() && (SQInteger)k < nargs; ++k) {
     int32_t mask = nc->typecheck[k];
-    if (mask != -1 && !(v->stack[base + (SQInteger)k]._type & (uint32_t)mask))
+    if (mask != -1 && !(v->stack[base + (SQInteger)k]._type & (uint32_t)mask)) {
+      std::string expected;
+      for (uint32_t bit = 1; bit <= OT_WEAKREF; bit <<= 1) {
+        if (!((uint32_t)mask & bit) || bit == OT_NATIVECLOSURE) continue;
+        if (!expected.empty()) expected += '|';
+        expected += TypeName(bit);
+      }
       RaiseError(v, "parameter %d has an invalid type '%s' ; expected: '%s'", (int)k,
-                 TypeName(v->stack[base + (SQInteger)k]), "");
+                 TypeName(v->stack[base + (SQInteger)k]), expected.c_str());
+    }
   }
   SQInteger nouters = (SQInteger)nc->outers.size();
   SQInteger top = base + nargs + nouters;
@@ -922,7 +929,8 @@ static void RunLoop(SQVM *v) {
         break;
       }
       case OP_POPTRAP:
-        for (int k = 0; k < i.a; ++k) v->traps.pop_back();
+        for (int k = 0; k < i.a && !v->traps.empty() && v->traps.back().framelevel == v->frames.size() - 1; ++k)
+          v->traps.pop_back();
         break;
       case OP_FOREACH: {
         SAVE();

@@ -1,4 +1,5 @@
 // Error reporting helpers: the call stack dump and the default error handlers.
+#include <cstring>
 #include <cstdio>
 #include <string>
 

@@ -1,0 +1,230 @@
+// The blob library: growable byte buffers with the stream methods and byte indexing.
+#include <cstring>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "sqstdstream.h"
+
+namespace {
+
+const int kBlobTag = 0;
+constexpr SQInteger kMaxBlob = 0x40000000;
+
+struct Blob : SQStream {
+  std::vector<unsigned char> data;
+  SQInteger pos = 0;
+  SQInteger Read(void *buf, SQInteger size) override {
+    SQInteger n = std::min<SQInteger>(size, (SQInteger)data.size() - pos);
+    if (n <= 0) return 0;
+    memcpy(buf, data.data() + pos, (size_t)n);
+    pos += n;
+    return n;
+  }
+  SQInteger Write(const void *buf, SQInteger size) override {
+    if (pos + size > kMaxBlob) return 0;
+    if ((size_t)(pos + size) > data.size()) data.resize((size_t)(pos + size));
+    memcpy(data.data() + pos, buf, (size_t)size);
+    pos += size;
+    return size;
+  }
+  bool Flush() override { return true; }
+  SQInteger Tell() override { return pos; }
+  SQInteger Len() override { return (SQInteger)data.size(); }
+  bool Seek(SQInteger offset, int origin) override {
+    SQInteger base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? pos : (SQInteger)data.size();
+    SQInteger p = base + offset;
+    if (p < 0 || p > (SQInteger)data.size()) return false;
+    pos = p;
+    return true;
+  }
+  bool IsValid() override { return true; }
+  bool EOS() override { return pos >= (SQInteger)data.size(); }
+};
+
+SQInteger BlobRelease(SQUserPointer p, SQInteger) {
+  delete static_cast<SQStream *>(static_cast<Blob *>(p));
+  return 1;
+}
+
+Blob *Self(HSQUIRRELVM v, SQInteger idx = 1) {
+  SQUserPointer p = nullptr;
+  if (SQ_FAILED(sq_getinstanceup(v, idx, &p, (SQUserPointer)&kBlobTag)) || !p) return nullptr;
+  return static_cast<Blob *>(static_cast<SQStream *>(p));
+}
+
+SQInteger blob_constructor(HSQUIRRELVM v) {
+  SQInteger size = 0;
+  if (sq_gettop(v) > 1) sq_getinteger(v, 2, &size);
+  if (size < 0 || size > kMaxBlob) return sq_throwerror(v, "cannot create blob with negative size");
+  Blob *b = new Blob();
+  b->data.assign((size_t)size, 0);
+  sq_setinstanceup(v, 1, static_cast<SQStream *>(b));
+  sq_setreleasehook(v, 1, BlobRelease);
+  return 0;
+}
+
+SQInteger blob_resize(HSQUIRRELVM v) {
+  Blob *b = Self(v);
+  SQInteger size;
+  sq_getinteger(v, 2, &size);
+  if (!b || size < 0 || size > kMaxBlob) return sq_throwerror(v, "resize failed");
+  b->data.resize((size_t)size);
+  if (b->pos > size) b->pos = size;
+  return 0;
+}
+
+template <int N>
+SQInteger blob_swap(HSQUIRRELVM v) {
+  Blob *b = Self(v);
+  if (!b) return sq_throwerror(v, "invalid blob");
+  for (size_t i = 0; i + N <= b->data.size(); i += N)
+    for (int k = 0; k < N / 2; ++k) std::swap(b->data[i + (size_t)k], b->data[i + N - 1 - (size_t)k]);
+  return 0;
+}
+
+SQInteger blob_get(HSQUIRRELVM v) {
+  Blob *b = Self(v);
+  if (!b || sq_gettype(v, 2) != OT_INTEGER) {
+    sq_pushnull(v);  // not a byte index: the key is simply missing
+    return sq_throwobject(v);
+  }
+  SQInteger i;
+  sq_getinteger(v, 2, &i);
+  if (i < 0 || i >= (SQInteger)b->data.size()) return sq_throwerror(v, "index out of range");
+  sq_pushinteger(v, b->data[(size_t)i]);
+  return 1;
+}
+
+SQInteger blob_set(HSQUIRRELVM v) {
+  Blob *b = Self(v);
+  if (!b || sq_gettype(v, 2) != OT_INTEGER) return sq_throwerror(v, "wrong index");
+  SQInteger i, val;
+  sq_getinteger(v, 2, &i);
+  if (SQ_FAILED(sq_getinteger(v, 3, &val))) return sq_throwerror(v, "integer expected");
+  if (i < 0 || i >= (SQInteger)b->data.size()) return sq_throwerror(v, "index out of range");
+  b->data[(size_t)i] = (unsigned char)val;
+  sq_push(v, 3);
+  return 1;
+}
+
+SQInteger blob_nexti(HSQUIRRELVM v) {
+  Blob *b = Self(v);
+  if (!b) return sq_throwerror(v, "invalid blob");
+  SQInteger next = 0;
+  if (sq_gettype(v, 2) == OT_INTEGER) {
+    sq_getinteger(v, 2, &next);
+    ++next;
+  }
+  if (next >= (SQInteger)b->data.size()) return 0;
+  sq_pushinteger(v, next);
+  return 1;
+}
+
+SQInteger blob_cloned(HSQUIRRELVM v) {
+  Blob *src = Self(v, 2);
+  if (!src) return sq_throwerror(v, "invalid blob");
+  Blob *b = new Blob();
+  b->data = src->data;
+  sq_setinstanceup(v, 1, static_cast<SQStream *>(b));
+  sq_setreleasehook(v, 1, BlobRelease);
+  return 0;
+}
+
+SQInteger blob_castf2i(HSQUIRRELVM v) {
+  SQFloat f;
+  sq_getfloat(v, 2, &f);
+  SQInteger i;
+  memcpy(&i, &f, 4);
+  sq_pushinteger(v, i);
+  return 1;
+}
+SQInteger blob_casti2f(HSQUIRRELVM v) {
+  SQInteger i;
+  sq_getinteger(v, 2, &i);
+  SQFloat f;
+  memcpy(&f, &i, 4);
+  sq_pushfloat(v, f);
+  return 1;
+}
+SQInteger blob_swap2(HSQUIRRELVM v) {
+  SQInteger i;
+  sq_getinteger(v, 2, &i);
+  uint16_t s = (uint16_t)i;
+  sq_pushinteger(v, (SQInteger)(uint16_t)((s >> 8) | (s << 8)));
+  return 1;
+}
+SQInteger blob_swap4(HSQUIRRELVM v) {
+  SQInteger i;
+  sq_getinteger(v, 2, &i);
+  sq_pushinteger(v, (SQInteger)__builtin_bswap32((uint32_t)i));
+  return 1;
+}
+SQInteger blob_swapfloat(HSQUIRRELVM v) {
+  SQFloat f;
+  sq_getfloat(v, 2, &f);
+  uint32_t u;
+  memcpy(&u, &f, 4);
+  u = __builtin_bswap32(u);
+  memcpy(&f, &u, 4);
+  sq_pushfloat(v, f);
+  return 1;
+}
+
+const SQRegFunction kMethods[] = {
+    {"constructor", blob_constructor, -1, "xn"}, {"resize", blob_resize, 2, "xn"},
+    {"swap2", blob_swap<2>, 1, "x"},             {"swap4", blob_swap<4>, 1, "x"},
+    {"_set", blob_set, 3, "xnn"},                {"_get", blob_get, 2, "x."},
+    {"_nexti", blob_nexti, 2, "x."},             {"_cloned", blob_cloned, 2, "xx"},
+};
+
+const SQRegFunction kFuncs[] = {
+    {"castf2i", blob_castf2i, 2, ".n"}, {"casti2f", blob_casti2f, 2, ".n"}, {"swap2", blob_swap2, 2, ".n"},
+    {"swap4", blob_swap4, 2, ".n"},     {"swapfloat", blob_swapfloat, 2, ".n"},
+};
+
+}  // namespace
+
+SQRESULT sqstd_register_bloblib(HSQUIRRELVM v) {
+  sq_pushstring(v, "blob", -1);
+  MakeStreamClass(v, "blob", &kBlobTag, kMethods, sizeof kMethods / sizeof kMethods[0]);
+  // Kept where sqstd_createblob finds it even if the script replaces the global.
+  sq_pushregistrytable(v);
+  sq_pushstring(v, "std_blob", -1);
+  sq_push(v, -3);
+  sq_rawset(v, -3);
+  sq_pop(v, 1);
+  sq_newslot(v, -3, SQFalse);
+  RegisterFunctions(v, kFuncs, sizeof kFuncs / sizeof kFuncs[0]);
+  return SQ_OK;
+}
+
+SQUserPointer sqstd_createblob(HSQUIRRELVM v, SQInteger size) {
+  SQInteger top = sq_gettop(v);
+  sq_pushregistrytable(v);
+  sq_pushstring(v, "std_blob", -1);
+  if (SQ_SUCCEEDED(sq_rawget(v, -2))) {
+    sq_remove(v, -2);
+    sq_pushroottable(v);
+    sq_pushinteger(v, size);
+    if (SQ_SUCCEEDED(sq_call(v, 2, SQTrue, SQFalse))) {
+      sq_remove(v, -2);
+      Blob *b = Self(v, -1);
+      if (b) return b->data.data();
+    }
+  }
+  sq_settop(v, top);
+  return nullptr;
+}
+
+SQRESULT sqstd_getblob(HSQUIRRELVM v, SQInteger idx, SQUserPointer *ptr) {
+  Blob *b = Self(v, idx);
+  if (!b) return SQ_ERROR;
+  *ptr = b->data.data();
+  return SQ_OK;
+}
+
+SQInteger sqstd_getblobsize(HSQUIRRELVM v, SQInteger idx) {
+  Blob *b = Self(v, idx);
+  return b ? (SQInteger)b->data.size() : -1;
+}

@@ -1,0 +1,167 @@
+#include "sqstdstream.h"
+
+#include <cstdio>
+#include <vector>
+
+const int kStreamTag = 0;
+
+SQStream *GetStream(HSQUIRRELVM v, SQInteger idx) {
+  SQUserPointer p = nullptr;
+  if (SQ_FAILED(sq_getinstanceup(v, idx, &p, (SQUserPointer)&kStreamTag)) || !p) return nullptr;
+  SQStream *s = static_cast<SQStream *>(p);
+  return s->IsValid() ? s : nullptr;
+}
+
+namespace {
+
+#define SELF()                                                        \
+  SQStream *self = GetStream(v, 1);                                   \
+  if (!self) return sq_throwerror(v, "invalid stream");
+
+SQInteger stream_readblob(HSQUIRRELVM v) {
+  SELF();
+  SQInteger size;
+  sq_getinteger(v, 2, &size);
+  if (size <= 0) return sq_throwerror(v, "invalid size");
+  std::vector<char> buf((size_t)size);
+  SQInteger got = self->Read(buf.data(), size);
+  if (got <= 0) return sq_throwerror(v, "no data left to read");
+  SQUserPointer dst = sqstd_createblob(v, got);
+  memcpy(dst, buf.data(), (size_t)got);
+  return 1;
+}
+
+template <class T>
+bool ReadValue(SQStream *s, T &out) {
+  return s->Read(&out, sizeof out) == (SQInteger)sizeof out;
+}
+
+SQInteger stream_readn(HSQUIRRELVM v) {
+  SELF();
+  SQInteger kind;
+  sq_getinteger(v, 2, &kind);
+  bool ok;
+  switch (kind) {
+    case 'l': case 'i': { int32_t x; ok = ReadValue(self, x); sq_pushinteger(v, x); break; }
+    case 's': { int16_t x; ok = ReadValue(self, x); sq_pushinteger(v, x); break; }
+    case 'w': { uint16_t x; ok = ReadValue(self, x); sq_pushinteger(v, x); break; }
+    case 'c': { int8_t x; ok = ReadValue(self, x); sq_pushinteger(v, x); break; }
+    case 'b': { uint8_t x; ok = ReadValue(self, x); sq_pushinteger(v, x); break; }
+    case 'f': { float x; ok = ReadValue(self, x); sq_pushfloat(v, x); break; }
+    case 'd': { double x; ok = ReadValue(self, x); sq_pushfloat(v, (SQFloat)x); break; }
+    default: return sq_throwerror(v, "invalid format");
+  }
+  if (!ok) return sq_throwerror(v, "io error");
+  return 1;
+}
+
+SQInteger stream_writeblob(HSQUIRRELVM v) {
+  SELF();
+  SQUserPointer data;
+  if (SQ_FAILED(sqstd_getblob(v, 2, &data))) return sq_throwerror(v, "invalid parameter");
+  SQInteger size = sqstd_getblobsize(v, 2);
+  if (self->Write(data, size) != size) return sq_throwerror(v, "io error");
+  sq_pushinteger(v, size);
+  return 1;
+}
+
+template <class T>
+bool WriteValue(SQStream *s, T value) {
+  return s->Write(&value, sizeof value) == (SQInteger)sizeof value;
+}
+
+SQInteger stream_writen(HSQUIRRELVM v) {
+  SELF();
+  SQInteger kind, i = 0;
+  SQFloat f = 0;
+  sq_getinteger(v, 3, &kind);
+  sq_getinteger(v, 2, &i);
+  sq_getfloat(v, 2, &f);
+  bool ok;
+  switch (kind) {
+    case 'l': case 'i': ok = WriteValue(self, (int32_t)i); break;
+    case 's': ok = WriteValue(self, (int16_t)i); break;
+    case 'w': ok = WriteValue(self, (uint16_t)i); break;
+    case 'c': ok = WriteValue(self, (int8_t)i); break;
+    case 'b': ok = WriteValue(self, (uint8_t)i); break;
+    case 'f': ok = WriteValue(self, f); break;
+    case 'd': ok = WriteValue(self, (double)f); break;
+    default: return sq_throwerror(v, "invalid format");
+  }
+  if (!ok) return sq_throwerror(v, "io error");
+  return 0;
+}
+
+SQInteger stream_seek(HSQUIRRELVM v) {
+  SELF();
+  SQInteger offset, origin = 'b';
+  sq_getinteger(v, 2, &offset);
+  if (sq_gettop(v) > 2) sq_getinteger(v, 3, &origin);
+  int o;
+  switch (origin) {
+    case 'b': o = SEEK_SET; break;
+    case 'c': o = SEEK_CUR; break;
+    case 'e': o = SEEK_END; break;
+    default: return sq_throwerror(v, "invalid origin");
+  }
+  if (!self->Seek(offset, o)) return sq_throwerror(v, "seek failed");
+  return 0;
+}
+
+SQInteger stream_tell(HSQUIRRELVM v) {
+  SELF();
+  sq_pushinteger(v, self->Tell());
+  return 1;
+}
+SQInteger stream_len(HSQUIRRELVM v) {
+  SELF();
+  sq_pushinteger(v, self->Len());
+  return 1;
+}
+SQInteger stream_flush(HSQUIRRELVM v) {
+  SELF();
+  if (!self->Flush()) return 0;
+  sq_pushinteger(v, 1);
+  return 1;
+}
+SQInteger stream_eos(HSQUIRRELVM v) {
+  SELF();
+  if (!self->EOS()) return 0;
+  sq_pushinteger(v, 1);
+  return 1;
+}
+
+const SQRegFunction kMethods[] = {
+    {"readblob", stream_readblob, 2, "xn"}, {"readn", stream_readn, 2, "xn"},
+    {"writeblob", stream_writeblob, 2, "xx"}, {"writen", stream_writen, 3, "xnn"},
+    {"seek", stream_seek, -2, "xnn"},       {"tell", stream_tell, 1, "x"},
+    {"len", stream_len, 1, "x"},            {"eos", stream_eos, 1, "x"},
+    {"flush", stream_flush, 1, "x"},
+};
+
+}  // namespace
+
+void MakeStreamClass(HSQUIRRELVM v, const char *name, const void *tag, const SQRegFunction *methods, size_t n) {
+  // The base class lives in the registry, made once per VM.
+  sq_pushregistrytable(v);
+  sq_pushstring(v, "std_stream", -1);
+  if (SQ_FAILED(sq_rawget(v, -2))) {
+    sq_newclass(v, SQFalse);
+    sq_settypetag(v, -1, (SQUserPointer)&kStreamTag);
+    RegisterFunctions(v, kMethods, sizeof kMethods / sizeof kMethods[0]);
+    sq_pushstring(v, "std_stream", -1);
+    sq_push(v, -2);
+    sq_rawset(v, -4);
+  }
+  sq_newclass(v, SQTrue);
+  sq_settypetag(v, -1, (SQUserPointer)tag);
+  sq_pushstring(v, "_typeof", -1);
+  sq_pushstring(v, name, -1);
+  sq_newclosure(v, [](HSQUIRRELVM vm) -> SQInteger {
+    sq_push(vm, -1);  // the free variable: the type name
+    return 1;
+  }, 1);
+  sq_newslot(v, -3, SQFalse);
+  RegisterFunctions(v, methods, n);
+  sq_remove(v, -2);  // the registry
+}

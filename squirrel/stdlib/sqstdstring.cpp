@@ -1,0 +1,281 @@
+// The string library: format, strip, split and the regexp class.
+#include <cstring>
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "sqstdlib.h"
+
+void RegisterFunctions(HSQUIRRELVM v, const SQRegFunction *funcs, size_t n);
+bool RexExhausted(SQRex *exp);
+
+namespace {
+
+const char *Str(HSQUIRRELVM v, SQInteger i, SQInteger *len = nullptr) {
+  const SQChar *s = "";
+  sq_getstring(v, i, &s);
+  if (len) *len = sq_getsize(v, i);
+  return s;
+}
+
+// Formats the arguments after nformatstringidx into out; false with the VM error set on failure.
+bool Format(HSQUIRRELVM v, SQInteger fmtidx, std::string &out) {
+  SQInteger fmtlen;
+  const char *fmt = Str(v, fmtidx, &fmtlen);
+  SQInteger arg = fmtidx + 1;
+  out.clear();
+  for (SQInteger i = 0; i < fmtlen;) {
+    if (fmt[i] != '%') {
+      out.push_back(fmt[i++]);
+      continue;
+    }
+    if (i + 1 < fmtlen && fmt[i + 1] == '%') {
+      out.push_back('%');
+      i += 2;
+      continue;
+    }
+    std::string spec = "%";
+    ++i;
+    while (i < fmtlen && strchr("-+ #0", fmt[i])) spec.push_back(fmt[i++]);
+    for (int n = 0; i < fmtlen && isdigit((unsigned char)fmt[i]); ++n) {
+      if (n >= 2) {
+        sq_throwerror(v, "width format too long");
+        return false;
+      }
+      spec.push_back(fmt[i++]);
+    }
+    if (i < fmtlen && fmt[i] == '.') {
+      spec.push_back(fmt[i++]);
+      for (int n = 0; i < fmtlen && isdigit((unsigned char)fmt[i]); ++n) {
+        if (n >= 2) {
+          sq_throwerror(v, "precision format too long");
+          return false;
+        }
+        spec.push_back(fmt[i++]);
+      }
+    }
+    if (i >= fmtlen) {
+      sq_throwerror(v, "invalid format");
+      return false;
+    }
+    char conv = fmt[i++];
+    if (arg > sq_gettop(v)) {
+      sq_throwerror(v, "not enough paramters for the given format string");
+      return false;
+    }
+    char buf[512];
+    switch (conv) {
+      case 'd': case 'i': case 'c': case 'o': case 'u': case 'x': case 'X': {
+        SQInteger n;
+        if (SQ_FAILED(sq_getinteger(v, arg, &n))) {
+          sq_throwerror(v, "integer expected for the specified format");
+          return false;
+        }
+        spec.push_back(conv);
+        snprintf(buf, sizeof buf, spec.c_str(), n);
+        out += buf;
+        break;
+      }
+      case 'f': case 'e': case 'E': case 'g': case 'G': {
+        SQFloat f;
+        if (SQ_FAILED(sq_getfloat(v, arg, &f))) {
+          sq_throwerror(v, "float expected for the specified format");
+          return false;
+        }
+        spec.push_back(conv);
+        snprintf(buf, sizeof buf, spec.c_str(), (double)f);
+        out += buf;
+        break;
+      }
+      case 's': {
+        if (SQ_FAILED(sq_tostring(v, arg))) return false;
+        const char *s = Str(v, -1);
+        spec.push_back('s');
+        std::string piece;
+        int n = snprintf(nullptr, 0, spec.c_str(), s);
+        if (n > 0) {
+          piece.resize((size_t)n + 1);
+          snprintf(piece.data(), piece.size(), spec.c_str(), s);
+          piece.resize((size_t)n);
+        }
+        out += piece;
+        sq_pop(v, 1);
+        break;
+      }
+      default: sq_throwerror(v, "invalid format"); return false;
+    }
+    ++arg;
+  }
+  return true;
+}
+
+SQInteger string_format(HSQUIRRELVM v) {
+  std::string out;
+  if (!Format(v, 2, out)) return SQ_ERROR;
+  sq_pushstring(v, out.data(), (SQInteger)out.size());
+  return 1;
+}
+
+void Strip(HSQUIRRELVM v, bool left, bool right) {
+  SQInteger len;
+  const char *s = Str(v, 2, &len);
+  SQInteger b = 0, e = len;
+  if (left)
+    while (b < e && isspace((unsigned char)s[b])) ++b;
+  if (right)
+    while (e > b && isspace((unsigned char)s[e - 1])) --e;
+  sq_pushstring(v, s + b, e - b);
+}
+SQInteger string_strip(HSQUIRRELVM v) { return Strip(v, true, true), 1; }
+SQInteger string_lstrip(HSQUIRRELVM v) { return Strip(v, true, false), 1; }
+SQInteger string_rstrip(HSQUIRRELVM v) { return Strip(v, false, true), 1; }
+
+SQInteger string_split(HSQUIRRELVM v) {
+  SQInteger len, nsep;
+  const char *s = Str(v, 2, &len);
+  const char *seps = Str(v, 3, &nsep);
+  sq_newarray(v, 0);
+  SQInteger start = 0;
+  for (SQInteger i = 0; i <= len; ++i) {
+    bool cut = i == len || memchr(seps, s[i], (size_t)nsep) != nullptr;
+    if (!cut) continue;
+    if (i > start) {
+      sq_pushstring(v, s + start, i - start);
+      sq_arrayappend(v, -2);
+    }
+    start = i + 1;
+  }
+  return 1;
+}
+
+// ------------------------------------------------------------------ regexp class
+const int kRexTag = 0;
+
+SQInteger RexRelease(SQUserPointer p, SQInteger) {
+  sqstd_rex_free(static_cast<SQRex *>(p));
+  return 1;
+}
+
+SQRex *Self(HSQUIRRELVM v) {
+  SQUserPointer p = nullptr;
+  if (SQ_FAILED(sq_getinstanceup(v, 1, &p, (SQUserPointer)&kRexTag))) return nullptr;
+  return static_cast<SQRex *>(p);
+}
+
+SQInteger rex_constructor(HSQUIRRELVM v) {
+  const SQChar *error = nullptr;
+  SQRex *r = sqstd_rex_compile(Str(v, 2), &error);
+  if (!r) return sq_throwerror(v, error);
+  sq_setinstanceup(v, 1, r);
+  sq_setreleasehook(v, 1, RexRelease);
+  return 0;
+}
+
+void PushRange(HSQUIRRELVM v, SQInteger begin, SQInteger end) {
+  sq_newtable(v);
+  sq_pushstring(v, "begin", -1);
+  sq_pushinteger(v, begin);
+  sq_rawset(v, -3);
+  sq_pushstring(v, "end", -1);
+  sq_pushinteger(v, end);
+  sq_rawset(v, -3);
+}
+
+bool StartIndex(HSQUIRRELVM v, SQInteger len, SQInteger &start) {
+  start = 0;
+  if (sq_gettop(v) > 2) sq_getinteger(v, 3, &start);
+  return start >= 0 && start <= len;
+}
+
+SQInteger rex_match(HSQUIRRELVM v) {
+  SQRex *r = Self(v);
+  if (!r) return sq_throwerror(v, "invalid regexp");
+  SQBool m = sqstd_rex_match(r, Str(v, 2));
+  if (RexExhausted(r)) return sq_throwerror(v, "regular expression too complex for the text");
+  sq_pushbool(v, m);
+  return 1;
+}
+
+SQInteger rex_search(HSQUIRRELVM v) {
+  SQRex *r = Self(v);
+  if (!r) return sq_throwerror(v, "invalid regexp");
+  SQInteger len, start;
+  const char *s = Str(v, 2, &len);
+  if (!StartIndex(v, len, start)) return sq_throwerror(v, "invalid start index");
+  const char *b, *e;
+  if (!sqstd_rex_searchrange(r, s + start, s + len, &b, &e)) {
+    if (RexExhausted(r)) return sq_throwerror(v, "regular expression too complex for the text");
+    return 0;
+  }
+  PushRange(v, b - s, e - s);
+  return 1;
+}
+
+SQInteger rex_capture(HSQUIRRELVM v) {
+  SQRex *r = Self(v);
+  if (!r) return sq_throwerror(v, "invalid regexp");
+  SQInteger len, start;
+  const char *s = Str(v, 2, &len);
+  if (!StartIndex(v, len, start)) return sq_throwerror(v, "invalid start index");
+  const char *b, *e;
+  if (!sqstd_rex_searchrange(r, s + start, s + len, &b, &e)) {
+    if (RexExhausted(r)) return sq_throwerror(v, "regular expression too complex for the text");
+    return 0;
+  }
+  sq_newarray(v, 0);
+  for (SQInteger i = 0; i < sqstd_rex_getsubexpcount(r); ++i) {
+    SQRexMatch m;
+    sqstd_rex_getsubexp(r, i, &m);
+    if (m.begin) PushRange(v, m.begin - s, m.begin - s + m.len);
+    else PushRange(v, 0, 0);
+    sq_arrayappend(v, -2);
+  }
+  return 1;
+}
+
+SQInteger rex_subexpcount(HSQUIRRELVM v) {
+  SQRex *r = Self(v);
+  if (!r) return sq_throwerror(v, "invalid regexp");
+  sq_pushinteger(v, sqstd_rex_getsubexpcount(r));
+  return 1;
+}
+
+SQInteger rex_typeof(HSQUIRRELVM v) {
+  sq_pushstring(v, "regexp", -1);
+  return 1;
+}
+
+const SQRegFunction kRexMethods[] = {
+    {"constructor", rex_constructor, 2, ".s"},   {"search", rex_search, -2, "xsn"},
+    {"match", rex_match, 2, "xs"},               {"capture", rex_capture, -2, "xsn"},
+    {"subexpcount", rex_subexpcount, 1, "x"},    {"_typeof", rex_typeof, 1, "x"},
+};
+
+const SQRegFunction kFuncs[] = {
+    {"format", string_format, -2, ".s"}, {"strip", string_strip, 2, ".s"},
+    {"lstrip", string_lstrip, 2, ".s"},  {"rstrip", string_rstrip, 2, ".s"},
+    {"split", string_split, 3, ".ss"},
+};
+
+}  // namespace
+
+SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger *outlen, SQChar **output) {
+  std::string out;
+  if (nformatstringidx < 0) nformatstringidx = sq_gettop(v) + nformatstringidx + 1;
+  if (!Format(v, nformatstringidx, out)) return SQ_ERROR;
+  SQChar *buf = sq_getscratchpad(v, (SQInteger)out.size() + 1);
+  memcpy(buf, out.c_str(), out.size() + 1);
+  if (outlen) *outlen = (SQInteger)out.size();
+  *output = buf;
+  return SQ_OK;
+}
+
+SQRESULT sqstd_register_stringlib(HSQUIRRELVM v) {
+  sq_pushstring(v, "regexp", -1);
+  sq_newclass(v, SQFalse);
+  sq_settypetag(v, -1, (SQUserPointer)&kRexTag);
+  RegisterFunctions(v, kRexMethods, sizeof kRexMethods / sizeof kRexMethods[0]);
+  sq_newslot(v, -3, SQFalse);
+  RegisterFunctions(v, kFuncs, sizeof kFuncs / sizeof kFuncs[0]);
+  return SQ_OK;
+}

@@ -1,0 +1,279 @@
+// The C interface: natives with parameter checks, native classes, stack handling, calls and
+// handles, as a host or a plug-in uses them.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <string>
+
+#include "sqstdlib.h"
+#include "squirrel.h"
+
+namespace {
+
+std::string g_out;  // what the VM printed in the current test
+
+void Capture(HSQUIRRELVM, const SQChar *fmt, ...) {
+  char buf[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  g_out += buf;
+}
+
+class Vm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_out.clear();
+    v = sq_open(1024);
+    sq_setprintfunc(v, Capture, Capture);
+    sqstd_seterrorhandlers(v);
+  }
+  void TearDown() override { sq_close(v); }
+
+  // Compiles and runs a script with the root table as 'this'; false on any error.
+  bool Run(const std::string &src) {
+    SQInteger top = sq_gettop(v);
+    if (SQ_FAILED(sq_compilebuffer(v, src.data(), (SQInteger)src.size(), "test", SQTrue))) return false;
+    sq_pushroottable(v);
+    bool ok = SQ_SUCCEEDED(sq_call(v, 1, SQFalse, SQTrue));
+    sq_settop(v, top);
+    return ok;
+  }
+  std::string LastError() {
+    sq_getlasterror(v);
+    const SQChar *s = "";
+    sq_getstring(v, -1, &s);
+    std::string r = s;
+    sq_pop(v, 1);
+    return r;
+  }
+  void Register(const char *name, SQFUNCTION f, SQInteger nparams, const char *mask) {
+    sq_pushroottable(v);
+    sq_pushstring(v, name, -1);
+    sq_newclosure(v, f, 0);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_setparamscheck(v, nparams, mask)));
+    sq_setnativeclosurename(v, -1, name);
+    sq_newslot(v, -3, SQFalse);
+    sq_pop(v, 1);
+  }
+  HSQUIRRELVM v;
+};
+
+SQInteger NativeAdd(HSQUIRRELVM v) {
+  SQFloat a, b;
+  sq_getfloat(v, 2, &a);
+  sq_getfloat(v, 3, &b);
+  if (sq_gettype(v, 2) == OT_INTEGER && sq_gettype(v, 3) == OT_INTEGER) {
+    SQInteger x, y;
+    sq_getinteger(v, 2, &x);
+    sq_getinteger(v, 3, &y);
+    sq_pushinteger(v, x + y);
+  } else {
+    sq_pushfloat(v, a + b);
+  }
+  return 1;
+}
+
+SQInteger NativeJoin(HSQUIRRELVM v) {
+  // any number of strings or integers after 'this'
+  std::string s;
+  for (SQInteger i = 2; i <= sq_gettop(v); ++i) {
+    sq_tostring(v, i);
+    const SQChar *p;
+    sq_getstring(v, -1, &p);
+    s += p;
+    sq_pop(v, 1);
+  }
+  sq_pushstring(v, s.c_str(), (SQInteger)s.size());
+  return 1;
+}
+
+TEST_F(Vm, NativeWithTypeMaskIsCalledAndWrongTypesRaiseTheParameterError) {
+  Register("add", NativeAdd, 3, ".n n");
+  Register("join", NativeJoin, -1, ".s|i");
+  EXPECT_TRUE(Run("print(add(2, 3) + \" \" + add(1.5, 1) + \" \" + join(\"a\", 1, \"b\"))"));
+  EXPECT_EQ(g_out, "5 2.5 a1b");
+  struct Case {
+    const char *src, *error;
+  } cases[] = {
+      {"add(1, \"x\")", "parameter 2 has an invalid type 'string' ; expected: 'integer|float'"},
+      {"add(1)", "wrong number of parameters"},
+      {"add(1, 2, 3)", "wrong number of parameters"},
+      {"join([])", "parameter 1 has an invalid type 'array' ; expected: 'integer|string'"},
+  };
+  for (const Case &c : cases) {
+    g_out.clear();
+    EXPECT_TRUE(Run(std::string("try { ") + c.src + " } catch (e) { print(e) }")) << c.src;
+    EXPECT_EQ(g_out, c.error) << c.src;
+  }
+  EXPECT_FALSE(Run("add(\"a\", \"b\")"));
+  EXPECT_NE(g_out.find("AN ERROR HAS OCCURED [parameter 1 has an invalid type"), std::string::npos);
+}
+
+TEST_F(Vm, MatchTypeMaskStringCountsTheMask) {
+  Register("two", NativeAdd, SQ_MATCHTYPEMASKSTRING, ".ii");
+  EXPECT_TRUE(Run("print(two(1, 2))"));
+  EXPECT_FALSE(Run("two(1)"));
+  EXPECT_EQ(LastError(), "wrong number of parameters");
+  sq_newclosure(v, NativeAdd, 0);
+  EXPECT_TRUE(SQ_FAILED(sq_setparamscheck(v, 2, "q")));
+  sq_pop(v, 1);
+}
+
+// A native class: the constructor stores a C++ object in the instance, methods read it and a
+// release hook frees it.
+struct Counter {
+  int value;
+};
+int g_released = 0;
+const int kCounterTag = 0;
+
+SQInteger CounterRelease(SQUserPointer p, SQInteger) {
+  delete static_cast<Counter *>(p);
+  ++g_released;
+  return 1;
+}
+SQInteger CounterCtor(HSQUIRRELVM v) {
+  SQInteger start = 0;
+  if (sq_gettop(v) > 1) sq_getinteger(v, 2, &start);
+  sq_setinstanceup(v, 1, new Counter{start});
+  sq_setreleasehook(v, 1, CounterRelease);
+  return 0;
+}
+Counter *Self(HSQUIRRELVM v) {
+  SQUserPointer p = nullptr;
+  if (SQ_FAILED(sq_getinstanceup(v, 1, &p, (SQUserPointer)&kCounterTag))) return nullptr;
+  return static_cast<Counter *>(p);
+}
+SQInteger CounterAdd(HSQUIRRELVM v) {
+  Counter *c = Self(v);
+  if (!c) return sq_throwerror(v, "not a counter");
+  SQInteger n;
+  sq_getinteger(v, 2, &n);
+  c->value += n;
+  sq_push(v, 1);
+  return 1;
+}
+SQInteger CounterGet(HSQUIRRELVM v) {
+  Counter *c = Self(v);
+  if (!c) return sq_throwerror(v, "not a counter");
+  sq_pushinteger(v, c->value);
+  return 1;
+}
+
+TEST_F(Vm, NativeClassWithConstructorAndMethods) {
+  g_released = 0;
+  sq_pushroottable(v);
+  sq_pushstring(v, "Counter", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_newclass(v, SQFalse)));
+  sq_settypetag(v, -1, (SQUserPointer)&kCounterTag);
+  struct Method {
+    const char *name;
+    SQFUNCTION f;
+    SQInteger n;
+    const char *mask;
+  } methods[] = {{"constructor", CounterCtor, -1, "xi"}, {"add", CounterAdd, 2, "xi"}, {"get", CounterGet, 1, "x"}};
+  for (const Method &m : methods) {
+    sq_pushstring(v, m.name, -1);
+    sq_newclosure(v, m.f, 0);
+    sq_setparamscheck(v, m.n, m.mask);
+    sq_newslot(v, -3, SQFalse);
+  }
+  sq_newslot(v, -3, SQFalse);
+  sq_pop(v, 1);
+  EXPECT_TRUE(Run("local c = Counter(10); c.add(5).add(1); print(c.get() + \" \" + Counter().get())"));
+  EXPECT_EQ(g_out, "16 0");
+  EXPECT_EQ(g_released, 2);
+  // a script class derived from the native one keeps its methods
+  g_out.clear();
+  EXPECT_TRUE(Run("class Sub extends Counter { function twice() { add(get()); return get(); } }\n"
+                  "print(Sub(4).twice())"));
+  EXPECT_EQ(g_out, "8");
+  g_out.clear();
+  EXPECT_TRUE(Run("try { Counter.get.call({}) } catch (e) { print(e) }"));
+  EXPECT_EQ(g_out, "parameter 0 has an invalid type 'table' ; expected: 'instance'");
+}
+
+// Free variables of a native closure follow its parameters on the stack.
+SQInteger WithFreeVars(HSQUIRRELVM v) {
+  SQInteger arg, fv;
+  sq_getinteger(v, 2, &arg);
+  sq_getinteger(v, 3, &fv);
+  sq_pushinteger(v, arg * fv);
+  return 1;
+}
+
+TEST_F(Vm, CallsStackAndHandles) {
+  sq_pushroottable(v);
+  sq_pushstring(v, "scale", -1);
+  sq_pushinteger(v, 7);
+  sq_newclosure(v, WithFreeVars, 1);
+  sq_newslot(v, -3, SQFalse);
+  sq_pop(v, 1);
+  EXPECT_TRUE(Run("function mul(a, b) { return a * b } print(scale(6))"));
+  EXPECT_EQ(g_out, "42");
+
+  // calling a script function from C
+  SQInteger top = sq_gettop(v);
+  sq_pushroottable(v);
+  sq_pushstring(v, "mul", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+  sq_pushroottable(v);
+  sq_pushinteger(v, 6);
+  sq_pushfloat(v, 0.5f);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 3, SQTrue, SQFalse)));
+  SQFloat f;
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_getfloat(v, -1, &f)));
+  EXPECT_EQ(f, 3.0f);
+  EXPECT_EQ(sq_gettype(v, -2), OT_CLOSURE);
+  sq_settop(v, top);
+
+  // tables, arrays and sizes
+  sq_newarray(v, 0);
+  for (int i = 0; i < 3; ++i) {
+    sq_pushinteger(v, i * 10);
+    sq_arrayappend(v, -2);
+  }
+  EXPECT_EQ(sq_getsize(v, -1), 3);
+  sq_pushinteger(v, 1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+  SQInteger n;
+  sq_getinteger(v, -1, &n);
+  EXPECT_EQ(n, 10);
+  sq_pop(v, 1);
+  // a strong handle outlives the stack
+  HSQOBJECT h;
+  sq_getstackobj(v, -1, &h);
+  sq_addref(v, &h);
+  sq_pop(v, 1);
+  EXPECT_TRUE(Run("collectgarbage()"));
+  sq_pushobject(v, h);
+  EXPECT_EQ(sq_getsize(v, -1), 3);
+  sq_pop(v, 1);
+  EXPECT_EQ(sq_getrefcount(v, &h), 1u);
+  EXPECT_TRUE(sq_release(v, &h));
+  EXPECT_EQ(sq_gettop(v), top);
+
+  // errors: thrown by natives, caught by the host
+  sq_pushroottable(v);
+  sq_pushstring(v, "nosuch", -1);
+  EXPECT_TRUE(SQ_FAILED(sq_get(v, -2)));
+  sq_settop(v, top);
+  EXPECT_FALSE(Run("throw \"host sees this\""));
+  EXPECT_EQ(LastError(), "host sees this");
+
+  // stack infos inside a native
+  EXPECT_TRUE(SQ_FAILED(sq_compilebuffer(v, "local x = ", 10, "broken.nut", SQTrue)));
+  EXPECT_NE(g_out.find("broken.nut line = (1) column = (11) : error"), std::string::npos);
+}
+
+TEST_F(Vm, ErrorReportListsCallStackAndLocals) {
+  EXPECT_FALSE(Run("function f(a) { local b = a + 1; return b.x; }\nlocal r = f(1);"));
+  EXPECT_EQ(g_out,
+            "\nAN ERROR HAS OCCURED [the index 'x' does not exist]\n"
+            "\nCALLSTACK\n*FUNCTION [f()] test line [1]\n*FUNCTION [main()] test line [2]\n"
+            "\nLOCALS\n[b] 2\n[a] 1\n[this] TABLE\n[vargv] ARRAY\n[this] TABLE\n");
+}
+
+}  // namespace
