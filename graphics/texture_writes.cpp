@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "graphics/canvas.h"
 #include "graphics/d3d_results.h"
@@ -37,12 +40,39 @@ RowConverter converterFor(GpuFormat format, int* texelBytes) {
 
 int shifted(int32_t v, int level) { return v > 0 ? (v >> level) : 0; }
 
+// A row of 32-bit pixels into two places at once. Streaming stores keep the two
+// destinations (each written once, read much later) from being read into the cache
+// first, which a plain copy into each would do; the source is read once.
+void copyRowTwice(void* first, void* second, const void* source, size_t bytes) {
+#ifdef __SSE2__
+  if (((reinterpret_cast<uintptr_t>(first) | reinterpret_cast<uintptr_t>(second) |
+        reinterpret_cast<uintptr_t>(source)) & 15) == 0) {
+    const size_t vectors = bytes / 16;
+    const __m128i* in = static_cast<const __m128i*>(source);
+    __m128i* a = static_cast<__m128i*>(first);
+    __m128i* b = static_cast<__m128i*>(second);
+    for (size_t i = 0; i < vectors; ++i) {
+      const __m128i v = _mm_load_si128(in + i);
+      _mm_stream_si128(a + i, v);
+      _mm_stream_si128(b + i, v);
+    }
+    const size_t done = vectors * 16;
+    std::memcpy(static_cast<uint8_t*>(first) + done, static_cast<const uint8_t*>(source) + done, bytes - done);
+    std::memcpy(static_cast<uint8_t*>(second) + done, static_cast<const uint8_t*>(source) + done, bytes - done);
+    return;
+  }
+#endif
+  std::memcpy(first, source, bytes);
+  std::memcpy(second, source, bytes);
+}
+
 // One tile (or a whole image when the tile starts at 0, 0): `rows` rows of `columns`
 // pixels from `source` (stride sourceStride pixels) into the level, the rest of every
 // row and the rows below up to `clearRows` set to 0. single: one converter call when
-// the row size matches the pitch.
+// the row size matches the pitch. copy (same layout as source, or null): each row is
+// copied there first and converted from there while it is still in the cache.
 void writeLevel(GpuTexture* texture, const char* name, const uint32_t* source, size_t sourceStride, int level,
-                int columns, int rows, int clearRows, bool single) {
+                int columns, int rows, int clearRows, bool single, uint32_t* copy = nullptr) {
   const std::string prefix(name);
   if (!texture) {
     errorc(prefix + " GetLevelDesc " + d3dErrorName(kGpuErrInvalidCall), 1);
@@ -74,28 +104,41 @@ void writeLevel(GpuTexture* texture, const char* name, const uint32_t* source, s
   uint8_t* bits = static_cast<uint8_t*>(locked.bits);
   const size_t pitch = static_cast<size_t>(locked.pitch);
   const size_t rowBytes = static_cast<size_t>(columns) * texel;
-  if (single && rowBytes == pitch && sourceStride == static_cast<size_t>(columns)) {
+  if (single && !copy && rowBytes == pitch && sourceStride == static_cast<size_t>(columns)) {
     if (rows > 0) convert(bits, source, static_cast<size_t>(columns) * 4 * rows);
   } else {
     for (int y = 0; y < rows; ++y) {
       uint8_t* line = bits + pitch * y;
-      if (columns > 0) convert(line, source + sourceStride * y, static_cast<size_t>(columns) * 4);
+      const uint32_t* from = source + sourceStride * y;
+      if (copy && columns > 0 && texel == 4) {
+        copyRowTwice(copy + sourceStride * y, line, from, static_cast<size_t>(columns) * 4);
+      } else {
+        if (copy && columns > 0) {
+          std::memcpy(copy + sourceStride * y, from, static_cast<size_t>(columns) * 4);
+          from = copy + sourceStride * y;
+        }
+        if (columns > 0) convert(line, from, static_cast<size_t>(columns) * 4);
+      }
       std::memset(line + rowBytes, 0, pitch - rowBytes);
     }
   }
   for (int y = rows; y < clearRows; ++y) std::memset(bits + pitch * y, 0, pitch);
+#ifdef __SSE2__
+  if (copy) _mm_sfence();  // the streamed rows are in memory before the unlock publishes them
+#endif
   r = gpuUnlockRect(texture, static_cast<uint32_t>(level));
   if (r != kGpuOk) errorc(prefix + " UnlockRect " + d3dErrorName(r), 1);
 }
 
 // Tile (column, row) of an image imageWidth wide whose tiles are stepX x stepY apart.
 void writeTile(GpuTexture* texture, const char* name, const uint32_t* pixels, int level, int imageWidth, int stepX,
-               int stepY, int column, int row, int tileWidth, int tileHeight, int tileTextureHeight) {
+               int stepY, int column, int row, int tileWidth, int tileHeight, int tileTextureHeight,
+               uint32_t* copy = nullptr) {
   const size_t stride = static_cast<size_t>(shifted(imageWidth, level));
   const size_t start = static_cast<size_t>(row) * shifted(stepY, level) * stride +
                        static_cast<size_t>(column) * shifted(stepX, level);
   writeLevel(texture, name, pixels + start, stride, level, shifted(tileWidth, level), shifted(tileHeight, level),
-             shifted(tileTextureHeight, level), false);
+             shifted(tileTextureHeight, level), false, copy ? copy + start : nullptr);
 }
 
 }  // namespace
@@ -124,12 +167,11 @@ extern "C" void getDirect3D9(GpuSystem** system, GpuDevice** device) {
 }
 
 void writeSpriteTileSet(const Sprite* s, GpuTexture* const* textures, const uint32_t* pixels, int level, int width,
-                        int height) {
+                        int height, uint32_t* copy) {
   if (!s || !pixels) return;
   if (s->tileCount <= 1) {
-    const int32_t w = width, h = height, tw = s->texWidth, th = s->texHeight;
-    GpuTexture* texture = textures[0];
-    writeTexture2(&texture, pixels, static_cast<uint8_t>(level), &w, &h, &tw, &th);
+    writeLevel(textures[0], "writeTexture2", pixels, static_cast<size_t>(shifted(width, level)), level,
+               shifted(width, level), shifted(height, level), shifted(s->texHeight, level), true, copy);
     return;
   }
   // Tiles lie texWidth x texHeight apart: the tile limit of this object, which is the
@@ -139,7 +181,7 @@ void writeSpriteTileSet(const Sprite* s, GpuTexture* const* textures, const uint
       const int i = r * s->tilesX + c;
       if (i >= kMaxSpriteTiles) return;
       writeTile(textures[i], "writeTexture3", pixels, level, width, s->texWidth, s->texHeight, c, r, s->tileWidth[i],
-                s->tileHeight[i], s->tileTexHeight[i]);
+                s->tileHeight[i], s->tileTexHeight[i], copy);
     }
   }
 }

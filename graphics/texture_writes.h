@@ -26,8 +26,10 @@ void getDirect3D9(GpuSystem** system, GpuDevice** device);
 // A width x height image into every tile texture of a sprite object at `level`.
 void writeSpriteTextures(Sprite** entry, const uint32_t* pixels, int level, int width, int height);
 // The same into another set of textures laid out like the object's tiles (its masks).
+// copy (or null): a buffer of the image's layout that the pixels are copied into on the
+// way, in the same pass.
 void writeSpriteTileSet(const Sprite* object, GpuTexture* const* textures, const uint32_t* pixels, int level,
-                        int width, int height);
+                        int width, int height, uint32_t* copy = nullptr);
 // The stage surface as width x height 32-bit pixels (16-bit canvases widened with alpha
 // 0xFF); 1 on success.
 int getRenderImage(uint32_t* destination, int* width, int* height);

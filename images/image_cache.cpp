@@ -111,6 +111,17 @@ void purgeImageCache(const ImageKeySet& keep) {
   }
 }
 
+const Image* peekCachedImage(const char* path, int* kind) {
+  if (!path || g_cacheMaxSize == 0) return nullptr;
+  int resolvedKind = 1;
+  const uint64_t key = crc64_hash(resolveImagePath(path, &resolvedKind));
+  auto cached = g_imageCache.find(key);
+  if (cached == g_imageCache.end()) return nullptr;
+  renewStamp(key);
+  if (kind) *kind = resolvedKind;
+  return cached->second;
+}
+
 Image* loadCachedImage(const char* path, int* kind, bool useCache, bool resolve) {
   if (!path) return nullptr;
   if (kind && !resolve) *kind = 1;

@@ -31,6 +31,9 @@ bool insertCachedImage(const char* path, uint64_t key, Image* image);
 // Releases every cached image whose key is not in keep.
 void purgeImageCache(const ImageKeySet& keep);
 
+// The cached picture of path (resolved as loadCachedImage does), its use renewed, still
+// owned by the cache; null when the cache is off or does not hold it.
+const Image* peekCachedImage(const char* path, int* kind);
 // One image file through the cache; the caller owns the result. resolve: try the
 // high-resolution variant (kind 2, else 1). Null after a report when the file is
 // missing (loadFile) or cannot be decoded (path + " を読み込めませんでした").

@@ -86,7 +86,42 @@ bool buildSlotImage(const char* spec, Image** out, const SpriteSlot& slot, int* 
   return true;
 }
 
+namespace {
+
+// The slot changes nothing about a picture: no clip, no trimming, no effect.
+bool plainSlot(const SpriteSlot& slot, uint32_t flags) {
+  return (slot.clipW == 0 || slot.clipH == 0) && !(flags & (kSpriteTrimVertical | kSpriteTrimHorizontal)) &&
+         !(slot.effectNegative & 0xFF) && !(slot.effectGray & 0xFF) && !(slot.effectRotation & 0xFF) &&
+         !slot.effectBrightContrast && !slot.effectColor && !slot.effectHsl && !slot.effectBlur && !slot.effectMosaic;
+}
+
+// A cached whole picture loaded as it is: its rows go to the object's own buffer and to
+// its textures in one pass instead of a copy and then an upload. -1 when the load has
+// to take the ordinary way.
+int loadCachedPicture(const std::string& file, Sprite** entry, const SpriteSlot& slot, int cellLayout,
+                      uint32_t flags) {
+  if ((flags & kSpriteNoCache) || !plainSlot(slot, flags)) return -1;
+  int kind = 1;
+  const Image* cached = peekCachedImage(file.c_str(), &kind);
+  if (!cached || cached->name[0] != 0) return -1;
+  uint32_t* pixels = allocImagePixels(cached->width, cached->height);
+  if (!pixels) return -1;
+  if (!buildSpriteTextures(entry, pixels, cached->width, cached->height, cellLayout, kind, flags, cached->pixels)) {
+    freeImagePixels(pixels);
+    return 0;
+  }
+  Sprite* s = *entry;
+  s->imageLeft = cached->left;
+  s->imageTop = cached->top;
+  if (const int blend = blendModeOfImageMode(cached->mode)) s->blendMode = blend;
+  return cached->mode > 4 ? s->blendMode : 1;
+}
+
+}  // namespace
+
 int loadSpriteImage(const char* spec, Sprite** entry, SpriteSlot& slot, int cellLayout, uint32_t flags) {
+  const std::vector<std::string> parts = splitImageSpec(withSlashes(spec));
+  if (const int r = loadCachedPicture(parts[0], entry, slot, cellLayout, flags); r >= 0) return r;
   Image* image = nullptr;
   int kind = 1;
   if (!buildSlotImage(spec, &image, slot, &kind, flags, true)) return 0;

@@ -38,15 +38,21 @@ bool reusable(const Sprite* s, int width, int height, int cellLayout, int levels
 
 int evenCeiling(int v) { return (v + 1) & ~1; }
 
+// Level 0 of the object's textures from pixels, or from source with pixels filled on the way.
+void writeImage(const Sprite* s, uint32_t* pixels, const uint32_t* source, int width, int height) {
+  writeSpriteTileSet(s, s->textures, source ? source : pixels, 0, width, height, source ? pixels : nullptr);
+}
+
 }  // namespace
 
-bool buildSpriteTextures(Sprite** entry, uint32_t* pixels, int W, int H, int L, int kind, uint32_t flags) {
+bool buildSpriteTextures(Sprite** entry, uint32_t* pixels, int W, int H, int L, int kind, uint32_t flags,
+                         const uint32_t* source) {
   if (!entry || !pixels || W < 1 || H < 1) return false;
   const bool mip = (flags & kSpriteMipMapped) && g_mipMapInEffect;
   const int levels = mip ? 2 : 1;
   if (reusable(*entry, W, H, L, levels)) {
     Sprite* s = *entry;
-    writeSpriteTextures(entry, pixels, 0, W, H);
+    writeImage(s, pixels, source, W, H);
     if (s->pixels) freeImagePixels(s->pixels);
     s->pixels = pixels;
     if (mip) buildSpriteMipLevel(entry, 1);
@@ -113,8 +119,6 @@ bool buildSpriteTextures(Sprite** entry, uint32_t* pixels, int W, int H, int L, 
       dropObject(entry);
       return false;
     }
-    const int32_t w = W, h = H;
-    writeTexture2(&s->textures[0], pixels, 0, &w, &h, &s->texWidth, &s->texHeight);
   } else {
     s->texWidth = maxW;
     s->texHeight = maxH;
@@ -164,8 +168,8 @@ bool buildSpriteTextures(Sprite** entry, uint32_t* pixels, int W, int H, int L, 
         }
       }
     }
-    writeSpriteTextures(entry, pixels, 0, W, H);
   }
+  writeImage(s, pixels, source, W, H);
   s->pixels = pixels;
   if (mip) buildSpriteMipLevel(entry, 1);
   return true;

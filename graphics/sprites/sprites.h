@@ -189,8 +189,10 @@ int createGroupSpriteTargets();
 // Cuts a width x height image into tile textures under the device's texture rules and
 // uploads it; takes the pixel buffer (allocImagePixels layout) over on success. On
 // failure the object is freed and its entry cleared; the buffer stays with the caller.
+// source (or null): the image is read from there and copied into pixels in the same
+// pass (a picture held by the image cache).
 bool buildSpriteTextures(Sprite** entry, uint32_t* pixels, int width, int height, int cellLayout, int resolutionKind,
-                         uint32_t flags);
+                         uint32_t flags, const uint32_t* source = nullptr);
 void buildSpriteMipLevel(Sprite** entry, int level);
 // A width x height mask image into the mask textures (made when missing). A failed
 // texture releases only the mask textures made in this call.

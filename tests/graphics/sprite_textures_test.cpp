@@ -1,7 +1,12 @@
 // Tiling of sprite images under the texture rules, and the texture writers.
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
+#include "graphics/sprites/sprite_images.h"
 #include "graphics/texture_writes.h"
+#include "images/image_cache.h"
+#include "persist/settings_defaults.h"
 #include "platform/gpu_fake.h"
 #include "sprite_fixture.h"
 
@@ -200,6 +205,34 @@ TEST_F(SpriteTilesTest, MaskFailureReleasesOnlyTheMaskTextures) {
   EXPECT_TRUE(writeMaskTextures(&s, mask, 32, 32));
   EXPECT_NE(s->maskTextures[0], nullptr);
   freeImagePixels(mask);
+}
+
+}  // namespace
+
+namespace {
+
+// A cached picture is copied into the object's buffer and its textures in one pass;
+// both must hold the picture, with the texture's padding cleared.
+TEST_F(SpriteTilesTest, CachedPictureReachesPixelsAndTextures) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  Image* image = createImage(37, 21, 32);
+  for (int i = 0; i < image->pixelCount; ++i) image->pixels[i] = 0x80000000u | uint32_t(i * 2654435761u >> 8);
+  ASSERT_EQ(saveImage("pic.png", image, 1, 32, 1, 0), 1);
+  g_cacheMaxSize = 1 << 20;
+  for (int pass = 0; pass < 3; ++pass) {
+    ASSERT_EQ(loadImageIntoSprite(1, g_spriteSlots[1], "pic.png", 0, 0), 1) << pass;
+    Sprite* s = currentSprite(1);
+    ASSERT_EQ(std::memcmp(s->pixels, image->pixels, size_t(image->pixelCount) * 4), 0) << pass;
+    const std::vector<uint32_t> words = levelWords(s->textures[0], 0);
+    for (int y = 0; y < 21; ++y) ASSERT_EQ(std::memcmp(&words[y * s->texWidth], &image->pixels[y * 37], 37 * 4), 0);
+    EXPECT_EQ(words[s->texWidth - 1], 0u) << pass;  // 37 wide in a 38-wide texture
+    if (pass == 1) commitSprite(1, g_spriteSlots[1]);  // the next load builds new textures
+  }
+  g_cacheMaxSize = 0;
+  purgeImageCache({});
+  freeImage(&image);
+  std::filesystem::current_path(before);
 }
 
 }  // namespace
