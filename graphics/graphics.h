@@ -5,5 +5,5 @@
 #include "graphics/canvas.h"
 #include "graphics/shaders.h"
 #include "graphics/d3d_results.h"
-#include "graphics/sprite_commands.h"
+#include "graphics/commands/sprite_commands.h"
 #include "graphics/sprites/sprites.h"

@@ -1,5 +1,5 @@
 // Sprite creation commands.
-#include "graphics/sprite_commands.h"
+#include "graphics/commands/sprite_commands.h"
 
 #include <string>
 
