@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "sound/sound_fixture.h"
@@ -183,6 +184,55 @@ TEST_F(SlotTest, LoadRefusesBeforeTheDeviceAndUnsupportedFiles) {
   EXPECT_NE(log.find("junk.bin"), std::string::npos);
   EXPECT_EQ(soundSlot(30), nullptr);
   EXPECT_EQ(soundSlot(-1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SlotTest, HardwareBuffersFallBackToSoftwareOnce) {
+  g_hardwareSound = 1;
+  EXPECT_EQ(g_soundSlots[3].load("ramp.wav", 0, 0), 1);
+  EXPECT_EQ(g_soundSlots[4].load("ramp.wav", 0, 0), 1);
+  EXPECT_EQ(g_hardwareSound, 0);
+  const std::string log = this->log();
+  const size_t first = log.find("HardWare");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("HardWare", first + 1), std::string::npos) << log;
+}
+
+TEST_F(SlotTest, ChannelsAndMasterScaleEverySlot) {
+  CSoundSlot& slot = loaded(3);
+  slot.play(0, 0, 0);
+  EXPECT_EQ(rampRun(pump(1)), 441);
+  g_volumeMute[kChannelMaster].volume = 0;
+  slot.applyMasterVolume();
+  EXPECT_EQ(slot.effectiveChannelVolume, 0);
+  EXPECT_EQ(pump(1)[100], 0);
+  g_volumeMute[kChannelMaster].volume = 100;
+  slot.applyMasterVolume();
+  slot.setChannelMute(0);
+  EXPECT_EQ(pump(1)[100], 0);
+  slot.setChannelMute(1);
+  slot.setChannelVolume(50);  // e = 50: g = 0.5
+  const std::vector<int16_t> left = pump(1);
+  EXPECT_NEAR(left[100] / double(expectedRamp(3 * 441 + 100)), std::pow(10.0, -602 / 2000.0), 0.01);
+}
+
+extern "C" void getVolumeMute(unsigned int index, int** volume, int** enabled);
+extern "C" void getSoundSe(int** volume, int** enabled);
+
+TEST(SoundExports, ChannelPairsByIndexAndByName) {
+  int* volume = nullptr;
+  int* enabled = nullptr;
+  getVolumeMute(8, &volume, &enabled);
+  EXPECT_EQ(volume, nullptr);
+  EXPECT_EQ(enabled, nullptr);
+  getVolumeMute(0, &volume, &enabled);
+  EXPECT_EQ(volume, &g_volumeMute[kChannelFlag].volume);
+  EXPECT_EQ(enabled, &g_volumeMute[kChannelFlag].enabled);
+  getSoundSe(&volume, nullptr);
+  EXPECT_EQ(volume, &g_volumeMute[kChannelSe].volume);
 }
 
 }  // namespace
