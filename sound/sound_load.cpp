@@ -163,13 +163,14 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
   AudioBufferDesc desc{36, kSlotBufferFlags | (globalFocus ? kDsbCapsGlobalFocus : 0u), static_cast<uint32_t>(bufferBytes),
                        0, &format, {}};
   desc.flags |= g_hardwareSound ? kDsbCapsStatic | kDsbCapsLocHardware : kDsbCapsLocSoftware;
-  int32_t result = audioCreateBuffer(device->device, &desc, &buffer);
+  AudioBuffer* created = nullptr;
+  int32_t result = audioCreateBuffer(device->device, &desc, &created);
   if (result != kDsOk) {
     if (g_hardwareSound) {
       reportError(std::string(kHardwareBufferFailed) + "\n" + kSoftwareFallback);
       g_hardwareSound = 0;
       desc.flags = (desc.flags & ~(kDsbCapsStatic | kDsbCapsLocHardware)) | kDsbCapsLocSoftware;
-      result = audioCreateBuffer(device->device, &desc, &buffer);
+      result = audioCreateBuffer(device->device, &desc, &created);
       if (result != kDsOk) {
         reportError(std::string(fileName) + " CreateSoundBuffer HardWare " + dsResultName(result));
         return 0;
@@ -180,7 +181,10 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
       return 0;
     }
   }
-  result = audioQueryBuffer8(buffer, &buffer8);
+  buffer = created;
+  AudioBuffer* queried = nullptr;
+  result = audioQueryBuffer8(created, &queried);
+  buffer8 = queried;
   if (result != kDsOk) {
     unload();
     reportError(std::string(fileName) + " QueryInterface " + dsResultName(result));

@@ -16,6 +16,7 @@
 #include "sound/wuvorbis_api.h"
 
 CSoundSlot g_soundSlots[kSoundSlotCount];
+std::mutex g_soundBufferLock;
 
 CSoundSlot::CSoundSlot()
     : head{},
@@ -99,15 +100,18 @@ void CSoundSlot::unload() {
   // A thread that would not end keeps what it may still touch.
   const bool threadEnded = thread ? stopThread() : true;
   status = 2;  // an empty slot is stopped, also when its thread had ended already
-  if (threadEnded) {
-    if (buffer8) {
-      audioStop(buffer8);
-      audioReleaseBuffer(buffer8);
+  {
+    std::lock_guard<std::mutex> guard(g_soundBufferLock);
+    AudioBuffer* const held8 = buffer8.exchange(nullptr);
+    AudioBuffer* const held = buffer.exchange(nullptr);
+    if (threadEnded) {
+      if (held8) {
+        audioStop(held8);
+        audioReleaseBuffer(held8);
+      }
+      if (held) audioReleaseBuffer(held);
     }
-    if (buffer) audioReleaseBuffer(buffer);
   }
-  buffer8 = nullptr;
-  buffer = nullptr;
   if (head.source.data) {
     if (head.source.kind == kSoundKindVorbis && g_wuvorbis.module && threadEnded) g_wuvorbis.ov_clear(head.vorbisState);
     if (threadEnded) releaseSoundData(head.source.data);
@@ -118,7 +122,7 @@ void CSoundSlot::unload() {
 }
 
 void CSoundSlot::applyVolume(double volumeValue, double volume2Value) {
-  if (buffer8) audioSetVolume(buffer8, volumeToDecibel(effectiveChannelVolume, volumeValue, volume2Value));
+  if (AudioBuffer* b = buffer8) audioSetVolume(b, volumeToDecibel(effectiveChannelVolume, volumeValue, volume2Value));
 }
 
 void CSoundSlot::moveDecoderToSample(int32_t sample) {

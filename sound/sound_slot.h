@@ -77,8 +77,8 @@ struct CSoundSlot {
   SoundThread* thread;               // null when there is none
   std::atomic<int32_t> threadRun;    // 1 may run, 0 asked to end, -1 ended
   std::atomic<uint32_t> playCursor;
-  AudioBuffer* buffer;
-  AudioBuffer* buffer8;
+  std::atomic<AudioBuffer*> buffer;
+  std::atomic<AudioBuffer*> buffer8;  // other slots' threads reach it through the ducking
   std::atomic<int32_t> loopRestart;
   std::atomic<int32_t> loopStart;
   std::atomic<int32_t> loopEnd;
@@ -157,6 +157,9 @@ struct CSoundSlot {
 };
 
 extern CSoundSlot g_soundSlots[kSoundSlotCount];
+// Held while a slot's buffer is released, and by the voice ducking while it sets other
+// slots' volumes, so a buffer never goes away under a streaming thread.
+extern std::mutex g_soundBufferLock;
 
 // The slot of a number, or null (and a console line) for a number outside 0-29.
 CSoundSlot* soundSlot(int32_t number);

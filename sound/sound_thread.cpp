@@ -29,6 +29,7 @@ std::atomic<bool> g_manualThreads{false};
 
 // Voice ducking: slot 20 playing lowers the music and the effects, its end lifts them.
 void runVoiceDucking() {
+  std::lock_guard<std::mutex> guard(g_soundBufferLock);
   const bool voicePlaying = g_soundSlots[20].status == 0;
   if (g_voiceDucked == 0 && voicePlaying) {
     g_voiceDucked = 1;
