@@ -180,4 +180,25 @@ TEST(SoundGame, WithoutThePluginOggIsReportedAndTheScriptGoesOn) {
   EXPECT_TRUE(contains(log, "good.ogg コールバックが作成出来ませんでした")) << log;
 }
 
+TEST(SoundGame, LuaCallsTheSameCommands) {
+  TestGame game;
+  ASSERT_TRUE(shell(game, kTone));
+  writeWholeFile(game.root() + "/data/lua/sound.lua",
+                 "sd_create()\n"
+                 "sd(3, 'tone.wav', 0, 0, 100, 0, 0, 0)\n"
+                 "sd_loopTime(3, 0, 500, 1500)\n"
+                 "print(sd_getFile(3), '|', sd_status(3), '|', sd_totalSample(3), '|', sd_totalTime(3), '|')\n"
+                 "sd_stop(3, 0, 0)\n"
+                 "print(sd_getFile(3), '|', sd_status(3), '|', sd_getFile(31))\n");
+  ASSERT_EQ(runProgram(TestGame::packTool(), {"data", game.gameFolder() + "/arc0.dat", game.root() + "/data"},
+                       game.root(), game.root() + "/data.out", game.root() + "/data.err"),
+            0);
+  game.addScript("script/0.txt", "screen 320, 240, 320, 2\nloadLua 'lua/sound.lua'\nend\n");
+  ASSERT_TRUE(game.pack());
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "tone.wav|0|88200|2000|")) << run.out;
+  EXPECT_TRUE(contains(run.out, "|2|")) << run.out;
+}
+
 }  // namespace
