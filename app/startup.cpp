@@ -17,6 +17,7 @@
 #include "script/core/script_loader.h"
 #include "script/commands/text_buffer.h"
 #include "script/core/variables.h"
+#include "shell/shell.h"
 #include "sound/sound.h"
 
 uint32_t g_sessionStart;
@@ -38,6 +39,7 @@ int startScriptEngine() {
   seedRandom(static_cast<uint32_t>(std::time(nullptr)));
   readArchiveIndex();
   initImageTables();
+  registerShellHooks();
   registerCommands(g_commandMap);
   g_lineStartForbidden.insert(std::begin(kLineStartForbidden), std::end(kLineStartForbidden));
 

@@ -12,6 +12,7 @@
 #include "platform/gpu.h"
 #include "platform/keycodes.h"
 #include "platform/message_box.h"
+#include "sound/sound.h"
 #include "platform/window.h"
 #include "runtime/dbcs.h"
 #include "runtime/log.h"
@@ -20,6 +21,10 @@
 #include "shell/reading_modes.h"
 
 void* g_hWnd = nullptr;
+
+void registerShellHooks() {
+  g_soundHooks.mainWindow = [] { return g_hWnd; };
+}
 void* g_hWnd2 = nullptr;
 void* g_hTooltip = nullptr;
 char g_windowTitle[256] = "Script Engine";

@@ -24,6 +24,8 @@ extern std::vector<std::string> g_args;  // getArg: command line, then received 
 extern WindowMessage* g_pMsg;
 
 void* createMainWindow();
+// Fills the hooks through which lower layers reach the shell (the sound device's window).
+void registerShellHooks();
 void* createScreenWindows();
 void destroyWindows();
 // Sends a message to its window's procedure (the main window's; others are dropped).

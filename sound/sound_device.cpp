@@ -5,7 +5,6 @@
 
 #include "platform/audio.h"
 #include "runtime/log.h"
-#include "shell/main_window.h"
 #include "sound/sound_cache.h"
 #include "sound/sound_messages.h"
 #include "sound/sound_requests.h"
@@ -13,6 +12,7 @@
 #include "sound/wuvorbis_api.h"
 
 CSoundDevice g_soundDevice;
+SoundHooks g_soundHooks;
 
 VolumeMute g_volumeMute[kChannelCount] = {
     {64, 1}, {80, 1}, {80, 1}, {80, 1}, {80, 1}, {80, 1}, {80, 1}, {80, 1},
@@ -71,7 +71,8 @@ bool CSoundDevice::create() {
       return false;
     }
   }
-  result = audioSetCooperativeLevel(device, g_hWnd, kDssclPriority);
+  void* window = g_soundHooks.mainWindow ? g_soundHooks.mainWindow() : nullptr;
+  result = audioSetCooperativeLevel(device, window, kDssclPriority);
   if (result != kDsOk) {
     reportError("SetCooperativeLevel " + dsResultName(result));
     return false;

@@ -50,6 +50,12 @@ int32_t volumeToDecibel(int32_t effective, double volume, double volume2);
 // The buffer pan of a pan from -100 (left) to 100 (right).
 int32_t panToDecibel(double pan);
 
+// What sound needs from the layers above it, filled at start-up (defaults: nothing).
+struct SoundHooks {
+  void* (*mainWindow)() = nullptr;  // filled by the shell: the main window, null before it exists
+};
+extern SoundHooks g_soundHooks;
+
 // sd_create: loads the Vorbis plug-in, creates the device and binds the 30 slots.
 void sdCreate();
 // The end of the run: unloads the 30 slots and releases the device.

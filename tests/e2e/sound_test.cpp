@@ -180,6 +180,18 @@ TEST(SoundGame, WithoutThePluginOggIsReportedAndTheScriptGoesOn) {
   EXPECT_TRUE(contains(log, "good.ogg コールバックが作成出来ませんでした")) << log;
 }
 
+TEST(SoundGame, SoundBeforeTheWindowIsReportedAndStaysOff) {
+  TestGame game;
+  ASSERT_TRUE(shell(game, kTone));
+  game.addScript("script/0.txt", "sd_create\nsd 3, 'tone.wav', 0, 0, 100, 0, 1, 0\nprint 'after'\nend\n");
+  ASSERT_TRUE(game.pack());
+  ASSERT_TRUE(game.addPlugin("wuvorbis.so"));
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "after");
+  EXPECT_TRUE(contains(run.log, "SetCooperativeLevel DSERR_INVALIDPARAM")) << run.log;
+}
+
 TEST(SoundGame, LuaCallsTheSameCommands) {
   TestGame game;
   ASSERT_TRUE(shell(game, kTone));
