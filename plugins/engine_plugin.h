@@ -123,6 +123,24 @@ int sd(int slot, const char* name, int fade, int delay, int volume, int pan, int
 int sd_stop(int slot, int fade, int delay);  // 0, or -1 when nothing was loaded
 int sd_status(int slot);                     // 0 playing (or a request waits), 1 paused, 2 stopped
 
+// Renderer access. The handles are the engine's gpu-layer objects (an OpenGL renderer with
+// the Direct3D 9 shape), not Direct3D ones. The writers copy 32-bit pixels (B, G, R, A
+// bytes) into a texture's level in the texture's own format, clear the rest of each row
+// and the rows below to transparent black, and never write outside that level; they may
+// be called from any thread.
+struct GpuSystem;
+struct GpuDevice;
+struct GpuTexture;
+void getDirect3D9(struct GpuSystem** system, struct GpuDevice** device);
+// A whole width x height image; textureWidth is not read.
+void writeTexture2(struct GpuTexture** texture, const uint32_t* pixels, uint8_t level, const int32_t* width,
+                   const int32_t* height, const int32_t* textureWidth, const int32_t* textureHeight);
+// Tile (column, row) of an image imageWidth wide, tiles being the engine's texture-size
+// limit apart; imageHeight and tileTextureWidth are not read.
+void writeTexture3(struct GpuTexture** texture, const uint32_t* pixels, uint8_t level, const int32_t* imageWidth,
+                   const int32_t* imageHeight, const int32_t* tileTextureWidth, const int32_t* tileTextureHeight,
+                   const int32_t* column, const int32_t* row, const int32_t* tileWidth, const int32_t* tileHeight);
+
 // Image library.
 EngineImage* createImage(int width, int height, int bits);
 void freeImage(EngineImage** image);
