@@ -1,14 +1,16 @@
 // Sound speed, each timed against its anchor in the same run:
 // - BM_Mix30Slots: one second of 30 playing buffers (mixed formats, rates, volumes, pans)
 //   mixed in 1,024-frame blocks as the device callback does. "share_of_second" is the
-//   mixing time as a share of the second mixed; "vs_memcpy" compares it with copying the
-//   30 buffers' second of bytes.
+//   mixing's processor time (this thread's, so a busy machine does not inflate it) as a
+//   share of the second mixed; "vs_memcpy" compares its wall time with copying the 30
+//   buffers' second of bytes.
 // - BM_VorbisDecode: a 30 s Ogg Vorbis file decoded through the plug-in with the engine's
 //   memory callbacks in 64 KiB reads; "vs_vorbisfile" is libvorbisfile's own
 //   ov_open_callbacks + ov_read over the same bytes (above 1: faster than the anchor).
 // Run with --benchmark_repetitions=5 for medians.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <time.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +57,13 @@ void BM_Mix30Slots(benchmark::State& state) {
   }
   std::vector<int16_t> out(1024 * 2);
   std::vector<uint8_t> copy(sourceBytes);
-  const PairedTimes times = runPaired(
+  auto threadSeconds = [] {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+  };
+  double mixCpu = 0;
+  runPaired(
       state, "vs_memcpy",
       [&] {
         size_t at = 0;
@@ -66,12 +74,14 @@ void BM_Mix30Slots(benchmark::State& state) {
         benchmark::DoNotOptimize(copy.data());
       },
       [&] {
+        const double began = threadSeconds();
         for (int done = 0; done < kMixRate; done += 1024) {
           mixVoices(out.data(), std::min(1024, kMixRate - done), pointers.data(), 30, true);
           benchmark::DoNotOptimize(out.data());
         }
+        mixCpu += threadSeconds() - began;
       });
-  if (state.iterations() > 0) state.counters["share_of_second"] = times.measured / double(state.iterations());
+  if (state.iterations() > 0) state.counters["share_of_second"] = mixCpu / double(state.iterations());
 }
 
 std::string g_ogg;  // the 30 s file's bytes
