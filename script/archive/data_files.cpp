@@ -17,13 +17,22 @@
 
 namespace {
 
-// Buffer of need bytes: the work buffer when the caller passed it, else a new block.
+// Buffer of need bytes: the work buffer when the caller passed it, else a new block that
+// becomes the caller's only when the load succeeds (handBuffer).
 char* takeBuffer(char*& buffer, uint64_t need) {
   if (need > 0xFFFFFFF0u) return nullptr;
   if (&buffer == &g_workBuffer) return getWorkBuffer(static_cast<uint32_t>(need));
-  char* block = allocAligned(need);
-  if (block) buffer = block;
-  return block;
+  return allocAligned(need);
+}
+
+// Success hands a new block to the caller; failure releases it and leaves the caller's
+// pointer as it was.
+int handBuffer(char*& buffer, char* out, bool ok) {
+  if (&buffer != &g_workBuffer) {
+    if (ok) buffer = out;
+    else freeAligned(out);
+  }
+  return ok ? 1 : 0;
 }
 
 }  // namespace
@@ -52,12 +61,12 @@ int loadDataZlib(const char* name, int compressed, char*& buffer, uint32_t& size
     std::fclose(f);
     if (got != stored) {
       reportError(std::string(name) + kDataReadFailed);
-      return 0;
+      return handBuffer(buffer, out, false);
     }
     size = stored;
     unscrambleFileData(name, stored, key, out, stored);
     out[stored] = 0;
-    return 1;
+    return handBuffer(buffer, out, true);
   }
 
   char* block = allocAligned(stored);
@@ -89,11 +98,11 @@ int loadDataZlib(const char* name, int compressed, char*& buffer, uint32_t& size
   // A stream shorter than its length word is as broken as one that does not inflate.
   if (result != Z_OK || length != unpacked) {
     reportError(std::string(name) + kDataReadFailed);
-    return 0;
+    return handBuffer(buffer, out, false);
   }
   size = static_cast<uint32_t>(length);
   out[length] = 0;
-  return 1;
+  return handBuffer(buffer, out, true);
 }
 
 int saveDataZlib(const char* path, int compressed, const void* data, uint32_t size) {
