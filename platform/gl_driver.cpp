@@ -202,7 +202,8 @@ GpuResult reset(GpuDevice*) { return kGpuOk; }
 
 // The GL objects wait for the first use (settle).
 GpuResult createTexture(GpuTexture* t) {
-  t->clearPending = (t->usage & kGpuUsageRenderTarget) != 0;
+  t->clearPending = t->uniform = (t->usage & kGpuUsageRenderTarget) != 0;
+  t->uniformColor = targetHasAlpha(t) ? 0 : 0xFF000000u;
   return kGpuOk;
 }
 
@@ -222,7 +223,14 @@ void releaseShader(GpuPixelShader* s) {
 
 GpuResult clear(GpuDevice* d, const GpuRect& r, uint32_t, uint32_t color) {
   GpuTexture* t = d->renderTarget->texture;
-  if (coversWhole(r, t)) t->clearPending = false;
+  const uint32_t stored = targetHasAlpha(t) ? color : color | 0xFF000000u;
+  if (coversWhole(r, t)) {
+    t->clearPending = false;
+    t->uniform = true;
+    t->uniformColor = stored;
+  } else if (t->uniformColor != stored) {
+    t->uniform = false;
+  }
   if (!settle(t)) return kGpuErrOutOfVideoMemory;
   bindTarget(t);
   glEnable(GL_SCISSOR_TEST);
@@ -339,6 +347,7 @@ GpuResult draw(GpuDevice* d, GpuPrimitive type, uint32_t count, const void* vert
   GLuint program = programOf(d);
   if (!program) return kGpuErrInvalidCall;
   if (!settle(target)) return kGpuErrOutOfVideoMemory;
+  target->uniform = false;
   bindTexturesAndSamplers(d, fixed, target);
   bindTarget(target);
   applyBlendAndRaster(d);
@@ -381,12 +390,21 @@ GpuResult stretchRect(GpuDevice*, GpuTexture* s, const GpuRect& sr, GpuTexture* 
   // the alpha of one its clear gives.
   if (coversWhole(dr, t) && targetHasAlpha(t)) t->clearPending = false;
   if (!settle(s) || !settle(t)) return kGpuErrOutOfVideoMemory;
+  uint32_t copied = targetHasAlpha(t) ? s->uniformColor : s->uniformColor | 0xFF000000u;
+  if (coversWhole(dr, t) && s->uniform) {
+    t->uniform = true;
+    t->uniformColor = copied;
+  } else if (!s->uniform || t->uniformColor != copied) {
+    t->uniform = false;
+  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, s->glFramebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t->glFramebuffer);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, targetHasAlpha(t) ? GL_TRUE : GL_FALSE);
+  // One to one, both filters give the source exactly; the nearest one lets the driver copy.
+  bool sameSize = sr.right - sr.left == dr.right - dr.left && sr.bottom - sr.top == dr.bottom - dr.top;
   glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom, GL_COLOR_BUFFER_BIT,
-                    filter == kGpuTexfLinear ? GL_LINEAR : GL_NEAREST);
+                    filter == kGpuTexfLinear && !sameSize ? GL_LINEAR : GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return glGetError() == GL_NO_ERROR ? kGpuOk : kGpuErrInvalidCall;
 }
@@ -408,10 +426,22 @@ GpuResult present(GpuDevice* d, const GpuRect& src, const GpuRect* dest) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  bool sameSize = src.right - src.left == dr.right - dr.left && src.bottom - src.top == dr.bottom - dr.top;
-  // The window's rows run upwards: the only flip of the picture.
-  glBlitFramebuffer(src.left, src.top, src.right, src.bottom, dr.left, h - dr.top, dr.right, h - dr.bottom,
-                    GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+  GpuTexture* b = d->backBuffer;
+  if (b->uniform) {
+    // A frame of one colour (the black of start-up, a cleared stage) is a clear of the
+    // destination: no copy, and no copy program for the driver to build first.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(dr.left, h - dr.bottom, dr.right - dr.left, dr.bottom - dr.top);
+    glClearColor((float)(b->uniformColor >> 16 & 0xFF) / 255.0f, (float)(b->uniformColor >> 8 & 0xFF) / 255.0f,
+                 (float)(b->uniformColor & 0xFF) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    bool sameSize = src.right - src.left == dr.right - dr.left && src.bottom - src.top == dr.bottom - dr.top;
+    // The window's rows run upwards: the only flip of the picture.
+    glBlitFramebuffer(src.left, src.top, src.right, src.bottom, dr.left, h - dr.top, dr.right, h - dr.bottom,
+                      GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   SDL_GL_SwapWindow(windowOf(d));
   return glGetError() == GL_NO_ERROR ? kGpuOk : kGpuErrDriverInternalError;

@@ -50,6 +50,10 @@ struct GpuTexture {
   // overwrites all of it.
   uint32_t glTexture = 0, glFramebuffer = 0;
   bool clearPending = false;
+  // A render target known to hold one colour all over (0xAARRGGBB, alpha 0xFF without an
+  // alpha channel): after its first clear, a whole clear, or a whole copy of such a target.
+  bool uniform = false;
+  uint32_t uniformColor = 0;
 };
 
 struct GpuPixelShader {

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include <SDL.h>
+#include <epoxy/gl.h>
+
 #include "device_fixture.h"
 
 namespace {
@@ -156,6 +159,31 @@ TEST_F(DeviceGlTest, ObjectsMadeAtFirstUseLookAsIfMadeAtCreation) {
   gpuReleaseTexture(blank);
   gpuReleaseTexture(opaque);
   gpuReleaseTexture(withAlpha);
+}
+
+// The window shows a frame of one colour (presented as a clear) and a picture (presented
+// as a flipping copy) alike.
+TEST_F(DeviceGlTest, PresentShowsOneColourFramesAndPictures) {
+  auto windowPixel = [](int x, int yFromTop) {
+    uint8_t p[4] = {};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &w, &h);
+    glReadPixels(x, h - 1 - yFromTop, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, p);
+    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+  };
+  ASSERT_EQ(gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface), kGpuOk);
+  ASSERT_EQ(gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0xFF204060u, 1.0f), kGpuOk);
+  ASSERT_EQ(gpuStretchRect(g_pDevice, g_pBackSurface, nullptr, g_pBackBuffer, nullptr, kGpuTexfLinear), kGpuOk);
+  ASSERT_EQ(gpuPresent(g_pDevice, nullptr, nullptr), kGpuOk);
+  EXPECT_EQ(windowPixel(3, 3), 0xFF204060u);
+  EXPECT_EQ(windowPixel(60, 40), 0xFF204060u);
+  GpuRect left{0, 0, 32, 48};
+  ASSERT_EQ(gpuClear(g_pDevice, &left, kGpuClearTarget, 0xFFFF0000u, 1.0f), kGpuOk);
+  ASSERT_EQ(gpuStretchRect(g_pDevice, g_pBackSurface, nullptr, g_pBackBuffer, nullptr, kGpuTexfLinear), kGpuOk);
+  ASSERT_EQ(gpuPresent(g_pDevice, nullptr, nullptr), kGpuOk);
+  EXPECT_EQ(windowPixel(8, 20), 0xFFFF0000u);
+  EXPECT_EQ(windowPixel(56, 20), 0xFF204060u);
 }
 
 TEST_F(DeviceGlTest, PreTransformedQuadSamplesTexelExact) {
