@@ -182,7 +182,3 @@ GpuTexture* createRenderTexture(uint32_t width, uint32_t height, GpuSurface** su
   if (r != kGpuOk) reportDeviceError("CreateTexture RenderTarget ", r);
   return texture;
 }
-
-// The sprite table replaces these with its walk over the group sprites.
-__attribute__((weak)) int createGroupRenderTextures() { return 1; }
-__attribute__((weak)) void releaseGroupRenderTextures() {}

@@ -5,5 +5,4 @@
 __attribute__((weak)) void selectCanvasFilter() {}
 __attribute__((weak)) void registerTransitionPatterns() {}
 __attribute__((weak)) void installRuleShaderDraw() {}
-__attribute__((weak)) void releaseAllSprites() {}
 __attribute__((weak)) void releaseTextObjects() {}

@@ -7,6 +7,7 @@
 
 #include "graphics/device.h"
 #include "graphics/device_settings.h"
+#include "graphics/graphics.h"
 #include "graphics/present_basic.h"
 #include "persist/settings_defaults.h"
 #include "platform/events.h"
@@ -303,6 +304,7 @@ void changeScreenAspect(int aspect) {
   const int gameW = g_gameSize[0];
   const int gameH = fourThree ? gameW * 3 / 4 : gameW * 9 / 16;
   updateCanvasGeometry(gameW, gameH, 0);
+  markAllSpritesDirty();  // every sprite is placed again on the new canvas
   applyScreenMode(g_interpolation == 0 ? 1 : 0, 0, 0);
 }
 

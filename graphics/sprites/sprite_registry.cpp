@@ -204,7 +204,7 @@ void releaseAllSprites() {
   purgeImageCache({});
 }
 
-void releaseGroupSpriteTargets() {
+void releaseGroupRenderTextures() {
   for (const auto& group : g_spriteGroups) {
     const int n = group.first;
     if (n <= 0 || n >= kSpriteCount) continue;
@@ -217,7 +217,7 @@ void releaseGroupSpriteTargets() {
   }
 }
 
-int createGroupSpriteTargets() {
+int createGroupRenderTextures() {
   int ok = 1;
   for (const auto& group : g_spriteOrder) {
     const int n = group.first;

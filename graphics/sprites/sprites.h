@@ -182,9 +182,8 @@ void prepareSlotForLoad(int n, SpriteSlot& slot);
 // The deletion step of the commit: sprite n, its group's members and their members.
 void deleteSprite(int n);
 void releaseAllSprites();
-// A device reset: group render targets are released and made again, empty.
-void releaseGroupSpriteTargets();
-int createGroupSpriteTargets();
+// A device reset releases the group sprites' render targets and makes them again, empty
+// (createGroupRenderTextures, releaseGroupRenderTextures in graphics/canvas.h).
 // ---- Textures (sprite_textures.cpp) ----
 // Cuts a width x height image into tile textures under the device's texture rules and
 // uploads it; takes the pixel buffer (allocImagePixels layout) over on success. On

@@ -196,3 +196,45 @@ TEST_F(SpriteTest, RebuildAfterAJumpLoadsTheLastImageWithTheLastState) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reset keeps the managed sprite textures and makes group render targets again, empty.
+TEST_F(SpriteTest, DeviceResetKeepsSpriteTexturesAndEmptiesGroupTargets) {
+  ASSERT_TRUE(load(1, 16, 16));
+  commitSprite(1, g_spriteSlots[1]);
+  GpuTexture* texture = frontSprite(1)->textures[0];
+  SpriteSlot& group = g_spriteSlots[2];
+  ASSERT_TRUE(createRenderSprite(&backSprite(2), 32, 32, 0));
+  g_spriteGroups[2];
+  g_spriteOrder[2];
+  attachSprite(&backSprite(2), &frontSprite(2), group, 2, 0);
+  group.faceOrKind[0] = static_cast<char>(kSourceGroup);
+  commitSprite(2, group);
+  GpuTexture* target = frontSprite(2)->textures[0];
+  ASSERT_NE(target, nullptr);
+  const std::string targetName = gpuTextureName(target);
+  ASSERT_EQ(gpuSetRenderTarget(g_pDevice, 0, frontSprite(2)->renderSurface), kGpuOk);
+  ASSERT_EQ(gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0xFF336699u, 1.0f), kGpuOk);
+  gpuStartRecording();
+  ASSERT_EQ(resetDevice(), 1);
+  EXPECT_EQ(frontSprite(1)->textures[0], texture);
+  ASSERT_NE(frontSprite(2)->renderSurface, nullptr);
+  EXPECT_THAT(gpuRecordedCalls(), testing::Contains("Release " + targetName));
+  uint32_t pixel = 1;
+  const GpuRect corner{0, 0, 1, 1};
+  ASSERT_EQ(gpuReadSurface(g_pDevice, frontSprite(2)->renderSurface, &corner, &pixel, 4), kGpuOk);
+  EXPECT_EQ(pixel, 0u);
+  gpuStopRecording();
+}
+
+// A change of the screen aspect places every live sprite again.
+TEST_F(SpriteTest, AspectChangeMarksEverySpriteDirty) {
+  ASSERT_TRUE(load(3, 8, 8));
+  commitSprite(3, g_spriteSlots[3]);
+  for (Sprite* s : g_sprites[3]) s->transformDirty = 0;
+  markAllSpritesDirty();
+  for (Sprite* s : g_sprites[3]) EXPECT_EQ(s->transformDirty, 1);
+}
+
+}  // namespace
