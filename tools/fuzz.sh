@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the image readers (TLG, TGA, PNG, JPEG, BMP) with clang
+# Builds the libFuzzer targets of the image readers (TLG, TGA, PNG, JPEG, BMP) and of the
+# Squirrel compiler and VM (squirrel) with clang
 # (not part of the normal build)
 # and, with a target name and a time, runs one:
 #   tools/fuzz.sh                 build all targets into build/fuzz
@@ -30,6 +31,18 @@ libs=(-lpng -ljpeg -lz -lpthread)
 for t in tlg tga png jpeg bmp; do
   "$cxx" "${flags[@]}" -fsanitize=fuzzer,address "$root/tests/fuzz/fuzz_$t.cpp" "${objs[@]}" "${libs[@]}" -o "$out/fuzz_$t"
 done
+# The Squirrel library stands alone: its own units, one target for scripts and compiled closures.
+sqobjs=()
+for u in $(cd "$root" && ls squirrel/src/*.cpp squirrel/stdlib/*.cpp); do
+  o="$out/obj/$(echo "$u" | tr / _).o"
+  "$cxx" "${flags[@]}" -I"$root/squirrel/include" -I"$root/squirrel/src" -fsanitize=fuzzer-no-link,address,undefined \
+    -c "$root/$u" -o "$o"
+  sqobjs+=("$o")
+done
+"$cxx" "${flags[@]}" -I"$root/squirrel/include" -fsanitize=fuzzer,address,undefined "$root/tests/fuzz/fuzz_squirrel.cpp" \
+  "${sqobjs[@]}" -o "$out/fuzz_squirrel"
+mkdir -p "$out/corpus_squirrel"
+cp "$root"/tests/squirrel/conformance/*.nut "$out/corpus_squirrel/"
 "$cxx" "${flags[@]}" -fsanitize=address "$root/tests/fuzz/make_image_seeds.cpp" "${objs[@]}" "${libs[@]}" -o "$out/make_seeds"
 mkdir -p "$out/corpus_tlg" "$out/corpus_tga" "$out/corpus_png" "$out/corpus_jpeg" "$out/corpus_bmp"
 "$out/make_seeds" "$out/corpus_tlg" "$out/corpus_tga" "$out/corpus_png" "$out/corpus_jpeg" "$out/corpus_bmp" >/dev/null

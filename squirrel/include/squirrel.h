@@ -150,6 +150,10 @@ SQRESULT sq_suspendvm(HSQUIRRELVM v);
 SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool resumedret, SQBool retval, SQBool raiseerror, SQBool throwerror);
 SQInteger sq_getvmstate(HSQUIRRELVM v);
 SQInteger sq_getversion(void);
+/* Our extension: bounds the work of scripts; every call and every backward jump spends one step.
+   When the steps run out, running code raises "the execution budget is exhausted". Negative
+   steps remove the bound (the default). */
+void sq_setexecutionbudget(HSQUIRRELVM v, SQInteger steps);
 
 /* compiler */
 SQRESULT sq_compile(HSQUIRRELVM v, SQLEXREADFUNC read, SQUserPointer p, const SQChar *sourcename,

@@ -1,7 +1,7 @@
 // Command-line runner: sq file.nut [arguments...]
 #include <cstdarg>
 #include <cstdio>
-#include <string>
+#include <cstring>
 
 #include "sqstdlib.h"
 #include "squirrel.h"
@@ -24,16 +24,6 @@ void PrintErr(HSQUIRRELVM, const SQChar *fmt, ...) {
   fflush(stderr);
 }
 
-bool ReadFile(const char *path, std::string &out) {
-  FILE *f = fopen(path, "rb");
-  if (!f) return false;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -41,12 +31,6 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: sq file.nut [arguments...]\n");
     return 2;
   }
-  std::string text;
-  if (!ReadFile(argv[1], text)) {
-    fprintf(stderr, "sq: cannot open '%s'\n", argv[1]);
-    return 2;
-  }
-  // A first line starting with #! is a shell line, not script text.
   HSQUIRRELVM v = sq_open(1024);
   sq_setprintfunc(v, PrintOut, PrintErr);
   sqstd_seterrorhandlers(v);
@@ -58,7 +42,12 @@ int main(int argc, char **argv) {
   sqstd_register_stringlib(v);
   sq_pop(v, 1);
   int status = 0;
-  if (SQ_FAILED(sq_compilebuffer(v, text.data(), (SQInteger)text.size(), argv[1], SQTrue))) {
+  if (SQ_FAILED(sqstd_loadfile(v, argv[1], SQTrue))) {
+    const SQChar *err = "";
+    sq_getlasterror(v);
+    sq_getstring(v, -1, &err);
+    if (strcmp(err, "cannot open the file") == 0) fprintf(stderr, "sq: cannot open '%s'\n", argv[1]);
+    sq_pop(v, 1);
     status = 1;
   } else {
     sq_pushroottable(v);

@@ -98,6 +98,10 @@ SQPRINTFUNCTION sq_getprintfunc(HSQUIRRELVM v) { return v->ss->printfunc; }
 SQPRINTFUNCTION sq_geterrorfunc(HSQUIRRELVM v) { return v->ss->errorfunc; }
 SQInteger sq_getvmstate(HSQUIRRELVM v) { return v->vmstate; }
 SQInteger sq_getversion(void) { return SQUIRREL_VERSION_NUMBER; }
+void sq_setexecutionbudget(HSQUIRRELVM v, SQInteger steps) {
+  v->ss->budgeted = steps >= 0;
+  v->ss->budget = steps;
+}
 
 // ------------------------------------------------------------------ compiler
 SQRESULT sq_compile(HSQUIRRELVM v, SQLEXREADFUNC read, SQUserPointer p, const SQChar *sourcename,

@@ -20,7 +20,7 @@ SQInteger base_error(HSQUIRRELVM v) {
 SQInteger base_array(HSQUIRRELVM v) {
   SQInteger n = NumToInt(Arg(v, 1));
   if (n < 0) return sq_throwerror(v, "negative size");
-  if (n > 0x4000000) return sq_throwerror(v, "out of memory");
+  if (n > kMaxArrayItems) return sq_throwerror(v, "out of memory");
   SQArray *a = new SQArray(v->ss);
   SQObjectPtr ao(a);
   SQObjectPtr fill;
@@ -90,24 +90,7 @@ SQInteger base_callee(HSQUIRRELVM v) {
 }
 
 SQInteger base_getstackinfos(HSQUIRRELVM v) {
-  SQInteger level = NumToInt(Arg(v, 1)) + 1;  // skip this native's own frame
-  SQStackInfos si;
-  if (!StackInfos(v, level, &si)) return Ret(v, SQObjectPtr());
-  SQTable *t = new SQTable(v->ss, 4);
-  SQObjectPtr to(t);
-  t->NewSlot(MakeString(v->ss, "func"), MakeString(v->ss, si.funcname));
-  t->NewSlot(MakeString(v->ss, "src"), MakeString(v->ss, si.source));
-  t->NewSlot(MakeString(v->ss, "line"), SQObjectPtr::Int(si.line));
-  SQTable *locals = new SQTable(v->ss, 0);
-  SQObjectPtr lo(locals);
-  for (SQUnsignedInteger k = 0;; ++k) {
-    const SQChar *name = sq_getlocal(v, (SQUnsignedInteger)level, k);
-    if (!name) break;
-    locals->NewSlot(MakeString(v->ss, name), v->Top());
-    v->Pop();
-  }
-  t->NewSlot(MakeString(v->ss, "locals"), lo);
-  return Ret(v, to);
+  return PushStackInfos(v, v, NumToInt(Arg(v, 1)) + 1);  // level 0 is the caller of this native
 }
 
 const NativeDef kBaseFuncs[] = {
@@ -143,13 +126,23 @@ void RegisterBaseLib(SQVM *v) {
   root->NewSlot(MakeString(v->ss, "_floatsize_"), SQObjectPtr::Int(4));
 }
 
-void RegisterNatives(SQVM *v, SQTable *t, const NativeDef *defs, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    SQNativeClosure *c = NewNativeClosure(v->ss, defs[i].func, 0);
-    SQObjectPtr co(c);
-    c->name = MakeString(v->ss, defs[i].name);
-    c->nparamscheck = defs[i].nparams;
-    if (defs[i].mask) SetTypeMask(c, defs[i].mask);
-    t->NewSlot(c->name, co);
+SQInteger PushStackInfos(SQVM *v, SQVM *target, SQInteger level) {
+  SQStackInfos si;
+  if (!StackInfos(target, level, &si)) return Ret(v, SQObjectPtr());
+  SQTable *t = new SQTable(v->ss, 4);
+  SQObjectPtr to(t);
+  t->NewSlot(MakeString(v->ss, "func"), MakeString(v->ss, si.funcname));
+  t->NewSlot(MakeString(v->ss, "src"), MakeString(v->ss, si.source));
+  t->NewSlot(MakeString(v->ss, "line"), SQObjectPtr::Int(si.line));
+  SQTable *locals = new SQTable(v->ss, 0);
+  t->NewSlot(MakeString(v->ss, "locals"), SQObjectPtr(locals));
+  for (SQUnsignedInteger k = 0;; ++k) {
+    const SQChar *name = sq_getlocal(target, (SQUnsignedInteger)level, k);
+    if (!name) break;
+    locals->NewSlot(MakeString(v->ss, name), target->Top());
+    target->Pop();
   }
+  return Ret(v, to);
 }
+
+void RegisterNatives(SQVM *v, SQTable *t, const NativeDef *defs, size_t n) { FillNatives(v->ss, t, defs, n); }

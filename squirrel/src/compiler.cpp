@@ -1327,18 +1327,20 @@ class Compiler {
     for (int j : loop.breaks) PatchTo(j, breaktarget);
     for (int j : loop.continues) PatchTo(j, continuetarget);
   }
+  // Loops test their condition at the bottom: one jump per iteration fewer.
   void WhileStatement() {
     Lex();
     Expect('(');
-    int start = Pc();
     Node *c = CommaExpr();
     Expect(')');
-    int jf = CondJump(c, false);
+    int jcond = EmitJump();
+    int body = Pc();
     BeginLoop(false);
     ScopedStatement();
-    JumpBack(start);
-    PatchHere(jf);
-    EndLoop(start, Pc());
+    int cond = Pc();
+    PatchHere(jcond);
+    PatchTo(CondJump(c, true), body);
+    EndLoop(cond, Pc());
   }
   void DoWhileStatement() {
     Lex();
@@ -1366,20 +1368,55 @@ class Compiler {
       CompileEffect(CommaExpr());
     }
     Expect(';');
-    int start = Pc();
-    int jf = -1;
-    if (lex_.token != ';') jf = CondJump(CommaExpr(), false);
+    Node *cond = lex_.token != ';' ? CommaExpr() : nullptr;
     Expect(';');
     Node *step = lex_.token != ')' ? CommaExpr() : nullptr;
     Expect(')');
+    int jcond = EmitJump();
+    int body = Pc();
     BeginLoop(false);
     ScopedStatement();
     int cont = Pc();
+    if (step && cond && FusedStep(step, cond, jcond, body)) {
+      EndLoop(cont, Pc());
+      EndScope(first);
+      return;
+    }
     if (step) CompileEffect(step);
-    JumpBack(start);
-    if (jf >= 0) PatchHere(jf);
+    PatchHere(jcond);
+    if (cond) PatchTo(CondJump(cond, true), body);
+    else JumpBack(body);
     EndLoop(cont, Pc());
     EndScope(first);
+  }
+  // 'i++' (or --) as the step with 'i < limit' (or <=, >, >=, !=) as the condition becomes one
+  // instruction that steps and tests; the first test still runs as an ordinary compare.
+  bool FusedStep(Node *step, Node *cond, int jcond, int body) {
+    if (step->kind != N_INC || step->a->kind != N_LOCAL) return false;
+    if (cond->kind != N_BINARY || cond->a->kind != N_LOCAL || cond->a->ival != step->a->ival) return false;
+    uint8_t kind;
+    switch (cond->op) {
+      case OP_LT: kind = CMP_LT; break;
+      case OP_LE: kind = CMP_LE; break;
+      case OP_GT: kind = CMP_GT; break;
+      case OP_GE: kind = CMP_GE; break;
+      case OP_NE: kind = CMP_NE; break;
+      default: return false;
+    }
+    int save = fs_->freereg;
+    SetLine(step);
+    uint8_t k = 0;
+    int limit = ExprRK(cond->b, k, 1);
+    if (!(k & 1) && !IsLocalReg(limit)) {  // a limit that needs computing each time
+      fs_->freereg = save;
+      return false;
+    }
+    Emit(OP_FORINC, step->a->ival, limit, kind | (step->op < 0 ? 0x100 : 0), k);
+    PatchTo(EmitJump(), body);
+    PatchHere(jcond);
+    PatchTo(CondJump(cond, true), body);
+    fs_->freereg = save;
+    return true;
   }
   void ForeachStatement() {
     Lex();

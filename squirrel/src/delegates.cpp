@@ -10,16 +10,6 @@ namespace {
 SQObjectPtr Str(SQVM *v, const char *s) { return MakeString(v->ss, s); }
 
 // ------------------------------------------------------------------ shared
-SQInteger obj_tostring(HSQUIRRELVM v) {
-  SQObjectPtr s;
-  ToString(v, SQObjectPtr(Arg(v, 0)), s);
-  return Ret(v, s);
-}
-SQInteger obj_weakref(HSQUIRRELVM v) {
-  SQObjectPtr o = Arg(v, 0);
-  if (IsRefCounted(o._type)) return Ret(v, SQObjectPtr(GetWeakRef(_refcounted(o))));
-  return Ret(v, o);
-}
 SQInteger obj_len(HSQUIRRELVM v) { return Ret(v, SQObjectPtr::Int(sq_getsize(v, 1))); }
 
 [[noreturn]] void MissingIndex(SQVM *v, const SQObjectPtr &key) {
@@ -199,7 +189,7 @@ SQInteger array_remove(HSQUIRRELVM v) {
 SQInteger array_resize(HSQUIRRELVM v) {
   SQInteger n = NumToInt(Arg(v, 1));
   if (n < 0) return sq_throwerror(v, "negative size");
-  if (n > 0x4000000) return sq_throwerror(v, "out of memory");
+  if (n > kMaxArrayItems) return sq_throwerror(v, "out of memory");
   SQObjectPtr fill;
   if (NArgs(v) > 2) fill = Arg(v, 2);
   Vals(v).resize((size_t)n, fill);
@@ -496,6 +486,29 @@ const NativeDef kWeakRef[] = {
 
 void RegisterThreadDelegate(SQSharedState *ss, SQTable *t);
 
+SQInteger obj_tostring(HSQUIRRELVM v) {
+  SQObjectPtr s;
+  ToString(v, SQObjectPtr(Arg(v, 0)), s);
+  return Ret(v, s);
+}
+
+SQInteger obj_weakref(HSQUIRRELVM v) {
+  SQObjectPtr o = Arg(v, 0);
+  if (IsRefCounted(o._type)) return Ret(v, SQObjectPtr(GetWeakRef(_refcounted(o))));
+  return Ret(v, o);
+}
+
+void FillNatives(SQSharedState *ss, SQTable *t, const NativeDef *defs, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    SQNativeClosure *c = NewNativeClosure(ss, defs[i].func, 0);
+    SQObjectPtr co(c);
+    c->name = MakeString(ss, defs[i].name);
+    c->nparamscheck = defs[i].nparams;
+    if (defs[i].mask) SetTypeMask(c, defs[i].mask);
+    t->NewSlot(c->name, co);
+  }
+}
+
 void CreateDefaultDelegates(SQSharedState *ss) {
   SQVM *v = ss->mainthread;
   (void)v;
@@ -516,14 +529,7 @@ void CreateDefaultDelegates(SQSharedState *ss) {
   for (const Entry &e : entries) {
     SQTable *t = new SQTable(ss, (uint32_t)e.n);
     *e.slot = SQObjectPtr(t);
-    for (size_t i = 0; i < e.n; ++i) {
-      SQNativeClosure *c = NewNativeClosure(ss, e.defs[i].func, 0);
-      SQObjectPtr co(c);
-      c->name = MakeString(ss, e.defs[i].name);
-      c->nparamscheck = e.defs[i].nparams;
-      if (e.defs[i].mask) SetTypeMask(c, e.defs[i].mask);
-      t->NewSlot(c->name, co);
-    }
+    FillNatives(ss, t, e.defs, e.n);
   }
   SQTable *th = new SQTable(ss, 8);
   ss->deleg_thread = SQObjectPtr(th);

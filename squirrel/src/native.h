@@ -19,4 +19,11 @@ inline SQInteger Ret(SQVM *v, const SQObjectPtr &o) {
 }
 
 void RegisterNatives(SQVM *v, SQTable *t, const NativeDef *defs, size_t n);
+// Pushes the table getstackinfos() gives for a call level of target (0 is its newest frame).
+SQInteger PushStackInfos(SQVM *v, SQVM *target, SQInteger level);
+// The methods every object type shares.
+SQInteger obj_tostring(HSQUIRRELVM v);
+SQInteger obj_weakref(HSQUIRRELVM v);
+// Fills a table with natives without needing a running VM.
+void FillNatives(SQSharedState *ss, SQTable *t, const NativeDef *defs, size_t n);
 void RegisterThreadLib(SQVM *v, SQTable *root);

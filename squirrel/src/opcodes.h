@@ -50,7 +50,7 @@ enum SQOpcode : uint8_t {
   OP_POPTRAP,     // drop a traps
   OP_FOREACH,     // iterate R[a] with state R[a+1] into key R[a+2], value R[a+3]; at the end pc += sbx
   OP_BASE,        // R[a] = base class of the function's class
-  OP_TOSTRINGCAT, // unused placeholder
+  OP_FORINC,      // R[a] += (c & 0x100) ? -1 : 1; compare it with RK[b] by (c & 0xff); if true take the next word
   OP_COUNT
 };
 

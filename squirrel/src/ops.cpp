@@ -160,7 +160,7 @@ static SQObjectPtr Concat(SQVM *v, const SQObjectPtr &a, const SQObjectPtr &b) {
   ToString(v, a, sa);
   ToString(v, b, sb);
   SQInteger la = _string(sa)->len, lb = _string(sb)->len;
-  if ((int64_t)la + lb > 0x7FFFFFF0) RaiseError(v, "string too long");
+  if ((int64_t)la + lb > kMaxStringBytes) RaiseError(v, "string too long");
   std::vector<char> &buf = v->ss->scratch;
   buf.resize((size_t)(la + lb) + 1);
   memcpy(buf.data(), _string(sa)->data, (size_t)la);

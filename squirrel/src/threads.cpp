@@ -90,33 +90,7 @@ SQInteger thread_getstatus(HSQUIRRELVM v) {
   }
 }
 
-SQInteger thread_getstackinfos(HSQUIRRELVM v) {
-  SQVM *t = Self(v);
-  SQInteger level = NumToInt(Arg(v, 1));
-  SQStackInfos si;
-  if (!StackInfos(t, level, &si)) return Ret(v, SQObjectPtr());
-  SQTable *tab = new SQTable(v->ss, 4);
-  SQObjectPtr to(tab);
-  tab->NewSlot(MakeString(v->ss, "func"), MakeString(v->ss, si.funcname));
-  tab->NewSlot(MakeString(v->ss, "src"), MakeString(v->ss, si.source));
-  tab->NewSlot(MakeString(v->ss, "line"), SQObjectPtr::Int(si.line));
-  SQTable *locals = new SQTable(v->ss, 0);
-  tab->NewSlot(MakeString(v->ss, "locals"), SQObjectPtr(locals));
-  for (SQUnsignedInteger k = 0;; ++k) {
-    const SQChar *name = sq_getlocal(t, (SQUnsignedInteger)level, k);
-    if (!name) break;
-    locals->NewSlot(MakeString(v->ss, name), t->Top());
-    t->Pop();
-  }
-  return Ret(v, to);
-}
-
-SQInteger obj_tostring(HSQUIRRELVM v) {
-  SQObjectPtr s;
-  ToString(v, SQObjectPtr(Arg(v, 0)), s);
-  return Ret(v, s);
-}
-SQInteger obj_weakref(HSQUIRRELVM v) { return Ret(v, SQObjectPtr(GetWeakRef(_refcounted(Arg(v, 0))))); }
+SQInteger thread_getstackinfos(HSQUIRRELVM v) { return PushStackInfos(v, Self(v), NumToInt(Arg(v, 1))); }
 
 const NativeDef kThreadFuncs[] = {
     {"newthread", base_newthread, 2, ".c"},
@@ -138,14 +112,7 @@ void RegisterThreadDelegate(SQSharedState *ss, SQTable *t) {
       {"weakref", obj_weakref, 1, nullptr},
       {"tostring", obj_tostring, 1, "."},
   };
-  for (const NativeDef &d : defs) {
-    SQNativeClosure *c = NewNativeClosure(ss, d.func, 0);
-    SQObjectPtr co(c);
-    c->name = MakeString(ss, d.name);
-    c->nparamscheck = d.nparams;
-    if (d.mask) SetTypeMask(c, d.mask);
-    t->NewSlot(c->name, co);
-  }
+  FillNatives(ss, t, defs, sizeof defs / sizeof defs[0]);
 }
 
 SQRESULT sq_suspendvm(HSQUIRRELVM v) {

@@ -89,6 +89,11 @@ SQOuter::~SQOuter() {
   }
 }
 
+void SpendBudget(SQVM *v) {
+  if (v->ss->budget <= 0) RaiseError(v, "the execution budget is exhausted");
+  --v->ss->budget;
+}
+
 // ------------------------------------------------------------------ frames
 static void PopFrame(SQVM *v) {
   SQCallInfo f = v->frames.back();
@@ -151,6 +156,7 @@ static bool PushScriptFrame(SQVM *v, SQClosure *c, SQInteger funcidx, SQInteger 
   ci.traps = (uint32_t)v->traps.size();
   ci.root = root;
   if (v->frames.size() >= 100000) RaiseError(v, "stack overflow");
+  if (v->ss->budgeted) SpendBudget(v);
   v->frames.push_back(ci);
   v->top = newtop;
   return true;
@@ -438,6 +444,32 @@ static void Execute(SQVM *v, bool raiseerror, size_t rootlevel) {
   }
 }
 
+static bool HookActive(SQVM *v) {
+  return !v->inhook && (v->debughook._type != OT_NULL || v->nativedebughook != nullptr);
+}
+
+// Reports a call ('c'), a return ('r') or a new line ('l') to the debug hook.
+static void CallHook(SQVM *v, int type, const SQFunctionProto *p, int32_t line) {
+  if (v->inhook) return;
+  const char *src = p->source._type == OT_STRING ? _string(p->source)->data : "unknown";
+  const char *name = p->name._type == OT_STRING ? _string(p->name)->data : "unknown";
+  v->inhook = true;
+  if (v->nativedebughook) {
+    v->nativedebughook(v, type, src, line, name);
+  } else {
+    SQObjectPtr args[5] = {v->roottable, SQObjectPtr::Int(type), MakeString(v->ss, src), SQObjectPtr::Int(line),
+                           MakeString(v->ss, name)};
+    SQObjectPtr hook = v->debughook, res;
+    try {
+      CallWith(v, hook, args, 5, res);
+    } catch (SQException &) {
+      v->inhook = false;
+      throw;
+    }
+  }
+  v->inhook = false;
+}
+
 static void RunLoop(SQVM *v) {
   SQCallInfo *ci = &v->frames.back();
   const SQInstr *ip = ci->ip;
@@ -455,15 +487,38 @@ static void RunLoop(SQVM *v) {
     ip = ci->ip;                          \
     K = cl->proto->consts.data();         \
     RELOAD();                             \
+    hookline = -1;                        \
   } while (0)
 #define SAVE() (ci->ip = ip)
+// Loops spend the execution budget on their backward jumps.
+#define BACKWARD(off)                           \
+  if ((off) < 0 && ss->budgeted) {              \
+    SAVE();                                     \
+    SpendBudget(v);                             \
+  }
 #define AFTERCALL()              \
   do {                           \
     ci = &v->frames.back();      \
     RELOAD();                    \
+    hooked = HookActive(v);      \
   } while (0)
 
+  bool hooked = HookActive(v);
+  int32_t hookline = -1;
+  if (hooked && ip == cl->proto->code.data()) {
+    CallHook(v, 'c', cl->proto, cl->proto->LineAt(0));
+    AFTERCALL();
+  }
   for (;;) {
+    if (hooked) {
+      int32_t line = cl->proto->LineAt((uint32_t)(ip - cl->proto->code.data()));
+      if (line != hookline) {
+        hookline = line;
+        SAVE();
+        CallHook(v, 'l', cl->proto, line);
+        AFTERCALL();
+      }
+    }
     const SQInstr i = *ip++;
     switch (i.op) {
       case OP_LOADK: R[i.a] = K[i.bx]; break;
@@ -690,8 +745,50 @@ static void RunLoop(SQVM *v) {
             default: res = c >= 0; break;
           }
         }
-        if (res == ((i.a >> 8) != 0)) ip += ip->sbx + 1;
-        else ++ip;
+        if (res == ((i.a >> 8) != 0)) {
+          BACKWARD(ip->sbx);
+          ip += ip->sbx + 1;
+        } else {
+          ++ip;
+        }
+        break;
+      }
+      case OP_FORINC: {
+        SQObjectPtr &x = R[i.a];
+        const SQObjectPtr &lim = (i.k & 1) ? K[i.b] : R[i.b];
+        int kind = i.c & 0xFF;
+        bool res;
+        if ((x._type | lim._type) == OT_INTEGER) {
+          SQInteger n = (SQInteger)((uint32_t)_integer(x) + ((i.c & 0x100) ? 0xFFFFFFFFu : 1u));
+          x._unVal.nInteger = n;
+          SQInteger l = _integer(lim);
+          switch (kind) {
+            case CMP_LT: res = n < l; break;
+            case CMP_LE: res = n <= l; break;
+            case CMP_GT: res = n > l; break;
+            case CMP_GE: res = n >= l; break;
+            default: res = n != l; break;
+          }
+        } else {
+          SAVE();
+          if (x._type == OT_FLOAT) x.SetFloat(_float(x) + ((i.c & 0x100) ? -1.0f : 1.0f));
+          else if (x._type != OT_INTEGER)
+            RaiseError(v, "arith op %c on between '%s' and 'integer'", (i.c & 0x100) ? '-' : '+', TypeName(x));
+          else x.SetInt((SQInteger)((uint32_t)_integer(x) + ((i.c & 0x100) ? 0xFFFFFFFFu : 1u)));
+          if (kind == CMP_NE) {
+            res = !IsEqual(R[i.a], (i.k & 1) ? K[i.b] : R[i.b]);
+          } else {
+            SQInteger c = Compare(v, SQObjectPtr(R[i.a]), SQObjectPtr((i.k & 1) ? K[i.b] : R[i.b]));
+            AFTERCALL();
+            res = kind == CMP_LT ? c < 0 : kind == CMP_LE ? c <= 0 : kind == CMP_GT ? c > 0 : c >= 0;
+          }
+        }
+        if (res) {
+          BACKWARD(ip->sbx);
+          ip += ip->sbx + 1;
+        } else {
+          ++ip;
+        }
         break;
       }
       case OP_UNM: {
@@ -732,12 +829,21 @@ static void RunLoop(SQVM *v) {
         }
         break;
       }
-      case OP_JMP: ip += i.sbx; break;
+      case OP_JMP:
+        BACKWARD(i.sbx);
+        ip += i.sbx;
+        break;
       case OP_JZ:
-        if (IsFalse(R[i.a])) ip += i.sbx;
+        if (IsFalse(R[i.a])) {
+          BACKWARD(i.sbx);
+          ip += i.sbx;
+        }
         break;
       case OP_JNZ:
-        if (!IsFalse(R[i.a])) ip += i.sbx;
+        if (!IsFalse(R[i.a])) {
+          BACKWARD(i.sbx);
+          ip += i.sbx;
+        }
         break;
       case OP_CALL: {
         SQInteger funcidx = base + i.a;
@@ -746,6 +852,10 @@ static void RunLoop(SQVM *v) {
         if (fn._type == OT_CLOSURE) {
           if (PushScriptFrame(v, _closure(fn), funcidx, i.b, false)) {
             ENTER_FRAME();
+            if (hooked) {
+              CallHook(v, 'c', cl->proto, cl->proto->LineAt(0));
+              AFTERCALL();
+            }
           } else {
             AFTERCALL();
             v->top = ci->top;
@@ -796,6 +906,11 @@ static void RunLoop(SQVM *v) {
         break;
       }
       case OP_RETURN: {
+        if (hooked) {
+          SAVE();
+          CallHook(v, 'r', cl->proto, hookline);
+          AFTERCALL();
+        }
         SQObjectPtr res;
         if (i.b) res = std::move(R[i.a]);
         SQCallInfo f = *ci;

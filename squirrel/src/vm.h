@@ -39,6 +39,8 @@ struct SQSharedState {
   std::vector<SQCollectable *> markstack;
   std::vector<SQRefCounted *> pendingfree;  // objects whose release is deferred to bound recursion
   int freedepth = 0;
+  bool budgeted = false;  // sq_setexecutionbudget is in force
+  int64_t budget = 0;
 };
 
 SQString *NewString(SQSharedState *ss, const char *s, SQInteger len);
@@ -64,6 +66,7 @@ struct SQVM : SQCollectable {
   SQInteger suspendfuncidx = 0;    // callee slot of the suspended run
   size_t suspendroot = 0;          // frame level of the suspended run's first frame
   int executedepth = 0;            // nested interpreter runs on this thread
+  bool inhook = false;             // the debug hook is running
   SQObjectPtr threadfunc;          // body of a thread made by newthread
   bool errorhandled = false;  // the error handler already saw the current error
   SQObjectPtr suspendvalue;
@@ -148,4 +151,8 @@ void PrintCallStack(SQVM *v);
 bool StackInfos(SQVM *v, SQInteger level, SQStackInfos *si);
 
 constexpr SQInteger kMaxNativeDepth = 200;
+constexpr SQInteger kMaxArrayItems = 1 << 24;
+constexpr SQInteger kMaxStringBytes = 1 << 28;
+// Spends one step of the execution budget; raises when it is used up.
+void SpendBudget(SQVM *v);
 constexpr SQInteger kMaxStack = 1 << 20;

@@ -9,7 +9,7 @@
 namespace {
 
 const int kBlobTag = 0;
-constexpr SQInteger kMaxBlob = 0x40000000;
+constexpr SQInteger kMaxBlob = 1 << 28;
 
 struct Blob : SQStream {
   std::vector<unsigned char> data;
@@ -186,15 +186,8 @@ const SQRegFunction kFuncs[] = {
 }  // namespace
 
 SQRESULT sqstd_register_bloblib(HSQUIRRELVM v) {
-  sq_pushstring(v, "blob", -1);
-  MakeStreamClass(v, "blob", &kBlobTag, kMethods, sizeof kMethods / sizeof kMethods[0]);
-  // Kept where sqstd_createblob finds it even if the script replaces the global.
-  sq_pushregistrytable(v);
-  sq_pushstring(v, "std_blob", -1);
-  sq_push(v, -3);
-  sq_rawset(v, -3);
-  sq_pop(v, 1);
-  sq_newslot(v, -3, SQFalse);
+  // Kept in the registry where sqstd_createblob finds it even if the script replaces the global.
+  RegisterStreamClass(v, "blob", "std_blob", &kBlobTag, kMethods, sizeof kMethods / sizeof kMethods[0]);
   RegisterFunctions(v, kFuncs, sizeof kFuncs / sizeof kFuncs[0]);
   return SQ_OK;
 }

@@ -249,14 +249,7 @@ SQRESULT sqstd_writeclosuretofile(HSQUIRRELVM v, const SQChar *filename) {
 }
 
 SQRESULT sqstd_register_iolib(HSQUIRRELVM v) {
-  sq_pushstring(v, "file", -1);
-  MakeStreamClass(v, "file", &kFileTag, kMethods, sizeof kMethods / sizeof kMethods[0]);
-  sq_pushregistrytable(v);
-  sq_pushstring(v, "std_file", -1);
-  sq_push(v, -3);
-  sq_rawset(v, -3);
-  sq_pop(v, 1);
-  sq_newslot(v, -3, SQFalse);
+  RegisterStreamClass(v, "file", "std_file", &kFileTag, kMethods, sizeof kMethods / sizeof kMethods[0]);
   RegisterFunctions(v, kFuncs, sizeof kFuncs / sizeof kFuncs[0]);
   struct {
     const char *name;

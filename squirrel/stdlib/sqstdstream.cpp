@@ -165,3 +165,15 @@ void MakeStreamClass(HSQUIRRELVM v, const char *name, const void *tag, const SQR
   RegisterFunctions(v, methods, n);
   sq_remove(v, -2);  // the registry
 }
+
+void RegisterStreamClass(HSQUIRRELVM v, const char *name, const char *registrykey, const void *tag,
+                         const SQRegFunction *methods, size_t n) {
+  sq_pushstring(v, name, -1);
+  MakeStreamClass(v, name, tag, methods, n);
+  sq_pushregistrytable(v);
+  sq_pushstring(v, registrykey, -1);
+  sq_push(v, -3);
+  sq_rawset(v, -3);
+  sq_pop(v, 1);
+  sq_newslot(v, -3, SQFalse);
+}

@@ -24,4 +24,8 @@ SQStream *GetStream(HSQUIRRELVM v, SQInteger idx);
 // Creates the class named name deriving from the stream base, with extra methods, and leaves it on
 // the stack; tag identifies instances of the class itself.
 void MakeStreamClass(HSQUIRRELVM v, const char *name, const void *tag, const SQRegFunction *methods, size_t n);
+// Makes the class and adds it as 'name' to the table on top of the stack; the registry keeps it
+// too under registrykey, where the library's C functions find it.
+void RegisterStreamClass(HSQUIRRELVM v, const char *name, const char *registrykey, const void *tag,
+                         const SQRegFunction *methods, size_t n);
 void RegisterFunctions(HSQUIRRELVM v, const SQRegFunction *funcs, size_t n);

@@ -196,32 +196,33 @@ SQInteger rex_match(HSQUIRRELVM v) {
   return 1;
 }
 
-SQInteger rex_search(HSQUIRRELVM v) {
-  SQRex *r = Self(v);
+// Searches argument 2 from the optional start index in argument 3. Returns 1 with the match in
+// b and e, 0 when nothing matched, or SQ_ERROR.
+SQInteger Search(HSQUIRRELVM v, SQRex *&r, const char *&s, const char *&b, const char *&e) {
+  r = Self(v);
   if (!r) return sq_throwerror(v, "invalid regexp");
   SQInteger len, start;
-  const char *s = Str(v, 2, &len);
+  s = Str(v, 2, &len);
   if (!StartIndex(v, len, start)) return sq_throwerror(v, "invalid start index");
-  const char *b, *e;
-  if (!sqstd_rex_searchrange(r, s + start, s + len, &b, &e)) {
-    if (RexExhausted(r)) return sq_throwerror(v, "regular expression too complex for the text");
-    return 0;
-  }
+  if (sqstd_rex_searchrange(r, s + start, s + len, &b, &e)) return 1;
+  if (RexExhausted(r)) return sq_throwerror(v, "regular expression too complex for the text");
+  return 0;
+}
+
+SQInteger rex_search(HSQUIRRELVM v) {
+  SQRex *r;
+  const char *s, *b, *e;
+  SQInteger found = Search(v, r, s, b, e);
+  if (found != 1) return found;
   PushRange(v, b - s, e - s);
   return 1;
 }
 
 SQInteger rex_capture(HSQUIRRELVM v) {
-  SQRex *r = Self(v);
-  if (!r) return sq_throwerror(v, "invalid regexp");
-  SQInteger len, start;
-  const char *s = Str(v, 2, &len);
-  if (!StartIndex(v, len, start)) return sq_throwerror(v, "invalid start index");
-  const char *b, *e;
-  if (!sqstd_rex_searchrange(r, s + start, s + len, &b, &e)) {
-    if (RexExhausted(r)) return sq_throwerror(v, "regular expression too complex for the text");
-    return 0;
-  }
+  SQRex *r;
+  const char *s, *b, *e;
+  SQInteger found = Search(v, r, s, b, e);
+  if (found != 1) return found;
   sq_newarray(v, 0);
   for (SQInteger i = 0; i < sqstd_rex_getsubexpcount(r); ++i) {
     SQRexMatch m;

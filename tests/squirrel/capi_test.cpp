@@ -276,4 +276,17 @@ TEST_F(Vm, ErrorReportListsCallStackAndLocals) {
             "\nLOCALS\n[b] 2\n[a] 1\n[this] TABLE\n[vargv] ARRAY\n[this] TABLE\n");
 }
 
+TEST_F(Vm, ExecutionBudgetStopsRunawayScripts) {
+  sq_setexecutionbudget(v, 10000);
+  EXPECT_FALSE(Run("while (true) {}"));
+  EXPECT_EQ(LastError(), "the execution budget is exhausted");
+  sq_setexecutionbudget(v, 10000);
+  EXPECT_FALSE(Run("function f(n) { return f(n + 1) + 1; } f(0)"));
+  EXPECT_EQ(LastError(), "the execution budget is exhausted");
+  sq_setexecutionbudget(v, 10000);
+  EXPECT_FALSE(Run("while (true) { try { while (true) {} } catch (e) {} }"));
+  sq_setexecutionbudget(v, -1);
+  EXPECT_TRUE(Run("local n = 0; for (local i = 0; i < 20000; i++) n++;"));
+}
+
 }  // namespace

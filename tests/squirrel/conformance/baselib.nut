@@ -61,3 +61,15 @@ function whoami() { return callee(); }
 show(whoami() == whoami);
 show(typeof newthread(print) + " " + typeof suspend);
 print(1); print(2.5); print(null); print("\n");
+
+// setdebughook: calls, lines and returns reach the hook
+local events = [];
+function hook(type, src, line, name) { events.append(type.tochar() + line + name); }
+function add(a, b) {
+  return a + b;
+}
+setdebughook(hook);
+local sum = add(1, 2);
+setdebughook(null);
+foreach (e in events) print(e + " ");
+print("\n");
