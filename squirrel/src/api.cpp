@@ -900,6 +900,15 @@ SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerr
   if (retval) v->Push(res);
   return SQ_OK;
 }
+SQRESULT sq_resume(HSQUIRRELVM v, SQBool retval, SQBool) {
+  SQObjectPtr g = At(v, -1);
+  if (g._type != OT_GENERATOR) return Fail(v, "only generators can be resumed");
+  SQObjectPtr out;
+  if (SQ_FAILED(Protect(v, [&] { ResumeGenerator(v, _generator(g), out); }))) return SQ_ERROR;
+  if (retval) v->Push(out);
+  return SQ_OK;
+}
+
 SQRESULT sq_getcallee(HSQUIRRELVM v) {
   if (v->frames.empty()) return Fail(v, "no closure in the calls stack");
   SQObjectPtr callee = v->stack[v->frames.back().base - 1];

@@ -276,6 +276,25 @@ TEST_F(Vm, ErrorReportListsCallStackAndLocals) {
             "\nLOCALS\n[b] 2\n[a] 1\n[this] TABLE\n[vargv] ARRAY\n[this] TABLE\n");
 }
 
+TEST_F(Vm, ResumesAGeneratorFromC) {
+  EXPECT_TRUE(Run("function gen() { yield 1; yield 2; } g <- gen();"));
+  sq_pushroottable(v);
+  sq_pushstring(v, "g", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+  SQInteger sum = 0;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_resume(v, SQTrue, SQTrue)));
+    SQInteger n;
+    sq_getinteger(v, -1, &n);
+    sum += n;
+    sq_pop(v, 1);
+  }
+  EXPECT_EQ(sum, 3);
+  sq_pushinteger(v, 5);
+  EXPECT_TRUE(SQ_FAILED(sq_resume(v, SQTrue, SQTrue)));
+  sq_settop(v, 0);
+}
+
 TEST_F(Vm, ExecutionBudgetStopsRunawayScripts) {
   sq_setexecutionbudget(v, 10000);
   EXPECT_FALSE(Run("while (true) {}"));
