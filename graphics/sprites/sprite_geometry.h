@@ -23,3 +23,9 @@ struct SpriteRect {
   int32_t left, top, right, bottom, centreX, centreY;
 };
 void getSpriteRect(SpriteRect* rect, Sprite** entry, const SpriteSlot& slot);
+
+struct Image;
+// A 24-bit picture of the screen: the drawn canvas (cropped to its top 16:9 area with
+// crop), or while nothing is drawn (g_jumpMode) the stage's sprites composed in
+// software; resized to width x height when those are given. *out is replaced.
+void captureScreenImage(Image** out, int width, int height, bool crop);

@@ -14,3 +14,4 @@ extern const char kMsgBadJpegOption[];     // "-FMT: 対応していないJPEG-O
 extern const char kMsgNoTags[];            // " タグの読み込みに失敗しました"
 extern const char kMsgBadSpriteNumber[];   // " スプライト番号が不正です"
 extern const char kMsgNameTooLong[];       // " 名前が長すぎます"
+extern const char kMsgScreenShotMemory[];  // "スクリーンショットのメモリの確保に失敗しました"

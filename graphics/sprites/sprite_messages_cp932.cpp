@@ -14,3 +14,4 @@ const char kMsgBadJpegOption[] = "-FMT: 対応していないJPEG-OPです";
 const char kMsgNoTags[] = " タグの読み込みに失敗しました";
 const char kMsgBadSpriteNumber[] = " スプライト番号が不正です";
 const char kMsgNameTooLong[] = " 名前が長すぎます";
+const char kMsgScreenShotMemory[] = "スクリーンショットのメモリの確保に失敗しました";

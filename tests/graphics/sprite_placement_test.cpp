@@ -1,7 +1,11 @@
 // Where sprites land: quads, cells, placement, matrices and the screen rectangle.
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
+#include "graphics/sprites/sprite_images.h"
 #include "persist/settings_defaults.h"
+#include "shell/display_modes.h"
 #include "sprite_fixture.h"
 
 namespace {
@@ -130,6 +134,50 @@ TEST_F(SpriteTest, RectangleUsesTheFinalValueOfARunningMotion) {
   g_spriteSlots[30].runningMotions = 1;
   getSpriteRect(&rect, s, g_spriteSlots[30]);
   EXPECT_EQ(rect.left, 280);
+}
+
+}  // namespace
+
+namespace {
+
+// The screen picture: the canvas read back, or the stage composed while jumping.
+TEST_F(SpriteTest, ScreenPictureFromTheCanvasOrComposedWhileJumping) {
+  g_pStageSurface = g_pBackSurface;  // the stage canvas (the present path chooses it in a run)
+  ASSERT_EQ(gpuSetRenderTarget(g_pDevice, 0, g_pStageSurface), kGpuOk);
+  ASSERT_EQ(gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0xFF123456u, 1.0f), kGpuOk);
+  Image* picture = nullptr;
+  captureScreenImage(&picture, 0, 0, false);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->width, g_canvasWidth);
+  EXPECT_EQ(picture->height, g_canvasHeight);
+  EXPECT_EQ(picture->pixels[0], 0xFF123456u);
+  captureScreenImage(&picture, 32, 18, true);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->width, 32);
+  EXPECT_EQ(picture->pixels[5 * 32 + 5], 0xFF123456u);
+
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  Image* red = createImage(4, 2, 32);
+  for (int i = 0; i < 8; ++i) red->pixels[i] = 0xFFFF0000u;
+  ASSERT_EQ(saveImage("red.png", red, 1, 32, 1, 0), 1);
+  freeImage(&red);
+  ASSERT_EQ(loadImageIntoSprite(7, g_spriteSlots[7], "red.png", 0, 0), 1);
+  commitSprite(7, g_spriteSlots[7]);
+  frontSprite(7)->x = 10.0f;  // centre anchor: the image covers x 8..11, y 299..300
+  frontSprite(7)->y = 300.0f;
+  g_gameSize[0] = 800;
+  g_gameSize[1] = 600;
+  g_jumpMode = 1;
+  captureScreenImage(&picture, 0, 0, false);
+  g_jumpMode = 0;
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->width, 800);
+  EXPECT_EQ(picture->pixels[299 * 800 + 8] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(picture->pixels[299 * 800 + 7] & 0xFFFFFF, 0u);
+  EXPECT_EQ(picture->pixels[301 * 800 + 8] & 0xFFFFFF, 0u);
+  freeImage(&picture);
+  std::filesystem::current_path(before);
 }
 
 }  // namespace
