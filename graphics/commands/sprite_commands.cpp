@@ -164,12 +164,7 @@ void cmd_sp_sv(void* vm) {
   }
   const Sprite* object = currentSprite(n);
   if (!object || !object->pixels || object->imageWidth < 1 || object->imageHeight < 1) return;
-  Image image{};
-  image.width = object->imageWidth;
-  image.height = object->imageHeight;
-  image.bits = 32;
-  image.pixelCount = object->imageWidth * object->imageHeight;
-  image.pixels = object->pixels;
+  Image image = spritePixelsImage(object);
   saveImage(file.c_str(), &image, format, depth, level, option);
 }
 

@@ -175,17 +175,22 @@ bool buildSpriteTextures(Sprite** entry, uint32_t* pixels, int W, int H, int L, 
   return true;
 }
 
+Image spritePixelsImage(const Sprite* s) {
+  Image image{};
+  image.width = s->imageWidth;
+  image.height = s->imageHeight;
+  image.bits = 32;
+  image.pixelCount = s->imageWidth * s->imageHeight;
+  image.pixels = s->pixels;
+  return image;
+}
+
 void buildSpriteMipLevel(Sprite** entry, int level) {
   Sprite* s = entry ? *entry : nullptr;
   if (!s || !s->pixels) return;
   const int w = s->imageWidth >> level, h = s->imageHeight >> level;
   if (w == 0 || h == 0) return;
-  Image source{};
-  source.width = s->imageWidth;
-  source.height = s->imageHeight;
-  source.bits = 32;
-  source.pixelCount = s->imageWidth * s->imageHeight;
-  source.pixels = s->pixels;
+  const Image source = spritePixelsImage(s);
   Image* reduced = nullptr;
   if (!resizeImage(&reduced, &source, w, h, 1, 1, 2) || !reduced) {
     freeImage(&reduced);

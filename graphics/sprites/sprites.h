@@ -193,6 +193,10 @@ void releaseAllSprites();
 bool buildSpriteTextures(Sprite** entry, uint32_t* pixels, int width, int height, int cellLayout, int resolutionKind,
                          uint32_t flags, const uint32_t* source = nullptr);
 void buildSpriteMipLevel(Sprite** entry, int level);
+// An image record that views the object's pixels (imageWidth x imageHeight, 32 bits, no
+// tags); the pixels stay the object's.
+struct Image;
+Image spritePixelsImage(const Sprite* object);
 // A width x height mask image into the mask textures (made when missing). A failed
 // texture releases only the mask textures made in this call.
 bool writeMaskTextures(Sprite** entry, const uint32_t* pixels, int width, int height);
