@@ -66,7 +66,25 @@ uint32_t crc32Update(uint32_t h, const unsigned char* p, size_t n) {
         kCrc32[4][a >> 24] ^ kCrc32[3][b & 0xFF] ^ kCrc32[2][(b >> 8) & 0xFF] ^
         kCrc32[1][(b >> 16) & 0xFF] ^ kCrc32[0][b >> 24];
   }
-  for (; n; --n, ++p) h = (h >> 8) ^ kCrc32[0][(h ^ *p) & 0xFF];
+  // The last 0-7 bytes (all of a short key) also take independent lookups: four bytes
+  // at once, then the rest at once.
+  if (n >= 4) {
+    const uint32_t x = h ^ loadLe32(p);
+    h = kCrc32[3][x & 0xFF] ^ kCrc32[2][(x >> 8) & 0xFF] ^ kCrc32[1][(x >> 16) & 0xFF] ^ kCrc32[0][x >> 24];
+    p += 4;
+    n -= 4;
+  }
+  switch (n) {
+    case 3: {
+      const uint32_t x = h ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16);
+      return (h >> 24) ^ kCrc32[2][x & 0xFF] ^ kCrc32[1][(x >> 8) & 0xFF] ^ kCrc32[0][(x >> 16) & 0xFF];
+    }
+    case 2: {
+      const uint32_t x = h ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8);
+      return (h >> 16) ^ kCrc32[1][x & 0xFF] ^ kCrc32[0][(x >> 8) & 0xFF];
+    }
+    case 1: return (h >> 8) ^ kCrc32[0][(h ^ p[0]) & 0xFF];
+  }
   return h;
 }
 

@@ -407,9 +407,15 @@ const char* nextToken() {
       g_exprText = q;
     } else {
       const char* q = p;
-      while (q < end && (isDigit(*q) || *q == '.')) ++q;
+      bool whole = true;
+      uint32_t value = 0;  // wraps as atod10's accumulator does
+      for (; q < end && (isDigit(*q) || *q == '.'); ++q) {
+        if (*q == '.') whole = false;
+        else value = value * 10 + static_cast<uint32_t>(*q - '0');
+      }
       g_exprToken.assign(p, q - p);
-      g_exprTokenNumber = atod10(g_exprToken.c_str());
+      // A whole number is atod10's result without its division by one.
+      g_exprTokenNumber = whole ? static_cast<double>(static_cast<int32_t>(value)) : atod10(g_exprToken.c_str());
       g_exprText = q;
     }
     g_exprTokenIsNumber = 1;
