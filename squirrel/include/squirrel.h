@@ -94,10 +94,13 @@ typedef union tagSQObjectValue {
   SQRawObjectVal raw;
 } SQObjectValue;
 
+/* Packed to 12 bytes: a value's type and payload, as every array item and stack slot holds them. */
+#pragma pack(push, 4)
 typedef struct tagSQObject {
   SQObjectType _type;
   SQObjectValue _unVal;
 } SQObject;
+#pragma pack(pop)
 typedef SQObject HSQOBJECT;
 
 typedef struct tagSQMemberHandle {

@@ -40,18 +40,18 @@ struct SQObjectPtr : SQObject {
   }
   SQObjectPtr(const SQObjectPtr &o) {
     _type = o._type;
-    _unVal = o._unVal;
+    _unVal.raw = o._unVal.raw;
     if (IsRefCounted(_type)) ++_unVal.pRefCounted->refs;
   }
   SQObjectPtr(SQObjectPtr &&o) noexcept {
     _type = o._type;
-    _unVal = o._unVal;
+    _unVal.raw = o._unVal.raw;
     o._type = OT_NULL;
     o._unVal.raw = 0;
   }
   explicit SQObjectPtr(const SQObject &o) {
     _type = o._type;
-    _unVal = o._unVal;
+    _unVal.raw = o._unVal.raw;
     if (IsRefCounted(_type)) ++_unVal.pRefCounted->refs;
   }
   SQObjectPtr(uint32_t t, SQRefCounted *p) {
@@ -92,7 +92,7 @@ struct SQObjectPtr : SQObject {
   SQObjectPtr &operator=(const SQObjectPtr &o) {
     SQObject old = *this;
     _type = o._type;
-    _unVal = o._unVal;
+    _unVal.raw = o._unVal.raw;
     if (IsRefCounted(_type)) ++_unVal.pRefCounted->refs;
     if (IsRefCounted(old._type)) DecRef(old._unVal.pRefCounted);
     return *this;
@@ -101,7 +101,7 @@ struct SQObjectPtr : SQObject {
     if (this != &o) {
       SQObject old = *this;
       _type = o._type;
-      _unVal = o._unVal;
+      _unVal.raw = o._unVal.raw;
       o._type = OT_NULL;
       o._unVal.raw = 0;
       if (IsRefCounted(old._type)) DecRef(old._unVal.pRefCounted);

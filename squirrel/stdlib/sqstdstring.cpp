@@ -210,8 +210,8 @@ SQInteger Search(HSQUIRRELVM v, SQRex *&r, const char *&s, const char *&b, const
 }
 
 SQInteger rex_search(HSQUIRRELVM v) {
-  SQRex *r;
-  const char *s, *b, *e;
+  SQRex *r = nullptr;
+  const char *s = nullptr, *b = nullptr, *e = nullptr;
   SQInteger found = Search(v, r, s, b, e);
   if (found != 1) return found;
   PushRange(v, b - s, e - s);
@@ -219,8 +219,8 @@ SQInteger rex_search(HSQUIRRELVM v) {
 }
 
 SQInteger rex_capture(HSQUIRRELVM v) {
-  SQRex *r;
-  const char *s, *b, *e;
+  SQRex *r = nullptr;
+  const char *s = nullptr, *b = nullptr, *e = nullptr;
   SQInteger found = Search(v, r, s, b, e);
   if (found != 1) return found;
   sq_newarray(v, 0);
