@@ -121,6 +121,10 @@ struct SQObjectPtr : SQObject {
     }
   }
   void SetInt(SQInteger i) {
+    if (_type == OT_INTEGER) {  // the common case in loops: only the payload changes
+      _unVal.nInteger = i;
+      return;
+    }
     if (IsRefCounted(_type)) Null();
     _type = OT_INTEGER;
     _unVal.raw = 0;
