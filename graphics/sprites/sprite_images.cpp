@@ -104,10 +104,13 @@ int loadCachedPicture(const std::string& file, Sprite** entry, const SpriteSlot&
   int kind = 1;
   const Image* cached = peekCachedImage(file.c_str(), &kind);
   if (!cached || cached->name[0] != 0) return -1;
-  uint32_t* pixels = allocImagePixels(cached->width, cached->height);
+  // A same-size reload overwrites the object's own buffer.
+  const bool reuse = spriteTexturesReusable(*entry, cached->width, cached->height, cellLayout, flags) &&
+                     (*entry)->pixels;
+  uint32_t* pixels = reuse ? (*entry)->pixels : allocImagePixels(cached->width, cached->height);
   if (!pixels) return -1;
   if (!buildSpriteTextures(entry, pixels, cached->width, cached->height, cellLayout, kind, flags, cached->pixels)) {
-    freeImagePixels(pixels);
+    if (!reuse) freeImagePixels(pixels);
     return 0;
   }
   Sprite* s = *entry;

@@ -31,10 +31,6 @@ void dropObject(Sprite** entry) {
   destroySprite(entry);
 }
 
-bool reusable(const Sprite* s, int width, int height, int cellLayout, int levels) {
-  return s && s->imageWidth == width && s->imageHeight == height && s->textures[0] && !s->renderSurface &&
-         s->cellLayout == cellLayout && s->textureLevels == levels && s->tileCount >= 1;
-}
 
 int evenCeiling(int v) { return (v + 1) & ~1; }
 
@@ -45,15 +41,21 @@ void writeImage(const Sprite* s, uint32_t* pixels, const uint32_t* source, int w
 
 }  // namespace
 
+bool spriteTexturesReusable(const Sprite* s, int width, int height, int cellLayout, uint32_t flags) {
+  const int levels = (flags & kSpriteMipMapped) && g_mipMapInEffect ? 2 : 1;
+  return s && s->imageWidth == width && s->imageHeight == height && s->textures[0] && !s->renderSurface &&
+         s->cellLayout == cellLayout && s->textureLevels == levels && s->tileCount >= 1;
+}
+
 bool buildSpriteTextures(Sprite** entry, uint32_t* pixels, int W, int H, int L, int kind, uint32_t flags,
                          const uint32_t* source) {
   if (!entry || !pixels || W < 1 || H < 1) return false;
   const bool mip = (flags & kSpriteMipMapped) && g_mipMapInEffect;
   const int levels = mip ? 2 : 1;
-  if (reusable(*entry, W, H, L, levels)) {
+  if (spriteTexturesReusable(*entry, W, H, L, flags)) {
     Sprite* s = *entry;
     writeImage(s, pixels, source, W, H);
-    if (s->pixels) freeImagePixels(s->pixels);
+    if (s->pixels && s->pixels != pixels) freeImagePixels(s->pixels);
     s->pixels = pixels;
     if (mip) buildSpriteMipLevel(entry, 1);
     s->resolutionKind = kind;

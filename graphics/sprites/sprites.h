@@ -189,9 +189,12 @@ void releaseAllSprites();
 // uploads it; takes the pixel buffer (allocImagePixels layout) over on success. On
 // failure the object is freed and its entry cleared; the buffer stays with the caller.
 // source (or null): the image is read from there and copied into pixels in the same
-// pass (a picture held by the image cache).
+// pass (a picture held by the image cache); pixels may then be the object's own buffer.
 bool buildSpriteTextures(Sprite** entry, uint32_t* pixels, int width, int height, int cellLayout, int resolutionKind,
                          uint32_t flags, const uint32_t* source = nullptr);
+// Whether a width x height image of that layout and flags is written into the object's
+// existing textures (and may use its pixel buffer) instead of new ones.
+bool spriteTexturesReusable(const Sprite* object, int width, int height, int cellLayout, uint32_t flags);
 void buildSpriteMipLevel(Sprite** entry, int level);
 // An image record that views the object's pixels (imageWidth x imageHeight, 32 bits, no
 // tags); the pixels stay the object's.
