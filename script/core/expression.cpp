@@ -432,7 +432,8 @@ const char* nextToken() {
     g_exprText = q < end ? q + 1 : q;  // an unclosed quote runs to the end
     g_exprTokenIsText = 1;
   } else {
-    g_exprToken.assign(1, *p);
+    g_exprToken.clear();
+    g_exprToken.push_back(*p);
     g_exprText = p + 1;
   }
   return g_exprToken.c_str();

@@ -68,12 +68,50 @@ void reportUnknownCommand(std::string_view name) {
   errorc(kUnknownCommand, 1);
 }
 
+// Command names already found in the table during one run of the loop, so a statement
+// met again is neither hashed nor looked up. The table is filled at start-up and does not
+// change while the loop runs; names not in it always take the full lookup.
+constexpr size_t kCachedNameMax = 15;
+constexpr size_t kCacheSlots = 16;
+struct CachedCommand {
+  char name[kCachedNameMax];
+  uint8_t length = 0;
+  CommandHandler handler = nullptr;
+};
+using CommandCache = CachedCommand[kCacheSlots];
+
+CachedCommand& cacheSlot(CommandCache& cache, const std::string& name) {
+  const size_t n = name.size();
+  return cache[(n * 7 + static_cast<unsigned char>(name[0]) + static_cast<unsigned char>(name[n - 1])) % kCacheSlots];
+}
+
+bool sameName(const CachedCommand& c, const std::string& name) {
+  if (c.length != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (c.name[i] != name[i]) return false;
+  return true;
+}
+
 // The statement at g_tokenIndex of the current line, by name hash: a command, a user
 // routine declared with defsub, a bound Lua / Squirrel function.
-void dispatchStatement(const std::string& name, const std::string& argument) {
-  const uint32_t h = nameHash(name);
+void dispatchStatement(CommandCache& cache, const std::string& name, const std::string& argument) {
   const int length = static_cast<int>(argument.size());
+  const bool cacheable = !name.empty() && name.size() <= kCachedNameMax;
+  if (cacheable) {
+    const CachedCommand& c = cacheSlot(cache, name);
+    if (c.handler && sameName(c, name)) {
+      c.handler(argument.c_str(), length);
+      return;
+    }
+  }
+  const uint32_t h = nameHash(name);
   if (auto it = g_commandMap.find(h); it != g_commandMap.end()) {
+    if (cacheable) {
+      CachedCommand& c = cacheSlot(cache, name);
+      std::memcpy(c.name, name.data(), name.size());
+      c.length = static_cast<uint8_t>(name.size());
+      c.handler = it->second;
+    }
     it->second(argument.c_str(), length);
     return;
   }
@@ -145,6 +183,7 @@ bool callPreMessageRoutine() {
 int runLineLoop() {
   g_currentReadState = &readStateOf(g_startScriptKey);
   int nesting = 0;
+  CommandCache cache;
   while (g_currentLine < static_cast<int32_t>(g_scriptLevels[g_currentLevel].size())) {
     if (g_currentLine < 0) g_currentLine = 0;
     const ScriptLine* line = &g_scriptLevels[g_currentLevel][g_currentLine];
@@ -171,9 +210,9 @@ int runLineLoop() {
         if (g_skipToNext) {
           skipStatement(t, nesting);
         } else {
-          dispatchStatement(t, argument);
+          dispatchStatement(cache, t, argument);
           if (g_quitRequest) return 0;
-          switchLevels();
+          if (g_levelSwitch != 0) switchLevels();
           if (g_jumpFlag) lineDone = true;
         }
       } else if (c != '*' && c != 0 && !g_skipToNext) {
