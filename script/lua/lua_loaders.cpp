@@ -12,6 +12,10 @@
 #include "script/lua/lua_source_filter.h"
 
 int loadLuaText(lua_State* L, const char* text, size_t length, const char* chunkName, const char* mode) {
+  // Lua does not verify precompiled chunks: a damaged one crashes the library. Only text
+  // is loaded; a binary chunk fails with Lua's own message (mode 't'), whatever mode the
+  // caller asked for. A mode without 't' still refuses text chunks.
+  if ((length > 0 && text[0] == LUA_SIGNATURE[0]) || !mode || std::strchr(mode, 't')) mode = "t";
   std::string filtered;
   if (filterLuaSource(text, length, filtered))
     return luaL_loadbufferx(L, filtered.data(), filtered.size(), chunkName, mode);

@@ -6,7 +6,8 @@
 
 struct lua_State;
 
-// luaL_loadbufferx of the filtered text: the chunk on top, or the error message.
+// luaL_loadbufferx of the filtered text: the chunk on top, or the error message. Text
+// chunks only: a precompiled chunk is refused with Lua's message.
 int loadLuaText(lua_State* L, const char* text, size_t length, const char* chunkName, const char* mode);
 // luaL_loadfilex through the filter (null name: standard input).
 int loadLuaFile(lua_State* L, const char* fileName, const char* mode);

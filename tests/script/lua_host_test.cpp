@@ -271,6 +271,31 @@ TEST_F(LuaHostTest, EndlessRecursionThroughLoadLuaIsStoppedAndReportedOnce) {
   EXPECT_EQ(g_scriptHost.hostKind, kHostOwnScript);
 }
 
+// Lua does not verify precompiled chunks (a damaged one crashes the library): every
+// way in loads text only and reports a binary chunk with Lua's message.
+TEST_F(LuaHostTest, PrecompiledChunksAreRefusedEverywhere) {
+  std::string damaged = "\x1bLua\x52\x00\x01\x04\x08\x04\x08\x00\x19\x93\r\n\x1a\n";
+  for (int i = 0; damaged.size() < 264; ++i) damaged += static_cast<char>(i * 37 + 11);
+  loadLua(luaFile("damaged.luac", damaged));
+  EXPECT_NE(log().find("attempt to load a binary chunk (mode is 't')"), std::string::npos) << log();
+  luaFile("dumped.luac", damaged);
+  loadLua(luaFile("inner.lua",
+                  "local dump = string.dump(function() return 1 end)\n"
+                  "local n = 0\n"
+                  "for _, mode in ipairs({'bt', 'b', 't'}) do\n"
+                  "  local f, m = load(dump, 'x', mode)\n"
+                  "  if f == nil and m:find('binary chunk') then n = n + 1 end\n"
+                  "end\n"
+                  "if loadstring(dump) == nil then n = n + 1 end\n"
+                  "if loadfile('" + dir_ + "dumped.luac') == nil then n = n + 1 end\n"
+                  "if not pcall(dofile, '" + dir_ + "dumped.luac') then n = n + 1 end\n"
+                  "package.path = '" + dir_ + "?.luac'\n"
+                  "if not pcall(require, 'dumped') then n = n + 1 end\n"
+                  "if load('return 1', 'y', 'b') == nil then n = n + 10 end\n"
+                  "setScriptInteger('r', n)\n"));
+  EXPECT_EQ(r(), 17);
+}
+
 TEST_F(LuaHostTest, MissingFileRunsNothing) {
   loadLua(dir_ + "none.lua");
   EXPECT_EQ(g_scriptHost.hostKind, kHostOwnScript);
