@@ -27,3 +27,5 @@ inline constexpr char kScriptArchiveFormat[] = "%sscript%s%d.dat";
 
 // Data files read with loadDataZlib hold at most this many bytes as stored.
 inline constexpr uint32_t kDataFileMaxSize = 0x100000;
+// ... and inflate to at most this many (compressed ones); saveDataZlib refuses more.
+inline constexpr uint32_t kDataFileMaxInflated = 64u << 20;

@@ -10,6 +10,7 @@ const char kNoMemoryLoadFile5[] = " メモリを確保出来ませんでした(l
 const char kBadDataFile[] = " は不正なファイルです";
 const char kDataNoMemory[] = " のメモリを確保出来ませんでした";
 const char kDataReadFailed[] = " の読み込みに失敗しました";
+const char kDataTooLarge[] = " は大きすぎて保存できません";
 const char kDataSaveFailed[] = " の保存に失敗しました";
 const char kPathNotConvertible[] = " は変換できない文字を含むパスです";
 const char kBadPath[] = "正常にパスが読み込めませんでした";

@@ -12,6 +12,7 @@
 #include "runtime/game_info.h"
 #include "runtime/log.h"
 #include "runtime/messages.h"
+#include "runtime/safe_write.h"
 #include "script/archive/archive.h"
 #include "script/core/error_report.h"
 
@@ -81,7 +82,10 @@ int loadDataZlib(const char* name, int compressed, char*& buffer, uint32_t& size
   uint32_t unpacked = got >= 4 ? (b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24) : 0;
   // A file too short for its length word, or a length zlib could never reach from
   // the stream, cannot inflate: refuse it before sizing a buffer from it.
-  if (got != stored || stored < 4 || unpacked > static_cast<uint64_t>(stored) * 1040 + 64) {
+  // Past kDataFileMaxInflated a small file could still ask for a gigabyte and seconds of
+  // inflating; nothing saveDataZlib writes is that large.
+  if (got != stored || stored < 4 || unpacked > static_cast<uint64_t>(stored) * 1040 + 64 ||
+      unpacked > kDataFileMaxInflated) {
     freeAligned(block);
     reportError(std::string(name) + kDataReadFailed);
     return 0;
@@ -106,17 +110,20 @@ int loadDataZlib(const char* name, int compressed, char*& buffer, uint32_t& size
 }
 
 int saveDataZlib(const char* path, int compressed, const void* data, uint32_t size) {
-  FILE* f = openHostFile(path, "wb");
-  if (!f) {
-    reportError(std::string("saveDataZlib\n") + path + " " + std::strerror(errno));
+  // What is saved must load again: data loadDataZlib would refuse is refused here, before
+  // anything is written.
+  const std::string tooLarge = std::string(path) + kDataTooLarge;
+  if (size > kDataFileMaxInflated || (!compressed && size > kDataFileMaxSize)) {
+    reportError(tooLarge);
     return 0;
   }
-  if (!compressed) {
-    bool ok = std::fwrite(data, 1, size, f) == size;
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) reportError(std::string(path) + kDataSaveFailed);
-    return ok ? 1 : 0;
-  }
+  auto written = [&](const void* bytes, size_t count) {
+    // Through a temporary file: a write that fails part-way keeps the previous file.
+    if (writeFileSafely(path, bytes, count)) return 1;
+    reportError(std::string("saveDataZlib\n") + path + " " + std::strerror(errno));
+    return 0;
+  };
+  if (!compressed) return written(data, size);
   // Data that lies in the work buffer would move or be overwritten when the buffer
   // takes the compressed bytes: compress from a copy then.
   std::string copy;
@@ -125,27 +132,26 @@ int saveDataZlib(const char* path, int compressed, const void* data, uint32_t si
     copy.assign(source, size);
     data = copy.data();
   }
-  uLongf capacity = compressBound(size);
-  uint64_t room = static_cast<uint64_t>(size) / 8 + size + 12;
+  uLongf capacity = compressBound(size) + 4;
+  uint64_t room = static_cast<uint64_t>(size) / 8 + size + 16;
   if (room > capacity) capacity = room;
   char* out = capacity <= 0xFFFFFFF0u ? getWorkBuffer(static_cast<uint32_t>(capacity)) : nullptr;
   if (!out) {
-    std::fclose(f);
     reportError(std::string(path) + kDataNoMemory);
     return 0;
   }
-  uLongf length = capacity;
-  if (compress2(reinterpret_cast<Bytef*>(out), &length, static_cast<const Bytef*>(data), size, 9) != Z_OK) {
-    std::fclose(f);
+  // The length word, then the stream, in one block.
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(size >> (8 * i));
+  uLongf length = capacity - 4;
+  if (compress2(reinterpret_cast<Bytef*>(out + 4), &length, static_cast<const Bytef*>(data), size, 9) != Z_OK) {
     reportError(std::string(path) + kDataSaveFailed);
     return 0;
   }
-  unsigned char head[4] = {static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
-                           static_cast<unsigned char>(size >> 16), static_cast<unsigned char>(size >> 24)};
-  bool ok = std::fwrite(head, 1, 4, f) == 4 && std::fwrite(out, 1, length, f) == length;
-  if (std::fclose(f) != 0) ok = false;
-  if (!ok) reportError(std::string(path) + kDataSaveFailed);
-  return ok ? 1 : 0;
+  if (length + 4 > kDataFileMaxSize) {
+    reportError(tooLarge);
+    return 0;
+  }
+  return written(out, length + 4);
 }
 
 int writeFileBytes(const char* path, const void* data, uint32_t size) {

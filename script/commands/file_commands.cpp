@@ -1,10 +1,7 @@
-// File and folder commands, and the replace-through-a-temporary-file writes they and
-// saveText use.
+// File and folder commands.
 #include "script/commands/file_commands.h"
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -16,6 +13,7 @@
 #include "runtime/keyvalue.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
+#include "runtime/safe_write.h"
 #include "script/archive/archive.h"
 #include "script/host/command_args.h"
 #include "script/host/command_table.h"
@@ -42,43 +40,6 @@ bool intResultReady(void* vm, int i) {
   if (g_scriptHost.isIntVariableArg(vm, i)) return true;
   errorc(kBadIntVariable, 1);
   return false;
-}
-
-// The folder part of path, up to and including its last separator ("" for none).
-std::string folderOf(const std::string& path) {
-  size_t end = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (g_leadByteSet[static_cast<unsigned char>(path[i])]) ++i;
-    else if (path[i] == '/' || path[i] == '\\') end = i + 1;
-  }
-  return path.substr(0, end);
-}
-
-// A short hidden name in path's folder that does not exist yet (listings skip it).
-std::string temporaryNameFor(const std::string& path) {
-  static std::atomic<uint32_t> counter{0};
-  const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-  const std::string folder = folderOf(path);
-  for (;;) {
-    std::string name = folder + ".save-" + itos16(static_cast<uint32_t>(ticks)) + "-" + itos16(counter++) + ".tmp";
-    if (getPathKind(name.c_str()) == -1) return name;
-  }
-}
-
-// Moves the finished temporary file over path (replacing it); removes it on failure.
-int replaceWith(const std::string& temporary, const std::string& path) {
-  if (std::rename(toHostPath(temporary.c_str()).c_str(), toHostPath(path.c_str()).c_str()) == 0) return 1;
-  const int error = errno;
-  removeFile(temporary.c_str());
-  errno = error;
-  return 0;
-}
-
-int failWith(const std::string& temporary) {
-  const int error = errno;
-  removeFile(temporary.c_str());
-  errno = error;
-  return 0;
 }
 
 // Reads the path argument of the path-part commands and splits it with the separator
@@ -132,28 +93,6 @@ void listCommand(void* vm, const char* name,
 
 }  // namespace
 
-int saveFileReplacing(const std::string& path, const std::string& data, const char* mode) {
-  const std::string temporary = temporaryNameFor(path);
-  if (mode[0] == 'a' || mode[0] == 'r') {
-    // Appending and updating start from the current file.
-    const int kind = getPathKind(path.c_str());
-    if (kind == 0) {
-      if (!copyFileOverwrite(path.c_str(), temporary.c_str())) return failWith(temporary);
-    } else if (kind == 1 || mode[0] == 'r') {
-      errno = kind == 1 ? EISDIR : ENOENT;
-      return 0;
-    }
-  }
-  if (!writeStringFile(temporary.c_str(), data, mode)) return failWith(temporary);
-  return replaceWith(temporary, path);
-}
-
-int copyFileReplacing(const std::string& source, const std::string& target) {
-  const std::string temporary = temporaryNameFor(target);
-  if (!copyFileOverwrite(source.c_str(), temporary.c_str())) return failWith(temporary);
-  return replaceWith(temporary, target);
-}
-
 int existArchiveFile(const std::string& name) {
   if (!g_dataFileIndex.empty() && g_dataFileIndex.contains(crc64_hash(name.c_str()))) return 1;
   if (name.empty()) return 0;
@@ -167,7 +106,7 @@ void cmd_copyFile(void* vm) {
   if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 3) || !intResultReady(vm, 3)) return;
   const std::string source = argString(vm, 1), target = argString(vm, 2);
   if (!prepareTarget(target)) return;
-  g_scriptHost.returnInt(vm, 3, copyFileReplacing(source, target));
+  g_scriptHost.returnInt(vm, 3, copyFileSafely(source.c_str(), target.c_str()));
 }
 
 void cmd_moveFile(void* vm) {

@@ -22,11 +22,3 @@ void cmd_getFolderList(void* vm);
 // 1 when name is a key of the data-file index (an archive being open) or an existing
 // file (folders do not count); shared with existFile2.
 int existArchiveFile(const std::string& name);
-
-// Writes data to path (mode as fopen's: "wb", "w", "ab", "a" ...; text modes end lines
-// with "\r\n") through a temporary file in the same folder that then replaces the file,
-// so a failure leaves the previous file as it was. Append and update modes start from a
-// copy of the existing file. Returns 1, or 0 with errno set.
-int saveFileReplacing(const std::string& path, const std::string& data, const char* mode);
-// Copies source over target the same way (the target is replaced only by a whole copy).
-int copyFileReplacing(const std::string& source, const std::string& target);

@@ -7,6 +7,7 @@
 #include "runtime/files.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
+#include "runtime/safe_write.h"
 #include "script/archive/archive.h"
 #include "script/host/command_args.h"
 #include "script/host/command_table.h"
@@ -82,7 +83,7 @@ void cmd_saveText(void* vm) {
   }
   std::string data;
   for (int64_t k = first; k < end; ++k) data += g_textBuffer[static_cast<size_t>(k)];
-  if (!saveFileReplacing(path, data, mode.c_str())) errorc(path + " " + std::strerror(errno), 1);
+  if (!writeStringFileSafely(path.c_str(), data, mode.c_str())) errorc(path + " " + std::strerror(errno), 1);
 }
 
 void cmd_getText(void* vm) {

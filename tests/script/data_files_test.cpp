@@ -4,11 +4,13 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "runtime/files.h"
+#include "runtime/game_info.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
 #include "script/archive/archive.h"
@@ -90,6 +92,9 @@ TEST_F(DataFilesTest, BadFilesAreReported) {
       {"length word of all ones", lengthWord(0xFFFFFFFFu) + stream, 1, kDataReadFailed},
       {"shorter than a length word", "ab", 1, kDataReadFailed},
       {"garbage stream", lengthWord(10) + "not a zlib stream", 1, kDataReadFailed},
+      // 65 KB that would inflate to 64 MB and more: within the ratio, past the bound.
+      {"inflating past the bound", lengthWord(kDataFileMaxInflated + 1) + zlibOf(std::string(kDataFileMaxInflated + 1, 0)),
+       1, kDataReadFailed},
   };
   for (const BadFile& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,6 +108,39 @@ TEST_F(DataFilesTest, BadFilesAreReported) {
   std::remove((dir_ + "Information.txt").c_str());
   EXPECT_EQ(load("missing.dat", 0), "<failed>");
   EXPECT_NE(log().find("loadDataZlib\r\nmissing.dat"), std::string::npos);
+}
+
+// What could not be loaded again is refused at save time, and a refused or failed save
+// leaves the previous file as it was.
+TEST_F(DataFilesTest, SavesThatCouldNotLoadAreRefused) {
+  std::string noise;
+  for (uint32_t i = 0, x = 1; i < 0x110000; ++i) noise += static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  struct Case {
+    const char* what;
+    std::string data;
+    int compressed;
+  };
+  const Case cases[] = {
+      {"plain, one byte over", std::string(0x100001, 'p'), 0},
+      {"compressed past the stored limit", noise, 1},
+      {"inflated past the bound", std::string(kDataFileMaxInflated + 1, 0), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    spit(dir_ + "keep.dat", "previous");
+    std::remove((dir_ + "Information.txt").c_str());
+    EXPECT_EQ(saveDataZlib((dir_ + "keep.dat").c_str(), c.compressed, c.data.data(), c.data.size()), 0);
+    EXPECT_EQ(slurp(dir_ + "keep.dat"), "previous");
+    EXPECT_EQ(log(), dir_ + "keep.dat" + kDataTooLarge + "\r\n");
+  }
+  // A write that cannot finish (the target is a folder) keeps what is there.
+  std::filesystem::create_directory(dir_ + "folder.dat");
+  EXPECT_EQ(saveDataZlib((dir_ + "folder.dat").c_str(), 1, "data", 4), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ + "folder.dat"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ + "folder.dat"), std::filesystem::directory_iterator()), 0);
+  spit(dir_ + "max.dat", "");
+  EXPECT_EQ(saveDataZlib((dir_ + "max.dat").c_str(), 0, std::string(0x100000, 'm').data(), 0x100000), 1);
+  EXPECT_EQ(load("max.dat", 0).size(), 0x100000u);
 }
 
 TEST_F(DataFilesTest, ScrambledArchiveEntryComesBackPlain) {
