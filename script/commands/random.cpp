@@ -23,9 +23,12 @@ int nextRandom() {
 }
 
 int32_t randomInRange(int32_t min, int32_t max) {
-  // 32-bit wrapping arithmetic throughout, as the original computes it.
-  const int32_t span = static_cast<int32_t>(static_cast<uint32_t>(max) - static_cast<uint32_t>(min) + 1u);
   const int32_t r = nextRandom();
+  // The span in 64 bits: over the whole int range it is 2^32, which wraps to 0 in 32.
+  const int64_t wide = int64_t(max) - min + 1;
+  if (wide > 0) return static_cast<int32_t>(min + r % wide);
+  // A reversed range keeps its 32-bit wrapping arithmetic, as the original computes it.
+  const int32_t span = static_cast<int32_t>(static_cast<uint32_t>(max) - static_cast<uint32_t>(min) + 1u);
   if (span == 0) return min;  // max + 1 == min: no range, and no division by zero
   return static_cast<int32_t>(static_cast<uint32_t>(min) + static_cast<uint32_t>(r % span));
 }

@@ -10,6 +10,7 @@
 
 #include "runtime/convert.h"
 #include "script/core/error_report.h"
+#include "script/core/script_cp932.h"
 #include "script/host/script_host_messages.h"
 #include "script/core/variables.h"
 
@@ -24,7 +25,8 @@ int g_exprTokenIsText = 0;
 
 namespace {
 
-// Parentheses nest at most this deep; deeper text is not evaluated (keeps the stack bounded).
+// Parentheses nest at most this deep; deeper text is reported and not evaluated (keeps
+// the stack bounded).
 constexpr int kMaxDepth = 100;
 constexpr int kMaxPrefixes = 256;
 int g_exprDepth = 0;
@@ -111,6 +113,7 @@ void primary(ScriptArgCell& out);
 void parenthesised(ScriptArgCell& out) {
   nextToken();
   if (g_exprDepth >= kMaxDepth) {
+    errorc(kExpressionTooDeep, 0);
     setNumber(out, 0);
     stopScan();
     return;

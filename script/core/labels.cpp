@@ -9,6 +9,27 @@
 LabelMap g_labelMap;
 ScriptNameMap g_scriptNames;
 
+namespace {
+
+// The line as a report can show it: a zero byte would end the message box's text there,
+// so control bytes appear as "\\xNN" (no second byte of a double-byte character is one).
+std::string shownLine(const std::string& line) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (unsigned char c : line) {
+    if (c >= 0x20 && c != 0x7F) {
+      shown += static_cast<char>(c);
+    } else {
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 15];
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
 int scanLabels(uint64_t key, const std::vector<ScriptLine>& lines, LabelMap& labels,
                ScriptNameMap& names, ReadBlockMap& readState) {
   const int32_t count = static_cast<int32_t>(lines.size());
@@ -29,7 +50,7 @@ int scanLabels(uint64_t key, const std::vector<ScriptLine>& lines, LabelMap& lab
         } else if (c == '\t' || c == ' ' || c == '/' || c == ':') {
           break;
         } else {
-          errord(ulltos32(key) + "[" + std::to_string(b + 1) + "] " + first + kBadLabelName, 1);
+          errord(ulltos32(key) + "[" + std::to_string(b + 1) + "] " + shownLine(first) + kBadLabelName, 1);
           return 0;
         }
       }

@@ -27,12 +27,24 @@ int strMblen(lua_State* L) {
 // Characters i to j (from 1; j defaults to -1). Negative positions count back from the
 // byte length, as string.sub does. A start past the last character gives an empty string
 // and an end past it the rest of the string, so a character is never cut.
+// A position argument clamped to +-(len + 1) before it becomes an integer: converting
+// -2^63, +-inf or NaN straight to one is undefined, and nothing past the ends matters.
+lua_Integer positionArg(lua_State* L, int arg, lua_Integer len, lua_Number otherwise) {
+  lua_Number n = luaL_optnumber(L, arg, otherwise);
+  if (n != n) n = 0;  // NaN
+  const lua_Number bound = static_cast<lua_Number>(len) + 1;
+  if (n > bound) n = bound;
+  if (n < -bound) n = -bound;
+  return static_cast<lua_Integer>(n);
+}
+
 int strMbsub(lua_State* L) {
   size_t l;
   const char* s = luaL_checklstring(L, 1, &l);
-  lua_Integer i = luaL_checkinteger(L, 2);
-  lua_Integer j = luaL_optinteger(L, 3, -1);
   lua_Integer len = static_cast<lua_Integer>(l);
+  luaL_checknumber(L, 2);
+  lua_Integer i = positionArg(L, 2, len, 0);
+  lua_Integer j = positionArg(L, 3, len, -1);
   if (i < 0) i = -i > len ? 0 : len + 1 + i;
   if (j < 0) j = -j > len ? 0 : len + 1 + j;
   if (i < 1) i = 1;

@@ -35,6 +35,12 @@ const Case kCases[] = {
     {R"~(string.mbsub("abc", -2))~", "bc"},
     {R"~(string.mbsub("abc", 0))~", "abc"},
     {R"~(string.mbsub("abc", 3, 2))~", ""},
+    // Positions beyond any integer (or none at all) clamp to the ends.
+    {R"~(string.mbsub("abc", -2^63))~", "abc"},
+    {R"~(string.mbsub("abc", -1/0, 1/0))~", "abc"},
+    {R"~(string.mbsub("abc", 2, 2^63))~", "bc"},
+    {R"~(string.mbsub("abc", 0/0, 0/0))~", ""},
+    {R"~(string.mbsub("abc", 1/0))~", ""},
     // upper / lower leave double-byte characters alone, also a second byte that is a letter.
     {R"~(string.upper("a\x82\x61z"))~", "A\x82\x61Z"},
     {R"~(string.lower("A\x82\x41Z"))~", "a\x82\x41z"},

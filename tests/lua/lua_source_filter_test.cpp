@@ -46,7 +46,9 @@ const Case kCases[] = {
      "local p = {\"return '\\131\", \"\\92'\"} local i = 0 "
      "return load(function() i = i + 1 return p[i] end)()",
      "\x83\x5C"},
-    {"load of a precompiled chunk", "return load(string.dump(function() return 7 end))()", "7"},
+    // Precompiled chunks are not verified by Lua (a damaged one crashes it): text only.
+    {"load of a precompiled chunk", "return load(string.dump(function() return 7 end))",
+     "nil|attempt to load a binary chunk (mode is 't')"},
     {"load error is returned", "return load(\"return '\\131\")", "nil|[string \"return '\x83\"]:1: unfinished string"},
 };
 

@@ -11,6 +11,7 @@
 
 #include "runtime/paths.h"
 #include "script/core/expression.h"
+#include "script/core/script_cp932.h"
 #include "script/core/variables.h"
 
 namespace {
@@ -256,8 +257,14 @@ TEST_F(ExpressionTest, OversizedAndHostileInput) {
   for (int k = 0; k < 200; ++k) sum += " + 1";
   EXPECT_EQ(eval(sum).number, 200);
   // Deep nesting and long reference chains stop without exhausting the stack.
+  testing::internal::CaptureStdout();
   ScriptArgCell nested = eval(std::string(20000, '(') + "1");
   EXPECT_NE(nested.type, -1);
+  // More than 100 levels are reported, not silently read as 0; 100 still evaluate.
+  EXPECT_NE(testing::internal::GetCapturedStdout().find(kExpressionTooDeep), std::string::npos);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(eval(std::string(100, '(') + "7" + std::string(100, ')')).number, 7);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(eval(std::string(20000, '%') + "i").number, 0);
   EXPECT_EQ(eval("*(" + std::string(20000, '$')).number, 0);
   EXPECT_EQ(eval(std::string(20000, '-') + "5").number, 5);  // an even run cancels

@@ -82,6 +82,9 @@ TEST_F(Labels, BadLabelIsReportedWithScriptLineAndText) {
   EXPECT_EQ(scan("print 1\n*bad#name x\n"), 0);
   const std::string expected = ulltos32(kKey) + "[2] *bad#name x" + kBadLabelName;
   EXPECT_NE(log().find(expected), std::string::npos) << log();
+  // A zero byte is refused too, and shown escaped: the report is not cut at it.
+  EXPECT_EQ(scan(std::string("*nul\0label x\n", 13)), 0);
+  EXPECT_NE(log().find("[1] *nul\\x00label x" + std::string(kBadLabelName)), std::string::npos) << log();
 }
 
 TEST_F(Labels, LastDefinitionWins) {

@@ -192,6 +192,10 @@ TEST(Random, RangesUseSigned32BitRemainders) {
   }
   seedRandom(1);
   EXPECT_EQ(randomInRange(100, 199), 100 + 41 % 100);
+  // The whole int range is a span of 2^32 (0 in 32 bits): not always the minimum.
+  seedRandom(1);
+  EXPECT_EQ(randomInRange(INT32_MIN, INT32_MAX), INT32_MIN + 41);
+  EXPECT_EQ(randomInRange(-1000000000, 2000000000), -1000000000 + 18467);
 }
 
 // The kana table is the hiragana from small a to n in code order, then seven rows that
