@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the image readers (TLG, TGA, PNG, JPEG, BMP) and of the
-# Squirrel compiler and VM (squirrel) with clang
-# (not part of the normal build)
-# and, with a target name and a time, runs one:
+# Builds the libFuzzer targets with clang (not part of the normal build): the image readers
+# (tlg, tga, png, jpeg, bmp), the Squirrel compiler and VM (squirrel), the Lua source filter
+# (lua_filter), the archive index (archive_index) and data files as loadFile reads them
+# (data_file). With a target name and a time, runs one:
 #   tools/fuzz.sh                 build all targets into build/fuzz
 #   tools/fuzz.sh tlg 300         build, then fuzz the TLG reader for 300 seconds
 set -euo pipefail
@@ -11,13 +11,15 @@ out=${FUZZ_BUILD_DIR:-$root/build/fuzz}
 mkdir -p "$out"
 cxx=${CXX_FUZZ:-clang++}
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I"$root" -I"$out/generated")
-# The image library and the runtime units it needs (message texts keep their UTF-8 bytes here).
+# The image library and the runtime units it needs (message texts keep their UTF-8 bytes
+# here, and reports are dropped: tests/fuzz/report_stubs.cpp).
 mkdir -p "$out/generated"
 "$cxx" -std=c++20 -O1 "$root/runtime/tablegen/gen_cp932.cpp" -o "$out/gen_cp932"
 "$out/gen_cp932" "$out/generated/cp932_tables.cpp"
 units=($(cd "$root" && ls images/*.cpp)
        runtime/convert.cpp runtime/cpu.cpp runtime/fastmath.cpp runtime/matrix.cpp runtime/files.cpp
-       runtime/paths.cpp runtime/dbcs.cpp runtime/dbcs_convert.cpp runtime/dbcs_tables.cpp platform/files.cpp)
+       runtime/paths.cpp runtime/dbcs.cpp runtime/dbcs_convert.cpp runtime/dbcs_tables.cpp runtime/system_text.cpp
+       runtime/messages_cp932.cpp platform/files.cpp tests/fuzz/report_stubs.cpp)
 objs=()
 mkdir -p "$out/obj"
 for u in "${units[@]}"; do
@@ -43,8 +45,25 @@ done
   "${sqobjs[@]}" -o "$out/fuzz_squirrel"
 mkdir -p "$out/corpus_squirrel"
 cp "$root"/tests/squirrel/conformance/*.nut "$out/corpus_squirrel/"
+"$cxx" "${flags[@]}" -fsanitize=fuzzer,address "$root/tests/fuzz/fuzz_lua_filter.cpp" "$root/script/lua/lua_source_filter.cpp" \
+  -o "$out/fuzz_lua_filter"
+# The archive index and compressed data files: their readers with the runtime units they
+# use; the report functions behind them are dropped (tests/fuzz/report_stubs.cpp).
+readers=(script/archive/archive.cpp script/archive/data_files.cpp runtime/crc.cpp runtime/crc_clmul.cpp
+         runtime/safe_write.cpp)
+reader_objs=("${objs[@]}")
+for u in "${readers[@]}"; do
+  o="$out/obj/$(echo "$u" | tr / _).o"
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address -c "$root/$u" -o "$o"
+  reader_objs+=("$o")
+done
+for t in archive_index data_file; do
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer,address "$root/tests/fuzz/fuzz_$t.cpp" "${reader_objs[@]}" -lz -lpthread \
+    -o "$out/fuzz_$t"
+done
 "$cxx" "${flags[@]}" -fsanitize=address "$root/tests/fuzz/make_image_seeds.cpp" "${objs[@]}" "${libs[@]}" -o "$out/make_seeds"
-mkdir -p "$out/corpus_tlg" "$out/corpus_tga" "$out/corpus_png" "$out/corpus_jpeg" "$out/corpus_bmp"
+mkdir -p "$out/corpus_tlg" "$out/corpus_tga" "$out/corpus_png" "$out/corpus_jpeg" "$out/corpus_bmp" \
+  "$out/corpus_lua_filter" "$out/corpus_archive_index" "$out/corpus_data_file"
 "$out/make_seeds" "$out/corpus_tlg" "$out/corpus_tga" "$out/corpus_png" "$out/corpus_jpeg" "$out/corpus_bmp" >/dev/null
 if [ $# -ge 2 ]; then
   target=$1

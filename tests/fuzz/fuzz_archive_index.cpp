@@ -1,0 +1,20 @@
+// libFuzzer target: an archive as a game ships it (index, then entries read through it).
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "script/archive/archive.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = "/tmp/fuzz_archive_" + std::to_string(getpid()) + ".dat";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  ArchiveIndex index;
+  readArchiveIndexFile(path.c_str(), index);
+  return 0;
+}

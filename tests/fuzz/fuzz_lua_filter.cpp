@@ -1,0 +1,12 @@
+// libFuzzer target: the double-byte Lua source filter every Lua text goes through.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "script/lua/lua_source_filter.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string out;
+  filterLuaSource(reinterpret_cast<const char*>(data), size, out);
+  return 0;
+}

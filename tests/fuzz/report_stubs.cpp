@@ -1,0 +1,9 @@
+// Reports, dropped: the fuzz targets link only the readers under test, not the interpreter
+// and the message boxes behind the real report functions.
+#include <string>
+#include <string_view>
+
+void errorc(std::string, int) {}
+void errord(std::string, int) {}
+void reportError(std::string_view) {}
+void appendLogLine(std::string_view) {}
