@@ -7,6 +7,7 @@
 #include "graphics/device.h"
 #include "graphics/device_hooks.h"
 #include "graphics/device_settings.h"
+#include "graphics/present.h"
 #include "platform/events.h"
 #include "script/script.h"
 

@@ -14,6 +14,7 @@
 #include "graphics/device_hooks.h"
 #include "graphics/device_messages.h"
 #include "graphics/device_settings.h"
+#include "graphics/present.h"
 #include "graphics/shaders.h"
 #include "runtime/files.h"
 #include "runtime/log.h"

@@ -2,7 +2,6 @@
 // owning parts are not linked yet.
 #include "graphics/device_hooks.h"
 
-__attribute__((weak)) void selectCanvasFilter() {}
 __attribute__((weak)) void registerTransitionPatterns() {}
 __attribute__((weak)) void installRuleShaderDraw() {}
 __attribute__((weak)) void releaseTextObjects() {}

@@ -3,8 +3,6 @@
 // default in device_hooks.cpp (doing nothing) that the owner's definition replaces.
 #pragma once
 
-void setWindowSize(int width, int height);  // re-selects the stage surface and present path (present)
-void selectCanvasFilter();
 void registerTransitionPatterns();
 void installRuleShaderDraw();  // puts drawRuleShader into slot 3 of transitionDraw
 void releaseAllSprites();

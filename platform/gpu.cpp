@@ -13,6 +13,7 @@ bool g_useFake = false;
 int g_nextObjectId = 1;
 
 GpuCapsHook g_capsHook = nullptr;
+GpuRasterHook g_rasterHook = nullptr;
 GpuFormat g_displayFormatOverride = kGpuFmtUnknown;
 uint32_t g_refusedFormats = 0;
 
@@ -241,6 +242,7 @@ std::string gpuTextureName(const GpuTexture* t) {
 std::string gpuSurfaceName(const GpuSurface* s) { return s ? gpuTextureName(s->texture) : "null"; }
 
 void gpuSetCapsHook(GpuCapsHook hook) { g_capsHook = hook; }
+void gpuSetRasterHook(GpuRasterHook hook) { g_rasterHook = hook; }
 void gpuSetDisplayFormatOverride(GpuFormat format) { g_displayFormatOverride = format; }
 void gpuSetRefusedFormats(uint32_t mask) { g_refusedFormats = mask; }
 void gpuInjectFault(GpuFaultPoint point, GpuResult result, int skip, int count) {
@@ -249,6 +251,7 @@ void gpuInjectFault(GpuFaultPoint point, GpuResult result, int skip, int count) 
 void gpuClearFaults() {
   for (auto& f : g_faults) f = Fault{};
   g_capsHook = nullptr;
+  g_rasterHook = nullptr;
   g_displayFormatOverride = kGpuFmtUnknown;
   g_refusedFormats = 0;
 }
@@ -387,7 +390,10 @@ GpuResult gpuReset(GpuDevice* d, const GpuPresentParams& params) {
   return kGpuOk;
 }
 
-GpuResult gpuTestCooperativeLevel(GpuDevice* d) { return d ? kGpuOk : kGpuErrInvalidCall; }
+GpuResult gpuTestCooperativeLevel(GpuDevice* d) {
+  if (!d) return kGpuErrInvalidCall;
+  return gpuFaultDue(kGpuFaultTestCooperativeLevel);
+}
 
 GpuResult gpuGetBackBuffer(GpuDevice* d, GpuSurface** surface) {
   if (!d || !surface) return kGpuErrInvalidCall;
@@ -425,8 +431,14 @@ GpuResult gpuPresent(GpuDevice* d, const GpuRect* source, const GpuRect* dest) {
 
 GpuResult gpuGetRasterStatus(GpuDevice* d, int32_t* inVBlank, uint32_t* scanLine) {
   if (!d) return kGpuErrInvalidCall;
-  if (inVBlank) *inVBlank = 0;
-  if (scanLine) *scanLine = 0;
+  int32_t blank = 0;
+  uint32_t line = 1;
+  if (g_rasterHook) {
+    GpuResult r = g_rasterHook(&blank, &line);
+    if (r != kGpuOk) return r;
+  }
+  if (inVBlank) *inVBlank = blank;
+  if (scanLine) *scanLine = line;
   return kGpuOk;
 }
 

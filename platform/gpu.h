@@ -101,7 +101,8 @@ GpuResult gpuEndScene(GpuDevice* device);
 // Blits the back buffer (or its source rectangle) to the window's (destination
 // rectangle of the) client area, flipping it upright, and swaps. Null rects: whole.
 GpuResult gpuPresent(GpuDevice* device, const GpuRect* source, const GpuRect* dest);
-// Raster status: never in vertical blank, scan line 0 (there is no scan-line query).
+// Raster status: there is no scan-line query, so the beam is reported outside the
+// vertical blank at scan line 1 (pacing then follows the frame period alone).
 GpuResult gpuGetRasterStatus(GpuDevice* device, int32_t* inVBlank, uint32_t* scanLine);
 
 GpuResult gpuCreateTexture(GpuDevice* device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
@@ -173,8 +174,12 @@ enum GpuFaultPoint {
   kGpuFaultReset,
   kGpuFaultSetRenderTarget,
   kGpuFaultPresent,
+  kGpuFaultTestCooperativeLevel,
   kGpuFaultCount
 };
 // The next `skip` calls succeed, then `count` calls fail with `result` (count -1: all).
 void gpuInjectFault(GpuFaultPoint point, GpuResult result, int skip = 0, int count = -1);
-void gpuClearFaults();  // also clears the caps hook and format overrides
+void gpuClearFaults();  // also clears the caps hook, format overrides and raster hook
+// A hook that replaces the raster status (tests simulate a beam; null: none).
+using GpuRasterHook = GpuResult (*)(int32_t* inVBlank, uint32_t* scanLine);
+void gpuSetRasterHook(GpuRasterHook hook);

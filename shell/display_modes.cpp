@@ -8,7 +8,9 @@
 #include "graphics/device.h"
 #include "graphics/device_settings.h"
 #include "graphics/graphics.h"
-#include "graphics/present_basic.h"
+#include "graphics/frame_commit.h"
+#include "graphics/present.h"
+#include "graphics/screen_quads.h"
 #include "persist/settings_defaults.h"
 #include "platform/events.h"
 #include "platform/window.h"
@@ -122,6 +124,7 @@ void updateCanvasGeometry(int gameW, int gameH, int forceAspect) {
   g_canvasHalfW = g_canvasWidth >> 1;
   g_canvasHalfH = g_canvasHeight >> 1;
   g_canvasAspect = g_canvasHeight > 0 ? static_cast<float>(g_canvasWidth) / static_cast<float>(g_canvasHeight) : 1.0f;
+  updateScalingQuads();
 
   if (g_windowWidth != 0 && g_windowHeight != 0) setWindowSize(g_windowWidth, g_windowHeight);
   else setWindowSize(g_canvasWidth, g_canvasHeight);
@@ -312,7 +315,7 @@ void scrollZoomEdgesAt(int32_t x, int32_t y) {
   GpuRect& r = g_presentDstRects[kFullModeZoom];
   auto step = [](int remaining) { return remaining > 3 ? 4 : 1; };
   auto moved = [] {
-    ++g_zoomRedrawCount;
+    ++g_redrawRequests;
     if (g_interpolation != 0) selectPresentFunction();
   };
   if (g_zoomOverflow[0] != 0) {

@@ -1,7 +1,8 @@
 // The effect loop: a screen transition runs for its duration while messages are pumped;
 // a close request, or (with "EffectCancel") Enter, Ctrl, a click or a wheel turn towards
 // the player, cuts it short.
-#include "graphics/present_basic.h"
+#include "graphics/present.h"
+#include "graphics/transitions.h"
 #include "persist/settings_defaults.h"
 #include "platform/clock.h"
 #include "platform/events.h"

@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "graphics/device.h"
-#include "graphics/present_basic.h"
+#include "graphics/present.h"
+#include "graphics/transitions.h"
 #include "persist/settings_defaults.h"
 #include "platform/events.h"
 #include "platform/gpu.h"

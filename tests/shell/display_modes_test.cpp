@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/present_basic.h"
+#include "graphics/frame_commit.h"
+#include "graphics/present.h"
 #include "persist/settings_defaults.h"
 #include "platform/events.h"
 #include "script/core/line_loop.h"
@@ -236,7 +237,7 @@ TEST_F(DisplayModes, ZoomEdgesScrollInFourPixelStepsThenOne) {
   GpuRect& zoom = g_presentDstRects[kFullModeZoom];
   zoom.top = -6;
   zoom.bottom = -6 + 1440;
-  const int redraws = g_zoomRedrawCount;
+  const int redraws = g_redrawRequests;
   int tops[4];
   for (int& t : tops) {
     scrollZoomEdgesAt(960, 59);  // within 60 pixels of the top edge
@@ -247,7 +248,7 @@ TEST_F(DisplayModes, ZoomEdgesScrollInFourPixelStepsThenOne) {
   EXPECT_EQ(tops[2], 0);
   EXPECT_EQ(tops[3], 0);  // at the limit
   EXPECT_EQ(zoom.bottom, 1440);
-  EXPECT_EQ(g_zoomRedrawCount - redraws, 3);
+  EXPECT_EQ(g_redrawRequests - redraws, 3);
   // 60 is outside the top band; the bottom band is 40 pixels.
   scrollZoomEdgesAt(960, 60);
   EXPECT_EQ(zoom.top, 0);

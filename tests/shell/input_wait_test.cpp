@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "graphics/present_basic.h"
+#include "graphics/present.h"
+#include "graphics/transitions.h"
 #include "persist/settings_defaults.h"
 #include "platform/events.h"
 #include "platform/keycodes.h"

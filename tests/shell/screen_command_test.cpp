@@ -11,7 +11,7 @@
 
 #include "graphics/canvas.h"
 #include "graphics/device.h"
-#include "graphics/present_basic.h"
+#include "graphics/present.h"
 #include "persist/settings_defaults.h"
 #include "platform/events.h"
 #include "platform/gpu.h"
@@ -158,8 +158,10 @@ TEST_F(ScreenCommand, OpensTheWindowAndPresentsTheClearedStage) {
   EXPECT_EQ(g_canvasHeight, 360);
   EXPECT_NE(log().find("GetAdapterIdentifier"), std::string::npos);
 
-  g_stageColor = 0xFF204060u;
-  g_pPresent(0, 0, 0, 0);
+  // The stage holds no sprite: the surface it is drawn into keeps what it holds.
+  ASSERT_EQ(gpuSetRenderTarget(g_pDevice, 0, g_pStageSurface), kGpuOk);
+  ASSERT_EQ(gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0xFF204060u, 1.0f), kGpuOk);
+  EXPECT_EQ(g_pPresent(0, 0, 0, 0), 1);
   std::vector<uint8_t> pixels(640 * 360 * 4);
   ASSERT_EQ(gpuReadSurface(g_pDevice, g_pBackBuffer, nullptr, pixels.data(), 640 * 4), kGpuOk);
   for (size_t i : {size_t{0}, size_t{640 * 180 + 320}, size_t{640 * 360 - 1}}) {
@@ -167,7 +169,6 @@ TEST_F(ScreenCommand, OpensTheWindowAndPresentsTheClearedStage) {
     EXPECT_EQ(pixels[i * 4 + 1], 0x40);
     EXPECT_EQ(pixels[i * 4 + 2], 0x20);
   }
-  g_stageColor = 0xFF000000u;
 }
 
 TEST_F(ScreenCommand, RefusedDisplayModeFallsBackToCoveringTheMonitor) {

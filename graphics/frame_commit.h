@@ -1,0 +1,27 @@
+// The per-frame steps around a present: updateMotions before the stage is drawn, and
+// commitFrame, which the draw commands, the effect and the save code run to make the
+// pending sprite changes current.
+//
+// Subsystems above the renderer take part through g_frameHooks, filled by their start-up:
+// - runDueSoundRequests is commitFrame's step 3 (timed sound starts that fell due), run
+//   between committing the sprites and flipping the screen transform;
+// - pendingSoundCount and spriteMovieCount are what draw2 watches besides motions.
+// A null entry is skipped.
+#pragma once
+#include <cstddef>
+
+struct FrameHooks {
+  void (*runDueSoundRequests)() = nullptr;
+  size_t (*pendingSoundCount)() = nullptr;
+  size_t (*spriteMovieCount)() = nullptr;
+};
+extern FrameHooks g_frameHooks;
+
+// Forced-redraw requests: `fresh` and the zoom-mode scrolling add one, draw2 clears them.
+extern int g_redrawRequests;
+
+// Once per presented frame, before the stage draw; frozen while the system is inactive.
+void updateMotions();
+// 1 commits the sprites' pending changes, 2 drops groups whose group sprite is gone,
+// 3 runs the due sound requests (hook), 4 flips the double-buffered screen transform.
+void commitFrame();
