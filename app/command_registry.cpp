@@ -92,9 +92,9 @@ constexpr CommandEntry kEngineCommands[] = {
     // getLogCount (6)
     // getGameName (3)
     // setWindowText (3)
-    // getScreenRate (5)
-    // getScreenWidth (5)
-    // getScreenHeight (5)
+    command<cmd_getScreenRate>("getScreenRate", 1, 1),
+    command<cmd_getScreenWidth>("getScreenWidth", 1, 1),
+    command<cmd_getScreenHeight>("getScreenHeight", 1, 1),
     // setWallPaper (3)
     // getWallPaper (8)
     // setCursor (3)
@@ -181,7 +181,7 @@ constexpr CommandEntry kEngineCommands[] = {
     // setSaveProtect (8)
     // getSaveProtect (8)
     // setScreenShot (5)
-    // saveScreenShot (5)
+    command<cmd_saveScreenShot>("saveScreenShot"),
     // getCurrentDirectory (3)
     // getExecutableDirectory (3)
     // loadSetting (8)
@@ -207,12 +207,12 @@ constexpr CommandEntry kEngineCommands[] = {
     // lookahead_stop (4)
     // lookahead (4)
     // lookahead2 (4)
-    // fresh (5)
-    // draw (5)
-    // draw2 (5)
-    // draw3 (5)
+    command<cmd_fresh>("fresh"),
+    command<cmd_draw>("draw"),
+    command<cmd_draw2>("draw2"),
+    command<cmd_draw3>("draw3"),
     // effect (5)
-    // existStretch (5)
+    command<cmd_existStretch>("existStretch", 1, 1),
     // setBtn (3)
     // setBtnRect (3)
     // getBtn (3)

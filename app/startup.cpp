@@ -18,6 +18,7 @@
 #include "script/commands/text_buffer.h"
 #include "script/core/variables.h"
 #include "shell/shell.h"
+#include "shell/test_settings_hook.h"
 #include "sound/sound.h"
 
 uint32_t g_sessionStart;
@@ -81,6 +82,7 @@ void teardownScriptEngine() {
 
 int runScriptEngine() {
   if (!startScriptEngine()) return 0;
+  applyTestSettings();
   runLineLoop();
   teardownScriptEngine();
   return 1;

@@ -1,0 +1,110 @@
+// Draw and screen commands.
+#include "graphics/draw_commands.h"
+
+#include <string>
+
+#include "graphics/draw_messages.h"
+#include "graphics/frame_commit.h"
+#include "graphics/present.h"
+#include "graphics/transitions.h"
+#include "images/image.h"
+#include "platform/clock.h"
+#include "runtime/crc.h"
+#include "runtime/log.h"
+#include "script/command_args.h"
+#include "script/command_table.h"
+#include "script/error_report.h"
+#include "script/line_loop.h"
+#include "script/script_host.h"
+#include "shell/display_modes.h"
+#include "shell/screen_command.h"
+
+Image* g_pScreenShotImage = nullptr;
+
+namespace {
+
+void drawFrame() {
+  commitFrame();
+  if (!g_jumpMode) g_pPresent(0, 0, 0, 0);
+}
+
+}  // namespace
+
+bool screenNeedsFrame() {
+  if (g_redrawRequests != 0) return true;
+  if (g_frameHooks.pendingSoundCount && g_frameHooks.pendingSoundCount() != 0) return true;
+  if (g_frameHooks.spriteMovieCount && g_frameHooks.spriteMovieCount() != 0) return true;
+  return false;
+}
+
+void cmd_draw(void*) { drawFrame(); }
+
+void cmd_draw2(void*) {
+  if (!screenNeedsFrame()) {
+    platformSleep(1);
+    return;
+  }
+  drawFrame();
+  g_redrawRequests = 0;
+}
+
+void cmd_draw3(void*) { commitFrame(); }
+
+void cmd_fresh(void*) { ++g_redrawRequests; }
+
+void cmd_existStretch(void* vm) {
+  setCommandName("existStretch");
+  const uint32_t key = crc32_hash(g_scriptHost.getArgString(vm, 1));
+  g_scriptHost.returnInt(vm, 2, g_transitionPatterns.contains(key) ? 1 : 0);
+}
+
+void cmd_getScreenWidth(void* vm) {
+  setCommandName("getScreenWidth");
+  g_scriptHost.returnInt(vm, 1, g_canvasWidth);
+}
+
+void cmd_getScreenHeight(void* vm) {
+  setCommandName("getScreenHeight");
+  const int64_t gameW = g_gameSize[0] > 0 ? g_gameSize[0] : 1;
+  g_scriptHost.returnInt(vm, 1, static_cast<int32_t>(int64_t{g_gameSize[1]} * g_canvasWidth / gameW));
+}
+
+void cmd_getScreenRate(void* vm) {
+  setCommandName("getScreenRate");
+  g_scriptHost.returnInt(vm, 1, static_cast<int32_t>(g_screenScale * 100.0f));
+}
+
+void checkScreenShotValues(int format, int* depth, int* level, int* option) {
+  auto refuse = [](const char* message, int* value, int replacement) {
+    errorc(message, 1);
+    *value = replacement;
+  };
+  if (*depth != 0 && *depth != 8 && *depth != 24 && *depth != 32) refuse(kMsgUnsupportedDepth, depth, 0);
+  if (format == 1) {
+    if (*level < 0 || *level > 9) refuse(kMsgUnsupportedPngLevel, level, 9);
+    if (*option != 0 && *option != 1) refuse(kMsgUnsupportedPngOption, option, 0);
+  } else if (format == 2) {
+    if (*level < 0 || *level > 100) refuse(kMsgUnsupportedJpegQuality, level, 100);
+    if (*option < 0 || *option > 2) refuse(kMsgUnsupportedJpegOption, option, 1);
+  }
+}
+
+void cmd_saveScreenShot(void* vm) {
+  setCommandName("saveScreenShot");
+  const std::string path = argBytes(vm, 1);
+  const int format = g_scriptHost.getArgInt(vm, 2);
+  int depth = g_scriptHost.getArgInt(vm, 3);
+  int level = g_scriptHost.getArgInt(vm, 4);
+  int option = g_scriptHost.getArgInt(vm, 5);
+  checkScreenShotValues(format, &depth, &level, &option);
+  // Nothing to save, or no writer for the format: reported, and no file is written.
+  if (!g_pScreenShotImage) {
+    errorc("saveScreenShot: no picture has been taken with setScreenShot", 1);
+    return;
+  }
+  if (format < 0 || format > 4) {
+    errorc("saveScreenShot: image format " + std::to_string(format) + " does not exist (0 to 4)", 1);
+    return;
+  }
+  saveImage(path.c_str(), g_pScreenShotImage, format, depth, level, option);
+}

@@ -1,0 +1,9 @@
+// Test-only: ENGINE_TEST_SETTINGS="Interpolation=6;ResolutionWindow=0;WindowWidth=1600"
+// sets renderer and window settings before the script starts (after any settings file),
+// so headless runs can choose a filter, a window size or the pacing. Unknown names and
+// values that are not whole numbers are told on stderr and skipped.
+#pragma once
+
+void applyTestSettings();
+// The same for a given text (tests); returns how many settings were applied.
+int applyTestSettingsText(const char* text);
