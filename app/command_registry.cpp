@@ -180,7 +180,7 @@ constexpr CommandEntry kEngineCommands[] = {
     // getSaveNew (8)
     // setSaveProtect (8)
     // getSaveProtect (8)
-    // setScreenShot (5)
+    command<cmd_setScreenShot>("setScreenShot"),
     command<cmd_saveScreenShot>("saveScreenShot"),
     // getCurrentDirectory (3)
     // getExecutableDirectory (3)

@@ -14,6 +14,8 @@
 #include "graphics/device_hooks.h"
 #include "graphics/device_messages.h"
 #include "graphics/device_settings.h"
+#include "graphics/draw_commands.h"
+#include "images/image.h"
 #include "graphics/present.h"
 #include "graphics/shaders.h"
 #include "runtime/files.h"
@@ -422,5 +424,6 @@ void shutdownRenderer() {
   }
   releaseTextObjects();
   releaseAllSprites();
+  freeImage(&g_pScreenShotImage);
   releaseDeviceObjects();
 }

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "graphics/draw_messages.h"
+#include "graphics/device_settings.h"
 #include "graphics/frame_commit.h"
 #include "graphics/present.h"
+#include "graphics/screen_capture.h"
 #include "graphics/transitions.h"
 #include "images/image.h"
 #include "platform/clock.h"
@@ -72,6 +74,13 @@ void cmd_getScreenHeight(void* vm) {
 void cmd_getScreenRate(void* vm) {
   setCommandName("getScreenRate");
   g_scriptHost.returnInt(vm, 1, static_cast<int32_t>(g_screenScale * 100.0f));
+}
+
+void cmd_setScreenShot(void* vm) {
+  setCommandName("setScreenShot");
+  const int width = g_scriptHost.getArgInt(vm, 1);
+  const int height = g_scriptHost.getArgInt(vm, 2);
+  captureScreenImage(&g_pScreenShotImage, width, height, g_screenAspect2 && g_screenAspect ? 1 : 0);
 }
 
 void checkScreenShotValues(int format, int* depth, int* level, int* option) {

@@ -14,6 +14,7 @@ void cmd_existStretch(void* vm);    // name, %exists: whether a transition patte
 void cmd_getScreenWidth(void* vm);  // %width of the canvas
 void cmd_getScreenHeight(void* vm); // %height: game height scaled to the canvas width
 void cmd_getScreenRate(void* vm);   // %rate: display scale x 100
+void cmd_setScreenShot(void* vm);   // width, height: takes the picture
 void cmd_saveScreenShot(void* vm);  // path, format, depth, level, option: saves it
 
 // Whether draw2 has anything to show: motions, quakes, screen animations, movies, timed

@@ -1,17 +1,66 @@
 // commitFrame and updateMotions.
 #include "graphics/frame_commit.h"
 
+#include <vector>
+
+#include "graphics/screen_transform.h"
+#include "graphics/sprites/sprite_commit.h"
+#include "graphics/sprites/sprites.h"
 #include "shell/main_window.h"
 
 FrameHooks g_frameHooks;
 int g_redrawRequests = 0;
+
+namespace {
+
+// Step 1: every member of every group commits its pending change (which may delete it).
+void commitAllSprites() {
+  std::vector<int32_t> keys;
+  keys.reserve(g_spriteGroups.size());
+  for (const auto& group : g_spriteGroups) keys.push_back(group.first);
+  for (int32_t key : keys) {
+    auto group = g_spriteGroups.find(key);
+    if (group == g_spriteGroups.end()) continue;  // dropped with a deleted group sprite
+    SpriteMemberMap& members = group->second;
+    for (auto at = members.begin(); at != members.end();) {
+      const int n = at->first;
+      at = validSpriteNumber(n) ? commitSpriteInGroup(n, g_spriteSlots[n], members, at) : std::next(at);
+    }
+  }
+}
+
+// Step 2: a group whose group sprite is no longer on the stage goes, with its order map.
+void dropOrphanGroups() {
+  const SpriteMemberMap& stage = g_spriteGroups[0];
+  std::vector<int32_t> orphans;
+  for (const auto& group : g_spriteGroups)
+    if (group.first != 0 && !stage.contains(group.first)) orphans.push_back(group.first);
+  for (int32_t key : orphans) {
+    g_spriteOrder.erase(key);
+    g_spriteGroups.erase(key);
+  }
+}
+
+// Step 4: the screen transform written since the last frame becomes the one shown.
+void flipScreenTransform() {
+  g_screenBuf ^= 1;
+  const int shown = g_screenBuf, other = shown ^ 1;
+  g_screenX[other] = g_screenX[shown];
+  g_screenY[other] = g_screenY[shown];
+  g_screenW[other] = g_screenW[shown];
+  g_screenH[other] = g_screenH[shown];
+}
+
+}  // namespace
 
 void updateMotions() {
   if (g_systemActive == 1) return;  // the window is inactive and the game paused: nothing moves
 }
 
 void commitFrame() {
-  // Steps 1, 2 and 4 need the sprite table and the screen transform.
+  commitAllSprites();
+  dropOrphanGroups();
   // Step 3: timed sound starts that fell due.
   if (g_frameHooks.runDueSoundRequests) g_frameHooks.runDueSoundRequests();
+  flipScreenTransform();
 }

@@ -1,0 +1,117 @@
+// The stage as the engine binary draws it: sprites loaded from a data archive, drawn by
+// priority and blend mode, taken with setScreenShot and saved with saveScreenShot, then
+// compared with the same picture composed by ImageMagick.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game_fixture.h"
+#include "images/image.h"
+
+namespace {
+
+std::string shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  pclose(p);
+  return out;
+}
+
+// Pixels of two pictures whose colours differ by more than the fuzz ("-1": unreadable).
+long differingPixels(const std::string& a, const std::string& b, const char* fuzz) {
+  const std::string out = shell(std::string("compare -metric AE -fuzz ") + fuzz + " '" + a + "' '" + b + "' null:");
+  char* end = nullptr;
+  const long n = std::strtol(out.c_str(), &end, 10);
+  return end == out.c_str() ? -1 : n;
+}
+
+// An opaque pattern written by the engine's PNG writer with a Mode tag (5 multiply, 7 add).
+bool writeTaggedPattern(const std::string& path, int width, int height, int mode) {
+  Image* image = createImage(width, height, 32);
+  if (!image) return false;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image->pixels[y * width + x] = 0xFF000000u | uint32_t((x * 3 + 40) & 0xFF) << 16 |
+                                     uint32_t((y * 5 + 90) & 0xFF) << 8 | uint32_t((x + y + 10) & 0xFF);
+  image->mode = mode;
+  const int ok = saveImage(path.c_str(), image, 1, 32, 6, 0);
+  freeImage(&image);
+  return ok == 1;
+}
+
+class StageGame : public testing::Test {
+ protected:
+  void SetUp() override {
+    work_ = game_.root() + "/work/";
+    shell("mkdir -p '" + work_ + "'");
+  }
+  std::string work(const std::string& name) const { return work_ + name; }
+  std::string out(const std::string& name) const { return game_.gameFolder() + "/" + name; }
+  bool pack(const std::vector<std::string>& names) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& n : names) files.emplace_back("img/" + n, readWholeFile(work(n)));
+    return game_.packData(files);
+  }
+  // The script draws once and saves a shot of shotWidth x shotHeight as "o.png". Flag 8
+  // keeps the 4:3 game out of the 16:9 crop of a shot.
+  GameRun run(const std::string& body, int flags = 10, const char* shot = "800, 600") {
+    game_.addScript("script/0.txt", "screen 800, 600, 800, " + std::to_string(flags) + "\n" + body +
+                                        "draw\nsetScreenShot " + shot +
+                                        "\nsaveScreenShot \"o.png\", 1, 24, 9, 0\nend\n");
+    EXPECT_TRUE(game_.pack());
+    setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
+    GameRun result = game_.run();
+    unsetenv("ENGINE_TEST_SETTINGS");
+    return result;
+  }
+  TestGame game_;
+  std::string work_;
+};
+
+TEST_F(StageGame, SpritesAreDrawnCentredByPriority) {
+  shell("convert -size 300x200 gradient:red-blue PNG24:'" + work("s2.png") + "'");
+  shell("convert -size 200x150 gradient:yellow-navy PNG24:'" + work("s1.png") + "'");
+  shell("convert -size 100x80 gradient:lime-white PNG24:'" + work("s0.png") + "'");
+  ASSERT_TRUE(pack({"s0.png", "s1.png", "s2.png"}));
+  GameRun run = this->run("sp 0, \"img/s0.png\", 0, 0\nsp 1, \"img/s1.png\", 0, 0\nsp 2, \"img/s2.png\", 0, 0\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(fromCp932(run.log).find("Error"), std::string::npos) << fromCp932(run.log);
+  shell("convert -size 800x600 xc:black '" + work("s2.png") + "' -gravity center -composite '" + work("s1.png") +
+        "' -gravity center -composite '" + work("s0.png") + "' -gravity center -composite PNG24:'" +
+        work("ref.png") + "'");
+  EXPECT_EQ(differingPixels(work("ref.png"), out("o.png"), "1%"), 0);
+
+  // A 4:3 game whose aspect may switch (no flag 8) keeps the top 16:9 part in its shots.
+  GameRun cropped =
+      this->run("sp 0, \"img/s0.png\", 0, 0\nsp 1, \"img/s1.png\", 0, 0\nsp 2, \"img/s2.png\", 0, 0\n", 2, "800, 450");
+  EXPECT_EQ(cropped.exitCode, 0) << cropped.err;
+  shell("convert '" + work("ref.png") + "' -crop 800x450+0+0 +repage PNG24:'" + work("top.png") + "'");
+  EXPECT_EQ(differingPixels(work("top.png"), out("o.png"), "1%"), 0);
+}
+
+TEST_F(StageGame, AddMultiplyAndHalfTransparentSpritesBlendOverTheBackground) {
+  shell("convert -size 800x600 gradient:'#204060'-'#C0A080' PNG24:'" + work("bg.png") + "'");
+  ASSERT_TRUE(writeTaggedPattern(work("add.png"), 320, 240, 7));
+  ASSERT_TRUE(writeTaggedPattern(work("mul.png"), 240, 320, 5));
+  shell("convert -size 160x120 gradient:white-black -alpha set -channel A -evaluate set 50% +channel PNG32:'" +
+        work("half.png") + "'");
+  ASSERT_TRUE(pack({"bg.png", "add.png", "mul.png", "half.png"}));
+  GameRun run = this->run(
+      "sp 3, \"img/bg.png\", 0, 0\nsp 2, \"img/add.png\", 0, 0\nsp 1, \"img/mul.png\", 0, 0\n"
+      "sp 0, \"img/half.png\", 0, 0\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  shell("convert '" + work("bg.png") + "' '" + work("add.png") + "' -gravity center -compose Plus -composite '" +
+        work("mul.png") + "' -gravity center -compose Multiply -composite '" + work("half.png") +
+        "' -gravity center -compose Over -composite PNG24:'" + work("ref.png") + "'");
+  EXPECT_EQ(differingPixels(work("ref.png"), out("o.png"), "1%"), 0);
+}
+
+}  // namespace
