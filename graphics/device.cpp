@@ -14,7 +14,7 @@
 #include "graphics/device_hooks.h"
 #include "graphics/device_messages.h"
 #include "graphics/device_settings.h"
-#include "graphics/draw_commands.h"
+#include "graphics/commands/draw_commands.h"
 #include "images/image.h"
 #include "graphics/present.h"
 #include "graphics/shaders.h"

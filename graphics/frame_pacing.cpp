@@ -9,8 +9,7 @@
 #include "graphics/device_settings.h"
 #include "graphics/present.h"
 #include "platform/clock.h"
-#include "script/error_report.h"
-#include "script/line_loop.h"
+#include "script/script.h"
 #include "shell/display_modes.h"
 
 uint32_t g_limiterLastTime = 0;

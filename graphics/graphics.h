@@ -10,4 +10,4 @@
 #include "graphics/present.h"
 #include "graphics/frame_commit.h"
 #include "graphics/transitions.h"
-#include "graphics/draw_commands.h"
+#include "graphics/commands/draw_commands.h"

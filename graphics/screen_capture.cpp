@@ -5,14 +5,14 @@
 #include <cstring>
 
 #include "graphics/device_settings.h"
-#include "graphics/draw_messages.h"
+#include "graphics/commands/draw_messages.h"
 #include "graphics/sprites/sprites.h"
 #include "graphics/texture_writes.h"
 #include "images/blend.h"
 #include "images/image.h"
 #include "images/resize.h"
 #include "runtime/log.h"
-#include "script/line_loop.h"
+#include "script/script.h"
 #include "shell/display_modes.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "graphics/sprites/sprite_geometry.h"
 #include "images/blend.h"
 #include "runtime/log.h"
-#include "script/error_report.h"
+#include "script/script.h"
 #include "shell/display_modes.h"
 #include "shell/reading_modes.h"
 

@@ -1,5 +1,5 @@
 // The draw commands' Japanese messages, compiled to Shift-JIS.
-#include "graphics/draw_messages.h"
+#include "graphics/commands/draw_messages.h"
 
 const char kMsgUnsupportedDepth[] = "対応していない深度です";
 const char kMsgUnsupportedPngLevel[] = "対応していない圧縮値です";

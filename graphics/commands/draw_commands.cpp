@@ -1,9 +1,9 @@
 // Draw and screen commands.
-#include "graphics/draw_commands.h"
+#include "graphics/commands/draw_commands.h"
 
 #include <string>
 
-#include "graphics/draw_messages.h"
+#include "graphics/commands/draw_messages.h"
 #include "graphics/device_settings.h"
 #include "graphics/frame_commit.h"
 #include "graphics/present.h"
@@ -13,11 +13,7 @@
 #include "platform/clock.h"
 #include "runtime/crc.h"
 #include "runtime/log.h"
-#include "script/command_args.h"
-#include "script/command_table.h"
-#include "script/error_report.h"
-#include "script/line_loop.h"
-#include "script/script_host.h"
+#include "script/script.h"
 #include "shell/display_modes.h"
 #include "shell/screen_command.h"
 
