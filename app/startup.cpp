@@ -18,7 +18,6 @@
 #include "script/commands/text_buffer.h"
 #include "script/core/variables.h"
 #include "shell/shell.h"
-#include "shell/test_settings_hook.h"
 #include "sound/sound.h"
 
 uint32_t g_sessionStart;

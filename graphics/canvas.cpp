@@ -5,7 +5,6 @@
 
 #include "graphics/d3d_results.h"
 #include "graphics/device.h"
-#include "graphics/device_hooks.h"
 #include "graphics/device_settings.h"
 #include "graphics/present.h"
 #include "platform/events.h"

@@ -12,6 +12,7 @@
 #include "graphics/canvas.h"
 #include "graphics/d3d_results.h"
 #include "graphics/device_hooks.h"
+#include "graphics/sprites/sprites.h"
 #include "graphics/device_messages.h"
 #include "graphics/device_settings.h"
 #include "graphics/commands/draw_commands.h"
@@ -410,10 +411,8 @@ int createDevice() {
   clearShaderSets();
   if (g_pixelShaderVersion >= 2) {
     if (!createPixelShaders()) return 0;
-    installRuleShaderDraw();
   }
   selectCanvasFilter();
-  registerTransitionPatterns();
   return 1;
 }
 
@@ -422,7 +421,6 @@ void shutdownRenderer() {
     g_fullScreen = 0;
     applyScreenMode(1, 1, 0);
   }
-  releaseTextObjects();
   releaseAllSprites();
   freeImage(&g_pScreenShotImage);
   releaseDeviceObjects();

@@ -1,10 +1,6 @@
-// What device creation, reset and shutdown call in the renderer's other parts, the
-// text objects and the window shell. Those whose owner is not built yet have a weak
-// default in device_hooks.cpp (doing nothing) that the owner's definition replaces.
+// The one call device shutdown makes into the window shell (leaving exclusive full
+// screen). The named-pattern registry, the rule shader draw and the text objects add
+// their calls to device creation and shutdown when they are built.
 #pragma once
 
-void registerTransitionPatterns();
-void installRuleShaderDraw();  // puts drawRuleShader into slot 3 of transitionDraw
-void releaseAllSprites();
-void releaseTextObjects();      // CString::Release of the four text objects
 void applyScreenMode(int apply, int resize, int third);  // window shell

@@ -6,3 +6,4 @@
 #include "shell/screen_command.h"
 #include "shell/reading_modes.h"
 #include "shell/system_commands.h"
+#include "shell/test_settings_hook.h"

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "graphics/canvas.h"
-#include "graphics/device_hooks.h"
 #include "graphics/sprites/sprite_commit.h"
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprite_messages.h"
