@@ -7,7 +7,7 @@
 #include "graphics/device_settings.h"
 #include "graphics/frame_commit.h"
 #include "graphics/present.h"
-#include "graphics/screen_capture.h"
+#include "graphics/sprites/sprite_geometry.h"
 #include "graphics/transitions.h"
 #include "images/image.h"
 #include "platform/clock.h"

@@ -6,4 +6,3 @@ extern const char kMsgUnsupportedPngLevel[];
 extern const char kMsgUnsupportedPngOption[];
 extern const char kMsgUnsupportedJpegQuality[];
 extern const char kMsgUnsupportedJpegOption[];
-extern const char kMsgScreenShotMemory[];
