@@ -11,15 +11,16 @@ out=${FUZZ_BUILD_DIR:-$root/build/fuzz}
 mkdir -p "$out"
 cxx=${CXX_FUZZ:-clang++}
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I"$root" -I"$out/generated")
-# The image library and the runtime units it needs (message texts keep their UTF-8 bytes
-# here, and reports are dropped: tests/fuzz/report_stubs.cpp).
+# The image library and the runtime units it needs, the archive reader among them (message
+# texts keep their UTF-8 bytes here, and reports are dropped: tests/fuzz/report_stubs.cpp).
 mkdir -p "$out/generated"
 "$cxx" -std=c++20 -O1 "$root/runtime/tablegen/gen_cp932.cpp" -o "$out/gen_cp932"
 "$out/gen_cp932" "$out/generated/cp932_tables.cpp"
 units=($(cd "$root" && ls images/*.cpp)
        runtime/convert.cpp runtime/cpu.cpp runtime/fastmath.cpp runtime/matrix.cpp runtime/files.cpp
        runtime/paths.cpp runtime/dbcs.cpp runtime/dbcs_convert.cpp runtime/dbcs_tables.cpp runtime/system_text.cpp
-       runtime/messages_cp932.cpp platform/files.cpp tests/fuzz/report_stubs.cpp)
+       runtime/messages_cp932.cpp runtime/crc.cpp runtime/crc_clmul.cpp platform/files.cpp
+       script/archive/archive.cpp tests/fuzz/report_stubs.cpp)
 objs=()
 mkdir -p "$out/obj"
 for u in "${units[@]}"; do
@@ -49,8 +50,7 @@ cp "$root"/tests/squirrel/conformance/*.nut "$out/corpus_squirrel/"
   -o "$out/fuzz_lua_filter"
 # The archive index and compressed data files: their readers with the runtime units they
 # use; the report functions behind them are dropped (tests/fuzz/report_stubs.cpp).
-readers=(script/archive/archive.cpp script/archive/data_files.cpp runtime/crc.cpp runtime/crc_clmul.cpp
-         runtime/safe_write.cpp)
+readers=(script/archive/data_files.cpp runtime/safe_write.cpp)
 reader_objs=("${objs[@]}")
 for u in "${readers[@]}"; do
   o="$out/obj/$(echo "$u" | tr / _).o"

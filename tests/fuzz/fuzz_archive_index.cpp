@@ -1,4 +1,4 @@
-// libFuzzer target: an archive as a game ships it (index, then entries read through it).
+// libFuzzer target: an archive index as a game ships it (written to a file in memory).
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include "script/archive/archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/fuzz_archive_" + std::to_string(getpid()) + ".dat";
+  static const std::string path = "/dev/shm/fuzz_archive_" + std::to_string(getpid()) + ".dat";
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);

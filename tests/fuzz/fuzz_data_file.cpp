@@ -1,4 +1,4 @@
-// libFuzzer target: a data file read by loadFile, plain and compressed.
+// libFuzzer target: a data file read by loadFile, plain and compressed (a file in memory).
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 #include "script/archive/data_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/fuzz_data_" + std::to_string(getpid()) + ".dat";
+  static const std::string path = "/dev/shm/fuzz_data_" + std::to_string(getpid()) + ".dat";
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);
