@@ -58,7 +58,7 @@ for u in "${readers[@]}"; do
   reader_objs+=("$o")
 done
 for t in archive_index data_file; do
-  "$cxx" "${flags[@]}" -fsanitize=fuzzer,address "$root/tests/fuzz/fuzz_$t.cpp" "${reader_objs[@]}" -lz -lpthread \
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer,address "$root/tests/fuzz/fuzz_$t.cpp" "${reader_objs[@]}" "${libs[@]}" \
     -o "$out/fuzz_$t"
 done
 "$cxx" "${flags[@]}" -fsanitize=address "$root/tests/fuzz/make_image_seeds.cpp" "${objs[@]}" "${libs[@]}" -o "$out/make_seeds"
