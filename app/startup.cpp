@@ -40,6 +40,7 @@ int startScriptEngine() {
   readArchiveIndex();
   initImageTables();
   registerShellHooks();
+  initSound();
   registerCommands(g_commandMap);
   g_lineStartForbidden.insert(std::begin(kLineStartForbidden), std::end(kLineStartForbidden));
 

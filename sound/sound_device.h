@@ -56,6 +56,10 @@ struct SoundHooks {
 };
 extern SoundHooks g_soundHooks;
 
+// Fills the hooks sound owns in lower layers: the frame commit carries out due sound
+// requests, and draw2 waits while requests are pending. Called once at start-up.
+void initSound();
+
 // sd_create: loads the Vorbis plug-in, creates the device and binds the 30 slots.
 void sdCreate();
 // The end of the run: unloads the 30 slots and releases the device.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/graphics.h"
 #include "platform/clock.h"
 #include "runtime/log.h"
 #include "script/script.h"
@@ -113,6 +114,11 @@ int32_t sdStatus(int32_t slot) {
 }
 
 size_t pendingSoundCount() { return g_pendingSounds.size(); }
+
+void initSound() {
+  g_frameHooks.runDueSoundRequests = runDueSoundRequests;
+  g_frameHooks.pendingSoundCount = pendingSoundCount;
+}
 
 void restartLoopingSounds() {
   for (int number = 1; number <= 9; ++number) {

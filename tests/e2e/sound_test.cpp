@@ -192,6 +192,19 @@ TEST(SoundGame, SoundBeforeTheWindowIsReportedAndStaysOff) {
   EXPECT_TRUE(contains(run.log, "SetCooperativeLevel DSERR_INVALIDPARAM")) << run.log;
 }
 
+TEST(SoundGame, ADelayedSoundStartsAtTheFirstDrawAfterItsDelay) {
+  TestGame game;
+  ASSERT_TRUE(shell(game, kTone));
+  const Capture mix = runCaptured(game,
+                                  "sd 3, 'tone.wav', 0, 300, 100, 0, 1, 0\nsd_status 3, %1\nprint %1\n"
+                                  "sleep 1000\nsd_getFile 3, $1\nprint '|' + $1 + '|'\n"
+                                  "draw\nsd_getFile 3, $1\nprint $1\nsleep 800\nend\n");
+  EXPECT_EQ(mix.run.out, "0||tone.wav") << mix.run.log;
+  ASSERT_GE(mix.onset, 0) << mix.run.log;
+  // Not at its due time (0.3 s) but at the draw after the 1 s sleep.
+  EXPECT_GT(mix.onset / double(kRate), 0.95);
+}
+
 TEST(SoundGame, LuaCallsTheSameCommands) {
   TestGame game;
   ASSERT_TRUE(shell(game, kTone));
