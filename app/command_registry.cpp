@@ -40,11 +40,11 @@ constexpr CommandEntry kEngineCommands[] = {
     // setMessSXY (6)
     // setMessWH (6)
     // setMessLog (6)
-    // setMessSpeed (8)
-    // getMessSpeed (8)
+    command<cmd_setMessSpeed>("setMessSpeed"),
+    command<cmd_getMessSpeed>("getMessSpeed", 1, 1),
     // getMessLast (6)
-    // setAutoWait (8)
-    // getAutoWait (8)
+    command<cmd_setAutoWait>("setAutoWait"),
+    command<cmd_getAutoWait>("getAutoWait", 1, 1),
     // formatMess (6)
     // clearMess (6)
     // clearMess2 (6)
@@ -96,75 +96,75 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_getScreenWidth>("getScreenWidth", 1, 1),
     command<cmd_getScreenHeight>("getScreenHeight", 1, 1),
     // setWallPaper (3)
-    // getWallPaper (8)
+    command<cmd_getWallPaper>("getWallPaper", 1, 1),
     // setCursor (3)
     // getCursor (3)
-    // setConfirmDialog (8)
-    // getConfirmDialog (8)
-    // setMultiSample (8)
-    // getMultiSample (8)
-    // setFullScreen (8)
-    // getFullScreen (8)
-    // setScreenAspect (8)
-    // getScreenAspect (8)
-    // getScreenAspect2 (8)
-    // setEffectSkip (8)
-    // getEffectSkip (8)
-    // setEffectCancel (8)
-    // getEffectCancel (8)
-    // setPointWait (8)
-    // getPointWait (8)
+    command<cmd_setConfirmDialog>("setConfirmDialog"),
+    command<cmd_getConfirmDialog>("getConfirmDialog", 1, 1),
+    command<cmd_setMultiSample>("setMultiSample"),
+    command<cmd_getMultiSample>("getMultiSample", 1, 1),
+    command<cmd_setFullScreen>("setFullScreen"),
+    command<cmd_getFullScreen>("getFullScreen", 1, 1),
+    command<cmd_setScreenAspect>("setScreenAspect"),
+    command<cmd_getScreenAspect>("getScreenAspect", 1, 1),
+    command<cmd_getScreenAspect2>("getScreenAspect2", 1, 1),
+    command<cmd_setEffectSkip>("setEffectSkip"),
+    command<cmd_getEffectSkip>("getEffectSkip", 1, 1),
+    command<cmd_setEffectCancel>("setEffectCancel"),
+    command<cmd_getEffectCancel>("getEffectCancel", 1, 1),
+    command<cmd_setPointWait>("setPointWait"),
+    command<cmd_getPointWait>("getPointWait", 1, 1),
     // setWindowAlpha (3)
-    // getWindowAlpha (8)
-    // setMessageClick (8)
-    // getMessageClick (8)
-    // setMessageFade (8)
-    // getMessageFade (8)
-    // setAlreadyReadSkip (8)
-    // getAlreadyReadSkip (8)
-    // setAlreadyReadAutoSkip (8)
-    // getAlreadyReadAutoSkip (8)
-    // setAlreadyReadMoment (8)
-    // getAlreadyReadMoment (8)
-    // setSelectAutoMode (8)
-    // getSelectAutoMode (8)
-    // setSelectSkipMode (8)
-    // getSelectSkipMode (8)
-    // setMasterVolume (8)
-    // getMasterVolume (8)
-    // setMasterMute (8)
-    // getMasterMute (8)
-    // setBgmVolume (8)
-    // getBgmVolume (8)
-    // setBgmMute (8)
-    // getBgmMute (8)
-    // setSeVolume (8)
-    // getSeVolume (8)
-    // setSeMute (8)
-    // getSeMute (8)
-    // setSysSeVolume (8)
-    // getSysSeVolume (8)
-    // setSysSeMute (8)
-    // getSysSeMute (8)
-    // setVoVolume (8)
-    // getVoVolume (8)
-    // setVoMute (8)
-    // getVoMute (8)
-    // setSysVoVolume (8)
-    // getSysVoVolume (8)
-    // setSysVoMute (8)
-    // getSysVoMute (8)
-    // setVoiceCancel (8)
-    // getVoiceCancel (8)
-    // setVoiceWait (8)
-    // getVoiceWait (8)
-    // setBgmVolDown (8)
-    // getBgmVolDown (8)
-    // setSeVolDown (8)
-    // getSeVolDown (8)
-    // setBgmMinMax (8)
-    // saveSetting (8)
-    // saveAlready (8)
+    command<cmd_getWindowAlpha>("getWindowAlpha", 1, 1),
+    command<cmd_setMessageClick>("setMessageClick"),
+    command<cmd_getMessageClick>("getMessageClick", 1, 1),
+    command<cmd_setMessageFade>("setMessageFade"),
+    command<cmd_getMessageFade>("getMessageFade", 1, 1),
+    command<cmd_setAlreadyReadSkip>("setAlreadyReadSkip"),
+    command<cmd_getAlreadyReadSkip>("getAlreadyReadSkip", 1, 1),
+    command<cmd_setAlreadyReadAutoSkip>("setAlreadyReadAutoSkip"),
+    command<cmd_getAlreadyReadAutoSkip>("getAlreadyReadAutoSkip", 1, 1),
+    command<cmd_setAlreadyReadMoment>("setAlreadyReadMoment"),
+    command<cmd_getAlreadyReadMoment>("getAlreadyReadMoment", 1, 1),
+    command<cmd_setSelectAutoMode>("setSelectAutoMode"),
+    command<cmd_getSelectAutoMode>("getSelectAutoMode", 1, 1),
+    command<cmd_setSelectSkipMode>("setSelectSkipMode"),
+    command<cmd_getSelectSkipMode>("getSelectSkipMode", 1, 1),
+    command<cmd_setMasterVolume>("setMasterVolume"),
+    command<cmd_getMasterVolume>("getMasterVolume", 1, 1),
+    command<cmd_setMasterMute>("setMasterMute"),
+    command<cmd_getMasterMute>("getMasterMute", 1, 1),
+    command<cmd_setBgmVolume>("setBgmVolume"),
+    command<cmd_getBgmVolume>("getBgmVolume", 1, 1),
+    command<cmd_setBgmMute>("setBgmMute"),
+    command<cmd_getBgmMute>("getBgmMute", 1, 1),
+    command<cmd_setSeVolume>("setSeVolume"),
+    command<cmd_getSeVolume>("getSeVolume", 1, 1),
+    command<cmd_setSeMute>("setSeMute"),
+    command<cmd_getSeMute>("getSeMute", 1, 1),
+    command<cmd_setSysSeVolume>("setSysSeVolume"),
+    command<cmd_getSysSeVolume>("getSysSeVolume", 1, 1),
+    command<cmd_setSysSeMute>("setSysSeMute"),
+    command<cmd_getSysSeMute>("getSysSeMute", 1, 1),
+    command<cmd_setVoVolume>("setVoVolume"),
+    command<cmd_getVoVolume>("getVoVolume", 1, 1),
+    command<cmd_setVoMute>("setVoMute"),
+    command<cmd_getVoMute>("getVoMute", 1, 1),
+    command<cmd_setSysVoVolume>("setSysVoVolume"),
+    command<cmd_getSysVoVolume>("getSysVoVolume", 1, 1),
+    command<cmd_setSysVoMute>("setSysVoMute"),
+    command<cmd_getSysVoMute>("getSysVoMute", 1, 1),
+    command<cmd_setVoiceCancel>("setVoiceCancel"),
+    command<cmd_getVoiceCancel>("getVoiceCancel", 1, 1),
+    command<cmd_setVoiceWait>("setVoiceWait"),
+    command<cmd_getVoiceWait>("getVoiceWait", 1, 1),
+    command<cmd_setBgmVolDown>("setBgmVolDown"),
+    command<cmd_getBgmVolDown>("getBgmVolDown", 1, 1),
+    command<cmd_setSeVolDown>("setSeVolDown"),
+    command<cmd_getSeVolDown>("getSeVolDown", 1, 1),
+    command<cmd_setBgmMinMax>("setBgmMinMax"),
+    command<cmd_saveSetting>("saveSetting"),
+    command<cmd_saveAlready>("saveAlready"),
     // makeSave (8)
     // clearSave (8)
     // pushSave (8)
@@ -184,8 +184,8 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_saveScreenShot>("saveScreenShot"),
     // getCurrentDirectory (3)
     // getExecutableDirectory (3)
-    // loadSetting (8)
-    // loadInitialization (8)
+    command<cmd_loadSetting>("loadSetting"),
+    command<cmd_loadInitialization>("loadInitialization"),
     // getEditorName (3)
     // getEditorPath (3)
     command<cmd_screen>("screen"),
@@ -225,7 +225,7 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_eventWaitPT>("eventWaitPT", 3, 1),
     command<cmd_eventWaitDD>("eventWaitDD", 4, 1),
     command<cmd_eventWaitPD>("eventWaitPD", 4, 1),
-    // setPosition (8)
+    command<cmd_setPosition>("setPosition"),
     command<cmd_sp>("sp"),
     command<cmd_sp_cut>("sp_cut"),
     command<cmd_sp_st>("sp_st"),

@@ -1,10 +1,13 @@
 // Engine start-up and teardown.
 #include "app/startup.h"
 
+#include <algorithm>
 #include <ctime>
+#include <iterator>
 
 #include "graphics/graphics.h"
 #include "images/images.h"
+#include "persist/persist.h"
 #include "platform/clock.h"
 #include "runtime/crc.h"
 #include "runtime/log.h"
@@ -43,6 +46,7 @@ int startScriptEngine() {
   initSound();
   registerCommands(g_commandMap);
   g_lineStartForbidden.insert(std::begin(kLineStartForbidden), std::end(kLineStartForbidden));
+  std::fill(std::begin(g_saveProtect), std::end(g_saveProtect), 0);
 
   if (!loadScriptArchives(g_useLocalLanguage) || g_quitRequest) return 0;
   if (!g_loadedScripts.contains(g_startScriptKey)) {
@@ -65,6 +69,8 @@ void clearSessionContainers() {
 }
 
 void teardownScriptEngine() {
+  // A run in which loadSetting chose no settings file writes none.
+  if (!g_settingsPath.empty()) saveSettingBody();
   clearSessionContainers();
   shutdownRenderer();
   shutdownSound();

@@ -16,6 +16,8 @@ extern int g_texturePow2;     // "TexturePow2" 0
 extern int g_textureSquare;   // "TextureSquare" 0
 extern int g_mipMap;          // "MipMap" 1
 extern int g_interpolation;   // "Interpolation" 0: scaling filter 0..7
+// The filter to use: a stored value outside 0..7 acts as 0.
+inline int interpolationInEffect() { return g_interpolation >= 0 && g_interpolation <= 7 ? g_interpolation : 0; }
 
 // Window-shell state and settings the device reads (defined by the window shell and the
 // settings, persist/settings_defaults.h and shell/display_modes.h).

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
@@ -20,11 +21,32 @@ bool headless() {
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+// ENGINE_MESSAGEBOX_ANSWER: one button id answers every box; a comma-separated list
+// answers the boxes in turn, and the boxes after its end get 0 (nothing shown).
+int scriptedAnswer() {
+  static std::string list;  // the list being answered from; a new list starts again
+  static size_t next = 0;
+  const char* answer = std::getenv("ENGINE_MESSAGEBOX_ANSWER");
+  if (!answer) return 0;
+  if (!std::strchr(answer, ',')) return std::atoi(answer);
+  if (list != answer) {
+    list = answer;
+    next = 0;
+  }
+  const char* p = answer;
+  for (size_t i = 0; i < next && p; ++i) {
+    p = std::strchr(p, ',');
+    if (p) ++p;
+  }
+  if (!p) return 0;
+  ++next;
+  return std::atoi(p);
+}
+
 int printed(const char* title, const char* text) {
   std::fprintf(stderr, "%s: %s\n", title, text);
   std::fflush(stderr);
-  const char* answer = std::getenv("ENGINE_MESSAGEBOX_ANSWER");
-  return answer ? std::atoi(answer) : 0;
+  return scriptedAnswer();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Modal message boxes through SDL. Texts are UTF-8. When no box can be shown (no
 // display, or SDL_VIDEODRIVER=offscreen/dummy) the title and text go to stderr and the
-// result is the answer in ENGINE_MESSAGEBOX_ANSWER (a button id) or else 0.
+// result is the answer in ENGINE_MESSAGEBOX_ANSWER (a button id for every box, or a
+// comma-separated list of ids answering the boxes in turn, 0 after its end) or else 0.
 #pragma once
 
 enum MessageBoxButtons { kButtonsOk, kButtonsYesNo, kButtonsYesNoCancel };

@@ -2,8 +2,12 @@
 // Everything else under script/ is private to the subsystem (its tests may include it).
 #pragma once
 #include "script/archive/archive.h"       // data archives and whole-file reads
+#include "script/archive/data_files.h"    // compressed data files (settings, saves)
+#include "script/commands/variable_commands.h"  // int / string declarations (saved variables)
 #include "script/core/error_report.h"     // errorc / errord and fatal reports
 #include "script/core/line_loop.h"        // interpreter state: quit request, jump mode, position
+#include "script/core/script_loader.h"    // the script index and its read-state maps
+#include "script/core/variables.h"        // named variables and registers
 #include "script/host/command_args.h"     // argument helpers of command bodies
 #include "script/host/command_table.h"    // command entries and the command table
 #include "script/host/script_host.h"      // the accessor table every command body uses

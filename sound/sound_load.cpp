@@ -156,7 +156,10 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
   volume = 100;
   pausePosition = 0;
   pan = 0;
-  halfBytes = g_volumeMute[kChannelFlag].volume * 1024;
+  // "StreamBufferSize" is stored as the settings file holds it; outside 1..1024 KiB the
+  // buffer takes the default half of 64 KiB.
+  const int32_t halfKiB = g_volumeMute[kChannelFlag].volume;
+  halfBytes = (halfKiB > 0 && halfKiB <= 1024 ? halfKiB : 64) * 1024;
   bufferBytes = 2 * halfBytes;
 
   const bool globalFocus = g_volumeMute[kChannelFlag].enabled != 0;

@@ -1,0 +1,171 @@
+// Reading and writing the settings file.
+#include "persist/settings_file.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "graphics/graphics.h"
+#include "persist/settings_defaults.h"
+#include "persist/settings_keys.h"
+#include "platform/clock.h"
+#include "runtime/convert.h"
+#include "runtime/dbcs.h"
+#include "runtime/files.h"
+#include "runtime/keyvalue.h"
+#include "runtime/paths.h"
+#include "script/script.h"
+
+namespace {
+
+// Copies text into a 256-byte setting, cut at 255 bytes but never inside a double-byte
+// character.
+void copyText(char* target, const std::string& text) {
+  size_t n = 0;
+  while (n < text.size() && text[n]) {
+    const size_t step = g_leadByteSet[static_cast<unsigned char>(text[n])] && n + 1 < text.size() ? 2 : 1;
+    if (n + step > 255) break;
+    n += step;
+  }
+  std::memcpy(target, text.data(), n);
+  target[n] = 0;
+}
+
+void readKey(const SettingKey& k, const std::string& value) {
+  switch (k.form) {
+    case kFormDecimal:
+      *static_cast<int*>(k.global) = stoi10(value);
+      break;
+    case kFormMiB: {
+      // A budget of 4096 MiB or more has no 32-bit byte count: the cache keeps its
+      // default then, and the file gets that default back.
+      const int32_t mib = stoi10(value);
+      *static_cast<uint32_t*>(k.global) = mib >= 0 && mib < 4096 ? static_cast<uint32_t>(mib) << 20 : 0;
+      break;
+    }
+    case kFormSystemActive:
+      *static_cast<int*>(k.global) |= stoi10(value);
+      break;
+    case kFormColor:
+      *static_cast<int*>(k.global) = static_cast<int>(atoi16(value.c_str() + (value.size() < 2 ? value.size() : 2)));
+      break;
+    case kFormText:
+      copyText(static_cast<char*>(k.global), value);
+      break;
+  }
+}
+
+void writeKey(std::string& out, const SettingKey& k) {
+  out += k.key;
+  out += " = ";
+  switch (k.form) {
+    case kFormDecimal:
+      out += itos10(*static_cast<const int*>(k.global));
+      break;
+    case kFormMiB:
+      out += ultos10(*static_cast<const uint32_t*>(k.global) >> 20);
+      break;
+    case kFormSystemActive:
+      out += itos10(*static_cast<const int*>(k.global) & 1);
+      break;
+    case kFormColor:
+      out += "0x" + itos16(static_cast<uint32_t>(*static_cast<const int*>(k.global)));
+      break;
+    case kFormText: {
+      char* text = static_cast<char*>(k.global);
+      toForwardSlashes(text);
+      // A name with a comma, or one that starts with a quote, is written in double
+      // quotes so that it reads back whole.
+      if (std::strchr(text, ',') || text[0] == '"') out += std::string("\"") + text + "\"";
+      else out += text;
+      break;
+    }
+  }
+  out += "\r\n";
+}
+
+const std::string* firstPiece(const KeyValueMap& map, const char* key) {
+  auto it = map.find(key);
+  if (it == map.end() || it->second.empty()) return nullptr;
+  return &it->second.front();
+}
+
+bool startsWithSavePrefix(const std::string& name) { return name.size() >= 2 && name[0] == 's' && name[1] == '_'; }
+
+// A text is written between single quotes; one that holds a single quote but no double
+// quote goes between double quotes instead, so that it reads back as written.
+std::string quotedString(const std::string& text) {
+  const char quote = text.find('\'') != std::string::npos && text.find('"') == std::string::npos ? '"' : '\'';
+  return quote + text + quote;
+}
+
+void declareVariables(const KeyValueMap& map, const char* key, void (*declare)(const char*, int)) {
+  auto it = map.find(key);
+  if (it == map.end()) return;
+  for (const std::string& item : it->second)
+    if (!item.empty()) declare(item.data(), static_cast<int>(item.size()));
+}
+
+}  // namespace
+
+std::string buildSettingsText(uint32_t now) {
+  std::string out = "TotalTime = " + itos16(g_totalTime + (now - g_sessionStart) / 1000) + "\r\n";
+  for (const SettingKey& k : settingKeys()) writeKey(out, k);
+  out += "saveProtect=";
+  for (uint8_t flag : g_saveProtect) out += flag ? "1," : "0,";
+  out += "\r\nInteger=";
+  for (const auto& [name, value] : g_intVariables)
+    if (startsWithSavePrefix(name)) out += name + "=" + itos10(value) + ",";
+  out += "\r\nString=";
+  for (const auto& [name, value] : g_stringVariables)
+    if (startsWithSavePrefix(name)) out += name + "=" + quotedString(value) + ",";
+  out += "\r\n";
+  return out;
+}
+
+void applySettingsText(const char* text, size_t length, bool takeOver) {
+  KeyValueMap map;
+  parseKeyValues(map, text, length);
+  if (const std::string* v = firstPiece(map, "TotalTime")) g_totalTime = stoi16(*v);
+  for (const SettingKey& k : settingKeys()) {
+    if (const std::string* v = firstPiece(map, k.key)) readKey(k, *v);
+    if (k.afterRead) k.afterRead();
+  }
+  if (takeOver) return;
+  if (auto it = map.find("saveProtect"); it != map.end()) {
+    // Slots the list does not reach are unprotected.
+    for (size_t i = 0; i < std::size(g_saveProtect); ++i)
+      g_saveProtect[i] = i < it->second.size() && stoi10(it->second[i]) != 0 ? 1 : 0;
+  }
+  declareVariables(map, "Integer", handleInt);
+  declareVariables(map, "String", handleString);
+}
+
+void keepBadFile(const char* path) {
+  const std::string bad = std::string(path) + ".bad";
+  removeFile(bad.c_str());
+  renameFile(path, bad.c_str());
+}
+
+int readSettingsFile(const char* takeOverPath) {
+  // No system version to ask for here: g_osMajorVersion keeps its fixed value.
+  if (getPathKind(g_settingsPath.c_str()) != 0) {
+    g_interpolation = g_osMajorVersion > 5 ? 2 : 0;
+    if (!takeOverPath) return 1;
+  }
+  const char* path = takeOverPath ? takeOverPath : g_settingsPath.c_str();
+  uint32_t size = 0;
+  if (!loadDataZlib(path, 1, g_workBuffer, size)) {
+    if (!takeOverPath) keepBadFile(path);
+    return 0;
+  }
+  // The variable declarations evaluate expressions, which may use the work buffer.
+  const std::string text(g_workBuffer, size);
+  applySettingsText(text.data(), text.size(), takeOverPath != nullptr);
+  return 1;
+}
+
+int saveSettingBody() {
+  const std::string text = buildSettingsText(timeGetTime());
+  if (!ensureFolder(g_saveFolder)) return 0;
+  return saveDataZlib(g_settingsPath.c_str(), 1, text.data(), static_cast<uint32_t>(text.size()));
+}

@@ -1,0 +1,24 @@
+// The keys of the settings file in file order, each with the global it fills and how
+// its value is written. The reader and the writer both walk this one table.
+#pragma once
+#include <cstdint>
+#include <span>
+
+enum SettingForm : uint8_t {
+  kFormDecimal,       // signed decimal
+  kFormMiB,           // a byte count stored as MiB (shifted by 20)
+  kFormSystemActive,  // bit 0 of the word; the reader ORs the value in
+  kFormColor,         // "0x" and upper-case hexadecimal
+  kFormText,          // a 256-byte text
+};
+
+struct SettingKey {
+  const char* key;
+  SettingForm form;
+  void* global;        // int* (uint32_t* for kFormMiB), or char[256] for kFormText
+  void (*afterRead)(); // run once the key is handled, whether or not the file held it
+};
+
+// "StartingSetUp" to "FadeVolDown" (96 keys), then "CursorFile" and "WallPaper".
+std::span<const SettingKey> settingKeys();
+constexpr int kNumberedSettingKeys = 96;

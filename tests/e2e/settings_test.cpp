@@ -1,0 +1,221 @@
+// Settings that survive a run: the settings file the engine writes, read back by the next
+// run; bad files; the save-location question and the take-over dialog run headless.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <zlib.h>
+
+#include <string>
+
+#include "game_fixture.h"
+
+namespace {
+
+// The text of a compressed data file (length word + zlib stream), or "" when it is none.
+std::string unpack(const std::string& file) {
+  if (file.size() < 4) return {};
+  const auto* b = reinterpret_cast<const unsigned char*>(file.data());
+  uLongf length = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uLongf>(b[3]) << 24;
+  std::string text(length, '\0');
+  if (uncompress(reinterpret_cast<Bytef*>(text.data()), &length, b + 4, file.size() - 4) != Z_OK) return {};
+  text.resize(length);
+  return text;
+}
+
+std::string pack(const std::string& text) {
+  uLongf room = compressBound(text.size());
+  std::string out(4 + room, '\0');
+  const uint32_t n = static_cast<uint32_t>(text.size());
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(n >> (8 * i));
+  compress2(reinterpret_cast<Bytef*>(out.data() + 4), &room, reinterpret_cast<const Bytef*>(text.data()), n, 9);
+  out.resize(4 + room);
+  return out;
+}
+
+// Each run is given its own environment for the variables the test sets.
+struct Env {
+  explicit Env(std::vector<std::pair<const char*, std::string>> vars) : vars_(std::move(vars)) {
+    for (const auto& [name, value] : vars_) setenv(name, value.c_str(), 1);
+  }
+  ~Env() {
+    for (const auto& [name, value] : vars_) unsetenv(name);
+  }
+  std::vector<std::pair<const char*, std::string>> vars_;
+};
+
+constexpr char kSettingsLines[] =
+    "loadSetting \"Maker\", \"Game\", 0\n"
+    "int v\n";
+
+TEST(SettingsEndToEnd, SettingsProtectionAndSaveVariablesSurviveARestart) {
+  TestGame game;
+  game.addFile("save.dat", "");
+  std::string protect = "saveProtect=";
+  for (int i = 0; i < 100; ++i) protect += i == 7 ? "1," : "0,";
+  game.addFile("save/settinC.dat", pack("TotalTime = 10\r\n" + protect + "\r\n"));
+  game.addScript("script/0.txt", std::string(kSettingsLines) +
+                                     "setBgmVolume 55\nsetMessSpeed 5, 33\nsetConfirmDialog 0, 3\n"
+                                     "setPointWait 300\nsetFullScreen 1\n"
+                                     "int s_count = 12\nstring s_name = \"Alice\"\nint g_slot = 3\n"
+                                     "string g_place = \"x\"\nsaveSetting\nend\n");
+  ASSERT_TRUE(game.pack());
+  GameRun first = game.run();
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const std::string text = unpack(game.readFile("save/settinC.dat"));
+  ASSERT_FALSE(text.empty());
+  // 16 seconds from the file and the seconds of the (short) run, in hexadecimal.
+  const std::string firstLine = text.substr(0, text.find("\r\n"));
+  ASSERT_EQ(firstLine.rfind("TotalTime = ", 0), 0u) << text;
+  const unsigned long seconds = std::stoul(firstLine.substr(12), nullptr, 16);
+  EXPECT_TRUE(seconds >= 16 && seconds < 76) << text;
+  EXPECT_EQ(text.find("\r\nStartingSetUp = 1\r\nResolutionWindow = 1\r\n"), firstLine.size()) << text;
+  EXPECT_TRUE(contains(text, "\r\nFullScreen = 1\r\n"));
+  EXPECT_TRUE(contains(text, "\r\nBgmVolume = 55\r\n"));
+  EXPECT_TRUE(contains(text, "\r\nTextSpeed = 33\r\n"));
+  EXPECT_TRUE(contains(text, "\r\nConfirmQSave = 1\r\nConfirmQLoad = 0\r\nConfirmMove = 0\r\n"));
+  EXPECT_TRUE(contains(text, "\r\nPointWait = 44\r\n"));
+  EXPECT_TRUE(contains(text, "\r\n" + protect + "\r\nInteger=s_count=12,\r\nString=s_name='Alice',\r\n"));
+  EXPECT_FALSE(contains(text, "g_slot"));
+  EXPECT_EQ(text.find("\n"), text.find("\r\n") + 1);
+
+  game.addScript("script/0.txt", std::string(kSettingsLines) +
+                                     "getBgmVolume %v\nprint %v, \" \"\ngetMessSpeed %v\nprint %v, \" \"\n"
+                                     "getPointWait %v\nprint %v, \" \"\ngetFullScreen %v\nprint %v, \" \"\n"
+                                     "print %s_count, \" \", $s_name, \" \"\n"
+                                     "variableExist %v, %g_slot\nprint %v\nend\n");
+  ASSERT_TRUE(game.pack());
+  GameRun second = game.run();
+  EXPECT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(second.out, "55 33 44 1 12 Alice 0") << second.err;
+  // The end of the second run wrote the file again, protection included.
+  EXPECT_TRUE(contains(unpack(game.readFile("save/settinC.dat")), protect));
+}
+
+TEST(SettingsEndToEnd, BrokenFilesAreReportedKeptAsideAndTheDefaultsStay) {
+  std::string unterminated = pack("BgmVolume = 12\r\nSeVolume = 13");
+  std::string wrongLength = pack("BgmVolume = 12\r\n");
+  wrongLength[0] = 100;
+  std::string badZlib = pack("BgmVolume = 12\r\n");
+  badZlib[8] ^= 0x55;
+  const struct {
+    const char* name;
+    std::string file;
+    bool reported;
+    const char* printed;
+  } cases[] = {
+      {"empty", "", true, "80 80"},
+      {"2 MiB", std::string(2 * 1024 * 1024, 'x'), true, "80 80"},
+      {"wrong length word", wrongLength, true, "80 80"},
+      {"bad zlib", badZlib, true, "80 80"},
+      {"no final line end", unterminated, false, "12 80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGame game;
+    game.addFile("save.dat", "");
+    game.addFile("save/settinC.dat", c.file);
+    game.addScript("script/0.txt", std::string(kSettingsLines) +
+                                       "getBgmVolume %v\nprint %v, \" \"\ngetSeVolume %v\nprint %v\nend\n");
+    ASSERT_TRUE(game.pack());
+    GameRun run = game.run();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, c.printed);
+    EXPECT_EQ(contains(fromCp932(run.log), "settinC.dat"), c.reported) << fromCp932(run.log);
+    if (c.reported) {
+      EXPECT_EQ(game.readFile("save/settinC.dat.bad"), c.file);
+    }
+    // The end of the run writes a good file in its place.
+    EXPECT_TRUE(contains(unpack(game.readFile("save/settinC.dat")), "\r\nBgmVolume = "));
+  }
+}
+
+TEST(SettingsEndToEnd, HostileValuesRunThroughTheScreen) {
+  TestGame game;
+  game.addFile("save.dat", "");
+  game.addFile("save/settinC.dat",
+               pack("FullMode = 99\r\nFullScreen = 1\r\nInterpolation = -4\r\nStreamBufferSize = -1\r\n"
+                    "LimitFPS = -60\r\nCacheMaxSize = 99999\r\nWindowWidth = -5\r\nTextureMax = -9\r\n"
+                    "FontColor1 = 0\r\nsaveProtect=9\r\nInteger=s_a=1/0,=3,s_b=\r\nString=s_c='\r\n"));
+  game.addScript("script/0.txt", std::string(kSettingsLines) + "screen 320, 180, 320, 0\nprint \"done\"\nend\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "done") << run.err;
+}
+
+// The question on the first start: the answers given in turn and what they leave.
+TEST(SettingsEndToEnd, SaveLocationQuestion) {
+  const struct {
+    const char* answers;
+    const char* saveDat;     // null: no location file
+    bool documents;          // the settings file lies below Documents/Maker/Game
+    int questions;           // boxes asked
+  } cases[] = {
+      {"6,6", "1", true, 2},
+      {"7,6", "", false, 2},
+      {"7,7,7,6", "", false, 4},
+      {"6,7,7,6", "", false, 4},
+      {"2", nullptr, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers);
+    TestGame game;
+    game.addScript("script/0.txt", std::string(kSettingsLines) + "print \"read\"\nend\n");
+    ASSERT_TRUE(game.pack());
+    Env env({{"ENGINE_MESSAGEBOX_ANSWER", c.answers}, {"HOME", game.root()}});
+    GameRun run = game.run();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    size_t asked = 0;
+    for (size_t at = run.err.find("Confirm: "); at != std::string::npos; at = run.err.find("Confirm: ", at + 1)) ++asked;
+    EXPECT_EQ(asked, static_cast<size_t>(c.questions)) << run.err;
+    const bool hasLocation = std::filesystem::exists(game.gameFolder() + "/save.dat");
+    EXPECT_EQ(hasLocation, c.saveDat != nullptr);
+    if (c.saveDat) {
+      EXPECT_EQ(game.readFile("save.dat"), c.saveDat);
+    }
+    EXPECT_EQ(run.out, c.saveDat ? "read" : "");
+    const std::string documentsFile = game.root() + "/Documents/Maker/Game/save/settinC.dat";
+    EXPECT_EQ(std::filesystem::exists(documentsFile), c.documents);
+    EXPECT_EQ(std::filesystem::exists(game.gameFolder() + "/save/settinC.dat"), c.saveDat && !c.documents);
+  }
+}
+
+// Documents mode without a settings file: another game of the maker is offered.
+TEST(SettingsEndToEnd, TakeOverDialog) {
+  std::string protect = "saveProtect=";
+  for (int i = 0; i < 100; ++i) protect += "1,";
+  const std::string other = pack("TotalTime = 9999\r\nBgmVolume = 33\r\n" + protect + "\r\nInteger=s_x=4,\r\n");
+  const struct {
+    const char* name;
+    const char* events;
+    const char* answers;
+    bool taken;
+    bool quit;
+  } cases[] = {
+      {"choose", "click 100 29;click 75 310", "6", true, false},
+      {"decline the chosen game, then take none", "click 100 29;click 75 310;click 75 310", "7,6", false, false},
+      {"no choice, asked again, then none", "click 75 310;click 75 310", "7,6", false, false},
+      {"End", "click 165 310", "", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGame game;
+    game.addFile("save.dat", "1");
+    writeWholeFile(game.root() + "/Documents/Maker/Other/save/settinC.dat", other);
+    game.addScript("script/0.txt", std::string(kSettingsLines) +
+                                       "getBgmVolume %v\nprint %v\nend\n");
+    ASSERT_TRUE(game.pack());
+    Env env({{"ENGINE_MESSAGEBOX_ANSWER", c.answers}, {"HOME", game.root()}, {"ENGINE_TEST_EVENTS", c.events}});
+    GameRun run = game.run();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string text = unpack(readWholeFile(game.root() + "/Documents/Maker/Game/save/settinC.dat"));
+    ASSERT_FALSE(text.empty()) << run.err;
+    EXPECT_EQ(contains(text, "\r\nBgmVolume = 33\r\n"), c.taken) << text;
+    // The play time counts this run only (seconds, in hexadecimal), not the other game's.
+    EXPECT_LT(std::stoul(text.substr(12, text.find("\r\n") - 12), nullptr, 16), 60u) << text;
+    EXPECT_TRUE(contains(text, "saveProtect=0,0,0,")) << text;
+    EXPECT_TRUE(contains(text, "\r\nInteger=\r\n")) << text;
+    EXPECT_EQ(run.out, c.quit ? "" : c.taken ? "33" : "80") << run.err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The settings text: what the writer puts down, what the reader makes of it.
+#include <cstring>
+#include <string>
+
+#include "persist/settings_file.h"
+#include "runtime/log.h"
+#include "script/core/line_loop.h"
+#include "settings_fixture.h"
+
+namespace {
+
+void apply(const std::string& text, bool takeOver = false) { applySettingsText(text.data(), text.size(), takeOver); }
+
+int* intOf(const char* key) {
+  for (const SettingKey& k : settingKeys())
+    if (std::strcmp(k.key, key) == 0) return static_cast<int*>(k.global);
+  ADD_FAILURE() << key;
+  static int none;
+  return &none;
+}
+
+using SettingsFileTest = SettingsTest;
+
+TEST_F(SettingsFileTest, DefaultTextHasTheKeysInOrderAndTheListsLast) {
+  g_totalTime = 0x1F;
+  const std::string text = buildSettingsText(g_sessionStart + 2500);  // 2 whole seconds later
+  EXPECT_EQ(text.rfind("TotalTime = 21\r\nStartingSetUp = 1\r\nResolutionWindow = 1\r\nResolution = 0\r\n", 0), 0u);
+  EXPECT_NE(text.find("\r\nCacheMaxSize = 0\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nFontColor1 = 0xFFFFFF\r\nFontColor2 = 0xFFFFFF\r\nFontColor3 = 0x0\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nFadeVolDown = 250\r\nCursorFile = \r\nWallPaper = \r\nsaveProtect=0,0,"), std::string::npos);
+  const std::string tail = "\r\nInteger=\r\nString=\r\n";
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  // Every key line in table order.
+  size_t at = 0;
+  for (const SettingKey& k : settingKeys()) {
+    const size_t found = text.find(std::string("\r\n") + k.key + " = ", at);
+    ASSERT_NE(found, std::string::npos) << k.key;
+    at = found + 1;
+  }
+}
+
+TEST_F(SettingsFileTest, WrittenTextReadsBackEverySetting) {
+  int n = 7;
+  for (const SettingKey& k : settingKeys()) {
+    if (k.form == kFormDecimal || k.form == kFormColor) {
+      *static_cast<int*>(k.global) = n % 2 ? -n : n;
+      ++n;
+    }
+  }
+  g_cacheMaxSize = 300u << 20;
+  g_systemActive = 1;
+  std::strcpy(g_fontFile, "Font, with comma");
+  std::strcpy(g_cursorFile, "cursor\\arrow.ani");
+  std::strcpy(g_wallPaper, "\x82\xa0wall.png");  // a double-byte name
+  g_saveProtect[0] = g_saveProtect[42] = g_saveProtect[99] = 1;
+  *declareIntVariable("s_a") = 3;
+  *declareIntVariable("s_b") = -1;
+  *declareIntVariable("g_not") = 5;
+  *declareStringVariable("s_text") = "it's, here";
+  *declareStringVariable("s_plain") = "plain";
+  g_totalTime = 100;
+  const std::string text = buildSettingsText(g_sessionStart);
+
+  std::vector<std::string> written;
+  for (const SettingKey& k : settingKeys())
+    written.emplace_back(static_cast<const char*>(k.global), k.form == kFormText ? 256 : 4);
+  for (const SettingKey& k : settingKeys()) std::memset(k.global, 0, k.form == kFormText ? 256 : 4);
+  std::memset(g_saveProtect, 0, sizeof g_saveProtect);
+  clearScriptVariables();
+  g_totalTime = 0;
+
+  apply(text);
+  size_t i = 0;
+  for (const SettingKey& k : settingKeys()) {
+    const std::string now(static_cast<const char*>(k.global), k.form == kFormText ? 256 : 4);
+    EXPECT_EQ(now, written[i++]) << k.key;
+  }
+  EXPECT_STREQ(g_cursorFile, "cursor/arrow.ani");
+  EXPECT_EQ(g_totalTime, 100u);
+  EXPECT_EQ(g_saveProtect[42], 1);
+  EXPECT_EQ(g_saveProtect[41], 0);
+  EXPECT_EQ(g_saveProtect[99], 1);
+  EXPECT_EQ(g_intVariables.at("s_a"), 3);
+  EXPECT_EQ(g_intVariables.at("s_b"), -1);
+  EXPECT_FALSE(g_intVariables.contains("g_not"));
+  EXPECT_EQ(g_stringVariables.at("s_text"), "it's, here");
+  EXPECT_EQ(g_stringVariables.at("s_plain"), "plain");
+  EXPECT_STREQ(g_messFontFace, "Font, with comma");
+}
+
+TEST_F(SettingsFileTest, ReaderCases) {
+  struct Case {
+    const char* text;
+    const char* key;     // setting to look at (null: see check)
+    int expected;
+  };
+  const Case cases[] = {
+      {"TotalTime = 10\r\n", nullptr, 16},
+      {"CacheMaxSize = 256\r\n", "CacheMaxSize", 268435456},
+      {"CacheMaxSize = 4096\r\n", "CacheMaxSize", 0},   // no 32-bit byte count: the default
+      {"CacheMaxSize = -1\r\n", "CacheMaxSize", 0},
+      {"FontColor1 = 0xFF0000\r\n", "FontColor1", 0xFF0000},
+      {"FontColor1 = F\r\n", "FontColor1", 0},          // shorter than its "0x"
+      {"FullMode = 9\r\n", "FullMode", 9},              // stored unchecked
+      {"MasterVolume = 150\r\nBgmVolume = x\r\n", "MasterVolume", 150},
+      {"BgmVolume = x\r\n", "BgmVolume", 0},
+      {"SeVolume = 12", "SeVolume", 80},                // a last line without its line end
+      {"SeVolume = 12\r\nSeVolume = 13\r\n", "SeVolume", 13},
+      {"sevolume = 12\r\n", "SeVolume", 80},            // keys compare exactly
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TearDown();
+    SetUp();
+    apply(c.text);
+    if (!c.key) EXPECT_EQ(static_cast<int>(g_totalTime), c.expected);
+    else if (std::strcmp(c.key, "CacheMaxSize") == 0) EXPECT_EQ(g_cacheMaxSize, static_cast<uint32_t>(c.expected));
+    else EXPECT_EQ(*intOf(c.key), c.expected);
+  }
+}
+
+TEST_F(SettingsFileTest, DerivedValuesFollowTheirSettings) {
+  g_systemActive = 2;
+  apply("LimitFPS = 60\r\nSystemActive = 0\r\nTextSpeed = 7\r\nFontColor1 = 0xFF0000\r\nFontFile = Gothic\r\n");
+  EXPECT_EQ(g_framePeriodNum, 50u);
+  EXPECT_EQ(g_framePeriodDen, 3u);
+  EXPECT_EQ(g_systemActive, 2);  // a 0 in the file never clears a bit
+  EXPECT_EQ(g_curTextSpeed, 7);
+  EXPECT_EQ(g_curFontColor1, 0xFF0000);
+  EXPECT_STREQ(g_messFontFace, "Gothic");
+  EXPECT_EQ(g_curAutoWait, g_autoWait);  // copied whether or not the file held the key
+
+  g_framePeriodNum = 7;
+  for (const char* text : {"LimitFPS = 0\r\n", "LimitFPS = -60\r\n"}) {
+    apply(text);
+    EXPECT_EQ(g_framePeriodNum, 7u) << text;
+  }
+}
+
+TEST_F(SettingsFileTest, TakeOverLeavesProtectionAndVariables) {
+  g_saveProtect[3] = 1;
+  apply("TotalTime = 50\r\nBgmVolume = 33\r\nsaveProtect=1,1,1,0,\r\nInteger=s_x=4,\r\nString=s_y='z',\r\n", true);
+  EXPECT_EQ(g_volumeMute[kChannelBgm].volume, 33);
+  EXPECT_EQ(g_saveProtect[0], 0);
+  EXPECT_EQ(g_saveProtect[3], 1);
+  EXPECT_TRUE(g_intVariables.empty());
+  EXPECT_TRUE(g_stringVariables.empty());
+
+  // Not a take-over: a short list protects what it names and clears the rest.
+  apply("saveProtect=1,0,2,\r\nInteger=s_x=4,,s_z=-2\r\n");
+  EXPECT_EQ(g_saveProtect[0], 1);
+  EXPECT_EQ(g_saveProtect[2], 1);
+  EXPECT_EQ(g_saveProtect[3], 0);
+  EXPECT_EQ(g_intVariables.at("s_x"), 4);
+  EXPECT_EQ(g_intVariables.at("s_z"), -2);
+}
+
+TEST_F(SettingsFileTest, LongTextsAreCutWithoutSplittingACharacter) {
+  const std::string name = "ab" + std::string(300, '\x82');  // then double-byte pairs
+  apply("FontFile = " + name + "\r\n");
+  EXPECT_EQ(std::strlen(g_fontFile), 254u);  // 2 + 126 pairs; the next pair would pass 255
+}
+
+}  // namespace
