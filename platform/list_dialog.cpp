@@ -32,7 +32,10 @@ std::string japaneseFontFile() {
   std::string file;
   if (!FcInit()) return file;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
-  if (!pattern) return file;
+  if (!pattern) {
+    FcFini();
+    return file;
+  }
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;
@@ -42,6 +45,7 @@ std::string japaneseFontFile() {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
+  FcFini();  // the dialog is the only user; the library's caches go with it
   return file;
 }
 
