@@ -1,9 +1,11 @@
 // Settings that survive a run: the settings file the engine writes, read back by the next
 // run; bad files; the save-location question and the take-over dialog run headless.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 #include <zlib.h>
 
+#include <csignal>
 #include <string>
 
 #include "game_fixture.h"
@@ -216,6 +218,29 @@ TEST(SettingsEndToEnd, TakeOverDialog) {
     EXPECT_TRUE(contains(text, "\r\nInteger=\r\n")) << text;
     EXPECT_EQ(run.out, c.quit ? "" : c.taken ? "33" : "80") << run.err;
   }
+}
+
+TEST(SettingsEndToEnd, AWriteThatFailsHalfWayKeepsTheOldFile) {
+  TestGame game;
+  game.addFile("save.dat", "");
+  game.addScript("script/0.txt", std::string(kSettingsLines) + "saveSetting\nend\n");
+  ASSERT_TRUE(game.pack());
+  ASSERT_EQ(game.run().exitCode, 0);
+  const std::string before = game.readFile("save/settinC.dat");
+  ASSERT_GT(before.size(), 200u);
+
+  // The next run may write only 100 bytes per file.
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 100;
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  GameRun run = game.run();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(game.readFile("save/settinC.dat"), before);
 }
 
 }  // namespace
