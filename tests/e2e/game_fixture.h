@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,6 +55,17 @@ inline std::string fromCp932(const std::string& sjis) {
   char* text = sjis_to_utf8(sjis.c_str(), &length);
   std::string out = text ? std::string(text, length) : std::string();
   freeMemory(text);
+  return out;
+}
+
+// Everything a shell command writes to its standard output.
+inline std::string commandOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+  pclose(pipe);
   return out;
 }
 

@@ -20,16 +20,6 @@ bool shell(const TestGame& game, const std::string& command) {
   return std::system(("cd '" + game.gameFolder() + "' && " + command + " 2>/dev/null").c_str()) == 0;
 }
 
-std::string capture(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char chunk[4096];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
-  pclose(pipe);
-  return out;
-}
-
 struct Capture {
   GameRun run;
   std::string rawPath;
@@ -43,7 +33,7 @@ struct Capture {
     const std::string command = "sox -t raw -r 44100 -e signed -b 16 -c 2 '" + rawPath + "' -n remix " +
                                 std::to_string(channel) + " trim " + std::to_string(onset / double(kRate) + start) +
                                 " " + std::to_string(seconds) + " stat 2>&1";
-    const std::string out = capture(command);
+    const std::string out = commandOutput(command);
     const size_t at = out.find(name);
     if (at == std::string::npos) return -1;
     return std::atof(out.c_str() + out.find(':', at) + 1);

@@ -14,16 +14,7 @@
 
 namespace {
 
-std::string shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
+std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
 
 // Pixels that differ between two image files ("-1" when compare fails to read them).
 long differingPixels(const std::string& a, const std::string& b) {
