@@ -75,7 +75,9 @@ TEST_F(FormatTest, FilesAreRecognisedByTheirFirstBytes) {
     ASSERT_EQ(loadSoundFile("f.bin", 0, 0, source), 1);
     EXPECT_EQ(source.kind, c.kind);
     EXPECT_EQ(source.size, static_cast<int32_t>(c.bytes.size()));
-    if (c.kind == kSoundKindWave) EXPECT_EQ(source.dataLength, c.dataLength);
+    if (c.kind == kSoundKindWave) {
+      EXPECT_EQ(source.dataLength, c.dataLength);
+    }
     releaseSoundData(source.data);
   }
   // A part of a larger file: offset and length.
