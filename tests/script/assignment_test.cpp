@@ -85,6 +85,35 @@ TEST_F(Assignment, IntegerOperators) {
   EXPECT_FALSE(reported());
 }
 
+// Plain statements (a reference, an operator, a number or a reference) take a short way;
+// each must give what the same statement gives with its right side in parentheses.
+TEST_F(Assignment, PlainStatementsMatchTheGeneralForm) {
+  *declareIntVariable("c.1") = 5;
+  g_intRegisters[12] = -3;
+  const char* const operators[] = {"=", "+=", "-=", "*=", "/=", "%=", "\\=", "&=", "|=", "^=", "<<=", ">>="};
+  const char* const values[] = {"3", "0", "007", "4294967295", "99999999999", "2147483648", "%a", "%c.1", "% 12"};
+  for (int32_t start : {-7, 100, INT32_MIN}) {
+    for (const char* op : operators) {
+      for (const char* value : values) {
+        std::string statement = std::string("%a ") + op + " " + value;
+        cal("%a = " + std::to_string(start));
+        cal(statement);
+        const int32_t plain = *a_;
+        const bool plainReported = reported();
+        cal("%a = " + std::to_string(start));
+        cal(std::string("%a ") + op + " (" + value + ")");
+        EXPECT_EQ(plain, *a_) << start << " " << statement;
+        EXPECT_EQ(plainReported, reported()) << start << " " << statement;
+      }
+    }
+  }
+  cal("%12\t+=\t%12, % c.1 -= 1");
+  EXPECT_EQ(g_intRegisters[12], -6);
+  EXPECT_EQ(*declareIntVariable("c.1"), 4);
+  g_intRegisters[12] = 0;
+  EXPECT_FALSE(reported());
+}
+
 TEST_F(Assignment, StringOperators) {
   cal("$b = 'a', $b += 'b'");
   EXPECT_EQ(*b_, "ab");
