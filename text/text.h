@@ -1,2 +1,5 @@
 // Public interface of the text subsystem: the one header other subsystems include.
 #pragma once
+#include "text/ruby_text.h"
+#include "text/text_fonts.h"
+#include "text/text_object.h"

@@ -1,0 +1,25 @@
+// Text tests on the recording fake of the gpu layer: a device, display scale 1, and the
+// four text objects and the font lists released after each test.
+#pragma once
+#include "graphics/device_fixture.h"
+#include "shell/screen_command.h"
+#include "text/text.h"
+
+class TextTest : public DeviceTestBase {
+ protected:
+  void SetUp() override {
+    DeviceTestBase::SetUp();
+    gpuUseFakeDriver(true);
+    ASSERT_EQ(createDevice(), 1);
+    ASSERT_EQ(createRenderTargets(0), 1);
+    g_screenScale = 1.0f;
+  }
+  void TearDown() override {
+    releaseTextObjects();
+    g_screenScale = 1.0f;
+    DeviceTestBase::TearDown();
+  }
+};
+
+// The default face name "ＭＳ ゴシック" in CP932.
+inline const char* defaultFace() { return "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e"; }
