@@ -33,7 +33,7 @@ constexpr CommandEntry kEngineCommands[] = {
     // getMessStr (6)
     // n (6)
     // i (6)
-    // setMessCreate (6)
+    command<cmd_setMessCreate>("setMessCreate"),
     // setMessLine (6)
     // setMessIndent (6)
     // setMessXY (6)
@@ -50,20 +50,20 @@ constexpr CommandEntry kEngineCommands[] = {
     // clearMess2 (6)
     // resetMess (6)
     // setReCode (3)
-    // addFontFile (6)
-    // setFontFileDefault (6)
-    // getFontFileDefault (6)
-    // setFontStyleDefault (6)
-    // getFontStyleDefault (6)
-    // setFontFile (6)
-    // getFontFile (6)
-    // setFontStyle (6)
-    // getFontStyle (6)
-    // setFontColor (6)
-    // setFontColor2 (6)
-    // setFontColor3 (6)
-    // getFontListNum (6)
-    // getFontListStr (6)
+    command<cmd_addFontFile>("addFontFile"),
+    command<cmd_setFontFileDefault>("setFontFileDefault"),
+    command<cmd_getFontFileDefault>("getFontFileDefault", 1, 1),
+    command<cmd_setFontStyleDefault>("setFontStyleDefault"),
+    command<cmd_getFontStyleDefault>("getFontStyleDefault", 1, 1),
+    command<cmd_setFontFile>("setFontFile"),
+    command<cmd_getFontFile>("getFontFile", 1, 1),
+    command<cmd_setFontStyle>("setFontStyle"),
+    command<cmd_getFontStyle>("getFontStyle", 1, 1),
+    command<cmd_setFontColor>("setFontColor"),
+    command<cmd_setFontColor2>("setFontColor2"),
+    command<cmd_setFontColor3>("setFontColor3"),
+    command<cmd_getFontListNum>("getFontListNum", 1, 1),
+    command<cmd_getFontListStr>("getFontListStr", 1, 1),
     // preMessGosub (6)
     // sufMessGosub (2)
     // setMessStr (6)
@@ -234,10 +234,10 @@ constexpr CommandEntry kEngineCommands[] = {
     // sp_g (5)
     // sp_d (5)
     // sp_dx (5)
-    // ssp_set (5)
-    // ssp (5)
-    // ssp_reset (5)
-    // ssp_draw (5)
+    command<cmd_ssp_set>("ssp_set"),
+    command<cmd_ssp>("ssp"),
+    command<cmd_ssp_reset>("ssp_reset"),
+    command<cmd_ssp_draw>("ssp_draw"),
     // logsp (6)
     // logsp_reset (6)
     // sp_b (5)

@@ -22,6 +22,7 @@
 #include "script/core/variables.h"
 #include "shell/shell.h"
 #include "sound/sound.h"
+#include "text/text.h"
 
 uint32_t g_sessionStart;
 boost::unordered_flat_set<uint32_t> g_lineStartForbidden;
@@ -43,6 +44,7 @@ int startScriptEngine() {
   readArchiveIndex();
   initImageTables();
   registerShellHooks();
+  installTextHooks();
   initSound();
   registerCommands(g_commandMap);
   g_lineStartForbidden.insert(std::begin(kLineStartForbidden), std::end(kLineStartForbidden));

@@ -19,6 +19,7 @@
 #include "images/image.h"
 #include "graphics/present.h"
 #include "graphics/shaders.h"
+#include "graphics/text_hooks.h"
 #include "runtime/files.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
@@ -422,6 +423,7 @@ void shutdownRenderer() {
     applyScreenMode(1, 1, 0);
   }
   releaseAllSprites();
+  g_textHooks.releaseTextObjects();
   freeImage(&g_pScreenShotImage);
   releaseDeviceObjects();
 }

@@ -9,7 +9,10 @@
 #include "graphics/d3d_results.h"
 #include "graphics/device.h"
 #include "graphics/shaders.h"
+#include "graphics/screen_transform.h"
 #include "graphics/sprites/sprite_geometry.h"
+#include "graphics/text_hooks.h"
+#include "persist/settings_defaults.h"
 #include "images/blend.h"
 #include "runtime/log.h"
 #include "script/script.h"
@@ -202,7 +205,12 @@ void drawStage(int mode, GpuSurface** target) {
   const auto negative = order.upper_bound(0);  // first key below 0
   const float halfW = static_cast<float>(g_canvasHalfW), halfH = static_cast<float>(g_canvasHalfH);
   drawSpriteRange(mode, order.begin(), negative, halfW, halfH, g_canvasAspect);
-  // The message text is drawn here, between the non-negative and the negative keys.
+  // The message text lies between the non-negative and the negative keys.
+  if (g_messWindowVisible & 2) {
+    const bool quake = !(g_effectSkip & 1) && (g_quakeTargets & 4);
+    g_textHooks.drawMessageText(quake ? g_quakeOffsetX : 0.0f, quake ? g_quakeOffsetY : 0.0f);
+    setSamplersLinear();  // the text samples with points
+  }
   drawSpriteRange(mode, negative, order.end(), halfW, halfH, g_canvasAspect);
 }
 

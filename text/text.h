@@ -1,5 +1,13 @@
 // Public interface of the text subsystem: the one header other subsystems include.
 #pragma once
+#include "text/commands/font_commands.h"
+#include "text/commands/message_create_commands.h"
+#include "text/commands/string_sprite_commands.h"
+#include "text/message_window.h"
 #include "text/ruby_text.h"
+#include "text/string_sprites.h"
 #include "text/text_fonts.h"
 #include "text/text_object.h"
+
+// Fills the renderer's text hooks (graphics/text_hooks.h); called once at start-up.
+void installTextHooks();

@@ -6,6 +6,7 @@
 
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprite_images.h"
+#include "graphics/text_hooks.h"
 
 void commitSprite(int n, SpriteSlot& slot) {
   const uint32_t p = slot.pending;
@@ -68,7 +69,7 @@ void restoreSprites(bool skipWindowLayer) {
       const uint8_t kind = spriteSourceKind(slot);
       if (ok) {
         if (slot.fontSize != 0) {
-          ok = false;  // string sprites are rebuilt by their own code once it exists
+          ok = g_textHooks.rebuildStringSprite(q, slot);
         } else if (kind & kSourceSwitch) {
           ok = rebuildSwitchSprite(q, slot);
         } else if (kind & kSourceMovie) {

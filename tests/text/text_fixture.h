@@ -16,6 +16,11 @@ class TextTest : public DeviceTestBase {
   }
   void TearDown() override {
     releaseTextObjects();
+    for (CString* t : {&g_messageText, &g_messageRuby, &g_spriteText, &g_spriteRuby}) {
+      t->originX = t->originY = t->shiftY = 0;
+      t->fontSize = 0;
+      t->fontName[0] = 0;
+    }
     g_screenScale = 1.0f;
     DeviceTestBase::TearDown();
   }

@@ -1,0 +1,6 @@
+// The text subsystem's Japanese texts (Shift-JIS, from text_messages_cp932.cpp).
+#pragma once
+
+extern const char kDefaultFaceName[];      // "ＭＳ ゴシック"
+extern const char kMsgNoMemory[];          // "メモリを確保出来ませんでした"
+extern const char kMsgNoImageMemory[];     // "画像メモリを確保出来ませんでした"
