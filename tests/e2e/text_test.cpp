@@ -200,7 +200,9 @@ TEST(TextEndToEnd, FaceListAgreesWithFontconfig) {
       std::string expected = std::to_string(want.size()) + "|";
       for (const std::string& n : want) expected += n + "|";
       EXPECT_EQ(run.out, expected) << fromCp932(run.out);
-      if (!english) EXPECT_FALSE(want.empty());  // IPA Gothic at least
+      if (!english) {
+        EXPECT_FALSE(want.empty());  // IPA Gothic at least
+      }
     }
 }
 
