@@ -3,9 +3,11 @@
 
 #include <vector>
 
+#include "graphics/motion/screen_motion.h"
 #include "graphics/screen_transform.h"
 #include "graphics/sprites/sprite_commit.h"
 #include "graphics/sprites/sprites.h"
+#include "platform/clock.h"
 #include "shell/main_window.h"
 
 FrameHooks g_frameHooks;
@@ -55,6 +57,7 @@ void flipScreenTransform() {
 
 void updateMotions() {
   if (g_systemActive == 1) return;  // the window is inactive and the game paused: nothing moves
+  stepFrameMotions(timeGetTime());
 }
 
 void commitFrame() {

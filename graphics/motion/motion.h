@@ -1,0 +1,66 @@
+// Tweened sprite properties: queueing motions into the twelve property maps, the
+// per-frame scheduler that plays them, and the operations that jump them to their end.
+//
+// A property's chain (MotionChain entry of its sprite number) plays its motions one after
+// another; the slot's currentMotion[bit] points at the one playing and runningMotions has
+// the property's bit while the chain is active. currentMotion never points at a freed
+// motion: every removal moves or clears it.
+#pragma once
+#include <cstdint>
+#include <list>
+
+#include "graphics/sprites/sprites.h"
+
+// Property bits (runningMotions bit and currentMotion index).
+enum MotionBit : int {
+  kMotionX = 0, kMotionY = 1, kMotionW = 2, kMotionH = 3, kMotionRX = 4, kMotionRY = 5, kMotionRZ = 6,
+  kMotionA = 15, kMotionL = 16, kMotionC = 17, kMotionM = 18, kMotionS = 19,
+};
+// addIntMotion's property index (bit = index + 15).
+enum IntMotionProperty : int { kIntA = 0, kIntL = 1, kIntC = 2, kIntM = 3, kIntS = 4 };
+
+// The flags word of the add operations.
+constexpr uint32_t kAddReplace = 0, kAddAppend = 1, kAddFromCurrent = 2, kAddAfterLoop = 3;
+constexpr uint32_t kMotionOneShot = 1;      // removed from the chain after one pass
+constexpr uint32_t kMotionDeleteSprite = 2; // the sprite is deleted when the chain ends
+
+// The extra area: M's direction and S's started flag in its first word; S's image name
+// (128 bytes) and second name (32 bytes) after it.
+constexpr size_t kSwitchNameSize = 128, kSwitchSecondNameSize = 32;
+int32_t motionSecondValue(const Motion& m);
+void setMotionSecondValue(Motion& m, int32_t value);
+char* switchMotionName(Motion& m);
+char* switchMotionSecondName(Motion& m);
+
+// Queues a float property change (X 0 .. RZ 6; divisor 100 for W and H, else 1). Errors
+// (sprite number, no front object, append on an empty chain) are reported and change
+// nothing.
+void addFloatMotion(MotionChain& map, int property, int divisor, int n, int32_t end, int32_t duration, int32_t offset,
+                    int32_t easing, uint32_t flags);
+// Queues an integer property change (A 0, L 1, C 2, M 3, S 4); second: M's direction,
+// S's started flag.
+void addIntMotion(MotionChain& map, int property, int n, int32_t end, int32_t second, int32_t duration,
+                  int32_t offset, int32_t easing, uint32_t flags);
+
+// One property step of sprite n whose playing motion is m.
+using MotionStep = void (*)(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed);
+void stepMotionMap(MotionChain& map, int bit, uint32_t now, MotionStep step);
+// The playing motion m has finished: the next one (or the first again) takes over.
+void advanceMotionChain(int bit, int n, std::list<Motion>& chain, Motion* m);
+
+// Writes a motion's end value into both objects of sprite n's pair.
+using MotionSetter = void (*)(int bit, int n, const Motion& m);
+void applyFloatEnd(int bit, int n, const Motion& m);
+extern const MotionSetter intMotionSetters[5];  // A, L, C, M, S
+
+// Jumps one property of sprite n to the end of its chain and drops the chain (the running
+// bit is left to the caller).
+void finishPropertyMotion(MotionChain& map, int bit, int n, MotionSetter setter);
+// Every property to its end, a running image switch completed (sp_ae, save load).
+void finishSpriteMotions(int n);
+// The chains whose current repeat count is not 0 to their end; endless ones keep running.
+void finishFiniteMotions(int n);
+
+// Whether any motion chain, sprite quake, screen quake or screen animation is active
+// (draw2 keeps drawing while one is).
+bool motionsRunning();

@@ -1,0 +1,179 @@
+// Playing a property's chain: the per-map step, the advance to the next motion with
+// repeats and carried-over time, and jumping chains to their end.
+#include <cstring>
+#include <string>
+
+#include "graphics/motion/motion.h"
+#include "graphics/motion/motion_fields.h"
+#include "graphics/motion/motion_messages.h"
+#include "graphics/sprites/sprite_geometry.h"
+#include "platform/clock.h"
+#include "script/script.h"
+
+int32_t motionSecondValue(const Motion& m) {
+  int32_t v;
+  std::memcpy(&v, m.extra, sizeof v);
+  return v;
+}
+
+void setMotionSecondValue(Motion& m, int32_t value) { std::memcpy(m.extra, &value, sizeof value); }
+char* switchMotionName(Motion& m) { return reinterpret_cast<char*>(m.extra + 4); }
+char* switchMotionSecondName(Motion& m) { return reinterpret_cast<char*>(m.extra + 4 + kSwitchNameSize); }
+static_assert(4 + kSwitchNameSize + kSwitchSecondNameSize <= sizeof(Motion{}.extra));
+
+void stepMotionMap(MotionChain& map, int bit, uint32_t now, MotionStep step) {
+  for (auto at = map.begin(); at != map.end();) {
+    const int n = at->first;
+    std::list<Motion>& chain = at->second;
+    SpriteSlot& slot = g_spriteSlots[n];
+    const char* lost = nullptr;
+    if (chain.empty() || !validSpriteNumber(n)) {
+    } else if (!g_sprites[n][0]) {
+      lost = kMsgSpriteNotLoadedList1;
+    } else if (slot.sourceName[0] == 0 && !frontSprite(n)->renderSurface) {
+      lost = kMsgSpriteNotLoadedList2;
+    } else if (Motion* m = slot.currentMotion[bit]) {
+      step(bit, n, chain, m, static_cast<int32_t>(now - m->startTime));
+      ++at;
+      continue;
+    } else {
+      ++at;  // a one-shot motion removed itself; the empty chain goes at the next step
+      continue;
+    }
+    if (lost) errorc(std::to_string(n) + lost, 1);
+    if (validSpriteNumber(n)) {
+      slot.runningMotions &= ~(1u << bit);
+      slot.currentMotion[bit] = nullptr;
+    }
+    map.erase(at++);  // erasing leaves the other positions valid
+  }
+}
+
+void advanceMotionChain(int bit, int n, std::list<Motion>& chain, Motion* m) {
+  SpriteSlot& slot = g_spriteSlots[n];
+  const Motion* cur = slot.currentMotion[bit] ? slot.currentMotion[bit] : m;
+  const int32_t over = m->timeOffset - m->duration;
+  const int32_t carry = (m->timeOffset != 0 && over > 0) ? over : 0;
+  const uint32_t repeat = cur->repeatCount;
+  auto at = chain.begin();
+  while (at != chain.end() && &*at != m) ++at;
+  if (at == chain.end()) return;  // not of this chain
+  const uint32_t now = timeGetTime();
+  auto next = std::next(at);
+  if (next == chain.end()) {
+    if (repeat == 1) {
+      if (cur->motionBits & kMotionDeleteSprite) slot.pending |= kPendingDelete;
+      chain.clear();
+      slot.runningMotions &= ~(1u << bit);
+      slot.currentMotion[bit] = nullptr;
+      return;
+    }
+    next = chain.begin();
+    next->startTime = now;
+    if (repeat >= 2) next->repeatCount = repeat - 1;
+  } else {
+    if (next->startTime < now) {
+      next->startTime = now - static_cast<uint32_t>(carry);
+      next->timeOffset = carry;
+    }
+    next->repeatCount = repeat;
+  }
+  slot.currentMotion[bit] = &*next;
+  if (m->motionBits & kMotionOneShot) {
+    chain.erase(at);
+    if (chain.empty()) slot.currentMotion[bit] = nullptr;
+  }
+}
+
+// ---- End setters ----
+
+void applyFloatEnd(int bit, int n, const Motion& m) {
+  if (bit < 0 || bit > 6) return;
+  setPairField(n, kFloatMotionFields[bit], floatMotionValue(bit, static_cast<float>(m.endValue)));
+  for (Sprite* s : g_sprites[n])
+    if (s) s->transformDirty = 1;
+}
+
+namespace {
+
+void applyAlphaEnd(int, int n, const Motion& m) {
+  setPairField(n, &Sprite::alpha, m.endValue);
+  applySpriteAlpha(g_sprites[n][0], g_sprites[n][1], true);
+}
+
+void applyCellEnd(int, int n, const Motion& m) {
+  if (!g_sprites[n][0]) return;
+  setSpriteCell(&g_sprites[n][1], &g_sprites[n][0], m.endValue, true);
+}
+
+void applyColourEnd(int, int n, const Motion& m) {
+  setPairField(n, &Sprite::color, static_cast<int32_t>(static_cast<uint32_t>(m.endValue) | 0xFF000000u));
+}
+
+void applyMaskEnd(int, int n, const Motion& m) {
+  setPairField(n, &Sprite::maskValue1, m.endValue);
+  setPairField(n, &Sprite::maskValue2, motionSecondValue(m));
+}
+
+void applyNothing(int, int, const Motion&) {}
+
+constexpr int kFloatBits[7] = {kMotionX, kMotionY, kMotionW, kMotionH, kMotionRX, kMotionRY, kMotionRZ};
+
+}  // namespace
+
+const MotionSetter intMotionSetters[5] = {applyAlphaEnd, applyCellEnd, applyColourEnd, applyMaskEnd, applyNothing};
+
+void finishPropertyMotion(MotionChain& map, int bit, int n, MotionSetter setter) {
+  auto found = map.find(n);
+  if (found == map.end()) return;
+  std::list<Motion>& chain = found->second;
+  if (!chain.empty()) {
+    setter(bit, n, chain.back());
+    if (chain.front().motionBits & kMotionDeleteSprite) g_spriteSlots[n].pending |= kPendingDelete;
+  }
+  map.erase(found);
+  g_spriteSlots[n].currentMotion[bit] = nullptr;
+}
+
+namespace {
+
+// Each property in the scheduler's order: finished when `all`, or when its current motion
+// is finite (a running bit without a current motion counts as finished).
+void finishProperties(int n, bool all) {
+  SpriteSlot& slot = g_spriteSlots[n];
+  for (int i = 0; i < 12; ++i) {
+    const int bit = i < 7 ? kFloatBits[i] : kMotionA + (i - 7);
+    if (!all) {
+      if (!(slot.runningMotions & (1u << bit))) continue;
+      const Motion* cur = slot.currentMotion[bit];
+      if (cur && cur->repeatCount == 0) continue;
+    }
+    finishPropertyMotion(*g_motionMaps[i], bit, n, i < 7 ? applyFloatEnd : intMotionSetters[i - 7]);
+    slot.runningMotions &= ~(1u << bit);
+  }
+}
+
+}  // namespace
+
+void finishSpriteMotions(int n) {
+  if (!validSpriteNumber(n)) return;
+  finishProperties(n, true);
+  SpriteSlot& slot = g_spriteSlots[n];
+  slot.runningMotions = 0;
+  if (slot.switching != 0) {
+    slot.switching = 0;
+    releaseSpriteTextures(&frontSprite(n));
+    slot.pending = 0;
+    slot.frontIndex ^= 1;
+  }
+}
+
+void finishFiniteMotions(int n) {
+  if (!validSpriteNumber(n)) return;
+  finishProperties(n, false);
+  SpriteSlot& slot = g_spriteSlots[n];
+  if (slot.switching != 0) {
+    slot.switching = 0;
+    releaseSpriteTextures(&frontSprite(n));
+  }
+}

@@ -1,0 +1,172 @@
+// The per-property step rules the scheduler runs on a playing motion.
+#include "graphics/motion/motion_steps.h"
+
+#include <cstdio>
+
+#include "graphics/device.h"
+#include "graphics/motion/easing.h"
+#include "graphics/motion/motion_fields.h"
+#include "graphics/sprites/sprite_geometry.h"
+#include "graphics/sprites/sprite_images.h"
+#include "graphics/texture_writes.h"
+#include "images/blend.h"
+#include "images/image.h"
+#include "persist/settings_defaults.h"
+
+namespace {
+
+// end - start as a 32-bit two's complement difference.
+int32_t change(int32_t start, int32_t end) {
+  return static_cast<int32_t>(static_cast<uint32_t>(end) - static_cast<uint32_t>(start));
+}
+int32_t wrappingAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+// The integer tween of a motion: its start while the start lies ahead, its end once the
+// duration has passed (also for a duration of 0 or less).
+int32_t intValue(const Motion& m, int32_t elapsed) {
+  if (elapsed < 0) return m.startValue;
+  if (elapsed >= m.duration) return m.endValue;
+  return wrappingAdd(m.startValue, tweenInt(change(m.startValue, m.endValue), elapsed, m.duration, m.easing));
+}
+
+// Whether EffectSkip keeps the sprite's cell (and quake) still.
+bool effectSkipped(const Sprite* object) {
+  return (object->flags & kSpriteWindowLayer) ? (g_effectSkip & 2) != 0 : (g_effectSkip & 1) != 0;
+}
+
+void markPairDirty(int n) {
+  for (Sprite* s : g_sprites[n])
+    if (s) s->transformDirty = 1;
+}
+
+// The software cross-fade: the two images mixed into the front object's textures.
+void crossFadeInSoftware(int n, SpriteSlot& slot, Motion* m, int weight) {
+  Sprite* front = frontSprite(n);
+  Sprite* back = backSprite(n);
+  if (!front || !back || !front->pixels || !back->pixels) {
+    m->duration = 0;
+    slot.switching = 0;
+    return;
+  }
+  Image* mixed = createImage(front->cellWidth, front->cellHeight, 32);
+  if (!mixed) return;
+  slot.switching = weight;
+  g_crossFadeImages(mixed, front->pixels, back->pixels, weight);
+  writeSpriteTextures(&frontSprite(n), mixed->pixels, 0, mixed->width, mixed->height);
+  freeImage(&mixed);
+}
+
+// The first step of an image switch whose image is not loaded yet.
+void startSwitch(int n, SpriteSlot& slot, Motion* m) {
+  setMotionSecondValue(*m, 1);
+  const int32_t keepDelete = slot.deleteAfterMotion;
+  Sprite* front = frontSprite(n);
+  const int32_t width = front->imageWidth, height = front->imageHeight;
+  const char* name = switchMotionName(*m);
+  const char* second = switchMotionSecondName(*m);
+  if (!loadSwitchImage(name, &backSprite(n), &frontSprite(n), slot, n, front->flags, width, height)) return;
+  std::snprintf(slot.sourceName, sizeof slot.sourceName, "%s", name);
+  if (second[0]) {
+    std::snprintf(slot.secondName, sizeof slot.secondName, "%s", second);
+    slot.faceOrKind[0] = static_cast<char>(kSourceSwitchNamed);
+  } else {
+    slot.faceOrKind[0] = static_cast<char>(kSourceSwitch);
+  }
+  for (Sprite* s : g_sprites[n]) {
+    if (!s) continue;
+    s->imageWidth = width;
+    s->imageHeight = height;
+  }
+  slot.pending = kPendingSwitch;
+  slot.switching = 1;
+  slot.deleteAfterMotion = keepDelete;
+}
+
+}  // namespace
+
+void stepFloatMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+  float Sprite::*field = kFloatMotionFields[bit];
+  if (elapsed >= 0 && elapsed >= m->duration) {
+    setPairField(n, field, floatMotionValue(bit, static_cast<float>(m->endValue)));
+    markPairDirty(n);
+    advanceMotionChain(bit, n, chain, m);
+    return;
+  }
+  float value = static_cast<float>(m->startValue);
+  if (elapsed > 0) value += tweenFloat(change(m->startValue, m->endValue), elapsed, m->duration, m->easing);
+  setPairField(n, field, floatMotionValue(bit, value));
+  markPairDirty(n);
+}
+
+void stepAlphaMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+  setPairField(n, &Sprite::alpha, intValue(*m, elapsed));
+  applySpriteAlpha(g_sprites[n][0], g_sprites[n][1], true);
+  if (elapsed >= 0 && elapsed >= m->duration) advanceMotionChain(bit, n, chain, m);
+}
+
+void stepColourMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+  const bool done = elapsed >= 0 && elapsed >= m->duration;
+  uint32_t colour = static_cast<uint32_t>(m->endValue);
+  if (!done) {
+    colour = 0;
+    for (int shift = 16; shift >= 0; shift -= 8) {
+      const int32_t from = (m->startValue >> shift) & 0xFF, to = (m->endValue >> shift) & 0xFF;
+      const int32_t delta = elapsed > 0 ? tweenInt(to - from, elapsed, m->duration, m->easing) : 0;
+      colour |= static_cast<uint32_t>(from + delta) << shift;  // a channel may spill into the next
+    }
+  }
+  setPairField(n, &Sprite::color, static_cast<int32_t>(colour | 0xFF000000u));
+  if (done) advanceMotionChain(bit, n, chain, m);
+}
+
+void stepMaskMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+  setPairField(n, &Sprite::maskValue2, motionSecondValue(*m));
+  setPairField(n, &Sprite::maskValue1, intValue(*m, elapsed));
+  if (elapsed >= 0 && elapsed >= m->duration) advanceMotionChain(bit, n, chain, m);
+}
+
+void stepCellMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+  if (elapsed < 0 || elapsed < m->duration) return;
+  Sprite* object = g_sprites[n][0];
+  if (!effectSkipped(object) && m->endValue != object->cell) {
+    if (g_sprites[n][1]) g_sprites[n][1]->cell = m->endValue;
+    object->cell = m->endValue;
+    setSpriteCell(&g_sprites[n][1], &g_sprites[n][0], m->endValue, true);
+  }
+  advanceMotionChain(bit, n, chain, m);
+}
+
+void stepSwitchMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+  SpriteSlot& slot = g_spriteSlots[n];
+  if (elapsed < 0 || slot.deleteAfterMotion != 0 || (slot.pending & kPendingDelete)) return;
+  if (elapsed >= m->duration) {
+    if (slot.switching != 0) {
+      slot.switching = 0;
+      slot.pending &= 0xF0F;
+      slot.frontIndex ^= 1;
+      Sprite* front = frontSprite(n);
+      Sprite* other = backSprite(n);
+      if (front) {
+        front->transformDirty = 1;
+        if (other) front->alpha = other->alpha;
+        applySpriteAlpha(front, nullptr, false);
+      }
+    }
+    advanceMotionChain(bit, n, chain, m);
+    return;
+  }
+  if (motionSecondValue(*m) == 0) {
+    startSwitch(n, slot, m);
+    if (slot.switching == 0) return;  // the loader has reported its error
+  }
+  const int weight =
+      static_cast<int>((static_cast<int64_t>(elapsed) * 256) / m->duration) | 1;
+  if (weight == slot.switching) return;
+  if (g_pixelShaderVersion >= 2) {
+    slot.switching = weight;
+    return;
+  }
+  crossFadeInSoftware(n, slot, m, weight);
+}
