@@ -282,23 +282,23 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_sp_reload>("sp_reload"),
     // theora_create (7)
     // sp_ani (5)
-    // sp_ax (5)
-    // sp_ay (5)
-    // sp_axy (5)
-    // sp_aa (5)
-    // sp_axya (5)
-    // sp_aw (5)
-    // sp_ah (5)
-    // sp_awh (5)
-    // sp_arx (5)
-    // sp_ary (5)
-    // sp_arz (5)
-    // sp_arxyz (5)
-    // sp_al (5)
-    // sp_ac (5)
-    // sp_am (5)
-    // sp_ae (5)
-    // sp_alv (5)
+    command<cmd_sp_ax>("sp_ax"),
+    command<cmd_sp_ay>("sp_ay"),
+    command<cmd_sp_axy>("sp_axy"),
+    command<cmd_sp_aa>("sp_aa"),
+    command<cmd_sp_axya>("sp_axya"),
+    command<cmd_sp_aw>("sp_aw"),
+    command<cmd_sp_ah>("sp_ah"),
+    command<cmd_sp_awh>("sp_awh"),
+    command<cmd_sp_arx>("sp_arx"),
+    command<cmd_sp_ary>("sp_ary"),
+    command<cmd_sp_arz>("sp_arz"),
+    command<cmd_sp_arxyz>("sp_arxyz"),
+    command<cmd_sp_al>("sp_al"),
+    command<cmd_sp_ac>("sp_ac"),
+    command<cmd_sp_am>("sp_am"),
+    command<cmd_sp_ae>("sp_ae"),
+    command<cmd_sp_alv>("sp_alv", 1, 1),
     // sp_qx (5)
     // sp_qy (5)
     command<cmd_sp_sv>("sp_sv"),

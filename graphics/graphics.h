@@ -11,3 +11,4 @@
 #include "graphics/frame_commit.h"
 #include "graphics/transitions.h"
 #include "graphics/commands/draw_commands.h"
+#include "graphics/commands/motion_commands.h"

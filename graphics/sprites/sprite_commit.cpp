@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "graphics/motion/motion.h"
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprite_images.h"
 #include "graphics/text_hooks.h"
@@ -64,6 +65,7 @@ void restoreSprites(bool skipWindowLayer) {
         ++at;
         continue;
       }
+      finishFiniteMotions(n);  // endless chains keep running
       releaseSpriteTextures(t);
       bool ok = !(slot.deleteAfterMotion != 0 || (slot.pending & kPendingDelete));
       const uint8_t kind = spriteSourceKind(slot);

@@ -2,11 +2,13 @@
 #include <cstdio>
 #include <string>
 
+#include "graphics/motion/motion.h"
 #include "graphics/sprites/sprite_commit.h"
 #include "graphics/sprites/sprite_images.h"
 #include "graphics/sprites/sprite_messages.h"
 #include "images/image.h"
 #include "images/resize.h"
+#include "platform/clock.h"
 #include "script/script.h"
 #include "shell/screen_command.h"
 
@@ -77,8 +79,37 @@ bool loadSwitchImage(const char* spec, Sprite** back, Sprite** front, SpriteSlot
   return true;
 }
 
+namespace {
+
+// A switch that starts after `delay` ms: queued behind a placeholder, loaded by the motion
+// step when its time comes.
+void queueDelayedSwitch(int n, const std::string& spec, const char* secondName, int duration, int delay) {
+  if (spec.size() >= kSwitchNameSize) {
+    errorc(spec + kMsgNameTooLong, 1);
+    return;
+  }
+  auto found = g_motionS.find(n);
+  if (found == g_motionS.end() || found->second.empty())
+    addIntMotion(g_motionS, kIntS, n, 256, 1, 1, 0, 0, 0x110);
+  found = g_motionS.find(n);
+  if (found == g_motionS.end()) return;  // refused (reported by the add)
+  Motion m{};
+  m.startTime = timeGetTime() + static_cast<uint32_t>(delay);
+  m.motionBits = kMotionOneShot;
+  m.repeatCount = 1;
+  m.endValue = 256;
+  m.duration = duration | 2;
+  std::snprintf(switchMotionName(m), kSwitchNameSize, "%s", spec.c_str());
+  std::snprintf(switchMotionSecondName(m), kSwitchSecondNameSize, "%s", secondName ? secondName : "");
+  std::list<Motion>& chain = found->second;
+  chain.push_back(m);
+  if (chain.size() == 1) g_spriteSlots[n].currentMotion[kMotionS] = &chain.back();
+}
+
+}  // namespace
+
 void setSwitchSource(int n, const char* spec, const char* secondName, uint32_t flags, int width, int height,
-                     int /*duration*/, int /*delay*/) {
+                     int duration, int delay) {
   if (!validSpriteNumber(n) || !specFitsSlot(spec)) return;
   if (secondName && std::string(secondName).size() >= sizeof(SpriteSlot{}.secondName)) {
     specFitsSlot(secondName);
@@ -110,6 +141,9 @@ void setSwitchSource(int n, const char* spec, const char* secondName, uint32_t f
       if (!createBlankSprite(&backSprite(n), width, height, 0)) return;
       attachSprite(&backSprite(n), &frontSprite(n), slot, n, flags);
     }
+  } else if (delay != 0) {
+    queueDelayedSwitch(n, path, secondName, duration, delay);
+    return;
   } else {
     if (!loadSwitchImage(path.c_str(), &backSprite(n), &frontSprite(n), slot, n, flags, width, height)) return;
     loaded = true;
@@ -125,6 +159,18 @@ void setSwitchSource(int n, const char* spec, const char* secondName, uint32_t f
     if (!s) continue;
     s->imageWidth = width;
     s->imageHeight = height;
+  }
+  if (duration != 0) {
+    // The cross-fade plays as an image-switch motion and swaps the pair at its end.
+    addIntMotion(g_motionS, kIntS, n, 256, 1, duration | 2, 0, 0, 0x110);
+    slot.pending = kPendingSwitch;
+    slot.switching = 1;
+    return;
+  }
+  const Motion* running = slot.currentMotion[kMotionS];
+  if (running && running->endValue != 0) {
+    finishPropertyMotion(g_motionS, kMotionS, n, intMotionSetters[kIntS]);
+    slot.runningMotions &= ~(1u << kMotionS);
   }
   slot.pending = (hadFront && loaded) ? kPendingAttached : kPendingSwitch;
 }
