@@ -69,6 +69,8 @@ inline std::string commandOutput(const std::string& command) {
   return out;
 }
 
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 inline std::string readWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -161,9 +163,16 @@ class TestGame {
   GameRun run(const std::vector<std::string>& args = {}, const std::string& folder = {}) const {
     GameRun result;
     const std::string outPath = root_ + "/engine.out", errPath = root_ + "/engine.err";
-    result.exitCode = runProgram(engineBinary(), args, folder.empty() ? gameFolder() : folder, outPath, errPath);
-    result.out = readWholeFile(outPath);
+    const std::string where = folder.empty() ? gameFolder() : folder;
+    result.exitCode = runProgram(engineBinary(), args, where, outPath, errPath);
     result.err = readWholeFile(errPath);
+    // Under heavy load the leak checker itself can crash while it stops the threads at exit;
+    // that says nothing about the engine, so such a run is made once more.
+    if (contains(result.err, "LeakSanitizer has encountered a fatal error")) {
+      result.exitCode = runProgram(engineBinary(), args, where, outPath, errPath);
+      result.err = readWholeFile(errPath);
+    }
+    result.out = readWholeFile(outPath);
     result.log = readFile("Information.txt");
     return result;
   }
@@ -189,8 +198,6 @@ class TestGame {
  private:
   std::string root_;
 };
-
-inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Packs `script` as "script/0.txt" (and `other`, when given, as "script/other.txt") and runs it.
 inline GameRun runScript(const std::string& script, const std::string& other = {}) {
