@@ -3,6 +3,7 @@
 // to the target (targetWidth x targetHeight) and the mask to glyphMask.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "runtime/dbcs.h"
 #include "runtime/log.h"
@@ -41,7 +42,7 @@ const EdgeShape kAaShapes[6] = {
     {10, {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {2, 0}, {-1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}},
     {16, {{-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {2, -2}, {-2, 2}, {-1, 2}, {0, 2}, {1, 2}, {2, 2},
           {-2, -1}, {-2, 0}, {-2, 1}, {2, -1}, {2, 0}, {2, 1}}},
-    {20, {{-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {2, -2}, {-2, -1}, {-2, 0}, {-2, 1}, {-2, 2}, {3, -1},
+    {18, {{-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {2, -2}, {-2, -1}, {-2, 0}, {-2, 1}, {-2, 2}, {3, -1},
           {3, 0}, {3, 1}, {3, 2}, {-1, 3}, {0, 3}, {1, 3}, {2, 3}, {3, 3}}},
 };
 // Unsmoothed edge shapes are filled squares lo..hi in both directions (the body covers
@@ -50,6 +51,10 @@ const int kMonoLo[6] = {0, 0, -1, -1, -2, -2};
 const int kMonoHi[6] = {-1, 2, 1, 2, 2, 3};
 
 int clampRow(int r) { return r < 0 ? 0 : (r > 255 ? 255 : r); }
+
+// x / 255 for 0 <= x <= 65025, and x / 15 for 0 <= x <= 225, without dividing.
+inline int div255(int x) { return ((x + 1) + ((x + 1) >> 8)) >> 8; }
+inline int div15(int x) { return (x * 0x8889) >> 19; }
 
 // The pixel types: 32-bit A8R8G8B8 and 16-bit A4R4G4B4.
 template <typename Pixel>
@@ -68,6 +73,12 @@ struct Format<uint16_t> {
   static constexpr int kBits = 4;
   static uint32_t rgbMask() { return 0xFFF; }
 };
+
+// The alpha accumulation of the over tables: a + old * (max - a) / max.
+template <typename Pixel>
+inline int overOf(int old, int a) {
+  return Format<Pixel>::kMax == 15 ? a + div15(old * (15 - a)) : a + div255(old * (255 - a));
+}
 
 // e + (b - e) * w / (kMax + 1) per channel.
 template <typename Pixel>
@@ -123,15 +134,23 @@ int drawMono(CString& t, uint8_t* bits, int pitch, const GlyphImage& g, int x, i
   const int sel = t.outline * 2 + t.shadow;
   const int lo = kMonoLo[sel], hi = kMonoHi[sel];
   if (hi >= lo) {
-    for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < w; ++c) {
-        if (!t.glyphMask[r * w + c]) continue;
-        const int x0 = std::max(0, left + c + lo), x1 = std::min(tw - 1, left + c + hi);
+    // The squares of a run of set pixels join into one span per row.
+    for (int r = 0; r < rows; ++r) {
+      const uint8_t* mask = t.glyphMask + r * w;
+      for (int c = 0; c < w;) {
+        if (!mask[c]) {
+          ++c;
+          continue;
+        }
+        const int start = c;
+        while (c < w && mask[c]) ++c;
+        const int x0 = std::max(0, left + start + lo), x1 = std::min(tw - 1, left + c - 1 + hi);
         for (int py = std::max(0, top + r + lo); py <= std::min(th - 1, top + r + hi); ++py) {
           Pixel* p = rowAt(py);
           for (int px = x0; px <= x1; ++px) p[px] = static_cast<Pixel>(edge);
         }
       }
+    }
   }
   for (int r = 0; r < rows; ++r) {
     const int py = top + r;
@@ -146,9 +165,28 @@ int drawMono(CString& t, uint8_t* bits, int pitch, const GlyphImage& g, int x, i
   return g.left + w + 2 * t.outline;
 }
 
+// The edge pass of one covered pixel: coverage accumulates at every offset of the shape.
+template <typename Pixel, bool Checked>
+inline void edgeAt(Pixel* p, int a, const int* offsets, const Offset* at, int count, uint32_t edge, int px, int py,
+                   int tw, int th) {
+  using F = Format<Pixel>;
+  for (int k = 0; k < count; ++k) {
+    if (Checked) {
+      const int qx = px + at[k].dx, qy = py + at[k].dy;
+      if (qx < 0 || qx >= tw || qy < 0 || qy >= th) continue;
+    }
+    Pixel& q = p[offsets[k]];
+    const int old = static_cast<int>(q >> F::kShift);
+    if (old == F::kMax) continue;  // full coverage stays full
+    const int alpha = a == F::kMax ? F::kMax : overOf<Pixel>(old, a);
+    q = static_cast<Pixel>((static_cast<uint32_t>(alpha) << F::kShift) | edge);
+  }
+}
+
 template <typename Pixel>
 int drawSmooth(CString& t, uint8_t* bits, int pitch, const GlyphImage& g, int x, int y, bool keepInside) {
   using F = Format<Pixel>;
+  constexpr bool small = F::kMax == 15;
   const FT_Bitmap& bm = *g.bitmap;
   const int w = static_cast<int>(bm.width);
   int left = x + t.outline + g.left;
@@ -162,52 +200,89 @@ int drawSmooth(CString& t, uint8_t* bits, int pitch, const GlyphImage& g, int x,
   const int advance = g.left + w + 2 * t.outline;
   if (w <= 0 || rows <= 0 || !bm.buffer) return advance;
   const int tw = t.targetWidth, th = t.targetHeight;
-  const bool small = F::kMax == 15;
+  const int stride = pitch / static_cast<int>(sizeof(Pixel));
   const bool useRamp = t.gradient && t.color1 != t.color2;
   const uint32_t body = small ? static_cast<uint32_t>(t.c1_16) : static_cast<uint32_t>(t.color1) & 0xFFFFFF;
   const uint32_t edge = small ? static_cast<uint32_t>(t.c3_16) : static_cast<uint32_t>(t.color3) & 0xFFFFFF;
-  auto rowAt = [&](int py) { return reinterpret_cast<Pixel*>(bits + static_cast<long>(py) * pitch); };
-  auto cov = [&](int c, int r) {
-    const int a = coverage(bm, c, r);
-    return small ? a >> 4 : a;
-  };
+  Pixel* const origin = reinterpret_cast<Pixel*>(bits);
+  // Coverage rows: a gray bitmap is read in place, anything else widened once.
+  std::vector<uint8_t> widened;
+  const uint8_t* src = bm.buffer;
+  int srcPitch = bm.pitch;
+  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) {
+    widened.resize(static_cast<size_t>(w) * static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < w; ++c) widened[static_cast<size_t>(r * w + c)] = static_cast<uint8_t>(coverage(bm, c, r));
+    src = widened.data();
+    srcPitch = w;
+  }
+  auto rowOf = [&](int r) { return src + static_cast<long>(r) * srcPitch; };
   // Bitmap columns that land inside the target.
   const int c0 = std::max(0, -left), c1 = std::min(w, tw - left);
   const int sel = t.outline * 2 + t.shadow;
-  if (sel == 0) {
+  if (sel != 0) {
+    const EdgeShape& shape = kAaShapes[sel];
+    int offsets[24];
+    int minDx = 0, maxDx = 0, minDy = 0, maxDy = 0;
+    for (int k = 0; k < shape.count; ++k) {
+      offsets[k] = shape.at[k].dy * stride + shape.at[k].dx;
+      minDx = std::min(minDx, shape.at[k].dx), maxDx = std::max(maxDx, shape.at[k].dx);
+      minDy = std::min(minDy, shape.at[k].dy), maxDy = std::max(maxDy, shape.at[k].dy);
+    }
+    const bool inside = left + minDx >= 0 && top + minDy >= 0 && left + w - 1 + maxDx < tw && top + rows - 1 + maxDy < th;
+    const Pixel full = static_cast<Pixel>((static_cast<uint32_t>(F::kMax) << F::kShift) | edge);
     for (int r = 0; r < rows; ++r) {
+      const uint8_t* cov = rowOf(r);
       const int py = top + r;
-      if (py < 0 || py >= th) continue;
-      Pixel* p = rowAt(py) + left;
-      const uint32_t b = useRamp ? static_cast<uint32_t>(t.ramp[clampRow(py - y)]) : body;
-      for (int c = c0; c < c1; ++c) {
-        const int a = cov(c, r);
-        if (a > 0) p[c] = static_cast<Pixel>((static_cast<uint32_t>(a) << F::kShift) | b);
+      if (!inside) {
+        // Near the target's edges each offset is checked and indexed from the origin.
+        for (int c = 0; c < w; ++c) {
+          const int a = small ? cov[c] >> 4 : cov[c];
+          if (a == 0) continue;
+          for (int k = 0; k < shape.count; ++k) {
+            const int qx = left + c + shape.at[k].dx, qy = py + shape.at[k].dy;
+            if (qx < 0 || qx >= tw || qy < 0 || qy >= th) continue;
+            static const int kHere = 0;
+            edgeAt<Pixel, false>(origin + static_cast<long>(qy) * stride + qx, a, &kHere, shape.at + k, 1, edge, 0, 0, tw,
+                                 th);
+          }
+        }
+        continue;
+      }
+      Pixel* const at = origin + static_cast<long>(py) * stride + left;
+      // Full coverage is absorbing (over[old][max] = over[max][a] = max), so partly covered
+      // pixels accumulate in their order and fully covered runs are filled afterwards.
+      for (int c = 0; c < w; ++c) {
+        const int a = small ? cov[c] >> 4 : cov[c];
+        if (a == 0 || a == F::kMax) continue;
+        edgeAt<Pixel, false>(at + c, a, offsets, shape.at, shape.count, edge, 0, 0, tw, th);
+      }
+      for (int c = 0; c < w;) {
+        if ((small ? cov[c] >> 4 : cov[c]) != F::kMax) {
+          ++c;
+          continue;
+        }
+        const int start = c;
+        while (c < w && (small ? cov[c] >> 4 : cov[c]) == F::kMax) ++c;
+        for (int k = 0; k < shape.count; ++k) std::fill(at + start + offsets[k], at + c + offsets[k], full);
       }
     }
-    return advance;
   }
-  const EdgeShape& shape = kAaShapes[sel];
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < w; ++c) {
-      const int a = cov(c, r);
-      if (a == 0) continue;
-      for (int k = 0; k < shape.count; ++k) {
-        const int px = left + c + shape.at[k].dx, py = top + r + shape.at[k].dy;
-        if (px < 0 || px >= tw || py < 0 || py >= th) continue;
-        Pixel& q = rowAt(py)[px];
-        const int old = static_cast<int>(q >> F::kShift);
-        const int alpha = a == F::kMax ? F::kMax : (small ? CString::overTable16[old][a] : CString::overTable[old][a]);
-        q = static_cast<Pixel>((static_cast<uint32_t>(alpha) << F::kShift) | edge);
-      }
-    }
   for (int r = 0; r < rows; ++r) {
     const int py = top + r;
     if (py < 0 || py >= th) continue;
-    Pixel* p = rowAt(py) + left;
+    const uint8_t* cov = rowOf(r);
+    Pixel* p = origin + static_cast<long>(py) * stride + left;
     const uint32_t b = useRamp ? static_cast<uint32_t>(t.ramp[clampRow(py - y)]) : body;
+    if (sel == 0) {
+      for (int c = c0; c < c1; ++c) {
+        const int a = small ? cov[c] >> 4 : cov[c];
+        if (a > 0) p[c] = static_cast<Pixel>((static_cast<uint32_t>(a) << F::kShift) | b);
+      }
+      continue;
+    }
     for (int c = c0; c < c1; ++c) {
-      const int a = cov(c, r);
+      const int a = small ? cov[c] >> 4 : cov[c];
       if (a == 0) continue;
       const int a0 = static_cast<int>(p[c] >> F::kShift);
       uint32_t out;
@@ -218,8 +293,8 @@ int drawSmooth(CString& t, uint8_t* bits, int pitch, const GlyphImage& g, int x,
       } else if (a0 == F::kMax) {
         out = (static_cast<uint32_t>(F::kMax) << F::kShift) | mixChannels<Pixel>(edge, b, a);
       } else {
-        const int A = small ? CString::overTable16[a0][a] : CString::overTable[a0][a];
-        const int share = small ? CString::divTable16[a][A] : CString::divTable[a][A];
+        const int A = overOf<Pixel>(a0, a);
+        const int share = small ? CString::divTable16[a][A] : CString::divBytes[a][A];
         out = (static_cast<uint32_t>(A) << F::kShift) | mixChannels<Pixel>(edge, b, share);
       }
       p[c] = static_cast<Pixel>(out);
