@@ -9,6 +9,7 @@
 
 #include "graphics/device_settings.h"
 #include "persist/settings_defaults.h"
+#include "platform/clock.h"
 #include "shell/display_modes.h"
 
 namespace {
@@ -42,6 +43,10 @@ bool applyOne(const std::string& item) {
   if (text.empty() || *end != '\0') {
     std::fprintf(stderr, "ENGINE_TEST_SETTINGS: \"%s\" is not a whole number\n", item.c_str());
     return false;
+  }
+  if (name == "TestClock") {  // the clock stands at the value and moves only by sleeps
+    clockUseTestTime(true, static_cast<uint32_t>(value));
+    return true;
   }
   for (const TestSetting& s : kTestSettings) {
     if (name != s.name) continue;

@@ -1,6 +1,8 @@
 // Test-only: ENGINE_TEST_SETTINGS="Interpolation=6;ResolutionWindow=0;WindowWidth=1600"
 // sets renderer and window settings before the script starts (after any settings file),
-// so headless runs can choose a filter, a window size or the pacing. Unknown names and
+// so headless runs can choose a filter, a window size or the pacing. "TestClock=t" puts
+// the clock at t ms, moved on only by sleeps (sleep, draw2), so motions run the same
+// on every machine. Unknown names and
 // values that are not whole numbers are told on stderr and skipped.
 #pragma once
 
