@@ -444,6 +444,7 @@ GpuResult present(GpuDevice* d, const GpuRect& src, const GpuRect* dest) {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   SDL_GL_SwapWindow(windowOf(d));
+  glCountPresentedFrame();
   return glGetError() == GL_NO_ERROR ? kGpuOk : kGpuErrDriverInternalError;
 }
 

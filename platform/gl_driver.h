@@ -20,3 +20,6 @@ void glDeleteProgramAndLocations(uint32_t program);
 // Uploads the uniforms of a draw: target size, transform, and the stage states or the
 // shader constants, for the program in use.
 void glSetDrawUniforms(GpuDevice* device, uint32_t program, bool preTransformed, bool fixedFunction);
+// Counts a frame shown in the window; ends the process after the frame that
+// ENGINE_EXIT_AFTER_FRAMES names (test-only, for timing start-up).
+void glCountPresentedFrame();

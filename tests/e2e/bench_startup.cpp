@@ -1,7 +1,9 @@
-// Start-up: the engine binary, headless, on a one-line game (a 1280 x 720 `screen`, then
-// `end`) against the bare SDL2 + OpenGL program (bare_gl_program), both as whole
-// processes from exec to exit, alternating. "times_bare" is the engine's time as a
-// multiple of the bare program's.
+// Start-up: the engine binary, headless, against the bare SDL2 + OpenGL program
+// (bare_gl_program), both as whole processes from exec to exit, alternating. "times_bare"
+// is the engine's time as a multiple of the bare program's. Two games: a one-line game (a
+// 1280 x 720 `screen`, then `end`), and the demo game, timed up to its first frame (it
+// ends right after it, ENGINE_EXIT_AFTER_FRAMES=1) and up to its first wait for the player
+// (window shown, sprites loaded, music started; then asked to quit).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -56,24 +58,59 @@ std::string makeGame() {
   return root;
 }
 
-void BM_StartUp(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-  const std::string root = makeGame();
-  if (root.empty()) return state.SkipWithError("the test game could not be packed");
-  const std::string game = root + "/game", engine = kBuild + "/engine", bare = kBuild + "/tests/bare_gl_program";
+// Runs the engine in game (with the variable `setting` set to `value` when not null)
+// against the bare program, alternating.
+void runAgainstBare(benchmark::State& state, const std::string& game, const char* setting = nullptr,
+                    const char* value = nullptr) {
+  const std::string engine = kBuild + "/engine", bare = kBuild + "/tests/bare_gl_program";
+  if (setting) setenv(setting, value, 1);
   bool failed = false;
   PairedTimes t = runPaired(
       state, nullptr, [&] { failed |= runProcess(bare, {}, game) != 0; },
       [&] { failed |= runProcess(engine, {}, game) != 0; });
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
+  if (setting) unsetenv(setting);
   if (failed) return state.SkipWithError("a run failed");
   state.counters["times_bare"] = t.measured / t.anchor;
   state.counters["bare_ms"] = t.anchor * 1e3 / double(state.iterations());
 }
+
+void setHeadless() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+}
+
+void BM_StartUp(benchmark::State& state) {
+  setHeadless();
+  const std::string root = makeGame();
+  if (root.empty()) return state.SkipWithError("the test game could not be packed");
+  runAgainstBare(state, root + "/game");
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+}
 BENCHMARK(BM_StartUp)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The demo game as built, copied to a fresh folder so that its settings start anew.
+void runDemo(benchmark::State& state, const char* setting, const char* value) {
+  setHeadless();
+  char pattern[] = "/tmp/engine_demo_XXXXXX";
+  const std::string root = mkdtemp(pattern) ? pattern : "";
+  std::error_code ec;
+  if (root.empty()) return state.SkipWithError("no temporary folder");
+  std::filesystem::copy(kBuild + "/demo-game", root, std::filesystem::copy_options::recursive, ec);
+  std::filesystem::remove_all(root + "/save", ec);
+  if (!std::filesystem::exists(root + "/scripC.dat")) {
+    std::filesystem::remove_all(root, ec);
+    return state.SkipWithError("the demo game is not built");
+  }
+  runAgainstBare(state, root, setting, value);
+  std::filesystem::remove_all(root, ec);
+}
+
+void BM_DemoFirstFrame(benchmark::State& state) { runDemo(state, "ENGINE_EXIT_AFTER_FRAMES", "1"); }
+void BM_DemoReadyForInput(benchmark::State& state) { runDemo(state, "ENGINE_TEST_EVENTS", "quit"); }
+BENCHMARK(BM_DemoFirstFrame)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoReadyForInput)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
