@@ -342,6 +342,9 @@ GpuResult draw(GpuDevice* d, GpuPrimitive type, uint32_t count, const void* vert
   uint32_t texSets = (fvf & kGpuFvfTexCountMask) >> kGpuFvfTexCountShift;
   if (texSets > 8 || stride < offset + texSets * 8) return kGpuErrInvalidCall;
 
+  GpuRect fill;
+  uint32_t fillColor;
+  if (glUniformFill(d, type, count, vertices, stride, &fill, &fillColor)) return clear(d, fill, kGpuClearTarget, fillColor);
   GpuTexture* target = d->renderTarget->texture;
   bool fixed = d->pixelShader == nullptr;
   GLuint program = programOf(d);

@@ -23,3 +23,8 @@ void glSetDrawUniforms(GpuDevice* device, uint32_t program, bool preTransformed,
 // Counts a frame shown in the window; ends the process after the frame that
 // ENGINE_EXIT_AFTER_FRAMES names (test-only, for timing start-up).
 void glCountPresentedFrame();
+// A draw that fills one rectangle of the target with one colour (a plain quad sampling a
+// target known to hold one colour): true with the rectangle and the colour to clear it
+// with, so that the draw needs no program.
+bool glUniformFill(const GpuDevice* device, GpuPrimitive type, uint32_t vertexCount, const void* vertices, uint32_t stride,
+                   GpuRect* rect, uint32_t* color);

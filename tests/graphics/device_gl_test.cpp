@@ -186,6 +186,75 @@ TEST_F(DeviceGlTest, PresentShowsOneColourFramesAndPictures) {
   EXPECT_EQ(windowPixel(56, 20), 0xFF204060u);
 }
 
+// A plain quad sampling a target of one colour is done as a fill of its pixels; what it
+// leaves must match the same quad drawn with a vertex colour of white, which the stages
+// draw. Strips and fans, quads reaching past the target, culling, stage set-ups, targets
+// with and without alpha.
+TEST_F(DeviceGlTest, PlainQuadOfAOneColourTargetFillsAsTheDrawWould) {
+  struct Plain {
+    float x, y, z, rhw, u, v;
+  };
+  auto target = [](GpuFormat format, uint32_t w, uint32_t h, GpuSurface** surface) {
+    GpuTexture* t = nullptr;
+    EXPECT_EQ(gpuCreateTexture(g_pDevice, w, h, 1, kGpuUsageRenderTarget, format, kGpuPoolDefault, &t), kGpuOk);
+    gpuGetSurfaceLevel(t, 0, surface);
+    return t;
+  };
+  const struct {
+    float left, top, right, bottom;
+    bool fan;
+    uint32_t cull, colorOp, alphaOp;
+    GpuFormat format;
+  } cases[] = {
+      {4, 2, 20, 10, false, kGpuCullCcw, kGpuTopModulate, kGpuTopSelectArg1, kGpuFmtX8R8G8B8},
+      {4, 2, 20, 10, false, kGpuCullCcw, kGpuTopModulate, kGpuTopSelectArg1, kGpuFmtA8R8G8B8},
+      {-3, -2, 10, 30, true, kGpuCullNone, kGpuTopSelectArg1, kGpuTopDisable, kGpuFmtA8R8G8B8},
+      {20, 10, 4, 2, false, kGpuCullCcw, kGpuTopModulate, kGpuTopSelectArg1, kGpuFmtA8R8G8B8},  // mirrored
+      {4, 2, 20, 10, false, kGpuCullCw, kGpuTopModulate, kGpuTopSelectArg1, kGpuFmtX8R8G8B8},   // culled
+      {4.25f, 2, 20, 10, false, kGpuCullNone, kGpuTopModulate, kGpuTopSelectArg1, kGpuFmtX8R8G8B8},
+  };
+  GpuSurface* source = nullptr;
+  GpuTexture* sourceTexture = target(kGpuFmtA8R8G8B8, 16, 8, &source);
+  ASSERT_EQ(gpuSetRenderTarget(g_pDevice, 0, source), kGpuOk);
+  ASSERT_EQ(gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0x80336699u, 1.0f), kGpuOk);
+  for (const auto& c : cases) {
+    std::vector<uint32_t> results[2];
+    for (int withDiffuse = 0; withDiffuse < 2; ++withDiffuse) {
+      GpuSurface* surface = nullptr;
+      GpuTexture* out = target(c.format, 32, 24, &surface);
+      ASSERT_EQ(gpuSetRenderTarget(g_pDevice, 0, surface), kGpuOk);
+      ASSERT_EQ(gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0x40102030u, 1.0f), kGpuOk);
+      gpuSetRenderState(g_pDevice, kGpuRsAlphaBlendEnable, 0);
+      gpuSetRenderState(g_pDevice, kGpuRsCullMode, c.cull);
+      gpuSetTextureStageState(g_pDevice, 0, kGpuTssColorOp, c.colorOp);
+      gpuSetTextureStageState(g_pDevice, 0, kGpuTssAlphaOp, c.alphaOp);
+      gpuSetTexture(g_pDevice, 0, sourceTexture);
+      const float x[4] = {c.left, c.right, c.fan ? c.right : c.left, c.fan ? c.left : c.right};
+      const float y[4] = {c.top, c.top, c.bottom, c.bottom};
+      const GpuPrimitive type = c.fan ? kGpuPrimTriangleFan : kGpuPrimTriangleStrip;
+      if (withDiffuse) {
+        Vertex q[4];
+        for (int k = 0; k < 4; ++k) q[k] = {x[k] - 0.5f, y[k] - 0.5f, 0, 1, 0xFFFFFFFFu, 0, 0};
+        gpuSetFvf(g_pDevice, kGpuFvfXyzRhw | kGpuFvfDiffuse | kGpuFvfTex1);
+        ASSERT_EQ(gpuDrawPrimitiveUP(g_pDevice, type, 2, q, sizeof(Vertex)), kGpuOk);
+      } else {
+        Plain q[4];
+        for (int k = 0; k < 4; ++k) q[k] = {x[k] - 0.5f, y[k] - 0.5f, 0, 1, 0, 0};
+        gpuSetFvf(g_pDevice, kGpuFvfXyzRhw | kGpuFvfTex1);
+        ASSERT_EQ(gpuDrawPrimitiveUP(g_pDevice, type, 2, q, sizeof(Plain)), kGpuOk);
+      }
+      results[withDiffuse] = read(surface);
+      gpuSetTexture(g_pDevice, 0, nullptr);
+      gpuReleaseTexture(out);
+    }
+    EXPECT_EQ(results[0], results[1]) << c.left << "," << c.top << " " << c.format;
+  }
+  gpuSetRenderState(g_pDevice, kGpuRsCullMode, kGpuCullCcw);
+  gpuSetTextureStageState(g_pDevice, 0, kGpuTssColorOp, kGpuTopModulate);
+  gpuSetTextureStageState(g_pDevice, 0, kGpuTssAlphaOp, kGpuTopSelectArg1);
+  gpuReleaseTexture(sourceTexture);
+}
+
 TEST_F(DeviceGlTest, PreTransformedQuadSamplesTexelExact) {
   GpuTexture* t = makeTexture(16, 12, pattern);
   ASSERT_EQ(gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface), kGpuOk);
