@@ -119,7 +119,18 @@ SQInteger str_find(HSQUIRRELVM v) {
 SQInteger str_case(HSQUIRRELVM v, bool upper) {
   SQString *s = _string(Arg(v, 0));
   std::string out(s->data, (size_t)s->len);
-  for (char &c : out) c = (char)(upper ? toupper((unsigned char)c) : tolower((unsigned char)c));
+  // Double-byte characters are stepped over whole: their second byte may fall in A-Z/a-z.
+  for (size_t i = 0; i < out.size(); ++i) {
+    unsigned char c = (unsigned char)out[i];
+    if (c >= 0x81 && c <= 0xFE && i + 1 < out.size()) {
+      unsigned char t = (unsigned char)out[i + 1];
+      if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC)) {
+        ++i;
+        continue;
+      }
+    }
+    out[i] = (char)(upper ? toupper(c) : tolower(c));
+  }
   return Ret(v, MakeString(v->ss, out.data(), (SQInteger)out.size()));
 }
 SQInteger str_tolower(HSQUIRRELVM v) { return str_case(v, false); }

@@ -210,6 +210,18 @@ int SQLexer::ReadString(int delim, bool verbatim) {
       }
       break;
     }
+    if (c >= 0x81) {
+      // A double-byte character: the lead byte and whatever follows it are text (a
+      // backslash or a line feed as second byte starts nothing); only the delimiter still
+      // closes the literal.
+      svalue.push_back((char)c);
+      Next();
+      int t = Peek();
+      if (t == -1 || t == delim) continue;
+      svalue.push_back((char)t);
+      Next();
+      continue;
+    }
     if (c == '\\' && !verbatim) {
       Next();
       int e = Peek();

@@ -308,4 +308,57 @@ TEST_F(Vm, ExecutionBudgetStopsRunawayScripts) {
   EXPECT_TRUE(Run("local n = 0; for (local i = 0; i < 20000; i++) n++;"));
 }
 
+// Script text is double-byte: a lead byte (0x81-0xFF) takes the next byte as text, so a
+// second byte that looks like a backslash, a quote or a line feed is part of the literal.
+TEST_F(Vm, DoubleByteLiteralsKeepTheirSecondByte) {
+  struct Case {
+    std::string source;    // the expression after 'return'
+    std::string expected;  // the string it gives, or the error for a compile failure
+  };
+  const Case cases[] = {
+      {"\"\x95\x5C" "a\"", "\x95\x5C" "a"},            // second byte 0x5C escapes nothing
+      {"\"\x95\x5C\\n\"", "\x95\x5C\n"},               // escapes after the character still work
+      {"\"x\x82\"", "x\x82"},                          // lead byte right before the closing quote
+      {"@\"\x82\"\"\"", "\x82\""},                     // verbatim: a doubled quote after a lead byte
+      {"@\"\x95\x5C\"", "\x95\x5C"},                   // verbatim
+      {"\"\x81\n\"", "\x81\n"},                        // a line feed as second byte is text
+      {"\"\xFF\"", "\xFF"},                            // 0xFF is a lead byte; a quote still closes
+      {"\"\x95\x5C" "\\q\"", "unrecognised escaper char"},
+      {"\"\x82", "unfinished string"},
+  };
+  for (const Case &c : cases) {
+    std::string src = "return " + c.source + ";";
+    SQInteger top = sq_gettop(v);
+    if (SQ_FAILED(sq_compilebuffer(v, src.data(), (SQInteger)src.size(), "test", SQFalse))) {
+      EXPECT_EQ(LastError(), c.expected) << src;
+      continue;
+    }
+    sq_pushroottable(v);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQTrue))) << src;
+    const SQChar *s = nullptr;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_getstring(v, -1, &s))) << src;
+    EXPECT_EQ(std::string(s, (size_t)sq_getsize(v, -1)), c.expected) << src;
+    sq_settop(v, top);
+  }
+}
+
+TEST_F(Vm, CaseChangesStepOverDoubleByteCharacters) {
+  // 0x82 0x61 is one character whose second byte reads as 'a'.
+  EXPECT_TRUE(Run("r <- \"ab\x82" "a\x95\x5C" "c\".toupper();"));
+  sq_pushroottable(v);
+  sq_pushstring(v, "r", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+  const SQChar *s = nullptr;
+  sq_getstring(v, -1, &s);
+  EXPECT_EQ(std::string(s), "AB\x82" "a\x95\x5C" "C");
+  sq_settop(v, 0);
+  EXPECT_TRUE(Run("r <- \"AB\x82" "A\x81\".tolower();"));  // a lone lead byte at the end
+  sq_pushroottable(v);
+  sq_pushstring(v, "r", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+  sq_getstring(v, -1, &s);
+  EXPECT_EQ(std::string(s), "ab\x82" "A\x81");
+  sq_settop(v, 0);
+}
+
 }  // namespace
