@@ -337,7 +337,7 @@ constexpr CommandEntry kEngineCommands[] = {
     // liveUnity (3)
     // releaseUnity (3)
     command<cmd_loadLua>("loadLua", 0, 1),
-    // loadSqu (2)
+    command<cmd_loadSqu>("loadSqu", 0, 1),
     // systemMessage (3)
     {},  // end of the list
 };

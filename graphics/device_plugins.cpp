@@ -1,6 +1,7 @@
 // Device notices to loaded plug-ins. While the own script is the host, the accessor
-// table is switched to Lua (when a Lua state exists) for the calls, so that a plug-in
-// may call script functions, and switched back afterwards.
+// table is switched to Lua (when a Lua state exists) and then to Squirrel (when a VM
+// exists) for the calls, so that a plug-in may call script functions, and switched back
+// afterwards.
 #include "graphics/device.h"
 #include "script/script.h"
 
@@ -12,7 +13,7 @@ void notifyPlugins(bool reset) {
   if (g_pluginDeviceEntries.empty()) return;
   bool switched = g_scriptHost.hostKind == kHostOwnScript;
   if (switched && g_pLuaState) switchHostToLua(g_pLuaState);
-  // A Squirrel VM would be switched to here; this build hosts no Squirrel.
+  if (switched && g_pSquirrelVM) switchHostToSquirrel(g_pSquirrelVM);
   for (const PluginDeviceEntries& entry : g_pluginDeviceEntries) {
     void (*call)() = reset ? entry.deviceReset : entry.deviceLost;
     if (call) call();

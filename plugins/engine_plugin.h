@@ -13,8 +13,8 @@
 //   getErrorCmd names "loadLibrary";
 // - `extern "C" void DeviceLost(void)` before the renderer releases its targets, and
 //   `extern "C" void DeviceReset(void)` after it has created or re-created them; both
-//   optional, results ignored, main thread only. While they run a script VM (Lua when one
-//   exists) is the current host.
+//   optional, results ignored, main thread only. While they run a script VM (Squirrel when
+//   one exists, else Lua when one exists) is the current host.
 //
 // Text is Shift-JIS (CP932) bytes unless a name says otherwise. Blocks the conversions
 // or loadFile hand out are released with freeMemory (loadFile's buffer only when it is
@@ -95,7 +95,25 @@ void getFileMemory(char*** buffer, uint32_t** capacity);  // the shared work buf
 int getScreenWidth(void);
 int getScreenHeight(void);
 void getVMLua(struct lua_State** state);  // null when no Lua state exists
-void getVMSquirrel(void** vm);            // null: no Squirrel VM in this engine
+void getVMSquirrel(void** vm);            // null when no Squirrel VM exists
+
+// Squirrel: a plug-in links the Squirrel library ("squirrel.h") itself and extends the
+// engine's VM (from getVMSquirrel) through these. Functions have Squirrel's native
+// signature, SQInteger f(HSQUIRRELVM).
+struct SQVM;
+typedef int (*EngineSquirrelFunction)(struct SQVM* vm);
+typedef struct EngineSquirrelMember {  // 32 bytes; a null name ends a member array
+  const char* name;
+  EngineSquirrelFunction function;
+  int paramCount;        // as sq_setparamscheck takes it
+  const char* typeMask;  // idem
+} EngineSquirrelMember;
+// A root-table function of the given name.
+void sq_register_func(struct SQVM* vm, const char* name, EngineSquirrelFunction function);
+// An integer constant (while a script runs: a slot of the running call's environment).
+void sq_const_int(struct SQVM* vm, const char* name, int value);
+// A root-table class whose members are the array's functions with their parameter checks.
+void sq_register_class(struct SQVM* vm, const char* name, const EngineSquirrelMember* members);
 
 // Script support: reports (fatal non-zero: log and "Error" box; else standard output).
 void errorc(const char* message, int fatal);  // with the script location in front

@@ -36,7 +36,7 @@ void getVMLua(lua_State** state) {
 }
 
 void getVMSquirrel(void** vm) {
-  if (vm) *vm = nullptr;
+  if (vm) *vm = g_pSquirrelVM;
 }
 
 // C-linkage entries under the engine's own names. Inside this namespace they do not

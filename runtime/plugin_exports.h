@@ -13,5 +13,5 @@ void getFileMemory(char*** buffer, uint32_t** capacity);
 int getScreenWidth();   // g_canvasWidth
 int getScreenHeight();  // game height x g_canvasWidth / game width, 32-bit, truncated
 void getVMLua(lua_State** state);  // null when no Lua state exists
-void getVMSquirrel(void** vm);     // always null: this build hosts no Squirrel
+void getVMSquirrel(void** vm);     // null when no Squirrel VM exists
 }

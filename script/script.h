@@ -12,3 +12,4 @@
 #include "script/host/command_table.h"    // command entries and the command table
 #include "script/host/script_host.h"      // the accessor table every command body uses
 #include "script/lua/lua_host.h"          // the Lua state (plug-in calls switch to it)
+#include "script/squirrel/squirrel_host.h"  // the Squirrel VM (idem)

@@ -3,6 +3,8 @@
 
 #include <lua.hpp>
 
+#include "squirrel.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +57,20 @@ void appendLuaTraceback(std::string& text) {
   }
 }
 
+void appendSquirrelTraceback(std::string& text) {
+  HSQUIRRELVM vm = static_cast<HSQUIRRELVM>(g_scriptHost.currentVm);
+  if (!vm) return;
+  SQStackInfos info;
+  for (SQInteger level = 1; SQ_SUCCEEDED(sq_stackinfos(vm, level, &info)); ++level) {
+    text += "\n\t";
+    text += chunkSource(info.source);
+    text += ':';
+    text += std::to_string(info.line);
+    text += ": ";
+    text += info.funcname ? info.funcname : "";
+  }
+}
+
 }  // namespace
 
 std::string formatScriptLocation(const std::string& message) {
@@ -87,6 +103,7 @@ std::string formatScriptLocation(const std::string& message) {
   text += ' ';
   text += message;
   if (g_scriptHost.hostKind == kHostLua) appendLuaTraceback(text);
+  if (g_scriptHost.hostKind == kHostSquirrel) appendSquirrelTraceback(text);
   return text;
 }
 

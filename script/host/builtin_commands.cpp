@@ -16,6 +16,7 @@
 #include "script/core/subroutines.h"
 #include "script/host/command_table.h"
 #include "script/lua/lua_host.h"
+#include "script/squirrel/squirrel_host.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ constexpr CommandEntry kBuiltinCommands[] = {
     textCommand("return", handleReturn),
     textCommand("labelExist", handleLabelExist),
     textCommand("funcLua", handleFuncLua),
-    // funcSqu
+    textCommand("funcSqu", handleFuncSqu),
     {},  // end of the list
 };
 

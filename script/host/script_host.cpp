@@ -139,6 +139,13 @@ void switchHostToOwn() {
   h.hostKind = kHostOwnScript;
 }
 
+void restoreHost(const ScriptHostTable& saved) {
+  if (saved.hostKind == kHostOwnScript)
+    switchHostToOwn();
+  else
+    g_scriptHost = saved;
+}
+
 void parseScriptArgs(ScriptArgs& out, const char* text, size_t length) {
   out.pieces = splitQuoted(text, length, ',');
   out.cells.resize(out.pieces.size());

@@ -74,6 +74,10 @@ std::vector<ScriptArgCell> evalArgPieces(const std::vector<std::string>& pieces)
 // no current VM, host kind 1). The Lua and Squirrel hosts call it when control returns.
 void switchHostToOwn();
 
+// Puts back the accessors saved before a Lua or Squirrel call took over: the own
+// script's through switchHostToOwn, another language's as they were.
+void restoreHost(const ScriptHostTable& saved);
+
 // Answers 1 for any argument: the Lua and Squirrel hosts install it in
 // isIntVariableArg and isStringVariableArg, since they push results instead.
 int acceptAnyVariableArg(void* vm, int i);

@@ -6,6 +6,7 @@
 #include "script/commands/file_commands.h"
 #include "script/lua/lua_host.h"
 #include "script/lua/lua_variable_helpers.h"
+#include "script/squirrel/squirrel_host.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ const OwnHelper kHelpersOnly[] = {
     {"variableExist", cmd_variableExistHelper, 1, 1},
     {"variableErase", cmd_variableEraseHelper, 1, 1},
     {"execLua", cmd_execLua, 0, 1},
-    {"execSqu", nullptr, 0, 1},
+    {"execSqu", cmd_execSqu, 0, 1},
     {"SetRenderTarget2", nullptr, 0, 1},
 };
 

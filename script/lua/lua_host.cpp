@@ -105,13 +105,6 @@ void leaveLua() {
 void requestLuaStateClose() { g_closeRequested = true; }
 bool luaStateCloseRequested() { return g_closeRequested; }
 
-void restoreHost(const ScriptHostTable& saved) {
-  if (saved.hostKind == kHostOwnScript)
-    switchHostToOwn();
-  else
-    g_scriptHost = saved;
-}
-
 void pushLuaCloseMarker(lua_State* L) { lua_pushlightuserdata(L, &g_closeMarker); }
 
 bool isLuaCloseMarker(lua_State* L, int index) {

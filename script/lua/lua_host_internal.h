@@ -12,9 +12,6 @@ void leaveLua();
 void requestLuaStateClose();
 bool luaStateCloseRequested();
 
-// Puts back the accessors that were installed before Lua took over.
-void restoreHost(const ScriptHostTable& saved);
-
 // The error value that unwinds Lua code running in a state that is to be closed; it is
 // never reported.
 void pushLuaCloseMarker(lua_State* L);

@@ -1,0 +1,154 @@
+// Squirrel in a packed game: the own script runs Squirrel files from the data archive,
+// Squirrel calls engine functions (several results as arrays), funcSqu and execSqu call
+// Squirrel functions from the own script and from Lua, and Squirrel failures are reported
+// with the file, the position or the call stack while the script goes on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/game_fixture.h"
+
+namespace {
+
+TEST(SquirrelEndToEnd, ScriptRunsSquirrelFromTheArchiveAndCallsIt) {
+  TestGame game;
+  // Squirrel text is Shift-JIS bytes: "表" (second byte 0x5C) in a literal, and a lead
+  // byte right before a closing quote.
+  const std::string kHyo = "\x95\x5C";
+  ASSERT_TRUE(game.packData({
+      {"squ/main.nut",
+       "function add(a, b) { return a + b; }\n"
+       "function show(x, s) { print(typeof x + \" \" + x + \" \" + s + \" \" + s.len() + \"|\"); }\n"
+       "function greet(s) { return \"hi \" + s; }\n"
+       "local n = getScriptInteger(\"count\");\n"
+       "setScriptInteger(\"count\", n + 1);\n"
+       "setScriptString(\"msg\", \"" + kHyo + "\\n\" + \"a\x82\");\n"
+       "print(\"squirrel sees \" + n + \"\\n\");\n"
+       "local parts = split(\"a,b,c\", \",\");\n"
+       "print(typeof parts + \" \" + parts.len() + \" \" + parts[2] + \"\\n\");\n"
+       "local m = match(\"xyz\", \"z\");\n"
+       "print(m[0] + \" \" + m[1] + \" \" + m[2] + \"\\n\");\n"
+       "local t = getLocalTime();\n"
+       "print(t.len() + \" \" + (t[0] > 2000) + \"\\n\");\n"
+       "print(itos16(255) + \"\\n\");\n"},
+      {"squ/second.nut", "print(\"second sees \" + add(1, 2) + \"\\n\");\n"},
+  }));
+  game.addScript("script/0.txt",
+                 "int count = 4\n"
+                 "string msg\n"
+                 "loadSqu \"squ/main.nut\"\n"
+                 "print %count, \"|\", $msg, \"/\"\n"
+                 "loadSqu \"squ/second.nut\"\n"
+                 "funcSqu add, 1\n"
+                 "funcSqu show, 0\n"
+                 "funcSqu greet, 2\n"
+                 "int r\n"
+                 "add 40, 2, %r\n"
+                 "show 1, \"表ソ\"\n"
+                 "string g\n"
+                 "greet \"bob\", $g\n"
+                 "print %r, \"|\", $g, \"/\"\n"
+                 "end\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            "squirrel sees 4\n"
+            "array 3 c\n"
+            "2 1 z\n"
+            "6 true\n"
+            "FF\n"
+            "5|" + kHyo + "\na\x82/"
+            "second sees 3\n"
+            "float 1 " + toCp932("表ソ") + " 4|"
+            "42|hi bob/");
+  EXPECT_EQ(run.log, "");
+}
+
+TEST(SquirrelEndToEnd, FailuresAreReportedAndTheScriptGoesOn) {
+  TestGame game;
+  ASSERT_TRUE(game.packData({
+      {"squ/syntax.nut", "local x = 1;\nlocal y = = 2;\n"},
+      {"squ/runtime.nut", "print(\"before\\n\");\nlocal t = null;\nlocal y = t.field;\n"},
+      {"squ/types.nut", "loadSqu(12);\nprint(\"went on\\n\");\n"},
+      {"squ/bound.nut", "function broken() { local t = {}; return t.x; }\n"},
+  }));
+  game.addScript("script/0.txt",
+                 "loadSqu \"squ/syntax.nut\"\n"
+                 "print \"a/\"\n"
+                 "loadSqu \"squ/runtime.nut\"\n"
+                 "print \"b/\"\n"
+                 "loadSqu \"squ/types.nut\"\n"
+                 "loadSqu \"squ/bound.nut\"\n"
+                 "funcSqu broken, 0\n"
+                 "broken\n"
+                 "funcSqu missing, 0\n"
+                 "missing\n"
+                 "print \"c/\"\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  // The reports are printed as they are made, and logged with the file and the position.
+  EXPECT_TRUE(contains(run.out, "squ/syntax.nut line = (2) column = (11) : error expression expected\na/before\n"))
+      << run.out;
+  EXPECT_TRUE(contains(run.out, "[this] TABLE\nb/went on\n")) << run.out;
+  EXPECT_TRUE(run.out.size() >= 2 && run.out.substr(run.out.size() - 2) == "c/") << run.out;
+  std::string log;
+  for (char c : fromCp932(run.log))
+    if (c != '\r') log += c;
+  EXPECT_TRUE(contains(log, "squ/syntax.nut を読み込めませんでした\nsqu/syntax.nut line = (2) column = (11) : error expression expected")) << log;
+  EXPECT_TRUE(contains(log, "squ/runtime.nut を実行出来ませんでした\n\nAN ERROR HAS OCCURED [")) << log;
+  EXPECT_TRUE(contains(log, "CALLSTACK\n*FUNCTION [main()] squ/runtime.nut line [3]")) << log;
+  EXPECT_TRUE(contains(log, "3：loadSqu 引数の型が不正です\n\tsqu/types.nut:1: main")) << log;
+  EXPECT_TRUE(contains(log, "sq_call\n\nAN ERROR HAS OCCURED [the index 'x' does not exist]")) << log;
+  EXPECT_TRUE(contains(log, "sq_get\n")) << log;
+}
+
+TEST(SquirrelEndToEnd, LuaAndSquirrelCallEachOther) {
+  TestGame game;
+  ASSERT_TRUE(game.packData({
+      {"both.nut",
+       "function twice(x) { setScriptInteger(\"out\", (x * 2).tointeger()); return \"t\" + x; }\n"
+       "loadLua(\"inner.lua\");\n"
+       "print(\"after lua: \" + execLua(\"fromLua\", \"5, %out\", 1) + \" \" + getScriptInteger(\"out\") + \"\\n\");\n"},
+      {"inner.lua",
+       "function fromLua(n) return n + 1 end\n"
+       "print('lua in squirrel\\n')\n"},
+      {"caller.lua",
+       "local r = execSqu('twice', '21, $s', 2)\n"
+       "print(tostring(r), ' ', getScriptInteger('out'), ' ', getScriptString('s'), ' ', string.upper('ok'), '\\n')\n"
+       "loadSqu('leaf.nut')\n"
+       "print('back in lua ', getScriptInteger('out'), '\\n')\n"},
+      {"leaf.nut", "setScriptInteger(\"out\", 7); print(\"leaf\\n\");\n"},
+  }));
+  game.addScript("script/0.txt",
+                 "int out\n"
+                 "string s\n"
+                 "loadSqu \"both.nut\"\n"
+                 "loadLua \"caller.lua\"\n"
+                 "print %out\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            "lua in squirrel\n"
+            "after lua: 6 6\n"
+            "nil 42 t21 OK\n"
+            "leaf\n"
+            "back in lua 7\n"
+            "7");
+  EXPECT_EQ(run.log, "");
+}
+
+TEST(SquirrelEndToEnd, EndInSquirrelStopsTheRun) {
+  TestGame game;
+  ASSERT_TRUE(game.packData({{"quit.nut", "print(\"q\");\ngetroottable()[\"end\"]();\nprint(\"not reached\");\n"}}));
+  game.addScript("script/0.txt", "loadSqu \"quit.nut\"\nprint \"not reached either\"\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "q");
+  EXPECT_EQ(run.log, "");
+}
+
+}  // namespace
