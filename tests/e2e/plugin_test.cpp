@@ -137,7 +137,7 @@ TEST(PluginEndToEnd, ExecutableExportsExactlyTheList) {
     if (name.size() > 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
     listed.insert(name);
   }
-  EXPECT_EQ(listed.size(), 120u);
+  EXPECT_EQ(listed.size(), 123u);
   for (const char* name : {"getDirectSound", "getVolumeMute", "getSoundFlag", "getSoundMaster", "getSoundMovie",
                            "getSoundBgm", "getSoundSe", "getSoundSysSe", "getSoundVo", "getSoundSysVo", "sd",
                            "sd_stop", "sd_status"})

@@ -4,6 +4,8 @@
 // with the file, the position or the call stack while the script goes on.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "e2e/game_fixture.h"
@@ -148,6 +150,36 @@ TEST(SquirrelEndToEnd, EndInSquirrelStopsTheRun) {
   GameRun run = game.run();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "q");
+  EXPECT_EQ(run.log, "");
+}
+
+// A plug-in that links the Squirrel library adds a function, a constant and classes to
+// the engine's VM through the exports; a wrong argument type raises the parameter error.
+TEST(SquirrelEndToEnd, PluginExtendsTheVm) {
+  TestGame game;
+  const char* build = std::getenv("ENGINE_BUILD_DIR");
+  std::filesystem::create_directories(game.gameFolder() + "/plugin");
+  std::filesystem::copy_file(std::string(build ? build : ".") + "/test-plugins/squirrel_plugin.so",
+                             game.gameFolder() + "/plugin/squirrel_plugin.so");
+  ASSERT_TRUE(game.packData({
+      {"init.nut", "print(\"vm\\n\");\n"},
+      {"use.nut",
+       "print(plug_add(2, 3) + \" \" + PLUG_SEVEN + \" \" + Plug().twice(4) + \" \" + Plug().name() + \"\\n\");\n"
+       "try { Plug().twice(\"a\"); } catch (e) { print(e + \"\\n\"); }\n"
+       "print(typeof Empty() + \"\\n\");\n"},
+  }));
+  game.addScript("script/0.txt",
+                 "loadSqu \"init.nut\"\n"
+                 "loadLibrary \"squirrel_plugin.dll\"\n"
+                 "loadSqu \"use.nut\"\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            "vm\n"
+            "5 7 8 plug\n"
+            "parameter 1 has an invalid type 'string' ; expected: 'integer'\n"
+            "instance\n");
   EXPECT_EQ(run.log, "");
 }
 
