@@ -7,6 +7,8 @@
 #include "device_fixture.h"
 #include "graphics/device_messages.h"
 #include "script/lua/lua_host.h"
+#include "script/squirrel/squirrel_host.h"
+#include "squirrel.h"
 #include "script/host/script_host.h"
 
 namespace {
@@ -312,6 +314,18 @@ TEST_F(DeviceFakeTest, PluginsAreCalledWithLuaAsTheHostWhenAStateExists) {
   EXPECT_EQ(g_hostDuringNotice, kHostLua);
   EXPECT_EQ(g_scriptHost.hostKind, kHostLua);
   switchHostToOwn();
+}
+
+TEST_F(DeviceFakeTest, PluginsAreCalledWithSquirrelAsTheHostWhenAVmExists) {
+  ASSERT_NE(ensureSquirrelVm(), nullptr);
+  switchHostToOwn();
+  g_pluginDeviceEntries.push_back({[] { g_hostDuringNotice = g_scriptHost.hostKind; }, nullptr});
+  g_hostDuringNotice = 0;
+  ASSERT_EQ(createBoth(), 1);
+  EXPECT_EQ(g_hostDuringNotice, kHostSquirrel);
+  EXPECT_EQ(g_scriptHost.hostKind, kHostOwnScript);
+  sq_close(g_pSquirrelVM);
+  g_pSquirrelVM = nullptr;
 }
 
 TEST_F(DeviceFakeTest, FailedResetReportsAndEndsTheRun) {
