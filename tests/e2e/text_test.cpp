@@ -40,11 +40,12 @@ Rgb at(const std::string& rgb, int x, int y) {
 }
 
 // Runs a game that draws the body once and saves "o.png" (flag 8: no 16:9 crop).
-GameRun drawGame(TestGame& game, const std::string& body, const std::vector<std::string>& args = {}) {
+GameRun drawGame(TestGame& game, const std::string& body, const std::vector<std::string>& args = {},
+                 const std::string& settings = "VSyncWait=0") {
   game.addScript("script/0.txt", "screen 800, 600, 800, 10\nsetMessCreate 64, 32\n" + body +
                                      "draw\nsetScreenShot 800, 600\nsaveScreenShot \"o.png\", 1, 24, 9, 0\nend\n");
   EXPECT_TRUE(game.pack());
-  setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
+  setenv("ENGINE_TEST_SETTINGS", settings.c_str(), 1);
   GameRun run = game.run(args);
   unsetenv("ENGINE_TEST_SETTINGS");
   return run;
@@ -123,28 +124,34 @@ TEST(TextEndToEnd, SmoothWhiteTextEqualsFreeTypeCoverage) {
 }
 
 TEST(TextEndToEnd, OutlinedTextShowsOnlyBlackRedAndBlueWithTheInkInPlace) {
-  TestGame game;
-  GameRun run = drawGame(game, "ssp_set \"ＭＳ ゴシック\", 26, 4, 0xFF0000, 0xFF0000, 0x0000FF\nssp 5, \"Ab\", 0\n");
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  const std::string rgb = pixelsOf(game.gameFolder() + "/o.png");
-  ASSERT_FALSE(rgb.empty());
-  const Reference ref = renderReference("Ab", 26, 1, true);
-  ASSERT_TRUE(ref.ok);
-  std::set<std::tuple<int, int, int>> colours;
-  int wrongBody = 0, body = 0, edge = 0;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      const Rgb p = at(rgb, x, y);
-      colours.insert({p.r, p.g, p.b});
-      const bool red = p.r == 255 && p.g == 0 && p.b == 0;
-      wrongBody += red != (ref.coverage[size_t(y * kW + x)] > 0);
-      body += red;
-      edge += p.b == 255;
-    }
-  EXPECT_EQ(colours, (std::set<std::tuple<int, int, int>>{{0, 0, 0}, {255, 0, 0}, {0, 0, 255}}));
-  EXPECT_GT(body, 50);
-  EXPECT_GT(edge, body);
-  EXPECT_EQ(wrongBody, 0);
+  for (const char* colorMode : {"0", "1"}) {  // 32-bit and 16-bit glyph textures
+    SCOPED_TRACE(colorMode);
+    TestGame game;
+    GameRun run = drawGame(game, "ssp_set \"ＭＳ ゴシック\", 26, 4, 0xFF0000, 0xFF0000, 0x0000FF\nssp 5, \"Ab\", 0\n", {},
+                           std::string("VSyncWait=0;ColorMode=") + colorMode);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string rgb = pixelsOf(game.gameFolder() + "/o.png");
+    ASSERT_FALSE(rgb.empty());
+    const Reference ref = renderReference("Ab", 26, 1, true);
+    ASSERT_TRUE(ref.ok);
+    // A 16-bit canvas reads back full channels as 248 (5 bits shifted up).
+    const int full = colorMode[0] == '1' ? 248 : 255;
+    std::set<std::tuple<int, int, int>> colours;
+    int wrongBody = 0, body = 0, edge = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const Rgb p = at(rgb, x, y);
+        colours.insert({p.r, p.g, p.b});
+        const bool red = p.r == full && p.g == 0 && p.b == 0;
+        wrongBody += red != (ref.coverage[size_t(y * kW + x)] > 0);
+        body += red;
+        edge += p.b == full;
+      }
+    EXPECT_EQ(colours, (std::set<std::tuple<int, int, int>>{{0, 0, 0}, {full, 0, 0}, {0, 0, full}}));
+    EXPECT_GT(body, 50);
+    EXPECT_GT(edge, body);
+    EXPECT_EQ(wrongBody, 0);
+  }
 }
 
 // fontconfig's own listing of the families covering lang, by the rules of the face list.
