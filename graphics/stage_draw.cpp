@@ -199,9 +199,10 @@ void drawGroupTextures(int mode, GpuSurface** target) {
 void drawStage(int mode, GpuSurface** target) {
   setSamplersLinear();
   drawGroupTextures(mode, target);
-  auto stage = g_spriteOrder.find(0);
-  if (stage == g_spriteOrder.end()) return;
-  const SpriteOrderMap& order = stage->second;
+  static const SpriteOrderMap kNoSprites;
+  const auto stage = g_spriteOrder.find(0);
+  // Without any sprite the message text is still drawn.
+  const SpriteOrderMap& order = stage == g_spriteOrder.end() ? kNoSprites : stage->second;
   const auto negative = order.upper_bound(0);  // first key below 0
   const float halfW = static_cast<float>(g_canvasHalfW), halfH = static_cast<float>(g_canvasHalfH);
   drawSpriteRange(mode, order.begin(), negative, halfW, halfH, g_canvasAspect);

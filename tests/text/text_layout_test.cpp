@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "graphics/stage_draw.h"
+#include "graphics/text_hooks.h"
 #include "platform/clock.h"
+#include "platform/gpu_fake.h"
+#include "shell/reading_modes.h"
 #include "persist/settings_defaults.h"
 #include "text_fixture.h"
 
@@ -120,6 +124,27 @@ TEST_F(TextLayoutTest, FadeInOver256Milliseconds) {
   EXPECT_EQ(t.pTime[1], 1300u);
   EXPECT_EQ(t.pVertex[2][0].color, 0x00FFFFFFu);
   clockUseTestTime(false);
+}
+
+TEST_F(TextLayoutTest, StageDrawShowsTheRevealedGlyphsWhenTheWindowShowsText) {
+  installTextHooks();
+  CString& t = message(1);
+  for (int k = 0; k < 3; ++k) t.AddChar(k * 26, 0, 0x82, 0xA0);
+  t.UpdateFade(2);
+  auto draws = [] {
+    GpuSurface* target = g_pBackSurface;
+    gpuStartRecording();
+    drawStage(0, &target);
+    const size_t n = gpuRecordedCallsStartingWith("DrawPrimitiveUP").size();
+    gpuStopRecording();
+    return n;
+  };
+  g_messWindowVisible = 0;
+  EXPECT_EQ(draws(), 0u);
+  g_messWindowVisible = 2;
+  EXPECT_EQ(draws(), 2u);  // the two shown glyphs, none of the ruby
+  g_messWindowVisible = 0;
+  g_textHooks = kDefaultTextHooks;
 }
 
 TEST_F(TextLayoutTest, RubyCentredOverEachBaseOrSpreadOverTheGroup) {
