@@ -224,6 +224,9 @@ void releaseShader(GpuPixelShader* s) {
 GpuResult clear(GpuDevice* d, const GpuRect& r, uint32_t, uint32_t color) {
   GpuTexture* t = d->renderTarget->texture;
   const uint32_t stored = targetHasAlpha(t) ? color : color | 0xFF000000u;
+  // A target all of that colour already (or about to be, by its first clear) stays as it
+  // is. A clear of part of a target costs the driver a program, as a draw does.
+  if (t->uniform && t->uniformColor == stored) return kGpuOk;
   if (coversWhole(r, t)) {
     t->clearPending = false;
     t->uniform = true;

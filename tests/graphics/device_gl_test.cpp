@@ -205,6 +205,7 @@ TEST_F(DeviceGlTest, PlainQuadOfAOneColourTargetFillsAsTheDrawWould) {
     bool fan;
     uint32_t cull, colorOp, alphaOp;
     GpuFormat format;
+    uint32_t background = 0x40102030u;
   } cases[] = {
       {4, 2, 20, 10, false, kGpuCullCcw, kGpuTopModulate, kGpuTopSelectArg1, kGpuFmtX8R8G8B8},
       {4, 2, 20, 10, false, kGpuCullCcw, kGpuTopModulate, kGpuTopSelectArg1, kGpuFmtA8R8G8B8},
@@ -212,6 +213,9 @@ TEST_F(DeviceGlTest, PlainQuadOfAOneColourTargetFillsAsTheDrawWould) {
       {20, 10, 4, 2, false, kGpuCullCcw, kGpuTopModulate, kGpuTopSelectArg1, kGpuFmtA8R8G8B8},  // mirrored
       {4, 2, 20, 10, false, kGpuCullCw, kGpuTopModulate, kGpuTopSelectArg1, kGpuFmtX8R8G8B8},   // culled
       {4.25f, 2, 20, 10, false, kGpuCullNone, kGpuTopModulate, kGpuTopSelectArg1, kGpuFmtX8R8G8B8},
+      // Filled with the colour it already holds.
+      {4, 2, 20, 10, false, kGpuCullCcw, kGpuTopModulate, kGpuTopSelectArg1, kGpuFmtA8R8G8B8, 0x80336699u},
+      {4, 2, 20, 10, false, kGpuCullCcw, kGpuTopModulate, kGpuTopSelectArg1, kGpuFmtX8R8G8B8, 0x00336699u},
   };
   GpuSurface* source = nullptr;
   GpuTexture* sourceTexture = target(kGpuFmtA8R8G8B8, 16, 8, &source);
@@ -223,7 +227,7 @@ TEST_F(DeviceGlTest, PlainQuadOfAOneColourTargetFillsAsTheDrawWould) {
       GpuSurface* surface = nullptr;
       GpuTexture* out = target(c.format, 32, 24, &surface);
       ASSERT_EQ(gpuSetRenderTarget(g_pDevice, 0, surface), kGpuOk);
-      ASSERT_EQ(gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0x40102030u, 1.0f), kGpuOk);
+      ASSERT_EQ(gpuClear(g_pDevice, nullptr, kGpuClearTarget, c.background, 1.0f), kGpuOk);
       gpuSetRenderState(g_pDevice, kGpuRsAlphaBlendEnable, 0);
       gpuSetRenderState(g_pDevice, kGpuRsCullMode, c.cull);
       gpuSetTextureStageState(g_pDevice, 0, kGpuTssColorOp, c.colorOp);
