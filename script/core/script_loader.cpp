@@ -48,7 +48,11 @@ int readScript(uint64_t key, std::vector<ScriptLine>& lines) {
     return 0;
   }
   const ArchiveEntry& entry = it->second;
-  FILE* f = openHostFile(entry.archivePath, "rb");
+  if (entry.unpackedSize > kScriptMaxBytes) {
+    errord(ulltos32(key) + kScriptTooLarge, 1);
+    return 0;
+  }
+  FILE* f = openRegularFile(entry.archivePath);
   if (!f) {
     errord(std::string("readScript ") + entry.archivePath + " " + std::strerror(errno), 1);
     return 0;
@@ -101,7 +105,10 @@ int readScript(uint64_t key, std::vector<ScriptLine>& lines) {
   }
   block.reset();
   std::snprintf(currentCommandName, sizeof currentCommandName, "%s", ulltos32(key).c_str());
-  tokenizeScriptText(buffer, static_cast<int>(length), lines);
+  if (!tokenizeScriptText(buffer, static_cast<int>(length), lines)) {
+    errord(ulltos32(key) + kScriptTooLarge, 1);
+    return 0;
+  }
   return 1;
 }
 

@@ -1,6 +1,8 @@
 // Cutting script text into lines and statements.
 #include "script/core/tokenizer.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 #include "runtime/crc.h"
@@ -66,9 +68,13 @@ void registerRoutineName(const char* rest, int length) {
   g_userFunctionNames.insert(crc32_hash2(rest + b, static_cast<unsigned>(e - b)));
 }
 
-void tokenizeStatement(ScriptLine& out, const char* p, int c) {
+// Cuts one statement into out; false when that would take more than budget pieces (what
+// is left of it is kept in budget).
+bool tokenizeStatement(ScriptLine& out, const char* p, int c, size_t& budget) {
   bool first = true;
   while (true) {
+    if (budget < 2) return false;  // every step adds a name and what follows it
+    budget -= 2;
     int n = 0;
     if (c > 0) {
       if (first) n = 1;
@@ -93,40 +99,67 @@ void tokenizeStatement(ScriptLine& out, const char* p, int c) {
       else if (name == "defsub")
         registerRoutineName(rest, restLength);
       out.emplace_back(rest, restLength);
-      return;
+      return true;
     }
-    if (skip >= restLength) return;
+    if (skip >= restLength) return true;
     p = rest + skip;
     c = restLength - skip;
     while (c > 0 && isScriptBlank(static_cast<unsigned char>(*p))) {
       ++p;
       --c;
     }
-    if (c <= 0) return;
+    if (c <= 0) return true;
     first = false;
   }
+}
+
+// tokenizeScriptLine within a budget of pieces: false, with out partly filled, when the
+// line needs more. The statements are counted by their separators before they are cut out.
+bool tokenizeLineWithin(ScriptLine& out, const char* line, int length, size_t& budget) {
+  if (length <= 0 || !isStatementStart(static_cast<unsigned char>(line[0]))) {
+    if (budget == 0) return false;
+    --budget;
+    out.emplace_back(line, length > 0 ? length : 0);
+    return true;
+  }
+  if (static_cast<size_t>(std::count(line, line + length, ':')) >= budget) return false;
+  for (const std::string& statement : splitQuotedToComment(line, length, ':')) {
+    if (statement.empty()) continue;
+    if (!tokenizeStatement(out, statement.data(), static_cast<int>(statement.size()), budget)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 void tokenizeScriptLine(ScriptLine& out, const char* line, int length, int) {
-  if (length <= 0 || !isStatementStart(static_cast<unsigned char>(line[0]))) {
-    out.emplace_back(line, length > 0 ? length : 0);
-    return;
-  }
-  for (const std::string& statement : splitQuotedToComment(line, length, ':')) {
-    if (statement.empty()) continue;
-    tokenizeStatement(out, statement.data(), static_cast<int>(statement.size()));
-  }
+  size_t unbounded = SIZE_MAX;
+  tokenizeLineWithin(out, line, length, unbounded);
 }
 
-void tokenizeScriptText(const char* text, int length, std::vector<ScriptLine>& lines) {
+int tokenizeScriptText(const char* text, int length, std::vector<ScriptLine>& lines, size_t maxLines,
+                       size_t maxPieces) {
+  struct Cut {
+    std::vector<ScriptLine>& lines;
+    size_t first;     // lines already there
+    size_t maxLines;
+    size_t budget;    // pieces still allowed
+    bool over;
+  } cut{lines, lines.size(), maxLines, maxPieces, false};
   splitScriptLines(
       text, length,
-      [](void* context, const char* line, int lineLength, int lineNumber) {
-        auto& out = *static_cast<std::vector<ScriptLine>*>(context);
-        out.emplace_back();
-        tokenizeScriptLine(out.back(), line, lineLength, lineNumber);
+      [](void* context, const char* line, int lineLength, int) {
+        Cut& c = *static_cast<Cut*>(context);
+        if (c.over) return;
+        if (c.lines.size() - c.first >= c.maxLines) {
+          c.over = true;
+          return;
+        }
+        c.lines.emplace_back();
+        if (!tokenizeLineWithin(c.lines.back(), line, lineLength, c.budget)) c.over = true;
       },
-      &lines);
+      &cut);
+  if (!cut.over) return 1;
+  lines.resize(cut.first);
+  return 0;
 }

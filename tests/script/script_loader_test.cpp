@@ -197,4 +197,26 @@ TEST_F(ScriptLoader, CorruptArchivesAreReported) {
   }
 }
 
+// A small packed script that would unpack or cut into more than any game needs is refused
+// with a report before it takes the memory (the tokenizer's tests cover the other bounds).
+TEST_F(ScriptLoader, ScriptsBeyondTheBoundsAreRefused) {
+  const uint64_t key = scriptKey("script/0.txt");
+  const struct {
+    const char* what;
+    Entry entry;
+  } cases[] = {
+      // The data need not inflate: the size in the index is refused before it is read.
+      {"unpacked size over the bound", Entry{key, std::string(70000, 'z'), kScriptMaxBytes + 1}},
+      {"one line too many", scriptEntry("script/0.txt", std::string(kScriptMaxLines + 1, '\n'))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    std::filesystem::remove(folder_ + "/Information.txt");
+    write("scripC.dat", buildArchive({c.entry}, false));
+    EXPECT_EQ(loadScriptArchives(1), 0);
+    EXPECT_NE(log().find(ulltos32(key) + kScriptTooLarge), std::string::npos) << log();
+  }
+}
+
 }  // namespace

@@ -94,4 +94,30 @@ TEST(Tokenizer, SplitLines) {
   for (const auto& c : cases) EXPECT_EQ(splitLines(c.text), c.lines) << c.text;
 }
 
+// A text past the line or piece bound adds nothing; one at the bounds is cut whole. Each
+// line is one piece or more, each statement two (a name and what follows it).
+TEST(Tokenizer, TextsPastTheBoundsAreRefusedWhole) {
+  const struct {
+    const char* what;
+    std::string text;
+    int result;
+    size_t lines;  // lines added
+  } cases[] = {
+      {"lines at the bound", "\n\n\n\n", 1, 4},
+      {"a trailing line past it", "\n\n\n\nxx", 0},
+      {"pieces at the bound", "a:b:c:d:e:f\n", 1, 1},
+      {"statements past it", "a:b:c:d:e:f:g\n", 0},
+      {"a chain of conditions past it", "if(1) if(1) if(1) if(1) if(1) if(1) if(1)\n", 0},
+      {"separators past it, even empty", "a" + std::string(12, ':') + "\n", 0},
+      {"pieces over two lines", "a:b:c\nd:e:f:g\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ScriptLine> lines = {{"kept"}};
+    EXPECT_EQ(tokenizeScriptText(c.text.data(), static_cast<int>(c.text.size()), lines, 4, 12), c.result);
+    EXPECT_EQ(lines.size(), 1 + c.lines);
+    EXPECT_EQ(lines[0], ScriptLine{"kept"});
+  }
+}
+
 }  // namespace
