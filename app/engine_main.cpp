@@ -2,9 +2,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "runtime/log.h"
+#include "runtime/messages.h"
 #include "script/core/line_loop.h"
 #include "shell/shell.h"
 #include "app/startup.h"
@@ -15,7 +19,20 @@ constexpr char kVersionLine[] = "Amberlight Corvina Chapter engine 0.1\n";
 
 }  // namespace
 
+int runReportingOutOfMemory(int (*run)()) {
+  try {
+    run();
+    return 1;
+  } catch (const std::bad_alloc&) {
+    reportError(kOutOfMemory);
+    return 0;
+  }
+}
+
 int engineMain(int argc, char** argv) {
+  // A write past the file-size limit then fails with EFBIG like any other failed write,
+  // is reported and keeps the old file, instead of killing the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   g_commandLine.clear();
   for (int i = 0; i < argc; ++i) {
     if (i > 0 && std::strcmp(argv[i], "--version") == 0) {
@@ -34,8 +51,8 @@ int engineMain(int argc, char** argv) {
     if (std::strcmp(argv[i], "LC=0") == 0) g_useLocalLanguage = 0;
     g_commandLine.emplace_back(argv[i]);
   }
-  runScriptEngine();
+  const int finished = runReportingOutOfMemory(runScriptEngine);
   destroyWindows();
   std::fflush(stdout);
-  return 0;
+  return finished ? 0 : 1;
 }

@@ -2,6 +2,9 @@
 #pragma once
 // Process entry (main calls it): options, language flag, the engine run. Returns the exit code.
 int engineMain(int argc, char** argv);
+// Calls run; an allocation that fails anywhere below it ends the run with a report
+// instead of an abort. 1 when run returned, 0 after such a failure.
+int runReportingOutOfMemory(int (*run)());
 // One-time start-up: archives, commands, the script index and the two resident scripts.
 // 0 when the engine cannot run (already reported).
 int startScriptEngine();

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 
+#include "app/startup.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
 #include "script/host/command_table.h"
@@ -128,6 +130,16 @@ TEST_F(ErrorReportTest, LuaLocationNamesChunksRelativeToTheGameFolder) {
   ASSERT_EQ(status, 0);
   EXPECT_EQ(g_luaLocation, std::string("2") + kFullWidthColon +
                                "execLua bad\n\tlua/a.lua:2: inner\n\tlua/a.lua:4: main");
+}
+
+// An allocation that fails anywhere in the run ends it with a report, not an abort.
+TEST_F(ErrorReportTest, OutOfMemoryEndsTheRunWithAReport) {
+  EXPECT_EQ(runReportingOutOfMemory([] { return 0; }), 1);
+  EXPECT_EQ(slurp(dir_ + "Information.txt"), "");
+  EXPECT_EQ(runReportingOutOfMemory([]() -> int { throw std::bad_alloc(); }), 0);
+  EXPECT_EQ(runReportingOutOfMemory([]() -> int { throw std::bad_array_new_length(); }), 0);
+  const std::string twice = std::string(kOutOfMemory) + "\r\n" + kOutOfMemory + "\r\n";
+  EXPECT_EQ(slurp(dir_ + "Information.txt"), twice);
 }
 
 }  // namespace
