@@ -77,9 +77,25 @@ int hostPathKind(const std::string& path) {
   return S_ISDIR(st.st_mode) ? 1 : 0;
 }
 
-int hostIsRegularFile(const std::string& path) {
+FILE* hostOpenRegularFile(const std::string& path) {
+  // O_NONBLOCK so that opening a FIFO does not wait for a writer; reads block as usual.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
   struct stat st;
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+  int error = 0;
+  if (fstat(fd, &st) != 0)
+    error = errno;
+  else if (!S_ISREG(st.st_mode))
+    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    error = errno;
+  FILE* f = error ? nullptr : fdopen(fd, "rb");
+  if (!f) {
+    if (!error) error = errno;
+    close(fd);
+    errno = error;
+  }
+  return f;
 }
 
 int hostMakeFolder(const std::string& path) {

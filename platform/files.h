@@ -12,8 +12,10 @@
 std::string hostResolvePath(const std::string& path);
 
 int hostPathKind(const std::string& path);  // -1 missing, 1 folder, 0 anything else
-// 1 for a regular file (links followed); devices, FIFOs and sockets give 0.
-int hostIsRegularFile(const std::string& path);
+// Opens a regular file (links followed) for reading ("rb"). Anything else gives null
+// without waiting (a FIFO with no writer included): errno EISDIR for a folder, EINVAL for
+// a FIFO, device or socket, or the error of the open.
+FILE* hostOpenRegularFile(const std::string& path);
 int hostMakeFolder(const std::string& path);  // 1 created or already a folder
 int hostRemoveFile(const std::string& path);  // 1 when a non-folder entry was removed
 // Renames without replacing an existing target (RENAME_NOREPLACE); 1 on success.

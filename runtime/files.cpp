@@ -157,17 +157,31 @@ std::string toCodePagePath(const std::string& hostPath) {
   return codePageName(hostPath, name) ? name : std::string();
 }
 
-FILE* openHostFile(const char* path, const char* mode) {
-  std::string host;
+namespace {
+
+// The host form of a path about to be opened; false with errno set when there is none.
+bool hostPathToOpen(const char* path, std::string& host) {
   if (!path || !*path) {
     errno = ENOENT;
-    return nullptr;
+    return false;
   }
   if (!hostPathOf(path, host)) {
     errno = EILSEQ;
-    return nullptr;
+    return false;
   }
-  return std::fopen(host.c_str(), mode);
+  return true;
+}
+
+}  // namespace
+
+FILE* openHostFile(const char* path, const char* mode) {
+  std::string host;
+  return hostPathToOpen(path, host) ? std::fopen(host.c_str(), mode) : nullptr;
+}
+
+FILE* openRegularFile(const char* path) {
+  std::string host;
+  return hostPathToOpen(path, host) ? hostOpenRegularFile(host) : nullptr;
 }
 
 int getPathKind(const char* path) {

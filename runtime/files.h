@@ -14,6 +14,9 @@ std::string toHostPath(const char* path);
 std::string toCodePagePath(const std::string& hostPath);
 // Opens a code-page path with a C library mode ("rb", "wb", "ab" ...).
 FILE* openHostFile(const char* path, const char* mode);
+// Opens a code-page path for reading ("rb") only when it is a regular file: a folder,
+// FIFO or device gives null at once (errno EISDIR or EINVAL).
+FILE* openRegularFile(const char* path);
 
 int getPathKind(const char* path);  // -1 missing, 1 folder, 0 file
 int ensureFolder(const char* path);

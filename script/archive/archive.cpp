@@ -85,10 +85,15 @@ char* getWorkBuffer(uint32_t size) {
 }
 
 int readArchiveIndexFile(const char* path, ArchiveIndex& index) {
-  FILE* f = openHostFile(path, "rb");
-  if (!f) return 0;
+  // Only a regular file is an archive: a FIFO would block start-up and a device would
+  // never end. A folder of that name is no archive either, and needs no report.
+  FILE* f = openRegularFile(path);
+  if (!f) {
+    if (errno == EINVAL) errord(std::string(path) + kNotRegularFile, 1);
+    return 0;
+  }
   long long fileSize = streamSize(f);
-  if (fileSize < 0) {  // a folder of that name does not open as an archive
+  if (fileSize < 0) {
     std::fclose(f);
     return 0;
   }
@@ -167,7 +172,7 @@ FILE* openFile(const char* name, uint32_t& size, uint64_t& key) {
     auto it = g_dataFileIndex.find(key);
     if (it != g_dataFileIndex.end()) {
       const ArchiveEntry& entry = it->second;
-      FILE* f = openHostFile(entry.archivePath, "rb");
+      FILE* f = openRegularFile(entry.archivePath);
       if (!f) {
         int error = errno;
         errorc(std::string(name) + " " + systemError(error) + "(openFile1)", 1);
@@ -195,7 +200,7 @@ FILE* openFile(const char* name, uint32_t& size, uint64_t& key) {
   }
   std::string path;
   makeFullPath(path, name, g_gameFolder);
-  FILE* f = openHostFile(path.c_str(), "rb");
+  FILE* f = openRegularFile(path.c_str());
   long long length = f ? streamSize(f) : -1;
   if (!f || length < 0) {
     int error = f ? EISDIR : errno;
