@@ -1,6 +1,7 @@
 // Display geometry: window-size presets, canvas, monitor rectangles and the frame period.
 #include "shell/display_modes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
@@ -116,7 +117,8 @@ void updateCanvasGeometry(int gameW, int gameH, int forceAspect) {
     std::snprintf(p.label + used, sizeof p.label - used, "%s", magnification);
   }
 
-  if (g_screenAspect2 && g_screenAspect) gameH = gameW * 3 / 4;
+  // A game one pixel wide is still one pixel high in 4:3.
+  if (g_screenAspect2 && g_screenAspect) gameH = std::max(1, gameW * 3 / 4);
   g_gameSize[0] = gameW;
   g_gameSize[1] = gameH;
   g_canvasWidth = static_cast<int>(static_cast<float>(gameW) * g_screenScale + 0.5f);
@@ -305,7 +307,7 @@ void changeScreenAspect(int aspect) {
   if (windowMaximised()) g_windowWidth = fourThree ? g_windowHeight * 4 / 3 : g_windowHeight * 16 / 9;
   else g_windowHeight = fourThree ? g_windowWidth * 3 / 4 : g_windowWidth * 9 / 16;
   const int gameW = g_gameSize[0];
-  const int gameH = fourThree ? gameW * 3 / 4 : gameW * 9 / 16;
+  const int gameH = std::max(1, fourThree ? gameW * 3 / 4 : gameW * 9 / 16);
   updateCanvasGeometry(gameW, gameH, 0);
   markAllSpritesDirty();  // every sprite is placed again on the new canvas
   applyScreenMode(g_interpolation == 0 ? 1 : 0, 0, 0);
