@@ -1,7 +1,10 @@
 // Hostile or careless game data in the engine binary: each case runs to a clear report (or
 // a sound result) without losing a file, crashing, hanging or growing without bound.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -32,6 +35,66 @@ TEST(HostileInputGame, PathsKeepEveryCharacterOrFail) {
   EXPECT_FALSE(fs::exists(game.gameFolder() + "/keepｱ.txt"));
   EXPECT_EQ(game.readFile("saveｱｲ.dat"), "line\r\n");
   EXPECT_NE(run.log.find("bad\xFD.x" + toCp932(" は変換できない文字を含むパスです")), std::string::npos) << run.log;
+}
+
+// A data archive that is no regular file (a FIFO with no writer, an endless device) is
+// reported and skipped at start-up instead of blocking it or reading without end; so is a
+// numbered script archive.
+TEST(HostileInputGame, ArchivesThatAreNoRegularFilesAreSkipped) {
+  for (const char* kind : {"fifo", "device"}) {
+    SCOPED_TRACE(kind);
+    TestGame game;
+    game.addScript("script/0.txt", "existFile 'loose.txt', %1:print %1\nend\n");
+    game.addFile("loose.txt", "x");
+    ASSERT_TRUE(game.pack());
+    for (const char* name : {"arc0.dat", "script1.dat"}) {
+      const std::string path = game.gameFolder() + "/" + name;
+      if (std::string(kind) == "fifo")
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+      else
+        fs::create_symlink("/dev/zero", path);
+    }
+    GameRun run = game.run();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "1");
+    for (const char* name : {"arc0.dat", "script1.dat"})
+      EXPECT_NE(run.log.find(name + toCp932(" は通常のファイルではありません")), std::string::npos) << run.log;
+  }
+}
+
+// Under a file-size limit a saveFile that cannot be written whole is a reported failure:
+// the run goes on, the old file stays and no temporary file is left.
+TEST(HostileInputGame, SaveFilePastTheFileSizeLimitKeepsTheOldFile) {
+  TestGame game;
+  game.addFile("keep.dat", "old");
+  game.addScript("script/0.txt", "saveFile 'keep.dat', 0, '" + std::string(4000, 'x') + "'\nprint 'on'\nend\n");
+  ASSERT_TRUE(game.pack());
+  // The shell sets the limit (512-byte blocks) for the engine alone; SIGXFSZ keeps its
+  // default action, so only the engine's own handling keeps it alive.
+  const std::string out = game.root() + "/engine.out", err = game.root() + "/engine.err";
+  const int status = runProgram("/bin/sh", {"-c", "ulimit -f 2 && exec \"$0\"", TestGame::engineBinary()},
+                                game.gameFolder(), out, err);
+  EXPECT_EQ(status, 0) << readWholeFile(err);
+  EXPECT_EQ(readWholeFile(out), "on");
+  EXPECT_EQ(game.readFile("keep.dat"), "old");
+  for (const auto& entry : fs::directory_iterator(game.gameFolder()))
+    EXPECT_EQ(entry.path().filename().string().find(".save-"), std::string::npos) << entry.path();
+  EXPECT_NE(game.readFile("Information.txt").find("keep.dat " + std::string(std::strerror(EFBIG))), std::string::npos)
+      << game.readFile("Information.txt");
+}
+
+// The smallest game size, in either aspect and switched to the other, still gets a canvas.
+TEST(HostileInputGame, TheSmallestScreenRuns) {
+  for (const std::string aspects : {"01", "10"}) {
+    SCOPED_TRACE(aspects);
+    TestGame game;
+    game.addScript("script/0.txt", "setScreenAspect " + aspects.substr(0, 1) + "\nscreen 1, 1, 1, 2\nsetScreenAspect " +
+                                       aspects.substr(1) + "\nprint 'on'\nend\n");
+    ASSERT_TRUE(game.pack());
+    GameRun run = game.run();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "on") << run.err;
+  }
 }
 
 }  // namespace
