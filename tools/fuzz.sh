@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (not part of the normal build): the image readers
 # (tlg, tga, png, jpeg, bmp), the Squirrel compiler and VM (squirrel), the Lua source filter
-# (lua_filter), the archive index (archive_index) and data files as loadFile reads them
-# (data_file). With a target name and a time, runs one:
+# (lua_filter), script text (script), the archive index (archive_index) and data files as
+# loadFile reads them (data_file). With a target name and a time, runs one:
 #   tools/fuzz.sh                 build all targets into build/fuzz
 #   tools/fuzz.sh tlg 300         build, then fuzz the TLG reader for 300 seconds
 set -euo pipefail
@@ -48,6 +48,26 @@ mkdir -p "$out/corpus_squirrel"
 cp "$root"/tests/squirrel/conformance/*.nut "$out/corpus_squirrel/"
 "$cxx" "${flags[@]}" -fsanitize=fuzzer,address "$root/tests/fuzz/fuzz_lua_filter.cpp" "$root/script/lua/lua_source_filter.cpp" \
   -o "$out/fuzz_lua_filter"
+# Script text: the tokenizer, the label scan and the expression evaluator, with the table
+# and calls of the line loop stubbed (tests/fuzz/script_stubs.cpp). Their message units hold
+# only strings and are compiled by g++, since clang has no -fexec-charset=CP932.
+script_objs=("${objs[@]}")
+for u in script/core/tokenizer.cpp script/core/labels.cpp script/core/expression.cpp script/core/variables.cpp \
+         runtime/keyvalue.cpp tests/fuzz/script_stubs.cpp; do
+  o="$out/obj/$(echo "$u" | tr / _).o"
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address -c "$root/$u" -o "$o"
+  script_objs+=("$o")
+done
+for u in script/core/script_cp932.cpp script/host/script_host_cp932.cpp; do
+  o="$out/obj/$(echo "$u" | tr / _).o"
+  "${CXX_CP932:-g++}" -std=c++20 -O1 -finput-charset=UTF-8 -fexec-charset=CP932 -I"$root" -c "$root/$u" -o "$o"
+  script_objs+=("$o")
+done
+"$cxx" "${flags[@]}" -fsanitize=fuzzer,address "$root/tests/fuzz/fuzz_script.cpp" "${script_objs[@]}" "${libs[@]}" \
+  -o "$out/fuzz_script"
+mkdir -p "$out/corpus_script"
+cp "$root/demo/game/scripts/script/0.txt" "$out/corpus_script/demo.txt"
+cp "$root/demo/game/scripts-en/script/0.txt" "$out/corpus_script/demo-en.txt"
 # The archive index and compressed data files: their readers with the runtime units they
 # use; the report functions behind them are dropped (tests/fuzz/report_stubs.cpp).
 readers=(script/archive/data_files.cpp runtime/safe_write.cpp)

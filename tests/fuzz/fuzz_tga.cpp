@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 24)) return 0;
   int width = 0, height = 0, bits = 0;
   loadHeader(data, int(size), &width, &height, &bits);
-  if (int64_t(width) * int64_t(height) > (int64_t(1) << 22)) return 0;
+  // Larger pictures take the same paths and only measure the allocator and memset.
+  if (int64_t(width) * int64_t(height) > (int64_t(1) << 14)) return 0;
   Image* image = loadImage(data, int(size));
   freeImage(&image);
   if (width > 0 && height > 0) {

@@ -9,8 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 24)) return 0;
   int width = 0, height = 0, bits = 0;
   loadHeader(data, int(size), &width, &height, &bits);
-  // Pictures beyond 16 megapixels only measure the allocator.
-  if (int64_t(width) * int64_t(height) > (int64_t(1) << 24)) return 0;
+  // Larger pictures take the same paths and only measure the allocator and memset.
+  if (int64_t(width) * int64_t(height) > (int64_t(1) << 14)) return 0;
   // Rotate through the portable kernels, the SSE2 selection and the AVX2/BMI2 variants.
   initTlgKernels();
   if (size % 3) selectTlgKernels();
