@@ -42,8 +42,7 @@ constexpr uint32_t kSpriteTrimVertical = 0x080;   // trimming mask 3
 constexpr uint32_t kSpriteTrimHorizontal = 0x100; // trimming mask 12
 constexpr uint32_t kSpriteNotInLog = 0x200;
 
-// One queued change of a tweened property (the scheduler that plays them comes with the
-// motion commands; until then the maps stay empty and deletion only empties them).
+// One queued change of a tweened property; graphics/motion/motion.h queues and plays them.
 struct Motion {
   uint32_t startTime;
   int32_t timeOffset;
