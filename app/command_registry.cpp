@@ -211,7 +211,7 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_draw>("draw"),
     command<cmd_draw2>("draw2"),
     command<cmd_draw3>("draw3"),
-    // effect (5)
+    command<cmd_effect>("effect"),
     command<cmd_existStretch>("existStretch", 1, 1),
     // setBtn (3)
     // setBtnRect (3)

@@ -20,6 +20,8 @@
 #include "graphics/present.h"
 #include "graphics/shaders.h"
 #include "graphics/text_hooks.h"
+#include "graphics/transitions/patterns.h"
+#include "graphics/transitions/rule_transition.h"
 #include "runtime/files.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
@@ -414,6 +416,8 @@ int createDevice() {
     if (!createPixelShaders()) return 0;
   }
   selectCanvasFilter();
+  installRuleShaderDraw();
+  registerTransitionPatterns();
   return 1;
 }
 

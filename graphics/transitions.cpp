@@ -1,9 +1,12 @@
-// Transition tables with the plain kind.
+// The transition tables and the plain draw.
 #include "graphics/transitions.h"
 
 #include "graphics/canvas.h"
 #include "graphics/frame_commit.h"
 #include "graphics/stage_draw.h"
+#include "graphics/transitions/fade_mosaic.h"
+#include "graphics/transitions/patterns.h"
+#include "graphics/transitions/rule_transition.h"
 
 namespace {
 
@@ -15,9 +18,12 @@ int endPlain() {
 
 }  // namespace
 
-TransitionStartFn transitionStart[kTransitionKinds] = {startPlain};
-TransitionDrawFn transitionDraw[kTransitionKinds] = {drawStagePlain};
-TransitionEndFn transitionEnd[kTransitionKinds] = {endPlain};
+// Kinds: 0 plain, 1 fade, 2 named pattern, 3 rule, 4 mosaic. Entry 0 of the draws is where
+// motion blur goes while it is on; entry 3 becomes drawRuleShader at device creation.
+TransitionStartFn transitionStart[kTransitionKinds] = {startPlain, startPlain, startPattern, StageStart, startMosaic};
+TransitionDrawFn transitionDraw[kTransitionKinds] = {drawStagePlain, drawFade, drawPattern, StageTransition,
+                                                     drawMosaic};
+TransitionEndFn transitionEnd[kTransitionKinds] = {endPlain, endFade, endScreenQuad, endPlain, endScreenQuad};
 int g_effectRunning = 0;
 boost::unordered_flat_map<uint32_t, TransitionDrawFn> g_transitionPatterns;
 

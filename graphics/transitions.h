@@ -1,7 +1,6 @@
 // The transition tables: per effect kind (0 plain, 1 fade, 2 named pattern, 3 rule,
-// 4 mosaic) a prepare handler, a per-frame draw and a clean-up. Kind 0 is what every
-// ordinary frame draws. An empty entry behaves as kind 0's: the prepare runs the frames,
-// the draw is the plain stage and the clean-up commits the frame.
+// 4 mosaic) a prepare handler, a per-frame draw and a clean-up (transitions/ holds them).
+// Kind 0 is what every ordinary frame draws. Every clean-up ends with commitFrame.
 #pragma once
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 // Public interface of the shell subsystem: the one header other subsystems include.
 #pragma once
 #include "shell/display_modes.h"
+#include "shell/effect_command.h"
 #include "shell/main_window.h"
 #include "shell/input_wait.h"
 #include "shell/screen_command.h"

@@ -1,0 +1,3 @@
+#include "graphics/transitions/pattern_messages.h"
+
+const char kMsgNoSuchEffect[] = " 存在しないエフェクトです";
