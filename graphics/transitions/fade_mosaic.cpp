@@ -53,7 +53,9 @@ int drawMosaic(uint32_t elapsed, uint32_t total, int easing) {
       tweenFloat(g_effectRunning, static_cast<int32_t>(e), static_cast<int32_t>(total >> 1), k) + 1.0f;
   applyBlendPreset(0);
   const float w = static_cast<float>(g_canvasWidth), h = static_cast<float>(g_canvasHeight);
-  // Shrink: the stage reduced by f into the top-left of the scratch texture.
+  // Shrink: the stage reduced by f into the top-left of the scratch texture, which first
+  // gets the whole stage image, as a shrink in place would leave it around the reduced part.
+  gpuStretchRect(g_pDevice, g_pRenderSurface, nullptr, g_pMosaicSurface, nullptr, kGpuTexfPoint);
   if (!selectTarget(&g_pMosaicSurface, "SetRenderTarget MosaicTransition 1 ")) return 0;
   setScreenQuadCorners(-0.5f, -0.5f, w / f - 0.5f, h / f - 0.5f);
   drawScreenQuad(g_pRenderTexture, g_canvasFilter);

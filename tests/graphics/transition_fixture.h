@@ -1,8 +1,10 @@
 // Transition tests: a device (the recording fake or GL) on a canvas of the size asked,
 // empty sprite tables, and the pattern registry filled by the device creation.
 #pragma once
+#include "graphics/screen_quads.h"
 #include "graphics/transitions.h"
 #include "graphics/transitions/patterns.h"
+#include "images/blend.h"
 #include "runtime/crc.h"
 #include "shell/display_modes.h"
 #include "sprite_fixture.h"
@@ -10,6 +12,7 @@
 class TransitionTest : public DeviceTestBase {
  protected:
   void start(bool fake, int width, int height) {
+    initImageTables();  // the rule ramps
     gpuUseFakeDriver(fake);
     g_canvasWidth = width;
     g_canvasHeight = height;
@@ -18,6 +21,7 @@ class TransitionTest : public DeviceTestBase {
     g_canvasAspect = static_cast<float>(width) / static_cast<float>(height);
     ASSERT_EQ(createDevice(), 1);
     ASSERT_EQ(createRenderTargets(0), 1);
+    updateScalingQuads();  // the shell does this with every canvas size
     g_screenScale = 1.0f;
     g_assetScale = g_invAssetScale = g_assetDrawScale = 1.0f;
     g_screenCenterX = static_cast<float>(width) / 2;
