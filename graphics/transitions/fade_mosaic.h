@@ -1,5 +1,9 @@
 // The transitions that combine the two stages with the full-canvas quad: the fade (kind
-// 1), the mosaic (kind 4), and the clean-ups that put the quad back.
+// 1), the mosaic (kind 4), and the clean-ups that put the quad back. The motion-blur draw
+// (the current stage over the previous frame with g_motionBlurAlpha, "SetRenderTarget
+// MotionBlur 1/2 " on a failed target) belongs beside them: sc_mb puts it into entry 0 of
+// transitionDraw and back to drawStagePlain; drawScreenQuad and setScreenQuadColor are its
+// pieces.
 #pragma once
 #include <cstdint>
 
