@@ -9,7 +9,7 @@
 #include "graphics/present.h"
 #include "graphics/transitions.h"
 #include "graphics/transitions/transition_frame.h"
-#include "graphics/tween.h"
+#include "graphics/motion/easing.h"
 #include "script/script.h"
 #include "shell/display_modes.h"
 

@@ -9,7 +9,7 @@
 #include "graphics/transitions/fade_slide.h"
 #include "graphics/transitions/patterns.h"
 #include "graphics/transitions/transition_frame.h"
-#include "graphics/tween.h"
+#include "graphics/motion/easing.h"
 
 void drawRenderTextureAt(float x, float y, int alpha) {
   setScreenQuadColor((static_cast<uint32_t>(alpha) << 24) + 0xFFFFFFu);

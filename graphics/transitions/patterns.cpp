@@ -4,7 +4,7 @@
 #include <string>
 
 #include "graphics/transitions/pattern_messages.h"
-#include "graphics/tween.h"
+#include "graphics/motion/easing.h"
 #include "runtime/crc.h"
 #include "script/script.h"
 #include "shell/display_modes.h"

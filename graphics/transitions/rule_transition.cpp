@@ -10,7 +10,7 @@
 #include "graphics/shaders.h"
 #include "graphics/transitions.h"
 #include "graphics/transitions/transition_frame.h"
-#include "graphics/tween.h"
+#include "graphics/motion/easing.h"
 #include "images/blend.h"
 #include "images/image.h"
 #include "images/image_cache.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "graphics/transitions/rule_transition.h"
-#include "graphics/tween.h"
+#include "graphics/motion/easing.h"
 #include "transition_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "graphics/screen_quads.h"
 #include "graphics/transitions/fade_mosaic.h"
 #include "graphics/transitions/rule_transition.h"
-#include "graphics/tween.h"
+#include "graphics/motion/easing.h"
 #include "transition_fixture.h"
 
 namespace {
