@@ -7,8 +7,6 @@
 #include "platform/clock.h"
 #include "script/script.h"
 
-int g_workerThreads = 1;
-
 namespace {
 
 std::thread g_lookaheadThread;

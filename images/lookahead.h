@@ -12,9 +12,6 @@ struct LookaheadThreadJob {
   const int32_t* budget = nullptr;  // time budget in milliseconds
 };
 
-// Worker threads of the threaded image operations (1 when threading is off).
-extern int g_workerThreads;
-
 // One pass on the calling thread, unless jump mode is on or "LookaHead" is 0; writes
 // "lookahead" into currentCommandName. deadline: timeGetTime bound, 0 for none.
 void runLookahead(uint32_t deadline);

@@ -7,6 +7,7 @@
 #include "graphics/present.h"
 #include "graphics/transitions.h"
 #include "images/lookahead.h"
+#include "runtime/cpu.h"
 #include "runtime/paths.h"
 #include "script/script.h"
 #include "shell/input_wait.h"
@@ -39,7 +40,7 @@ void cmd_effect(void* vm) {
   const char* argument = g_scriptHost.getArgString(vm, 4);
   std::string text = argument ? argument : "";
   toForwardSlashes(text.data());
-  const LookaheadMode mode = lookaheadModeFor(readAhead, g_workerThreads);
+  const LookaheadMode mode = lookaheadModeFor(readAhead, g_workerCount);
 
   // A kind without handlers runs no frames; the commit and the final frame still come.
   const bool known = kind >= 0 && kind < kTransitionKinds;

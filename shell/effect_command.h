@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // Read-ahead around an effect: none, after the final frame on this thread, or during
-// the frames on a thread of its own (more than one image worker).
+// the frames on a thread of its own (more than one image worker, g_workerCount).
 enum LookaheadMode { kLookaheadNone, kLookaheadAfter, kLookaheadDuring };
 LookaheadMode lookaheadModeFor(int flag, int workerThreads);
 // The softness the effect runs with (g_effectRunning): softness - 1, at least 1.

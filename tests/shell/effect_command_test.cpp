@@ -12,6 +12,7 @@
 #include "images/lookahead.h"
 #include "persist/settings_defaults.h"
 #include "platform/clock.h"
+#include "runtime/cpu.h"
 #include "platform/events.h"
 #include "script/core/line_loop.h"
 #include "script/host/command_table.h"
@@ -59,7 +60,7 @@ class EffectCommand : public testing::Test {
     g_skipMode = g_skipping = g_jumpMode = 0;
     g_effectCancel = 1;
     g_lookaHead = 0;
-    g_workerThreads = 1;
+    g_workerCount = 1;
     setCommandName("before");
   }
   void TearDown() override {
@@ -68,7 +69,7 @@ class EffectCommand : public testing::Test {
     clockUseTestTime(false);
     g_skipMode = g_skipping = g_jumpMode = 0;
     g_lookaHead = 0;
-    g_workerThreads = 1;
+    g_workerCount = 1;
   }
   // kind, duration, easing, softness, read-ahead flag
   static void effect(int kind, int duration, int easing, int softness, int readAhead, const char* text = "") {
@@ -151,7 +152,7 @@ TEST_F(EffectCommand, ReadAheadRunsAfterTheEffectWithOneWorkerAndOnAThreadWithMo
   g_lookaHead = 1;
   effect(0, 20, 0, 0, 1);
   EXPECT_STREQ(currentCommandName, "lookahead");
-  g_workerThreads = 2;
+  g_workerCount = 2;
   effect(0, 20, 0, 0, 1);  // on a thread that is waited for before the command returns
   EXPECT_STREQ(currentCommandName, "effect");
   LookaheadThreadJob job;
