@@ -32,7 +32,9 @@ std::vector<std::string> copiesOf(const char* name, uint32_t elapsed, uint32_t t
   gpuStartRecording();
   TransitionDrawFn draw = pattern(name);
   EXPECT_NE(draw, nullptr) << name;
-  if (draw) EXPECT_EQ(draw(elapsed, total, 0), 1) << name;
+  if (draw) {
+    EXPECT_EQ(draw(elapsed, total, 0), 1) << name;
+  }
   std::vector<std::string> copies = recordedCopies();
   gpuStopRecording();
   return copies;
@@ -156,7 +158,7 @@ struct Composer {
     copyPatternRects(index, {static_cast<int32_t>(elapsed), static_cast<int32_t>(total), 0}, copies);
     const CopySource source = copyPatternSource(index);
     if (source != kCopyScroll) base(source == kCopyFromNew ? 0 : 1);
-    for (const RectCopy& c : copies) copy(source == kCopyScroll ? c.fromNew : source, c);
+    for (const RectCopy& c : copies) copy(source == kCopyScroll ? (c.fromNew ? 1 : 0) : static_cast<int>(source), c);
   }
   size_t count(int stage, bool inPlace) const {
     size_t n = 0;
