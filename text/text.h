@@ -3,6 +3,8 @@
 #include "text/commands/font_commands.h"
 #include "text/commands/message_create_commands.h"
 #include "text/commands/string_sprite_commands.h"
+#include "text/backlog.h"
+#include "text/message_layout.h"
 #include "text/message_window.h"
 #include "text/ruby_text.h"
 #include "text/string_sprites.h"

@@ -1,0 +1,26 @@
+// The backlog ring: the last 200 messages' text, speaker name, origin and line count.
+// The entry g_logIndex is the one being written; the writers here never pass its end.
+#pragma once
+#include <cstdint>
+
+constexpr int kLogEntries = 200;
+constexpr int kLogTextBytes = 1024;
+constexpr int kLogNameBytes = 256;
+
+extern char g_logText[kLogEntries][kLogTextBytes];
+extern char g_logName[kLogEntries][kLogNameBytes];
+extern uint64_t g_logScript[kLogEntries];
+extern uint16_t g_logLine[kLogEntries], g_logSaveDepth[kLogEntries];
+extern uint16_t g_logScreenX[kLogEntries], g_logScreenY[kLogEntries], g_logScreenW[kLogEntries],
+    g_logScreenH[kLogEntries];
+extern uint8_t g_logLineCounts[kLogEntries], g_logSaveFlags[kLogEntries];
+extern int g_logIndex;       // entry being written, 0..199
+extern int g_logTextPos;     // write position in its text
+extern int g_logNameLength;  // length of the current message's speaker name
+
+// Zeroes the whole ring and its cursor.
+void clearBacklog();
+// Appends n bytes of CP932 text to the current entry and keeps it zero-terminated. What does
+// not fit before the entry's last byte is dropped, never half a double-byte character.
+// Gives the number of bytes written.
+int appendLogText(const char* bytes, int n);
