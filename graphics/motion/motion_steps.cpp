@@ -157,10 +157,10 @@ void stepSwitchMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32
     advanceMotionChain(bit, n, chain, m);
     return;
   }
-  if (motionSecondValue(*m) == 0) {
-    startSwitch(n, slot, m);
-    if (slot.switching == 0) return;  // the loader has reported its error
-  }
+  if (motionSecondValue(*m) == 0) startSwitch(n, slot, m);
+  // Only a switch under way cross-fades: a delayed switch's placeholder has none, and a
+  // switch whose image failed to load has reported its error and stays on the old image.
+  if (slot.switching == 0) return;
   const int weight =
       static_cast<int>((static_cast<int64_t>(elapsed) * 256) / m->duration) | 1;
   if (weight == slot.switching) return;

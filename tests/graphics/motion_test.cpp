@@ -61,6 +61,20 @@ TEST_F(MotionTest, AlphaTweenReachesItsEndAndTheChainEnds) {
 }
 
 // Records x at the end of each motion (0 -> 100, 100 -> 0) of a looping chain.
+TEST_F(MotionTest, SwitchPlaceholderSteppedInItsFirstMillisecondDoesNotFlipThePair) {
+  const int shaders = g_pixelShaderVersion;
+  g_pixelShaderVersion = 2;
+  show(1);
+  const int front = g_spriteSlots[1].frontIndex;
+  addIntMotion(g_motionS, kIntS, 1, 256, 1, 1, 0, 0, 0x110);
+  frameAt(0);
+  EXPECT_EQ(g_spriteSlots[1].switching, 0);
+  frameAt(5);
+  EXPECT_EQ(g_spriteSlots[1].frontIndex, front);
+  EXPECT_EQ(g_spriteSlots[1].runningMotions, 0u);
+  g_pixelShaderVersion = shaders;
+}
+
 TEST_F(MotionTest, RepeatCountPlaysTheChainThatManyTimes) {
   show(1);
   frontSprite(1)->x = backSprite(1)->x = 0.0f;
