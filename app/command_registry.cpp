@@ -34,11 +34,11 @@ constexpr CommandEntry kEngineCommands[] = {
     // n (6)
     // i (6)
     command<cmd_setMessCreate>("setMessCreate"),
-    // setMessLine (6)
-    // setMessIndent (6)
-    // setMessXY (6)
+    command<cmd_setMessLine>("setMessLine"),
+    command<cmd_setMessIndent>("setMessIndent"),
+    command<cmd_setMessXY>("setMessXY"),
     // setMessSXY (6)
-    // setMessWH (6)
+    command<cmd_setMessWH>("setMessWH"),
     // setMessLog (6)
     command<cmd_setMessSpeed>("setMessSpeed"),
     command<cmd_getMessSpeed>("getMessSpeed", 1, 1),

@@ -2,6 +2,7 @@
 #pragma once
 #include "text/commands/font_commands.h"
 #include "text/commands/message_create_commands.h"
+#include "text/commands/message_window_commands.h"
 #include "text/commands/string_sprite_commands.h"
 #include "text/backlog.h"
 #include "text/message_layout.h"
