@@ -15,6 +15,7 @@
 // Lines still commented out are commands not built yet; the line loop reports them as
 // unknown commands. The order is the registration order (a later name wins a clash,
 // and the Lua and Squirrel hosts create their globals in this order).
+#include "app/startup.h"
 #include "graphics/graphics.h"
 #include "images/images.h"
 #include "persist/persist.h"
@@ -344,6 +345,6 @@ constexpr CommandEntry kEngineCommands[] = {
 
 }  // namespace
 
-std::span<const CommandEntry> engineCommands() {
+std::span<const CommandEntry> engineCommandList() {
   return {kEngineCommands, std::size(kEngineCommands) - 1};
 }

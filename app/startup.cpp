@@ -22,10 +22,7 @@
 #include "script/core/variables.h"
 #include "shell/shell.h"
 #include "sound/sound.h"
-#include "text/text.h"
 
-uint32_t g_sessionStart;
-boost::unordered_flat_set<uint32_t> g_lineStartForbidden;
 
 namespace {
 
@@ -36,6 +33,7 @@ constexpr uint32_t kLineStartForbidden[] = {0x8141, 0x8142, 0x816A, 0x8176, 0x81
 }  // namespace
 
 int startScriptEngine() {
+  installEngineHooks();
   g_startScriptKey = crc64_hash(g_levelScriptNames[0]);
   g_secondScriptKey = crc64_hash(g_levelScriptNames[1]);
   if (!g_labelMap.empty()) return 1;
@@ -43,9 +41,6 @@ int startScriptEngine() {
   seedRandom(static_cast<uint32_t>(std::time(nullptr)));
   readArchiveIndex();
   initImageTables();
-  registerShellHooks();
-  installTextHooks();
-  initSound();
   registerCommands(g_commandMap);
   g_lineStartForbidden.insert(std::begin(kLineStartForbidden), std::end(kLineStartForbidden));
   std::fill(std::begin(g_saveProtect), std::end(g_saveProtect), 0);

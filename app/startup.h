@@ -1,5 +1,8 @@
 // Engine start-up and teardown around the line loop.
 #pragma once
+#include <span>
+
+#include "script/script.h"
 // Process entry (main calls it): options, language flag, the engine run. Returns the exit code.
 int engineMain(int argc, char** argv);
 // Calls run; an allocation that fails anywhere below it ends the run with a report
@@ -10,3 +13,7 @@ int runReportingOutOfMemory(int (*run)());
 int startScriptEngine();
 // Saves what must survive and empties every container of the run.
 void teardownScriptEngine();
+// The engine commands of every subsystem in registration order (app/command_registry.cpp).
+std::span<const CommandEntry> engineCommandList();
+// Fills every hook record of the lower layers (idempotent; start-up calls it first).
+void installEngineHooks();

@@ -1,10 +1,20 @@
-# engine_library(NAME) makes a static library of every .cpp in the current folder
-# (subfolders included). Units whose name ends in "_cp932.cpp" hold the system's
+# engine_library(NAME [EXCLUDE regex] [extra sources]) makes a static library of every .cpp in
+# the current folder (subfolders included), less the files whose path matches EXCLUDE. Units whose name ends in "_cp932.cpp" hold the system's
 # Japanese texts and are compiled so that string literals come out as Shift-JIS.
 function(engine_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 lib "" "EXCLUDE" "")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "/(bench|fuzz)_[^/]*$")
-  add_library(${name} STATIC ${srcs} ${ARGN})
+  if(lib_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${lib_EXCLUDE}")
+  endif()
+  if(NOT srcs AND NOT lib_UNPARSED_ARGUMENTS)
+    # A subsystem with nothing built yet still takes its place in the layers.
+    set(empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${empty} "")
+    list(APPEND srcs ${empty})
+  endif()
+  add_library(${name} STATIC ${srcs} ${lib_UNPARSED_ARGUMENTS})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${ENGINE_GENERATED_DIR})
   target_link_libraries(${name} PUBLIC Boost::headers Threads::Threads)
   foreach(src IN LISTS srcs)

@@ -11,14 +11,14 @@
 
 #include "graphics/canvas.h"
 #include "graphics/d3d_results.h"
-#include "graphics/device_hooks.h"
-#include "graphics/sprites/sprites.h"
+#include "graphics/graphics_hooks.h"
 #include "graphics/device_messages.h"
 #include "graphics/device_settings.h"
 #include "graphics/commands/draw_commands.h"
 #include "images/image.h"
 #include "graphics/present.h"
 #include "graphics/shaders.h"
+#include "graphics/sprites/sprites.h"
 #include "graphics/text_hooks.h"
 #include "graphics/transitions/patterns.h"
 #include "graphics/transitions/rule_transition.h"
@@ -424,7 +424,7 @@ int createDevice() {
 void shutdownRenderer() {
   if (g_fullScreen && g_fullMode == 0) {
     g_fullScreen = 0;
-    applyScreenMode(1, 1, 0);
+    g_graphicsHooks.applyScreenMode(1, 1, 0);
   }
   releaseAllSprites();
   g_textHooks.releaseTextObjects();

@@ -8,7 +8,7 @@
 #include "graphics/sprites/sprite_commit.h"
 #include "graphics/sprites/sprites.h"
 #include "platform/clock.h"
-#include "shell/main_window.h"
+#include "runtime/screen_state.h"
 
 FrameHooks g_frameHooks;
 int g_redrawRequests = 0;

@@ -10,7 +10,7 @@
 #include "graphics/present.h"
 #include "platform/clock.h"
 #include "script/script.h"
-#include "shell/display_modes.h"
+#include "runtime/screen_state.h"
 
 uint32_t g_limiterLastTime = 0;
 int g_limiterDebt = 0;

@@ -14,7 +14,7 @@
 #include "graphics/screen_quads.h"
 #include "graphics/shaders.h"
 #include "graphics/transitions.h"
-#include "shell/display_modes.h"
+#include "runtime/screen_state.h"
 
 PresentFn g_pPresent = presentDriver;
 GpuRect* g_stageDestRect;

@@ -16,8 +16,8 @@
 #include "images/blend.h"
 #include "runtime/log.h"
 #include "script/script.h"
-#include "shell/display_modes.h"
-#include "shell/reading_modes.h"
+#include "runtime/screen_state.h"
+#include "script/script.h"
 
 namespace {
 

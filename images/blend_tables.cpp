@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "images/blend.h"
+#include "images/yuv.h"
 #include "runtime/cpu.h"
 
 uint8_t g_blendTables[23][65536];
@@ -116,5 +117,6 @@ void initImageTables() {
   std::call_once(once, [] {
     buildTables();
     registerCpuKernelSelector(selectImageKernels);
+    registerCpuKernelSelector(selectYuvKernel);
   });
 }

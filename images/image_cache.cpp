@@ -12,7 +12,7 @@
 #include "runtime/crc.h"
 #include "runtime/files.h"
 #include "script/script.h"
-#include "shell/screen_command.h"
+#include "runtime/screen_state.h"
 
 boost::unordered_flat_map<uint64_t, Image*> g_imageCache;
 boost::unordered_flat_map<uint64_t, uint32_t> g_imageCacheStamps;

@@ -2,6 +2,8 @@
 // kernels that agree with one another exactly.
 #include "images/yuv.h"
 
+#include "runtime/cpu.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -174,3 +176,11 @@ void yuvToArgbSse2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_
   yuvToArgbMmx(y, u, v, out, width, height, ySkip, uvSkip, yStride);
 }
 #endif
+
+void selectYuvKernel(uint32_t features) {
+  buildYuvTables();
+  g_yuvToArgbKernel = yuvToArgb;
+  if (features & kCpuMmx) g_yuvToArgbKernel = yuvToArgbMmx;
+  if (features & kCpuSse) g_yuvToArgbKernel = yuvToArgbSse;
+  if (features & kCpuSse2) g_yuvToArgbKernel = yuvToArgbSse2;
+}

@@ -8,7 +8,10 @@ using YuvToArgbFn = void (*)(const uint8_t* y, const uint8_t* u, const uint8_t* 
                              int width, int height, int ySkip, int uvSkip, int yStride);
 extern YuvToArgbFn g_yuvToArgbKernel;
 
-void buildYuvTables();  // once, before any movie thread; also run by setupCpuFeatures
+void buildYuvTables();  // once, before any movie thread; also run by selectYuvKernel
+// The CPU kernel selector of the conversion (registered by initImageTables): builds the
+// tables and installs the variant the enabled features allow.
+void selectYuvKernel(uint32_t features);
 void yuvToArgb(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* out, int width,
                int height, int ySkip, int uvSkip, int yStride);
 // 6-bit fixed point variants; all give the same pixels. The Sse2 one needs a width that is a

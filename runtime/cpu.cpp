@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "images/yuv.h"
 #include "runtime/fastmath.h"
 #include "runtime/matrix.h"
 
@@ -91,22 +90,18 @@ void resetCpuSlots() {
   g_rowToSurface = g_rowFromSurface = std::memcpy;
   g_matrixInverse = invertMatrix;
   g_matrixMultiply = multiplyMatrix;
-  g_yuvToArgbKernel = yuvToArgb;
   g_cpuFeatures = kCpuMmx | kCpuSse | kCpuSseInt;
   g_workerCount = 1;
 }
 
 void setupCpuFeatures(int threads, int mmx, int sse, int sse2) {
-  buildYuvTables();
   uint32_t cpu = detectFeatures();
   g_cpuFeatures = 0;
   if (mmx && (cpu & kCpuMmx)) {
-    g_yuvToArgbKernel = yuvToArgbMmx;
     g_cpuFeatures |= kCpuMmx;
   }
   if (sse && (cpu & kCpuSse)) {
     memcpy_simd = memcpy8;
-    g_yuvToArgbKernel = yuvToArgbSse;
     g_cpuFeatures |= kCpuSse | kCpuSseInt;
     sin_simd = sinSse;
     cos_simd = cosSse;
@@ -119,7 +114,6 @@ void setupCpuFeatures(int threads, int mmx, int sse, int sse2) {
     sqrt_simd = sqrtSse2;
     rsqrt_simd = rsqrtSse2;
     g_matrixInverse = invertMatrixSse2;
-    g_yuvToArgbKernel = yuvToArgbSse2;
     g_cpuFeatures |= kCpuSse2 | (cpu & kCpuAvx2);
   }
   g_rowToSurface = memcpy_simd;

@@ -12,5 +12,3 @@
 #include "runtime/fastmath.h"
 #include "runtime/matrix.h"
 #include "runtime/regexp.h"
-#include "runtime/plugin.h"
-#include "runtime/plugin_exports.h"

@@ -9,6 +9,7 @@
 #include "graphics/device.h"
 #include "graphics/device_settings.h"
 #include "graphics/graphics.h"
+#include "graphics/graphics_hooks.h"
 #include "graphics/frame_commit.h"
 #include "graphics/present.h"
 #include "graphics/screen_quads.h"
@@ -21,26 +22,6 @@
 #include "shell/screen_command.h"
 #include "shell/shell_texts.h"
 
-int32_t g_gameSize[2] = {0, 0};
-int g_canvasWidth = 0;
-int g_canvasHeight = 0;
-int32_t g_canvasHalfW = 0;
-int32_t g_canvasHalfH = 0;
-float g_canvasAspect = 1.0f;
-int32_t g_canvasPixels = 0;
-int32_t g_monitorLeft = 0, g_monitorTop = 0, g_monitorWidth = 0, g_monitorHeight = 0;
-int g_monitorSize[2] = {0, 0};
-int32_t g_frameExtraW = 0, g_frameExtraH = 0, g_frameTopH = 0;
-int32_t g_outerWidth = 0, g_outerHeight = 0;
-int32_t g_full1Sizes[2][2] = {{1280, 720}, {800, 600}};
-GpuRect g_presentSrcRects[5] = {};
-GpuRect g_presentDstRects[5] = {};
-int32_t g_fitSize[2] = {0, 0};
-int32_t g_zoomSize[2] = {0, 0};
-int32_t g_zoomOverflow[2] = {0, 0};
-int32_t g_maxClientSize[2] = {0, 0};
-uint32_t g_framePeriodNum = 50, g_framePeriodDen = 3;
-int g_aspectChanges = 0, g_fullScreenChanges = 0;
 WindowSizePreset g_windowSizes[10] = {};
 FrameMetrics g_frameMetrics = {};
 
@@ -293,10 +274,19 @@ void toggleFullScreen(int on) {
   ++g_fullScreenChanges;
 }
 
+namespace {
+
+void rebuildMenuInWindowMode() {
+  if (!g_fullScreen && g_menuAttached) g_shellHooks.rebuildMenu(0);
+}
+
+}  // namespace
+
 void setFullMode(int mode) {
   if (mode == g_fullMode) return;
   g_fullMode = mode;
   if (g_fullScreen) applyScreenMode(0, 0, 0);
+  rebuildMenuInWindowMode();
 }
 
 void changeScreenAspect(int aspect) {
@@ -311,6 +301,7 @@ void changeScreenAspect(int aspect) {
   updateCanvasGeometry(gameW, gameH, 0);
   markAllSpritesDirty();  // every sprite is placed again on the new canvas
   applyScreenMode(g_interpolation == 0 ? 1 : 0, 0, 0);
+  rebuildMenuInWindowMode();
 }
 
 void scrollZoomEdgesAt(int32_t x, int32_t y) {
@@ -354,3 +345,10 @@ void scrollZoomEdges() {
   platformGetCursorScreenPos(&x, &y);
   scrollZoomEdgesAt(x, y);
 }
+
+namespace {
+void rebuildNoMenu(int) {}
+}  // namespace
+
+const ShellHooks kDefaultShellHooks{rebuildNoMenu};
+ShellHooks g_shellHooks = kDefaultShellHooks;

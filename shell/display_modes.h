@@ -5,35 +5,8 @@
 #include <cstdint>
 
 #include "platform/gpu.h"
+#include "runtime/screen_state.h"  // the display geometry these functions compute
 
-// Full-screen modes ("FullMode").
-enum FullMode { kFullModeFull1 = 0, kFullModeFull2 = 1, kFullModeOriginal = 2, kFullModeNormal = 3, kFullModeZoom = 4 };
-
-extern int32_t g_gameSize[2];  // game width, height in game coordinates
-extern int g_canvasWidth;      // game size x g_screenScale, rounded
-extern int g_canvasHeight;
-extern int32_t g_canvasHalfW;
-extern int32_t g_canvasHalfH;
-extern float g_canvasAspect;  // canvas width / height
-extern int32_t g_canvasPixels;
-
-extern int32_t g_monitorLeft, g_monitorTop, g_monitorWidth, g_monitorHeight;
-extern int g_monitorSize[2];  // g_monitorWidth, g_monitorHeight (the renderer's view)
-
-extern int32_t g_frameExtraW;  // frame width twice
-extern int32_t g_frameExtraH;  // frame height twice + caption (+ menu when attached)
-extern int32_t g_frameTopH;    // frame height + caption
-extern int32_t g_outerWidth, g_outerHeight;
-
-extern int32_t g_full1Sizes[2][2];     // by "ScreenAspect": 1280 x 720, 800 x 600
-extern GpuRect g_presentSrcRects[5];   // by "FullMode"; entry 0 is the window's
-extern GpuRect g_presentDstRects[5];
-extern int32_t g_fitSize[2];           // "Normal"
-extern int32_t g_zoomSize[2];          // "Zoom"
-extern int32_t g_zoomOverflow[2];      // monitor size less the zoom size (<= 0)
-extern int32_t g_maxClientSize[2];
-extern uint32_t g_framePeriodNum, g_framePeriodDen;  // frame period num/den ms
-extern int g_aspectChanges, g_fullScreenChanges;    // notices for the input wait
 
 // The window-size presets of the Screen menu; entry 0 is also the smallest client size.
 // A label holds "%4dx%4d" and, for the chosen resolution, the magnification text.
@@ -61,6 +34,15 @@ void layoutDisplayRects(int mw, int mh);
 void framePeriodFromRefresh(int refresh, uint32_t* num, uint32_t* den);
 int getMonitorArea(int32_t* left, int32_t* top, int32_t* width, int32_t* height);
 void applyScreenMode(int resetArg, int recentre, int keepMaximised);
+
+// What the display modes call in parts of the shell not built yet. Defaults do nothing;
+// the owner assigns its field in its install function (see docs/architecture.md).
+struct ShellHooks {
+  // Screen menu: rebuilds the menu strip (argument 0) after a mode or aspect change.
+  void (*rebuildMenu)(int argument);
+};
+extern ShellHooks g_shellHooks;
+extern const ShellHooks kDefaultShellHooks;
 void changeFullScreen(int on);
 void toggleFullScreen(int on);
 void setFullMode(int mode);

@@ -13,7 +13,7 @@
 #include "script/script.h"
 #include "shell/display_modes.h"
 #include "shell/main_window.h"
-#include "shell/reading_modes.h"
+#include "script/script.h"
 
 int32_t g_cursorGameX = 0, g_cursorGameY = 0;
 int g_noButtonHit = 1;

@@ -8,6 +8,7 @@
 #include "graphics/device.h"
 #include "graphics/present.h"
 #include "graphics/transitions.h"
+#include "graphics/graphics_hooks.h"
 #include "persist/settings_defaults.h"
 #include "platform/events.h"
 #include "platform/gpu.h"
@@ -19,14 +20,12 @@
 #include "runtime/log.h"
 #include "script/script.h"
 #include "shell/display_modes.h"
-#include "shell/reading_modes.h"
-
-void* g_hWnd = nullptr;
+#include "script/script.h"
 
 void registerShellHooks() {
   g_soundHooks.mainWindow = [] { return g_hWnd; };
+  g_graphicsHooks.applyScreenMode = applyScreenMode;
 }
-void* g_hWnd2 = nullptr;
 void* g_hTooltip = nullptr;
 char g_windowTitle[256] = "Script Engine";
 int g_windowState = 0;
@@ -36,7 +35,6 @@ int g_wheelStep = 120;
 int g_closeRequest = 0;
 int g_findPending = 0;
 int g_copyDataReceived = 0;
-int g_systemActive = 0;
 std::vector<std::string> g_args;
 
 namespace {

@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "platform/events.h"
+#include "runtime/screen_state.h"  // g_hWnd, g_hWnd2
 
-extern void* g_hWnd;      // the main window (SDL_Window*), null until created
-extern void* g_hWnd2;     // the menu popup (drawn in-engine; null here)
 extern void* g_hTooltip;  // the tooltip (drawn in-engine; null here)
 extern char g_windowTitle[256];  // "Script Engine" until setWindowText
 extern int g_windowState;   // 0 normal, 1 minimised, 2 maximised, 4 restored from maximised
@@ -17,7 +16,6 @@ extern int g_wheelStep;     // wheel delta of one step (0: the wheel is ignored)
 extern int g_closeRequest;  // 0 none, 1 + minimised when the close was asked
 extern int g_findPending;
 extern int g_copyDataReceived;
-extern int g_systemActive;  // bit 0 "SystemActive", bit 1 the main window is active
 extern std::vector<std::string> g_args;  // getArg: command line, then received items
 
 // The one message record every pump fills (the MSG of WinMain).

@@ -18,12 +18,6 @@
 #include "shell/display_modes.h"
 #include "shell/main_window.h"
 
-float g_screenScale = 1.0f;
-float g_assetDrawScale = 1.0f;
-float g_assetScale = 1.0f;
-float g_invAssetScale = 1.0f;
-float g_screenCenterX = 0.0f, g_screenCenterY = 0.0f;
-int g_screenAspect2 = 1;
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "shell/main_window.h"
 #include "shell/input_wait.h"
 #include "shell/screen_command.h"
-#include "shell/reading_modes.h"
 #include "shell/save_location.h"
 #include "shell/system_commands.h"
 #include "shell/test_settings_hook.h"

@@ -14,8 +14,8 @@
 #include "runtime/crc.h"
 #include "runtime/log.h"
 #include "script/script.h"
-#include "shell/display_modes.h"
-#include "shell/screen_command.h"
+#include "runtime/screen_state.h"
+#include "runtime/screen_state.h"
 
 Image* g_pScreenShotImage = nullptr;
 

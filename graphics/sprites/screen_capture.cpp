@@ -14,7 +14,7 @@
 #include "images/resize.h"
 #include "runtime/log.h"
 #include "script/script.h"
-#include "shell/display_modes.h"
+#include "runtime/screen_state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Tile quads for the anchor, cell selection and the screen rectangle of a sprite.
 #include "graphics/sprites/sprite_geometry.h"
 
-#include "shell/screen_command.h"
+#include "runtime/screen_state.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "images/trim.h"
 #include "runtime/log.h"
 #include "script/script.h"
-#include "shell/screen_command.h"
+#include "runtime/screen_state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "graphics/sprites/sprites.h"
 #include "images/image.h"
 #include "script/script.h"
-#include "shell/screen_command.h"
+#include "runtime/screen_state.h"
 
 namespace {
 

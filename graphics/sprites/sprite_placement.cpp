@@ -6,7 +6,7 @@
 #include "persist/settings_defaults.h"
 #include "runtime/cpu.h"
 #include "runtime/matrix.h"
-#include "shell/screen_command.h"
+#include "runtime/screen_state.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "images/resize.h"
 #include "platform/clock.h"
 #include "script/script.h"
-#include "shell/screen_command.h"
+#include "runtime/screen_state.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "runtime/messages.h"
 #include "runtime/paths.h"
 #include "runtime/safe_write.h"
+#include "runtime/screen_state.h"
 #include "script/archive/archive.h"
 #include "script/host/command_args.h"
 #include "script/host/command_table.h"
@@ -25,7 +26,6 @@
 #include "script/host/script_host_messages.h"
 #include "script/commands/text_buffer.h"
 #include "script/core/variables.h"
-#include "shell/shell.h"
 
 namespace {
 

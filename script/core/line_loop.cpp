@@ -46,6 +46,8 @@ uint32_t g_sufMessGosub;
 ReadBlockMap* g_currentReadState;
 
 std::vector<std::string> g_commandLine;
+uint32_t g_sessionStart;
+boost::unordered_flat_set<uint32_t> g_lineStartForbidden;
 int g_jumpMode;
 int g_useLocalLanguage = 1;
 boost::unordered_flat_set<uint32_t> g_userFunctionNames;

@@ -6,6 +6,13 @@
 #include "runtime/crc.h"
 
 char currentCommandName[128];
+namespace {
+std::span<const CommandEntry> g_engineCommandList;
+}  // namespace
+
+std::span<const CommandEntry> engineCommands() { return g_engineCommandList; }
+void setEngineCommands(std::span<const CommandEntry> list) { g_engineCommandList = list; }
+
 CommandMap g_commandMap;
 
 void setCommandName(const char* name) {

@@ -82,3 +82,6 @@ constexpr CommandEntry textCommand(const char* name, CommandHandler handler) {
 // never made globals of those languages.
 std::span<const CommandEntry> builtinCommands();
 std::span<const CommandEntry> engineCommands();
+// The engine command list names bodies of every subsystem, so it is kept above them
+// (app/command_registry.cpp) and handed over at start-up; empty until then.
+void setEngineCommands(std::span<const CommandEntry> list);

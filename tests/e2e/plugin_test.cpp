@@ -123,12 +123,12 @@ TEST(PluginEndToEnd, DeviceCreationCallsDeviceReset) {
   EXPECT_TRUE(contains(run.out, "before|test_plugin reset\nafter|")) << run.out;
 }
 
-// The executable exports every name of runtime/plugin_exports.list and nothing else of
+// The executable exports every name of plugin_host/plugin_exports.list and nothing else of
 // its own (the linker adds only "main", names starting with "_" and library template
 // instances it must export).
 TEST(PluginEndToEnd, ExecutableExportsExactlyTheList) {
   const char* source = std::getenv("ENGINE_SOURCE_DIR");
-  std::ifstream list(std::string(source ? source : "..") + "/runtime/plugin_exports.list");
+  std::ifstream list(std::string(source ? source : "..") + "/plugin_host/plugin_exports.list");
   std::set<std::string> listed;
   // Entries are "    name;" (C linkage) or "    \"demangled\";" lines.
   for (std::string line; std::getline(list, line);) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "images/images.h"
 #include "images/yuv.h"
 #include "runtime/cpu.h"
 #include "runtime/fastmath.h"
@@ -18,6 +19,7 @@ void countingSelector(uint32_t features) {
 }  // namespace
 
 TEST(CpuDispatch, AllEnablesOffKeepsDefaults) {
+  initImageTables();  // registers the image and YUV kernel selectors
   resetCpuSlots();
   setupCpuFeatures(0, 0, 0, 0);
   EXPECT_EQ(sin_simd, &sinLookup);
@@ -35,6 +37,7 @@ TEST(CpuDispatch, AllEnablesOffKeepsDefaults) {
 }
 
 TEST(CpuDispatch, AllEnablesOnInstallVariantsAndCallSelectors) {
+  initImageTables();
   resetCpuSlots();
   registerCpuKernelSelector(countingSelector);
   registerCpuKernelSelector(countingSelector);

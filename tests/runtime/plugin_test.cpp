@@ -15,8 +15,8 @@
 #include "graphics/device.h"
 #include "platform/dynamic_library.h"
 #include "runtime/paths.h"
-#include "runtime/plugin.h"
-#include "runtime/plugin_exports.h"
+#include "plugin_host/plugin.h"
+#include "plugin_host/plugin_exports.h"
 #include "script/host/command_table.h"
 #include "shell/display_modes.h"
 

@@ -12,13 +12,17 @@
 #include <iterator>
 #include <string>
 
+#include "app/startup.h"
 #include "runtime/crc.h"
 #include "script/host/command_table.h"
 #include "script/core/variables.h"
 
 // Runs the own-script entry of command `name` with the argument text `args`.
 inline void runCommand(const char* name, const std::string& args) {
-  if (g_commandMap.empty()) registerCommands(g_commandMap);
+  if (g_commandMap.empty()) {
+    installEngineHooks();  // the engine command list, as start-up hands it over
+    registerCommands(g_commandMap);
+  }
   auto it = g_commandMap.find(crc32_hash(name));
   ASSERT_NE(it, g_commandMap.end()) << name;
   it->second(args.data(), static_cast<int>(args.size()));

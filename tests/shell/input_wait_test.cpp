@@ -12,7 +12,7 @@
 #include "shell/display_modes.h"
 #include "shell/input_wait.h"
 #include "shell/main_window.h"
-#include "shell/reading_modes.h"
+#include "script/script.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Plug-in records: loading, freeing, and keeping the device notice list in step.
-#include "runtime/plugin.h"
+#include "plugin_host/plugin.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -102,4 +102,26 @@ void removePlugin(int index) {
 void releasePlugins() {
   for (CPlugin& plugin : g_plugins) plugin.unload();
   g_plugins.clear();
+}
+
+namespace {
+
+void loadIntoNewRecord(const char* path) {
+  // The record stays even when loading fails (empty name, no library).
+  g_plugins.emplace_back();
+  g_plugins.back().load(path);
+}
+
+int releaseByName(const char* path) {
+  int index = findPlugin(path);
+  if (index < 0) return 0;
+  removePlugin(index);
+  return 1;
+}
+
+}  // namespace
+
+void installPluginLoader() {
+  g_pluginLoader.load = loadIntoNewRecord;
+  g_pluginLoader.release = releaseByName;
 }

@@ -31,3 +31,5 @@ int findPlugin(const char* path);
 void removePlugin(int index);
 // Frees every remaining library and empties the list (end of the run).
 void releasePlugins();
+// Fills the script's plug-in loader (loadLibrary / freeLibrary) with this list. Start-up.
+void installPluginLoader();

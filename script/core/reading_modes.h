@@ -1,6 +1,5 @@
-// Reading-mode flags the input wait and the window procedure read and write. They
-// belong with the reading-mode commands of the script engine; they live here until
-// those land.
+// Reading-mode flags of the interpreter: the input wait and the window procedure of the
+// shell and the stage draw read and write them.
 #pragma once
 #include <cstdint>
 

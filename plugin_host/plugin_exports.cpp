@@ -1,7 +1,7 @@
 // The plug-in support exports, and plain-named (C linkage) entries for the engine
 // functions plug-ins call that have C++ linkage inside the engine. The executable's
-// export list is runtime/plugin_exports.list.
-#include "runtime/plugin_exports.h"
+// export list is plugin_host/plugin_exports.list.
+#include "plugin_host/plugin_exports.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // Reading-mode flags (see reading_modes.h).
-#include "shell/reading_modes.h"
+#include "script/core/reading_modes.h"
 
 int g_skipMode = 0;
 int g_skipping = 0;

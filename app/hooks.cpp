@@ -1,0 +1,14 @@
+// Start-up of the hook records: each owner fills its own fields.
+#include "app/startup.h"
+#include "plugin_host/plugin.h"
+#include "shell/main_window.h"
+#include "sound/sound.h"
+#include "text/text.h"
+
+void installEngineHooks() {
+  registerShellHooks();
+  installTextHooks();
+  initSound();
+  installPluginLoader();
+  setEngineCommands(engineCommandList());
+}

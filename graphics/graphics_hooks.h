@@ -1,0 +1,14 @@
+// What the renderer calls in the layers above it. Each field starts as a do-nothing
+// default; its owner assigns it in its install function, which the engine's start-up
+// (app/hooks.cpp) calls once. Assign only your own fields; a part of the renderer that
+// needs a call upward (the text objects at shutdown, say) adds its field here.
+#pragma once
+
+struct GraphicsHooks {
+  // Window shell (shell, registerShellHooks): puts the main window into the current mode.
+  void (*applyScreenMode)(int resetArg, int recentre, int keepMaximised);
+};
+
+extern GraphicsHooks g_graphicsHooks;
+// The defaults, for tests that check which hooks are filled.
+extern const GraphicsHooks kDefaultGraphicsHooks;

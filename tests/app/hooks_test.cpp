@@ -1,0 +1,51 @@
+// The hook records: after start-up, every hook whose owner is built is filled. A row's
+// `owner built` turns true in the change that builds the owner and fills the hook.
+#include <gtest/gtest.h>
+
+#include "app/startup.h"
+#include "graphics/frame_commit.h"
+#include "graphics/graphics_hooks.h"
+#include "graphics/text_hooks.h"
+#include "script/script.h"
+#include "shell/display_modes.h"
+#include "sound/sound.h"
+
+namespace {
+
+template <typename Fn>
+bool filled(Fn hook, Fn fallback) {
+  return hook != nullptr && hook != fallback;
+}
+
+TEST(HookRecords, BuiltOwnersFillTheirHooksAtStartUp) {
+  installEngineHooks();
+  const struct {
+    const char* hook;
+    bool isFilled;
+    bool ownerBuilt;
+  } rows[] = {
+      {"graphics: applyScreenMode",
+       filled(g_graphicsHooks.applyScreenMode, kDefaultGraphicsHooks.applyScreenMode), true},
+      {"text: drawMessageText", filled(g_textHooks.drawMessageText, kDefaultTextHooks.drawMessageText), true},
+      {"text: rebuildStringSprite",
+       filled(g_textHooks.rebuildStringSprite, kDefaultTextHooks.rebuildStringSprite), true},
+      {"text: releaseTextObjects", filled(g_textHooks.releaseTextObjects, kDefaultTextHooks.releaseTextObjects), true},
+      {"frame: runDueSoundRequests", filled(g_frameHooks.runDueSoundRequests, {}), true},
+      {"frame: pendingSoundCount", filled(g_frameHooks.pendingSoundCount, {}), true},
+      {"frame: spriteMovieCount", filled(g_frameHooks.spriteMovieCount, {}), false},
+      {"sound: mainWindow", filled(g_soundHooks.mainWindow, {}), true},
+      {"shell: rebuildMenu", filled(g_shellHooks.rebuildMenu, kDefaultShellHooks.rebuildMenu), false},
+  };
+  for (const auto& row : rows) EXPECT_TRUE(!row.ownerBuilt || row.isFilled) << row.hook << " is still the default";
+}
+
+TEST(HookRecords, ScriptGetsThePluginLoaderAndTheEngineCommands) {
+  installEngineHooks();
+  EXPECT_EQ(engineCommands().data(), engineCommandList().data());
+  EXPECT_FALSE(engineCommands().empty());
+  EXPECT_NE(g_pluginLoader.load, kDefaultPluginLoader.load);
+  EXPECT_NE(g_pluginLoader.release, kDefaultPluginLoader.release);
+  EXPECT_EQ(g_pluginLoader.release("never-loaded.dll"), 0);
+}
+
+}  // namespace
