@@ -13,6 +13,7 @@
 #include "platform/gpu_fake.h"
 #include "runtime/paths.h"
 #include "script/core/line_loop.h"
+#include "shell/main_window.h"
 
 inline std::string readWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -22,6 +23,7 @@ inline std::string readWholeFile(const std::string& path) {
 class DeviceTestBase : public testing::Test {
  protected:
   void SetUp() override {
+    registerShellHooks();  // the device calls the window shell as in a run
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     std::string tmpl = testing::TempDir() + "device_XXXXXX";
