@@ -12,7 +12,7 @@
 #include "graphics/text_hooks.h"
 #include "platform/clock.h"
 #include "platform/gpu_fake.h"
-#include "shell/reading_modes.h"
+#include "script/script.h"
 #include "persist/settings_defaults.h"
 #include "text_fixture.h"
 
