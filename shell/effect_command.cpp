@@ -11,7 +11,6 @@
 #include "runtime/paths.h"
 #include "script/script.h"
 #include "shell/input_wait.h"
-#include "shell/reading_modes.h"
 
 LookaheadMode lookaheadModeFor(int flag, int workerThreads) {
   if (flag == 0) return kLookaheadNone;

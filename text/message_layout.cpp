@@ -7,7 +7,6 @@
 #include "platform/clock.h"
 #include "runtime/log.h"
 #include "script/script.h"
-#include "shell/reading_modes.h"
 #include "text/backlog.h"
 #include "text/message_window.h"
 #include "text/ruby_text.h"

@@ -11,7 +11,7 @@
 #include "graphics/transitions/transition_frame.h"
 #include "graphics/motion/easing.h"
 #include "script/script.h"
-#include "shell/display_modes.h"
+#include "runtime/screen_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "graphics/motion/easing.h"
 #include "runtime/crc.h"
 #include "script/script.h"
-#include "shell/display_modes.h"
+#include "runtime/screen_state.h"
 
 int g_patternWidth;
 int g_patternHeight;

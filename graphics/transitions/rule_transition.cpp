@@ -20,7 +20,7 @@
 #include "images/image_cache.h"
 #include "images/resize.h"
 #include "script/script.h"
-#include "shell/display_modes.h"
+#include "runtime/screen_state.h"
 
 ScreenQuad2Vertex g_screenQuad2[4] = {{-0.5f, -0.5f, 0, 1, 0, 0, 0, 0},
                                       {799.5f, -0.5f, 0, 1, 1, 0, 1, 0},

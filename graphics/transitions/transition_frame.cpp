@@ -7,7 +7,7 @@
 #include "graphics/screen_quads.h"
 #include "graphics/stage_draw.h"
 #include "script/script.h"
-#include "shell/display_modes.h"
+#include "runtime/screen_state.h"
 
 bool selectTarget(GpuSurface** target, const char* failText) {
   const GpuResult r = gpuSetRenderTarget(g_pDevice, 0, *target);

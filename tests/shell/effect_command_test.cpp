@@ -19,7 +19,7 @@
 #include "script/host/script_host.h"
 #include "shell/effect_command.h"
 #include "shell/main_window.h"
-#include "shell/reading_modes.h"
+#include "script/script.h"
 
 namespace {
 
