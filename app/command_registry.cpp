@@ -230,56 +230,56 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_sp>("sp"),
     command<cmd_sp_cut>("sp_cut"),
     command<cmd_sp_st>("sp_st"),
-    // sp_mask (5)
+    command<cmd_sp_mask>("sp_mask"),
     command<cmd_spg>("spg"),
-    // sp_g (5)
-    // sp_d (5)
-    // sp_dx (5)
+    command<cmd_sp_g>("sp_g"),
+    command<cmd_sp_d>("sp_d"),
+    command<cmd_sp_dx>("sp_dx"),
     command<cmd_ssp_set>("ssp_set"),
     command<cmd_ssp>("ssp"),
     command<cmd_ssp_reset>("ssp_reset"),
     command<cmd_ssp_draw>("ssp_draw"),
     // logsp (6)
     // logsp_reset (6)
-    // sp_b (5)
-    // sp_o (5)
-    // sp_ox (5)
-    // sp_cxy (5)
-    // sp_x (5)
-    // sp_y (5)
-    // sp_xy (5)
-    // sp_a (5)
-    // sp_w (5)
-    // sp_h (5)
-    // sp_wh (5)
-    // sp_rx (5)
-    // sp_ry (5)
-    // sp_rz (5)
-    // sp_rxyz (5)
-    // sp_l (5)
-    // sp_c (5)
+    command<cmd_sp_b>("sp_b"),
+    command<cmd_sp_o>("sp_o"),
+    command<cmd_sp_ox>("sp_ox"),
+    command<cmd_sp_cxy>("sp_cxy"),
+    command<cmd_sp_x>("sp_x"),
+    command<cmd_sp_y>("sp_y"),
+    command<cmd_sp_xy>("sp_xy"),
+    command<cmd_sp_a>("sp_a"),
+    command<cmd_sp_w>("sp_w"),
+    command<cmd_sp_h>("sp_h"),
+    command<cmd_sp_wh>("sp_wh"),
+    command<cmd_sp_rx>("sp_rx"),
+    command<cmd_sp_ry>("sp_ry"),
+    command<cmd_sp_rz>("sp_rz"),
+    command<cmd_sp_rxyz>("sp_rxyz"),
+    command<cmd_sp_l>("sp_l"),
+    command<cmd_sp_c>("sp_c"),
     command<cmd_sp_ref>("sp_ref"),
     command<cmd_sp_exist>("sp_exist", 1, 1),
-    // sp_gixy (5)
-    // sp_giwh (5)
-    // sp_gsz (5)
-    // sp_gxy (5)
-    // sp_ga (5)
-    // sp_gwh (5)
-    // sp_go (5)
-    // sp_gcl (5)
-    // sp_gl (5)
-    // sp_gn (5)
-    // sp_gm (5)
+    command<cmd_sp_gixy>("sp_gixy", 2, 1),
+    command<cmd_sp_giwh>("sp_giwh", 2, 1),
+    command<cmd_sp_gsz>("sp_gsz", 2, 1),
+    command<cmd_sp_gxy>("sp_gxy", 2, 1),
+    command<cmd_sp_ga>("sp_ga", 1, 1),
+    command<cmd_sp_gwh>("sp_gwh", 2, 1),
+    command<cmd_sp_go>("sp_go", 1, 1),
+    command<cmd_sp_gcl>("sp_gcl", 1, 1),
+    command<cmd_sp_gl>("sp_gl", 1, 1),
+    command<cmd_sp_gn>("sp_gn", 1, 1),
+    command<cmd_sp_gm>("sp_gm", 1, 1),
     command<cmd_img_gixy>("img_gixy", 2, 1),
-    // sp_neg (5)
-    // sp_gray (5)
-    // sp_rot (5)
-    // sp_bc (5)
-    // sp_color (5)
-    // sp_hsl (5)
-    // sp_blur (5)
-    // sp_mosaic (5)
+    command<cmd_sp_neg>("sp_neg"),
+    command<cmd_sp_gray>("sp_gray"),
+    command<cmd_sp_rot>("sp_rot"),
+    command<cmd_sp_bc>("sp_bc"),
+    command<cmd_sp_color>("sp_color"),
+    command<cmd_sp_hsl>("sp_hsl"),
+    command<cmd_sp_blur>("sp_blur"),
+    command<cmd_sp_mosaic>("sp_mosaic"),
     command<cmd_sp_reload>("sp_reload"),
     // theora_create (7)
     // sp_ani (5)
@@ -300,18 +300,18 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_sp_am>("sp_am"),
     command<cmd_sp_ae>("sp_ae"),
     command<cmd_sp_alv>("sp_alv", 1, 1),
-    // sp_qx (5)
-    // sp_qy (5)
+    command<cmd_sp_qx>("sp_qx"),
+    command<cmd_sp_qy>("sp_qy"),
     command<cmd_sp_sv>("sp_sv"),
-    // sc_qx (5)
-    // sc_qy (5)
-    // sc_x (5)
-    // sc_y (5)
-    // sc_xy (5)
-    // sc_w (5)
-    // sc_h (5)
-    // sc_wh (5)
-    // sc_mb (5)
+    command<cmd_sc_qx>("sc_qx"),
+    command<cmd_sc_qy>("sc_qy"),
+    command<cmd_sc_x>("sc_x"),
+    command<cmd_sc_y>("sc_y"),
+    command<cmd_sc_xy>("sc_xy"),
+    command<cmd_sc_w>("sc_w"),
+    command<cmd_sc_h>("sc_h"),
+    command<cmd_sc_wh>("sc_wh"),
+    command<cmd_sc_mb>("sc_mb"),
     command<cmd_sd_create>("sd_create"),
     command<cmd_sd>("sd"),
     command<cmd_sd_load>("sd_load"),

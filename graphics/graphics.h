@@ -12,3 +12,8 @@
 #include "graphics/transitions.h"
 #include "graphics/commands/draw_commands.h"
 #include "graphics/commands/motion_commands.h"
+#include "graphics/commands/sprite_property_commands.h"
+#include "graphics/commands/sprite_query_commands.h"
+#include "graphics/commands/sprite_order_commands.h"
+#include "graphics/commands/sprite_effect_commands.h"
+#include "graphics/commands/screen_commands.h"

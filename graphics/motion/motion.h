@@ -53,6 +53,10 @@ using MotionSetter = void (*)(int bit, int n, const Motion& m);
 void applyFloatEnd(int bit, int n, const Motion& m);
 extern const MotionSetter intMotionSetters[5];  // A, L, C, M, S
 
+// The last queued motion of sprite n's chain in map (where the property is going), or
+// null; an empty chain is dropped with its running bit on the way.
+Motion* lastQueuedMotion(MotionChain& map, int bit, int n);
+
 // Jumps one property of sprite n to the end of its chain and drops the chain (the running
 // bit is left to the caller).
 void finishPropertyMotion(MotionChain& map, int bit, int n, MotionSetter setter);

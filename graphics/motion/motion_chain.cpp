@@ -123,6 +123,18 @@ constexpr int kFloatBits[7] = {kMotionX, kMotionY, kMotionW, kMotionH, kMotionRX
 
 const MotionSetter intMotionSetters[5] = {applyAlphaEnd, applyCellEnd, applyColourEnd, applyMaskEnd, applyNothing};
 
+Motion* lastQueuedMotion(MotionChain& map, int bit, int n) {
+  auto found = map.find(n);
+  if (found == map.end()) return nullptr;
+  if (!found->second.empty()) return &found->second.back();
+  map.erase(found);
+  if (validSpriteNumber(n)) {
+    g_spriteSlots[n].runningMotions &= ~(1u << bit);
+    g_spriteSlots[n].currentMotion[bit] = nullptr;
+  }
+  return nullptr;
+}
+
 void finishPropertyMotion(MotionChain& map, int bit, int n, MotionSetter setter) {
   auto found = map.find(n);
   if (found == map.end()) return;

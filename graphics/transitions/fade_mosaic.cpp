@@ -30,6 +30,18 @@ int drawFade(uint32_t elapsed, uint32_t total, int easing) {
   return 1;
 }
 
+int g_motionBlurAlpha = 0;
+
+int drawMotionBlur(uint32_t, uint32_t, int) {
+  if (!drawStageInto(&g_pRenderSurface, 0, "SetRenderTarget MotionBlur 1 ")) return 0;
+  if (!selectTarget(&g_pStageSurface, "SetRenderTarget MotionBlur 2 ")) return 0;
+  applyBlendPreset(1);
+  setScreenQuadColor(static_cast<uint32_t>(g_motionBlurAlpha & 0xFF) << 24 | 0xFFFFFFu);
+  drawScreenQuad(g_pRenderTexture, kGpuTexfPoint);
+  setScreenQuadColor(0xFFFFFFFFu);  // the other quad draws expect it opaque
+  return 1;
+}
+
 int startMosaic(char*) {
   releaseMosaicTexture();
   const GpuResult r =

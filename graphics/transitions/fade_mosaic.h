@@ -13,6 +13,10 @@ int drawFade(uint32_t elapsed, uint32_t total, int easing);
 // resolves out of them.
 int startMosaic(char* text);
 int drawMosaic(uint32_t elapsed, uint32_t total, int easing);
+// Weight of the new frame in the motion blur (0-255).
+extern int g_motionBlurAlpha;
+// The current stage blended over the previous frame, which stays in the stage surface.
+int drawMotionBlur(uint32_t elapsed, uint32_t total, int easing);
 // Quad colours back to opaque white, then the commit.
 int endFade();
 // Quad corners back to the canvas, then the commit.
