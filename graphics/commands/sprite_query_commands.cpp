@@ -10,8 +10,8 @@
 #include "graphics/sprites/sprites.h"
 #include "images/image.h"
 #include "images/image_cache.h"
+#include "runtime/screen_state.h"
 #include "script/script.h"
-#include "shell/screen_command.h"
 
 namespace {
 

@@ -1,0 +1,142 @@
+// Sprite and screen commands as the engine binary runs them: draw order and groups,
+// image effects through sp_sv, the screen shift and motion blur, each compared with the
+// picture ImageMagick composes; queries printed by a script and read from Lua.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game_fixture.h"
+
+namespace {
+
+std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
+
+long differingPixels(const std::string& a, const std::string& b) {
+  const std::string out = shell("compare -metric AE -fuzz 1% '" + a + "' '" + b + "' null:");
+  char* end = nullptr;
+  const long n = std::strtol(out.c_str(), &end, 10);
+  return end == out.c_str() ? -1 : n;
+}
+
+class SpriteCommandGame : public testing::Test {
+ protected:
+  void SetUp() override {
+    work_ = game_.root() + "/work/";
+    shell("mkdir -p '" + work_ + "'");
+    shell("convert -size 800x600 gradient:'#203040'-'#A0C0E0' PNG24:'" + work("bg.png") + "'");
+    shell("convert -size 100x80 xc:'#E02020' PNG24:'" + work("r.png") + "'");
+    shell("convert -size 100x80 xc:'#20C020' PNG24:'" + work("g.png") + "'");
+    shell("convert -size 100x80 xc:'#2040E0' PNG24:'" + work("b.png") + "'");
+    shell("convert -size 100x80 gradient:yellow-navy -fill white -draw 'rectangle 5,5 30,20' PNG24:'" +
+          work("a.png") + "'");
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const char* n : {"bg.png", "r.png", "g.png", "b.png", "a.png"})
+      files.emplace_back(std::string("img/") + n, readWholeFile(work(n)));
+    ASSERT_TRUE(game_.packData(files));
+  }
+  std::string work(const std::string& name) const { return work_ + name; }
+  std::string out(const std::string& name) const { return game_.gameFolder() + "/" + name; }
+  // Background as sprite 999 (behind everything), then the body.
+  GameRun run(const std::string& body) {
+    game_.addScript("script/0.txt", "screen 800, 600, 800, 10\nsp 999, \"img/bg.png\", 0, 0\n" + body + "end\n");
+    EXPECT_TRUE(game_.pack());
+    setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0;TestClock=1000", 1);
+    GameRun result = game_.run();
+    unsetenv("ENGINE_TEST_SETTINGS");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(fromCp932(result.log).find("Error"), std::string::npos) << fromCp932(result.log);
+    return result;
+  }
+  static std::string shot(const std::string& name) {
+    return "draw\nsetScreenShot 800, 600\nsaveScreenShot \"" + name + "\", 1, 24, 9, 0\n";
+  }
+  // The background with images composed in the given order, each "name@x,y" at its
+  // top-left corner (x, y may be negative to shift the background).
+  std::string compose(const std::string& name, const std::string& base,
+                      const std::vector<std::pair<std::string, std::pair<int, int>>>& layers) {
+    std::string command = "convert " + base;
+    for (const auto& [image, at] : layers)
+      command += " '" + work(image) + "' -geometry " + (at.first < 0 ? "" : "+") + std::to_string(at.first) +
+                 (at.second < 0 ? "" : "+") + std::to_string(at.second) + " -composite";
+    const std::string ref = work(name);
+    shell(command + " PNG24:'" + ref + "'");
+    return ref;
+  }
+  std::string onBackground(const std::string& name,
+                           const std::vector<std::pair<std::string, std::pair<int, int>>>& layers) {
+    return compose(name, "'" + work("bg.png") + "'", layers);
+  }
+  TestGame game_;
+  std::string work_;
+};
+
+TEST_F(SpriteCommandGame, OrderPutsLowerKeysInFront) {
+  // r, g, b as 5, 3, 9, overlapping; centres at (300, 300), (340, 320), (380, 340).
+  run("sp 5, \"img/r.png\", 0, 0\nsp_xy 5, 300, 300\n"
+      "sp 3, \"img/g.png\", 0, 0\nsp_xy 3, 340, 320\n"
+      "sp 9, \"img/b.png\", 0, 0\nsp_xy 9, 380, 340\n" +
+      shot("o1.png") + "sp_o 9, -1\n" + shot("o2.png") + "sp_o 3, 1\n" + shot("o3.png"));
+  const std::pair<std::string, std::pair<int, int>> r{"r.png", {250, 260}}, g{"g.png", {290, 280}},
+      b{"b.png", {330, 300}};
+  EXPECT_EQ(differingPixels(onBackground("ref1.png", {b, r, g}), out("o1.png")), 0);  // 3 in front
+  EXPECT_EQ(differingPixels(onBackground("ref2.png", {r, g, b}), out("o2.png")), 0);  // 9 before all
+  // Order 1 puts 3 behind all, the background (999 at order 0) included.
+  EXPECT_EQ(differingPixels(onBackground("ref3.png", {r, b}), out("o3.png")), 0);
+}
+
+TEST_F(SpriteCommandGame, GroupMemberIsDrawnInsideTheGroupTarget) {
+  // A 200 x 100 group centred on (400, 300): its top-left is (300, 250). Member 11 at
+  // group-local (50, 40) lies at the group's top-left corner.
+  run("spg 10, 200, 100\nsp 11, \"img/r.png\", 0, 0\nsp_g 11, 10\nsp_xy 11, 50, 40\n"
+      "sp 12, \"img/g.png\", 0, 0\nsp_xy 12, 600, 100\n" + shot("o.png"));
+  EXPECT_EQ(differingPixels(onBackground("ref.png", {{"g.png", {550, 60}}, {"r.png", {300, 250}}}), out("o.png")), 0);
+}
+
+TEST_F(SpriteCommandGame, ImageEffectsApplyToLaterLoadsAndSurviveDeletion) {
+  run("sp_rot 1, 1\nsp 1, \"img/a.png\", 0, 0\nsp_sv 1, \"flop.png\", 1, 32, 9, 0\n"
+      "sp_rot 2, 2\nsp 2, \"img/a.png\", 0, 0\nsp_sv 2, \"flip.png\", 1, 32, 9, 0\n"
+      "sp_neg 3, 1\nsp 3, \"img/a.png\", 0, 0\ndraw\nsp_d 3\ndraw\n"
+      "sp 3, \"img/a.png\", 0, 0\nsp_sv 3, \"neg.png\", 1, 32, 9, 0\n");
+  const std::string a = work("a.png");
+  shell("convert '" + a + "' -flop PNG32:'" + work("flop.png") + "'");
+  shell("convert '" + a + "' -flip PNG32:'" + work("flip.png") + "'");
+  shell("convert '" + a + "' -channel RGB -negate PNG32:'" + work("neg.png") + "'");
+  for (const char* name : {"flop.png", "flip.png", "neg.png"})
+    EXPECT_EQ(differingPixels(work(name), out(name)), 0) << name;
+}
+
+TEST_F(SpriteCommandGame, ScreenShiftLeavesWindowLayerSpritesAndMotionBlurBlends) {
+  // The stage moves 100 to the right; sprite 2 (window layer, flag 2) stays where it is.
+  run("sp 1, \"img/r.png\", 0, 0\nsp_xy 1, 200, 300\nsp 2, \"img/g.png\", 2, 0\nsp_xy 2, 600, 300\n"
+      "sc_x 100, 0, 0, 0\n" + shot("shift.png") +
+      "sc_x 0, 0, 0, 0\nsc_mb 1, 255\nsp_xy 1, 500, 100\n" + shot("mb255.png") +
+      "sc_mb 1, 0\nsp_xy 1, 300, 500\n" + shot("mb0.png") + "sc_mb 0, 0\n" + shot("plain.png"));
+  const std::string shifted = compose("shift_ref.png", "-size 800x600 xc:black '" + work("bg.png") + "' -geometry +100+0 -composite",
+                                      {{"r.png", {250, 260}}, {"g.png", {550, 260}}});
+  EXPECT_EQ(differingPixels(shifted, out("shift.png")), 0);
+  // Alpha 255 shows each frame as it is; alpha 0 keeps the previous picture.
+  const std::string at500 = onBackground("mb_ref.png", {{"r.png", {450, 60}}, {"g.png", {550, 260}}});
+  EXPECT_EQ(differingPixels(at500, out("mb255.png")), 0);
+  EXPECT_EQ(differingPixels(at500, out("mb0.png")), 0);
+  EXPECT_EQ(differingPixels(onBackground("plain_ref.png", {{"r.png", {250, 460}}, {"g.png", {550, 260}}}),
+                            out("plain.png")),
+            0);
+}
+
+TEST_F(SpriteCommandGame, QueriesPrintedByAScriptAndReadFromLua) {
+  game_.addFile("q.lua",
+                "local x, y = sp_gxy(1, 1, 1)\nlocal w, h = sp_gsz(1)\n"
+                "print('lua ', x, ' ', y, ' ', w, ' ', h, '\\n')\n");
+  GameRun r = run("sp 1, \"img/a.png\", 0, 0\nsp_xy 1, 320, 240\nsp_cxy 1, 0, 0\ndraw\n"
+                  "sp_gxy 1, 1, 1, %10, %11\nsp_a 1, 300\nsp_w 1, 33.3\nsp_ref 1\nsp_ga 1, %12\nsp_gwh 1, %13, %14\n"
+                  "sp_aa 1, 255, 1000, 0, 0, 256\nsp_ga 1, %15\nsp_gn 1, $10\nsp_o 1, 4\nsp_go 1, %16\n"
+                  "print %10, \" \", %11, \" \", %12, \" \", %13, \" \", %14, \" \", %15, \" \", $10, \" \", %16, \";\"\n"
+                  "loadLua \"q.lua\"\n");
+  EXPECT_TRUE(contains(r.out, "370 280 44 33 100 255 img/a.png 4;")) << r.out;
+  EXPECT_TRUE(contains(r.out, "lua 370 280 100 80\n")) << r.out;
+}
+
+}  // namespace
