@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/gl_driver.h"
 
@@ -16,6 +17,36 @@ SDL_Window* windowOf(GpuDevice* d) { return static_cast<SDL_Window*>(d->system->
 
 void makeCurrent(GpuDevice* d) {
   SDL_GL_MakeCurrent(windowOf(d), static_cast<SDL_GLContext>(d->system->glContext));
+}
+
+// What the draw path last set in GL, so that a draw only changes what differs from the
+// draw before it. Other operations (clears, copies, uploads, present) bind framebuffers
+// and textures of their own and mark those entries unknown. One context is current at a
+// time; a new device starts with everything unknown.
+constexpr uint32_t kUnknown = 0xFFFFFFFFu;
+struct DrawState {
+  uint32_t framebuffer, viewportW, viewportH, alphaWrite;
+  uint32_t blend, equation, source, dest, blendColor, cull;
+  uint32_t program, activeUnit, vertexFvf, vertexStride;
+  uint32_t unitTexture[kGlStageCount], unitSampler[kGlStageCount];
+  uint32_t wrapS[kGlStageCount], wrapT[kGlStageCount], magFilter[kGlStageCount], minFilter[kGlStageCount];
+};
+DrawState g_drawState;
+
+void forgetDrawState() { std::memset(&g_drawState, 0xFF, sizeof g_drawState); }
+void forgetFramebuffer() {
+  g_drawState.framebuffer = kUnknown;
+  g_drawState.alphaWrite = kUnknown;
+}
+void forgetTextureBindings() {
+  for (uint32_t& t : g_drawState.unitTexture) t = kUnknown;
+}
+
+// Sets *cached to value; true when it changed (the caller then tells GL).
+bool changed(uint32_t* cached, uint32_t value) {
+  if (*cached == value) return false;
+  *cached = value;
+  return true;
 }
 
 GLenum blendFactor(uint32_t f) {
@@ -68,6 +99,15 @@ bool targetHasAlpha(const GpuTexture* t) { return t->format == kGpuFmtA8R8G8B8 |
 void bindTarget(GpuTexture* t) {
   glBindFramebuffer(GL_FRAMEBUFFER, t->glFramebuffer);
   glViewport(0, 0, (GLsizei)t->width, (GLsizei)t->height);
+  forgetFramebuffer();
+}
+
+// bindTarget for draws: nothing is said to GL when the target is still bound.
+void bindDrawTarget(GpuTexture* t) {
+  if (changed(&g_drawState.framebuffer, t->glFramebuffer)) glBindFramebuffer(GL_FRAMEBUFFER, t->glFramebuffer);
+  bool resized = changed(&g_drawState.viewportW, t->width);
+  resized = changed(&g_drawState.viewportH, t->height) || resized;
+  if (resized) glViewport(0, 0, (GLsizei)t->width, (GLsizei)t->height);
 }
 
 void uploadLevel(GpuTexture* t, uint32_t level) {
@@ -94,6 +134,7 @@ void uploadIfDirty(GpuTexture* t) {
   if (t->lockedLevel >= 0) return;
   t->dirty.store(false);
   gpuEnsureCpuCopy(t);
+  forgetTextureBindings();
   glBindTexture(GL_TEXTURE_2D, t->glTexture);
   for (uint32_t l = 0; l < t->levels; ++l) uploadLevel(t, l);
 }
@@ -101,6 +142,8 @@ void uploadIfDirty(GpuTexture* t) {
 // The GL texture (and a render target's framebuffer); false when GL refuses them.
 bool makeStorage(GpuTexture* t) {
   glGetError();
+  forgetTextureBindings();
+  forgetFramebuffer();
   glGenTextures(1, &t->glTexture);
   glBindTexture(GL_TEXTURE_2D, t->glTexture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
@@ -135,6 +178,7 @@ bool settle(GpuTexture* t) {
   if (!t->glTexture && !makeStorage(t)) return false;
   if (t->clearPending) {
     t->clearPending = false;
+    forgetFramebuffer();
     glBindFramebuffer(GL_FRAMEBUFFER, t->glFramebuffer);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -181,12 +225,17 @@ GpuResult createDevice(GpuDevice* d) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_SCISSOR_TEST);
   glEnable(GL_DEPTH_CLAMP);
+  forgetDrawState();
+  // The vertex array stays bound: draws are the only users of vertex attributes.
+  glBindVertexArray(d->glVertexArray);
+  glBindBuffer(GL_ARRAY_BUFFER, d->glVertexBuffer);
   return glGetError() == GL_NO_ERROR ? kGpuOk : kGpuErrNotAvailable;
 }
 
 void releaseDevice(GpuDevice* d) {
   if (!d->system->glContext) return;
   makeCurrent(d);
+  forgetDrawState();
   if (d->glFixedProgram) glDeleteProgramAndLocations(d->glFixedProgram);
   if (d->glVertexShader) glDeleteShader(d->glVertexShader);
   if (d->glVertexArray) glDeleteVertexArrays(1, &d->glVertexArray);
@@ -208,6 +257,8 @@ GpuResult createTexture(GpuTexture* t) {
 }
 
 void releaseTexture(GpuTexture* t) {
+  forgetTextureBindings();
+  forgetFramebuffer();
   if (t->glFramebuffer) glDeleteFramebuffers(1, &t->glFramebuffer);
   if (t->glTexture) glDeleteTextures(1, &t->glTexture);
   t->glFramebuffer = t->glTexture = 0;
@@ -216,6 +267,7 @@ void releaseTexture(GpuTexture* t) {
 GpuResult createShader(GpuPixelShader* s) { return s->body.empty() ? kGpuErrInvalidCall : kGpuOk; }
 
 void releaseShader(GpuPixelShader* s) {
+  if (s->glProgram && g_drawState.program == s->glProgram) g_drawState.program = kUnknown;
   if (s->glProgram) glDeleteProgramAndLocations(s->glProgram);
   s->glProgram = 0;
   s->glBuildFailed = false;
@@ -240,8 +292,8 @@ GpuResult clear(GpuDevice* d, const GpuRect& r, uint32_t, uint32_t color) {
   glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);  // rows counted from the top row
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   float a = targetHasAlpha(t) ? (float)(color >> 24) / 255.0f : 1.0f;
-  glClearColor((float)(color >> 16 & 0xFF) / 255.0f, (float)(color >> 8 & 0xFF) / 255.0f, (float)(color & 0xFF) / 255.0f,
-               a);
+  glClearColor((float)(color >> 16 & 0xFF) / 255.0f, (float)(color >> 8 & 0xFF) / 255.0f,
+               (float)(color & 0xFF) / 255.0f, a);
   glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
   return glGetError() == GL_NO_ERROR ? kGpuOk : kGpuErrInvalidCall;
@@ -249,21 +301,27 @@ GpuResult clear(GpuDevice* d, const GpuRect& r, uint32_t, uint32_t color) {
 
 void applyBlendAndRaster(GpuDevice* d) {
   const uint32_t* rs = d->renderStates;
-  if (rs[kGpuRsAlphaBlendEnable]) {
-    glEnable(GL_BLEND);
+  DrawState& g = g_drawState;
+  const uint32_t blend = rs[kGpuRsAlphaBlendEnable] ? 1 : 0;
+  if (changed(&g.blend, blend)) blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+  if (blend) {
     // One equation and one factor pair: Direct3D applies the colour factors to alpha too.
-    glBlendEquation(blendEquation(rs[kGpuRsBlendOp]));
-    glBlendFunc(blendFactor(rs[kGpuRsSrcBlend]), blendFactor(rs[kGpuRsDestBlend]));
-    uint32_t f = rs[kGpuRsBlendFactor];
-    glBlendColor((float)(f >> 16 & 0xFF) / 255.0f, (float)(f >> 8 & 0xFF) / 255.0f, (float)(f & 0xFF) / 255.0f,
-                 (float)(f >> 24) / 255.0f);
-  } else {
-    glDisable(GL_BLEND);
+    if (changed(&g.equation, rs[kGpuRsBlendOp])) glBlendEquation(blendEquation(rs[kGpuRsBlendOp]));
+    bool factors = changed(&g.source, rs[kGpuRsSrcBlend]);
+    factors = changed(&g.dest, rs[kGpuRsDestBlend]) || factors;
+    if (factors) glBlendFunc(blendFactor(rs[kGpuRsSrcBlend]), blendFactor(rs[kGpuRsDestBlend]));
+    const uint32_t f = rs[kGpuRsBlendFactor];
+    if (changed(&g.blendColor, f))
+      glBlendColor((float)(f >> 16 & 0xFF) / 255.0f, (float)(f >> 8 & 0xFF) / 255.0f, (float)(f & 0xFF) / 255.0f,
+                   (float)(f >> 24) / 255.0f);
   }
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, targetHasAlpha(d->renderTarget->texture) ? GL_TRUE : GL_FALSE);
+  const uint32_t alphaWrite = targetHasAlpha(d->renderTarget->texture) ? 1 : 0;
+  if (changed(&g.alphaWrite, alphaWrite)) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, alphaWrite ? GL_TRUE : GL_FALSE);
   // Direct3D culls by the winding seen with y downwards, which is GL's winding here
   // since the picture's rows run the same way as the framebuffer's.
-  switch (rs[kGpuRsCullMode]) {
+  const uint32_t cull = rs[kGpuRsCullMode];
+  if (!changed(&g.cull, cull)) return;
+  switch (cull) {
     case kGpuCullCw:
       glEnable(GL_CULL_FACE);
       glFrontFace(GL_CCW);
@@ -295,6 +353,8 @@ GLuint scratchCopyOf(GpuDevice* d, GpuTexture* target) {
     d->scratchWidth = target->width;
     d->scratchHeight = target->height;
   }
+  forgetTextureBindings();
+  forgetFramebuffer();
   glBindTexture(GL_TEXTURE_2D, d->glScratchTexture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, targetHasAlpha(target) ? GL_ALPHA : GL_ONE);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, target->glFramebuffer);
@@ -307,33 +367,83 @@ GLuint scratchCopyOf(GpuDevice* d, GpuTexture* target) {
   return d->glScratchTexture;
 }
 
+void selectUnit(uint32_t unit) {
+  if (changed(&g_drawState.activeUnit, unit)) glActiveTexture(GL_TEXTURE0 + unit);
+}
+
+void bindUnit(uint32_t unit, GLuint texture, GLuint sampler) {
+  if (g_drawState.unitTexture[unit] != texture) {
+    selectUnit(unit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    g_drawState.unitTexture[unit] = texture;
+  }
+  if (changed(&g_drawState.unitSampler[unit], sampler)) glBindSampler(unit, sampler);
+}
+
+// The sampler object of a stage set to its sampler states (the objects belong to the
+// draw path alone, so what was set last is what they hold).
+void setSampler(GLuint sampler, int s, const uint32_t* ss, bool hasMips) {
+  DrawState& g = g_drawState;
+  const uint32_t wrapS = wrapMode(ss[kGpuSampAddressU]), wrapT = wrapMode(ss[kGpuSampAddressV]);
+  const uint32_t mag = ss[kGpuSampMagFilter] == kGpuTexfLinear ? GL_LINEAR : GL_NEAREST;
+  const uint32_t min = minFilter(ss[kGpuSampMinFilter], ss[kGpuSampMipFilter], hasMips);
+  if (changed(&g.wrapS[s], wrapS)) glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, (GLint)wrapS);
+  if (changed(&g.wrapT[s], wrapT)) glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, (GLint)wrapT);
+  if (changed(&g.magFilter[s], mag)) glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, (GLint)mag);
+  if (changed(&g.minFilter[s], min)) glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, (GLint)min);
+}
+
 // Binds the textures the draw samples: the stages up to the first disabled one, or the
 // two samplers of a pixel shader. A stage that samples the target gets a copy of it.
 void bindTexturesAndSamplers(GpuDevice* d, bool fixed, GpuTexture* target) {
+  // Uploads and copies bind textures of their own: all of them happen before any binding.
+  GpuTexture* used[kGlStageCount] = {};
+  GLuint names[kGlStageCount] = {};
   bool active = true;
   for (int s = 0; s < kGlStageCount; ++s) {
     if (fixed) active = active && d->stageStates[s][kGpuTssColorOp] > kGpuTopDisable;
     else active = s < 2;
-    glActiveTexture(GL_TEXTURE0 + s);
     GpuTexture* t = active ? d->textures[s] : nullptr;
-    if (!t || !settle(t)) {
-      glBindTexture(GL_TEXTURE_2D, 0);
-      glBindSampler(s, 0);
+    if (!t || !settle(t)) continue;
+    used[s] = t;
+    names[s] = t == target ? scratchCopyOf(d, target) : t->glTexture;
+  }
+  for (int s = 0; s < kGlStageCount; ++s) {
+    if (!used[s]) {
+      bindUnit(s, 0, 0);
       continue;
     }
-    GLuint name = t == target ? scratchCopyOf(d, target) : t->glTexture;
-    glActiveTexture(GL_TEXTURE0 + s);
-    glBindTexture(GL_TEXTURE_2D, name);
-    const uint32_t* ss = d->samplerStates[s];
-    GLuint sampler = d->glSamplers[s];
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrapMode(ss[kGpuSampAddressU]));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrapMode(ss[kGpuSampAddressV]));
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ss[kGpuSampMagFilter] == kGpuTexfLinear ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
-                        minFilter(ss[kGpuSampMinFilter], ss[kGpuSampMipFilter], t->levels > 1));
-    glBindSampler(s, sampler);
+    setSampler(d->glSamplers[s], s, d->samplerStates[s], used[s]->levels > 1);
+    bindUnit(s, names[s], d->glSamplers[s]);
   }
-  glActiveTexture(GL_TEXTURE0);
+}
+
+// The vertex attributes of a vertex layout; the same layout as the draw before keeps them.
+void setVertexLayout(uint32_t fvf, uint32_t stride, bool pre, uint32_t diffuseOffset, uint32_t texOffset,
+                     uint32_t texSets) {
+  bool same = !changed(&g_drawState.vertexFvf, fvf);
+  same = !changed(&g_drawState.vertexStride, stride) && same;
+  if (same) return;
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, pre ? 4 : 3, GL_FLOAT, GL_FALSE, (GLsizei)stride, nullptr);
+  if (fvf & kGpuFvfDiffuse) {
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, (GLsizei)stride,
+                          reinterpret_cast<const void*>((uintptr_t)diffuseOffset));
+  } else {
+    glDisableVertexAttribArray(1);
+    glVertexAttrib4f(1, 1, 1, 1, 1);
+  }
+  for (uint32_t k = 0; k < 8; ++k) {
+    if (k < texSets) {
+      glEnableVertexAttribArray(2 + k);
+      glVertexAttribPointer(2 + k, 2, GL_FLOAT, GL_FALSE, (GLsizei)stride,
+                            reinterpret_cast<const void*>((uintptr_t)(texOffset + k * 8)));
+    } else {
+      glDisableVertexAttribArray(2 + k);
+      glVertexAttrib4f(2 + k, 0, 0, 0, 1);
+    }
+  }
 }
 
 GpuResult draw(GpuDevice* d, GpuPrimitive type, uint32_t count, const void* vertices, uint32_t stride) {
@@ -355,40 +465,21 @@ GpuResult draw(GpuDevice* d, GpuPrimitive type, uint32_t count, const void* vert
   if (!settle(target)) return kGpuErrOutOfVideoMemory;
   target->uniform = false;
   bindTexturesAndSamplers(d, fixed, target);
-  bindTarget(target);
+  bindDrawTarget(target);
   applyBlendAndRaster(d);
-  glUseProgram(program);
+  if (changed(&g_drawState.program, program)) glUseProgram(program);
   glSetDrawUniforms(d, program, pre, fixed);
 
-  glBindVertexArray(d->glVertexArray);
-  glBindBuffer(GL_ARRAY_BUFFER, d->glVertexBuffer);
+  // Fresh storage each draw: the driver need not wait for the previous draw's vertices.
   glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)count * stride, vertices, GL_STREAM_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, pre ? 4 : 3, GL_FLOAT, GL_FALSE, (GLsizei)stride, nullptr);
-  if (fvf & kGpuFvfDiffuse) {
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, (GLsizei)stride,
-                          reinterpret_cast<const void*>((uintptr_t)diffuseOffset));
-  } else {
-    glDisableVertexAttribArray(1);
-    glVertexAttrib4f(1, 1, 1, 1, 1);
-  }
-  for (uint32_t k = 0; k < 8; ++k) {
-    if (k < texSets) {
-      glEnableVertexAttribArray(2 + k);
-      glVertexAttribPointer(2 + k, 2, GL_FLOAT, GL_FALSE, (GLsizei)stride,
-                            reinterpret_cast<const void*>((uintptr_t)(offset + k * 8)));
-    } else {
-      glDisableVertexAttribArray(2 + k);
-      glVertexAttrib4f(2 + k, 0, 0, 0, 1);
-    }
-  }
+  setVertexLayout(fvf, stride, pre, diffuseOffset, offset, texSets);
   GLenum mode = type == kGpuPrimTriangleStrip ? GL_TRIANGLE_STRIP
                 : type == kGpuPrimTriangleFan ? GL_TRIANGLE_FAN
                                               : GL_TRIANGLES;
   glDrawArrays(mode, 0, (GLsizei)count);
-  glBindVertexArray(0);
-  return glGetError() == GL_NO_ERROR ? kGpuOk : kGpuErrInvalidCall;
+  // No error query here: glGetError waits for the driver, once per draw. The arguments
+  // were checked above; the copies, clears and present still ask.
+  return kGpuOk;
 }
 
 GpuResult stretchRect(GpuDevice*, GpuTexture* s, const GpuRect& sr, GpuTexture* t, const GpuRect& dr, uint32_t filter) {
@@ -403,6 +494,7 @@ GpuResult stretchRect(GpuDevice*, GpuTexture* s, const GpuRect& sr, GpuTexture* 
   } else if (!s->uniform || t->uniformColor != copied) {
     t->uniform = false;
   }
+  forgetFramebuffer();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, s->glFramebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t->glFramebuffer);
   glDisable(GL_SCISSOR_TEST);
@@ -417,6 +509,7 @@ GpuResult stretchRect(GpuDevice*, GpuTexture* s, const GpuRect& sr, GpuTexture* 
 
 GpuResult readSurface(GpuDevice*, GpuTexture* t, const GpuRect& r, uint8_t* out) {
   if (!settle(t)) return kGpuErrOutOfVideoMemory;
+  forgetFramebuffer();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, t->glFramebuffer);
   glReadPixels(r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA, GL_UNSIGNED_BYTE, out);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -428,6 +521,7 @@ GpuResult present(GpuDevice* d, const GpuRect& src, const GpuRect* dest) {
   SDL_GL_GetDrawableSize(windowOf(d), &w, &h);
   GpuRect dr = dest ? *dest : GpuRect{0, 0, w, h};
   if (!settle(d->backBuffer)) return kGpuErrOutOfVideoMemory;
+  forgetFramebuffer();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, d->backBuffer->glFramebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);

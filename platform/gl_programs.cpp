@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -196,20 +197,40 @@ void multiply(float* out, const float* a, const float* b) {
     }
 }
 
-// Uniform locations per program, looked up once.
+// Uniform locations per program, looked up once, and the values last given to the
+// program (a program keeps its uniforms, so an unchanged value is not sent again).
 struct Locations {
   GLint preTransformed, targetSize, wvp, constants, color, alpha, factor;
+  bool known = false;  // the values below were sent
+  GLint sentPreTransformed = -1;
+  float sentTargetSize[2] = {};
+  float sentWorld[16] = {}, sentView[16] = {}, sentProjection[16] = {};
+  float sentConstants[32][4] = {};
+  GLint sentColor[kGlStageCount * 4] = {}, sentAlpha[kGlStageCount * 4] = {};
+  uint32_t sentFactor = 0;
 };
 std::unordered_map<GLuint, Locations> g_locations;
 
-const Locations& locationsOf(GLuint p) {
+Locations& locationsOf(GLuint p) {
   auto it = g_locations.find(p);
   if (it != g_locations.end()) return it->second;
-  Locations l{glGetUniformLocation(p, "uPreTransformed"), glGetUniformLocation(p, "uTargetSize"),
-              glGetUniformLocation(p, "uWvp"),            glGetUniformLocation(p, "c"),
-              glGetUniformLocation(p, "uColor"),          glGetUniformLocation(p, "uAlpha"),
-              glGetUniformLocation(p, "uFactor")};
+  Locations l;
+  l.preTransformed = glGetUniformLocation(p, "uPreTransformed");
+  l.targetSize = glGetUniformLocation(p, "uTargetSize");
+  l.wvp = glGetUniformLocation(p, "uWvp");
+  l.constants = glGetUniformLocation(p, "c");
+  l.color = glGetUniformLocation(p, "uColor");
+  l.alpha = glGetUniformLocation(p, "uAlpha");
+  l.factor = glGetUniformLocation(p, "uFactor");
   return g_locations.emplace(p, l).first->second;
+}
+
+// Copies value into sent; true when it differs (or nothing was sent yet).
+template <class T, size_t N>
+bool differs(bool known, T (&sent)[N], const T* value) {
+  if (known && std::memcmp(sent, value, sizeof sent) == 0) return false;
+  std::memcpy(sent, value, sizeof sent);
+  return true;
 }
 
 void colorToVec4(uint32_t argb, float* out) {
@@ -235,19 +256,30 @@ void glDeleteProgramAndLocations(uint32_t program) {
 }
 
 void glSetDrawUniforms(GpuDevice* d, uint32_t program, bool preTransformed, bool fixedFunction) {
-  const Locations& at = locationsOf(program);
+  Locations& at = locationsOf(program);
+  const bool known = at.known;
+  at.known = true;
   GpuTexture* target = d->renderTarget->texture;
-  glUniform1i(at.preTransformed, preTransformed ? 1 : 0);
-  glUniform2f(at.targetSize, (float)target->width, (float)target->height);
+  if (!known || at.sentPreTransformed != (preTransformed ? 1 : 0)) {
+    at.sentPreTransformed = preTransformed ? 1 : 0;
+    glUniform1i(at.preTransformed, at.sentPreTransformed);
+  }
+  const float size[2] = {(float)target->width, (float)target->height};
+  if (differs(known, at.sentTargetSize, size)) glUniform2f(at.targetSize, size[0], size[1]);
   if (!preTransformed) {
-    float wv[16], wvp[16];
-    multiply(wv, d->world, d->view);
-    multiply(wvp, wv, d->projection);
-    // Row-major data read as a column-major mat4 is the transpose, so uWvp * v is v x M.
-    glUniformMatrix4fv(at.wvp, 1, GL_FALSE, wvp);
+    bool moved = differs(known, at.sentWorld, d->world);
+    moved = differs(known, at.sentView, d->view) || moved;
+    moved = differs(known, at.sentProjection, d->projection) || moved;
+    if (moved) {
+      float wv[16], wvp[16];
+      multiply(wv, d->world, d->view);
+      multiply(wvp, wv, d->projection);
+      // Row-major data read as a column-major mat4 is the transpose, so uWvp * v is v x M.
+      glUniformMatrix4fv(at.wvp, 1, GL_FALSE, wvp);
+    }
   }
   if (!fixedFunction) {
-    glUniform4fv(at.constants, 32, &d->constants[0][0]);
+    if (differs(known, at.sentConstants, d->constants)) glUniform4fv(at.constants, 32, &d->constants[0][0]);
     return;
   }
   GLint color[kGlStageCount * 4], alpha[kGlStageCount * 4];
@@ -261,9 +293,13 @@ void glSetDrawUniforms(GpuDevice* d, uint32_t program, bool preTransformed, bool
     alpha[s * 4 + 2] = (GLint)d->stageStates[s][kGpuTssAlphaArg2];
     alpha[s * 4 + 3] = d->textures[s] ? 1 : 0;
   }
-  glUniform4iv(at.color, kGlStageCount, color);
-  glUniform4iv(at.alpha, kGlStageCount, alpha);
-  float factor[4];
-  colorToVec4(d->renderStates[kGpuRsTextureFactor], factor);
-  glUniform4fv(at.factor, 1, factor);
+  if (differs(known, at.sentColor, color)) glUniform4iv(at.color, kGlStageCount, color);
+  if (differs(known, at.sentAlpha, alpha)) glUniform4iv(at.alpha, kGlStageCount, alpha);
+  const uint32_t factorColor = d->renderStates[kGpuRsTextureFactor];
+  if (!known || at.sentFactor != factorColor) {
+    at.sentFactor = factorColor;
+    float factor[4];
+    colorToVec4(factorColor, factor);
+    glUniform4fv(at.factor, 1, factor);
+  }
 }

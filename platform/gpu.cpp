@@ -319,7 +319,7 @@ GpuResult gpuCreateDevice(GpuSystem* system, GpuDeviceType type, uint32_t flags,
                           GpuDevice** device) {
   if (!system || !device) return kGpuErrInvalidCall;
   *device = nullptr;
-  gpuRecord("CreateDevice " + std::to_string(type) + " " + hex(flags));
+  if (g_recording) gpuRecord("CreateDevice " + std::to_string(type) + " " + hex(flags));
   GpuFaultPoint point = type == kGpuDevRef                              ? kGpuFaultCreateDeviceRef
                         : (flags & kGpuCreateHardwareVertexProcessing) ? kGpuFaultCreateDeviceHalHw
                                                                         : kGpuFaultCreateDeviceHalSw;
@@ -373,7 +373,8 @@ void gpuReleaseDevice(GpuDevice* d) {
 
 GpuResult gpuReset(GpuDevice* d, const GpuPresentParams& params) {
   if (!d) return kGpuErrInvalidCall;
-  gpuRecord("Reset " + std::to_string(params.backBufferWidth) + " " + std::to_string(params.backBufferHeight));
+  if (g_recording)
+    gpuRecord("Reset " + std::to_string(params.backBufferWidth) + " " + std::to_string(params.backBufferHeight));
   GpuResult r = gpuFaultDue(kGpuFaultReset);
   if (r != kGpuOk) return r;
   if (params.backBufferWidth == 0 || params.backBufferHeight == 0) return kGpuErrInvalidCall;
@@ -403,21 +404,21 @@ GpuResult gpuGetBackBuffer(GpuDevice* d, GpuSurface** surface) {
 
 GpuResult gpuBeginScene(GpuDevice* d) {
   if (!d || d->inScene) return kGpuErrInvalidCall;
-  gpuRecord("BeginScene");
+  if (g_recording) gpuRecord("BeginScene");
   d->inScene = true;
   return kGpuOk;
 }
 
 GpuResult gpuEndScene(GpuDevice* d) {
   if (!d || !d->inScene) return kGpuErrInvalidCall;
-  gpuRecord("EndScene");
+  if (g_recording) gpuRecord("EndScene");
   d->inScene = false;
   return kGpuOk;
 }
 
 GpuResult gpuPresent(GpuDevice* d, const GpuRect* source, const GpuRect* dest) {
   if (!d) return kGpuErrInvalidCall;
-  gpuRecord("Present " + rectText(source) + " " + rectText(dest));
+  if (g_recording) gpuRecord("Present " + rectText(source) + " " + rectText(dest));
   GpuResult r = gpuFaultDue(kGpuFaultPresent);
   if (r != kGpuOk) return r;
   GpuRect src = source ? *source : wholeRect(d->backBuffer);
@@ -466,16 +467,17 @@ GpuResult gpuCreateTexture(GpuDevice* d, uint32_t width, uint32_t height, uint32
     return r;
   }
   d->liveTextures.push_back(t);
-  gpuRecord("CreateTexture " + std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(levels) +
-            " " + std::to_string(usage) + " " + std::to_string(format) + " " + std::to_string(pool) + " -> " +
-            gpuTextureName(t));
+  if (g_recording)
+    gpuRecord("CreateTexture " + std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(levels) +
+              " " + std::to_string(usage) + " " + std::to_string(format) + " " + std::to_string(pool) + " -> " +
+              gpuTextureName(t));
   *texture = t;
   return kGpuOk;
 }
 
 void gpuReleaseTexture(GpuTexture* t) {
   if (!t) return;
-  gpuRecord("Release " + gpuTextureName(t));
+  if (g_recording) gpuRecord("Release " + gpuTextureName(t));
   if (GpuDevice* d = t->device) {
     auto& live = d->liveTextures;
     live.erase(std::remove(live.begin(), live.end(), t), live.end());
@@ -535,7 +537,7 @@ GpuResult gpuUnlockRect(GpuTexture* t, uint32_t level) {
 
 GpuResult gpuSetRenderTarget(GpuDevice* d, uint32_t index, GpuSurface* surface) {
   if (!d) return kGpuErrInvalidCall;
-  gpuRecord("SetRenderTarget " + std::to_string(index) + " " + gpuSurfaceName(surface));
+  if (g_recording) gpuRecord("SetRenderTarget " + std::to_string(index) + " " + gpuSurfaceName(surface));
   GpuResult r = gpuFaultDue(kGpuFaultSetRenderTarget);
   if (r != kGpuOk) return r;
   if (index != 0) return surface ? kGpuErrInvalidCall : kGpuOk;
@@ -548,9 +550,11 @@ GpuSurface* gpuGetRenderTarget(GpuDevice* d) { return d ? d->renderTarget : null
 
 GpuResult gpuClear(GpuDevice* d, const GpuRect* rect, uint32_t flags, uint32_t color, float z) {
   if (!d) return kGpuErrInvalidCall;
-  char b[64];
-  snprintf(b, sizeof b, "Clear %u %08X %g", flags, color, z);
-  gpuRecord(std::string(b) + (rect ? " " + rectText(rect) : ""));
+  if (g_recording) {
+    char b[64];
+    snprintf(b, sizeof b, "Clear %u %08X %g", flags, color, z);
+    gpuRecord(std::string(b) + (rect ? " " + rectText(rect) : ""));
+  }
   GpuTexture* t = d->renderTarget->texture;
   GpuRect r = wholeRect(t);
   if (rect) {
@@ -566,7 +570,8 @@ GpuResult gpuClear(GpuDevice* d, const GpuRect* rect, uint32_t flags, uint32_t c
 
 GpuResult gpuSetRenderState(GpuDevice* d, GpuRenderState state, uint32_t value) {
   if (!d || state < 0 || state >= kGpuRsCount) return kGpuErrInvalidCall;
-  gpuRecord("SetRenderState " + stateText(renderStateName(state), state) + " " + std::to_string(value));
+  if (g_recording)
+    gpuRecord("SetRenderState " + stateText(renderStateName(state), state) + " " + std::to_string(value));
   d->renderStates[state] = value;
   return kGpuOk;
 }
@@ -577,8 +582,9 @@ uint32_t gpuGetRenderState(GpuDevice* d, GpuRenderState state) {
 
 GpuResult gpuSetTextureStageState(GpuDevice* d, uint32_t stage, GpuStageState state, uint32_t value) {
   if (!d || stage >= 8 || state < 0 || state >= kGpuTssCount) return kGpuErrInvalidCall;
-  gpuRecord("SetTextureStageState " + std::to_string(stage) + " " + stateText(stageStateName(state), state) + " " +
-            std::to_string(value));
+  if (g_recording)
+    gpuRecord("SetTextureStageState " + std::to_string(stage) + " " + stateText(stageStateName(state), state) + " " +
+              std::to_string(value));
   d->stageStates[stage][state] = value;
   return kGpuOk;
 }
@@ -589,24 +595,27 @@ uint32_t gpuGetTextureStageState(GpuDevice* d, uint32_t stage, GpuStageState sta
 
 GpuResult gpuSetSamplerState(GpuDevice* d, uint32_t sampler, GpuSamplerState state, uint32_t value) {
   if (!d || sampler >= 8 || state < 0 || state >= kGpuSampCount) return kGpuErrInvalidCall;
-  gpuRecord("SetSamplerState " + std::to_string(sampler) + " " + stateText(samplerStateName(state), state) + " " +
-            std::to_string(value));
+  if (g_recording)
+    gpuRecord("SetSamplerState " + std::to_string(sampler) + " " + stateText(samplerStateName(state), state) + " " +
+              std::to_string(value));
   d->samplerStates[sampler][state] = value;
   return kGpuOk;
 }
 
 GpuResult gpuSetTexture(GpuDevice* d, uint32_t stage, GpuTexture* texture) {
   if (!d || stage >= 8) return kGpuErrInvalidCall;
-  gpuRecord("SetTexture " + std::to_string(stage) + " " + gpuTextureName(texture));
+  if (g_recording) gpuRecord("SetTexture " + std::to_string(stage) + " " + gpuTextureName(texture));
   d->textures[stage] = texture;
   return kGpuOk;
 }
 
 GpuResult gpuSetTransform(GpuDevice* d, GpuTransform which, const float* m) {
   if (!d || !m) return kGpuErrInvalidCall;
-  gpuRecord("SetTransform " + std::to_string(which));
-  float* to = which == kGpuTsWorld ? d->world : which == kGpuTsView ? d->view : which == kGpuTsProjection ? d->projection
-                                                                                                        : nullptr;
+  if (g_recording) gpuRecord("SetTransform " + std::to_string(which));
+  float* to = which == kGpuTsWorld        ? d->world
+              : which == kGpuTsView       ? d->view
+              : which == kGpuTsProjection ? d->projection
+                                          : nullptr;
   if (!to) return kGpuErrInvalidCall;
   std::memcpy(to, m, 16 * sizeof(float));
   return kGpuOk;
@@ -614,19 +623,21 @@ GpuResult gpuSetTransform(GpuDevice* d, GpuTransform which, const float* m) {
 
 GpuResult gpuSetFvf(GpuDevice* d, uint32_t fvf) {
   if (!d) return kGpuErrInvalidCall;
-  char b[32];
-  snprintf(b, sizeof b, "SetFVF %X", fvf);
-  gpuRecord(b);
+  if (g_recording) {
+    char b[32];
+    snprintf(b, sizeof b, "SetFVF %X", fvf);
+    gpuRecord(b);
+  }
   d->fvf = fvf;
   return kGpuOk;
 }
 
 GpuResult gpuDrawPrimitiveUP(GpuDevice* d, GpuPrimitive type, uint32_t count, const void* vertices, uint32_t stride) {
   if (!d || !vertices || count == 0) return kGpuErrInvalidCall;
-  gpuRecord("DrawPrimitiveUP " + std::to_string(type) + " " + std::to_string(count));
-  uint32_t n = type == kGpuPrimTriangleList ? count * 3 : type == kGpuPrimTriangleStrip || type == kGpuPrimTriangleFan
-                                                              ? count + 2
-                                                              : 0;
+  if (g_recording) gpuRecord("DrawPrimitiveUP " + std::to_string(type) + " " + std::to_string(count));
+  uint32_t n = type == kGpuPrimTriangleList                                   ? count * 3
+               : type == kGpuPrimTriangleStrip || type == kGpuPrimTriangleFan ? count + 2
+                                                                              : 0;
   if (n == 0 || !(d->fvf & (kGpuFvfXyz | kGpuFvfXyzRhw))) return kGpuErrInvalidCall;
   gpuRecordVertices(vertices, n * stride);
   return d->driver->draw(d, type, n, vertices, stride);
@@ -635,12 +646,12 @@ GpuResult gpuDrawPrimitiveUP(GpuDevice* d, GpuPrimitive type, uint32_t count, co
 GpuResult gpuStretchRect(GpuDevice* d, GpuSurface* source, const GpuRect* sourceRect, GpuSurface* dest,
                          const GpuRect* destRect, uint32_t filter) {
   if (!d || !source || !dest) return kGpuErrInvalidCall;
-  gpuRecord("StretchRect " + gpuSurfaceName(source) + " " + rectText(sourceRect) + " " + gpuSurfaceName(dest) + " " +
-            rectText(destRect) + " " + std::to_string(filter));
+  if (g_recording)
+    gpuRecord("StretchRect " + gpuSurfaceName(source) + " " + rectText(sourceRect) + " " + gpuSurfaceName(dest) + " " +
+              rectText(destRect) + " " + std::to_string(filter));
   GpuTexture* s = source->texture;
   GpuTexture* t = dest->texture;
-  if (s == t || !(s->usage & kGpuUsageRenderTarget) || !(t->usage & kGpuUsageRenderTarget))
-    return kGpuErrInvalidCall;
+  if (s == t || !(s->usage & kGpuUsageRenderTarget) || !(t->usage & kGpuUsageRenderTarget)) return kGpuErrInvalidCall;
   GpuRect sr = sourceRect ? *sourceRect : wholeRect(s);
   GpuRect dr = destRect ? *destRect : wholeRect(t);
   if (!rectInside(sr, s) || !rectInside(dr, t)) return kGpuErrInvalidCall;
@@ -694,7 +705,7 @@ GpuResult gpuCreatePixelShader(GpuDevice* d, const char* body, GpuPixelShader** 
     return r;
   }
   d->liveShaders.push_back(s);
-  gpuRecord("CreatePixelShader -> shader#" + std::to_string(s->id));
+  if (g_recording) gpuRecord("CreatePixelShader -> shader#" + std::to_string(s->id));
   *shader = s;
   return kGpuOk;
 }
@@ -711,14 +722,15 @@ void gpuReleasePixelShader(GpuPixelShader* s) {
 
 GpuResult gpuSetPixelShader(GpuDevice* d, GpuPixelShader* shader) {
   if (!d) return kGpuErrInvalidCall;
-  gpuRecord("SetPixelShader " + (shader ? "shader#" + std::to_string(shader->id) : std::string("null")));
+  if (g_recording)
+    gpuRecord("SetPixelShader " + (shader ? "shader#" + std::to_string(shader->id) : std::string("null")));
   d->pixelShader = shader;
   return kGpuOk;
 }
 
 GpuResult gpuSetPixelShaderConstantF(GpuDevice* d, uint32_t first, const float* values, uint32_t count4) {
   if (!d || !values || first + count4 > 32) return kGpuErrInvalidCall;
-  gpuRecord("SetPixelShaderConstantF " + std::to_string(first) + " " + std::to_string(count4));
+  if (g_recording) gpuRecord("SetPixelShaderConstantF " + std::to_string(first) + " " + std::to_string(count4));
   std::memcpy(d->constants[first], values, count4 * 4 * sizeof(float));
   return kGpuOk;
 }

@@ -123,7 +123,8 @@ void gpuEnsureCpuCopy(GpuTexture* texture);
 GpuCaps gpuEffectiveCaps(GpuSystem* system, GpuDeviceType type);
 // A fault of the point is due: its result, else kGpuOk.
 GpuResult gpuFaultDue(GpuFaultPoint point);
-// Appends a line to the call log when recording.
+// Appends a line to the call log when recording; callers test gpuRecording() (or the
+// flag itself) first, so no log text is built while nothing records.
 void gpuRecord(const std::string& line);
 bool gpuRecording();
 void gpuRecordVertices(const void* vertices, uint32_t bytes);
