@@ -13,6 +13,7 @@
 #include "runtime/log.h"
 #include "script/archive/archive.h"
 #include "script/host/command_table.h"
+#include "script/lua/lua_helpers.h"
 #include "script/core/control_flow.h"
 #include "script/core/line_loop.h"
 #include "script/commands/random.h"
@@ -42,6 +43,7 @@ int startScriptEngine() {
   readArchiveIndex();
   initImageTables();
   registerCommands(g_commandMap);
+  provideScriptHelperBody("SetRenderTarget2", cmd_SetRenderTarget2);
   g_lineStartForbidden.insert(std::begin(kLineStartForbidden), std::end(kLineStartForbidden));
   std::fill(std::begin(g_saveProtect), std::end(g_saveProtect), 0);
 

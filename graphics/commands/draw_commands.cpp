@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "graphics/canvas.h"
 #include "graphics/commands/draw_messages.h"
+#include "graphics/device.h"
 #include "graphics/device_settings.h"
 #include "graphics/frame_commit.h"
 #include "graphics/present.h"
@@ -30,6 +32,7 @@ void drawFrame() {
 
 bool screenNeedsFrame() {
   if (g_redrawRequests != 0) return true;
+  if (g_frameHooks.motionsRunning && g_frameHooks.motionsRunning()) return true;
   if (g_frameHooks.pendingSoundCount && g_frameHooks.pendingSoundCount() != 0) return true;
   if (g_frameHooks.spriteMovieCount && g_frameHooks.spriteMovieCount() != 0) return true;
   return false;
@@ -112,4 +115,19 @@ void cmd_saveScreenShot(void* vm) {
     return;
   }
   saveImage(path.c_str(), g_pScreenShotImage, format, depth, level, option);
+}
+
+void cmd_SetRenderTarget2(void* vm) {
+  setCommandName("SetRenderTarget2");
+  const int index = g_scriptHost.getArgInt(vm, 1);
+  const int n = g_scriptHost.getArgInt(vm, 2);
+  Sprite* object = validSpriteNumber(n) ? frontSprite(n) : nullptr;
+  if (n != 0 && !object) {
+    errorc(std::to_string(n) + kMsgSpriteHasNoPicture, 1);
+    return;
+  }
+  GpuSurface* surface = n > 0 ? object->renderSurface : g_pStageSurface;
+  const GpuResult r = g_pDevice ? gpuSetRenderTarget(g_pDevice, static_cast<uint32_t>(index), surface)
+                                : kGpuErrInvalidCall;
+  g_scriptHost.returnInt(vm, 3, r);
 }

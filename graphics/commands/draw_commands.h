@@ -16,6 +16,10 @@ void cmd_getScreenHeight(void* vm); // %height: game height scaled to the canvas
 void cmd_getScreenRate(void* vm);   // %rate: display scale x 100
 void cmd_setScreenShot(void* vm);   // width, height: takes the picture
 void cmd_saveScreenShot(void* vm);  // path, format, depth, level, option: saves it
+// Lua and Squirrel only (no own-script command): index, sprite number; the render target
+// `index` becomes sprite n's render surface (n > 0) or the stage surface; the result of
+// the switch is the third value.
+void cmd_SetRenderTarget2(void* vm);
 
 // Whether draw2 has anything to show: motions, quakes, screen animations, movies, timed
 // sounds or a redraw request.

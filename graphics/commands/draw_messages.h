@@ -6,3 +6,4 @@ extern const char kMsgUnsupportedPngLevel[];
 extern const char kMsgUnsupportedPngOption[];
 extern const char kMsgUnsupportedJpegQuality[];
 extern const char kMsgUnsupportedJpegOption[];
+extern const char kMsgSpriteHasNoPicture[];

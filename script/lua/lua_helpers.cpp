@@ -10,8 +10,9 @@
 
 namespace {
 
-// Helpers that are not commands of the own script: their bodies are here. The rest are
-// found among the built-in commands by name.
+// Helpers that are not commands of the own script: their bodies are here, or handed
+// over at start-up by the subsystem that defines them (provideScriptHelperBody). The
+// rest are found among the built-in commands by name.
 struct OwnHelper {
   const char* name;
   CommandBody body;
@@ -19,7 +20,7 @@ struct OwnHelper {
   int8_t squirrelResults;
 };
 
-const OwnHelper kHelpersOnly[] = {
+OwnHelper kHelpersOnly[] = {
     {"getFolderList", cmd_getFolderList, 1, 1},
     {"newScriptInteger", cmd_newScriptInteger, 0, 1},
     {"newScriptString", cmd_newScriptString, 0, 1},
@@ -80,6 +81,16 @@ void resolveHelpers() {
 }
 
 }  // namespace
+
+bool provideScriptHelperBody(const char* name, CommandBody body) {
+  for (OwnHelper& h : kHelpersOnly)
+    if (std::strcmp(h.name, name) == 0 && !h.body) {
+      h.body = body;
+      g_helpersResolved = false;
+      return true;
+    }
+  return false;
+}
 
 std::span<const ScriptHelperFunction> scriptHelperFunctions() {
   if (!g_helpersResolved) resolveHelpers();

@@ -17,3 +17,7 @@ struct ScriptHelperFunction {
 // The 47 helpers in registration order. Those that are built-in commands take the body
 // and result counts of their registration line.
 std::span<const ScriptHelperFunction> scriptHelperFunctions();
+// The body of a helper that a subsystem above the script hosts defines (SetRenderTarget2
+// in graphics), handed over at start-up before the first Lua state or Squirrel VM is
+// made. False when the name is no such helper or it already has a body.
+bool provideScriptHelperBody(const char* name, CommandBody body);

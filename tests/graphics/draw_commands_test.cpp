@@ -1,6 +1,7 @@
 // The draw commands' frame decisions and saveScreenShot's value checks, on the recording
 // fake of the gpu layer with the test clock.
 #include "device_fixture.h"
+#include "graphics/frame_commit.h"
 #include "graphics/frame_pacing.h"
 #include "platform/clock.h"
 
@@ -39,6 +40,21 @@ TEST_F(DrawCommandsTest, Draw2PresentsOnceAfterFreshThenOnlySleeps) {
   cmd_draw2(nullptr);
   EXPECT_EQ(presents(), 1u);
   EXPECT_EQ(clockTestSleptMs(), 2u);
+}
+
+// While the motion code says something moves, every draw2 presents and none sleeps.
+TEST_F(DrawCommandsTest, Draw2PresentsWhileMotionsRun) {
+  static bool moving = true;
+  g_frameHooks.motionsRunning = [] { return moving; };
+  cmd_draw2(nullptr);
+  cmd_draw2(nullptr);
+  EXPECT_EQ(presents(), 2u);
+  EXPECT_EQ(clockTestSleptMs(), 0u);
+  moving = false;
+  cmd_draw2(nullptr);
+  g_frameHooks.motionsRunning = nullptr;
+  EXPECT_EQ(presents(), 2u);
+  EXPECT_EQ(clockTestSleptMs(), 1u);
 }
 
 TEST_F(DrawCommandsTest, DrawPresentsUnlessJumpingAndDraw3OnlyCommits) {
