@@ -5,9 +5,7 @@
 // Subsystems above the renderer take part through g_frameHooks, filled by their start-up:
 // - runDueSoundRequests is commitFrame's step 3 (timed sound starts that fell due), run
 //   between committing the sprites and flipping the screen transform;
-// - pendingSoundCount and spriteMovieCount are what draw2 watches besides motions;
-// - motionsRunning, filled by the motion code: whether a sprite motion, a sprite quake or
-//   a screen animation or quake is running (draw2 then shows a frame).
+// - pendingSoundCount and spriteMovieCount are what draw2 watches besides motions.
 // A null entry is skipped.
 #pragma once
 #include <cstddef>
@@ -16,7 +14,6 @@ struct FrameHooks {
   void (*runDueSoundRequests)() = nullptr;
   size_t (*pendingSoundCount)() = nullptr;
   size_t (*spriteMovieCount)() = nullptr;
-  bool (*motionsRunning)() = nullptr;
 };
 extern FrameHooks g_frameHooks;
 

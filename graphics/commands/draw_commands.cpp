@@ -8,6 +8,7 @@
 #include "graphics/device.h"
 #include "graphics/device_settings.h"
 #include "graphics/frame_commit.h"
+#include "graphics/motion/motion.h"
 #include "graphics/present.h"
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/transitions.h"
@@ -32,7 +33,7 @@ void drawFrame() {
 
 bool screenNeedsFrame() {
   if (g_redrawRequests != 0) return true;
-  if (g_frameHooks.motionsRunning && g_frameHooks.motionsRunning()) return true;
+  if (motionsRunning()) return true;
   if (g_frameHooks.pendingSoundCount && g_frameHooks.pendingSoundCount() != 0) return true;
   if (g_frameHooks.spriteMovieCount && g_frameHooks.spriteMovieCount() != 0) return true;
   return false;

@@ -1,8 +1,8 @@
 // The draw commands' frame decisions and saveScreenShot's value checks, on the recording
 // fake of the gpu layer with the test clock.
 #include "device_fixture.h"
-#include "graphics/frame_commit.h"
 #include "graphics/frame_pacing.h"
+#include "graphics/sprites/sprites.h"
 #include "platform/clock.h"
 
 namespace {
@@ -42,18 +42,17 @@ TEST_F(DrawCommandsTest, Draw2PresentsOnceAfterFreshThenOnlySleeps) {
   EXPECT_EQ(clockTestSleptMs(), 2u);
 }
 
-// While the motion code says something moves, every draw2 presents and none sleeps.
-TEST_F(DrawCommandsTest, Draw2PresentsWhileMotionsRun) {
-  static bool moving = true;
-  g_frameHooks.motionsRunning = [] { return moving; };
+// While something moves (here a sprite quake) draw2 presents instead of sleeping.
+TEST_F(DrawCommandsTest, Draw2PresentsWhileSomethingMoves) {
+  g_spriteQuakes[1] = 1;
+  EXPECT_TRUE(screenNeedsFrame());
   cmd_draw2(nullptr);
-  cmd_draw2(nullptr);
-  EXPECT_EQ(presents(), 2u);
+  EXPECT_EQ(presents(), 1u);
   EXPECT_EQ(clockTestSleptMs(), 0u);
-  moving = false;
+  g_spriteQuakes.clear();
+  EXPECT_FALSE(screenNeedsFrame());
   cmd_draw2(nullptr);
-  g_frameHooks.motionsRunning = nullptr;
-  EXPECT_EQ(presents(), 2u);
+  EXPECT_EQ(presents(), 1u);
   EXPECT_EQ(clockTestSleptMs(), 1u);
 }
 
