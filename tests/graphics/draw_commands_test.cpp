@@ -2,6 +2,7 @@
 // fake of the gpu layer with the test clock.
 #include "device_fixture.h"
 #include "graphics/frame_pacing.h"
+#include "graphics/screen_transform.h"
 #include "graphics/sprites/sprites.h"
 #include "platform/clock.h"
 
@@ -18,15 +19,18 @@ class DrawCommandsTest : public DeviceTestBase {
     g_vsyncWait = 0;
     g_redrawRequests = 0;
     g_jumpMode = 0;
+    screenBuffer_ = g_screenBuf;
     gpuStartRecording();
   }
   void TearDown() override {
+    g_screenBuf = screenBuffer_;  // each commit flips it; later tests expect it as it was
     clockUseTestTime(false);
     g_jumpMode = 0;
     g_redrawRequests = 0;
     DeviceTestBase::TearDown();
   }
   static size_t presents() { return gpuRecordedCallsStartingWith("Present").size(); }
+  int screenBuffer_ = 0;
 };
 
 TEST_F(DrawCommandsTest, Draw2PresentsOnceAfterFreshThenOnlySleeps) {
