@@ -14,8 +14,9 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 L
 # Leak detection is on, and a single allocation over 1 GB fails a test (a header or length
 # taken on trust). The test executables get the same options from tests/CMakeLists.txt,
 # with the preload that keeps Mesa's GL driver loaded until the leak check has run
-# (tools/test-support/keep_gl_driver.c says why). No suppression covers any code of ours.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:max_allocation_size_mb=1024}
+# (tools/test-support/keep_gl_driver.c says why) and without the checker's guesswork about
+# dynamic TLS bounds (tests/CMakeLists.txt says why). No suppression covers any code of ours.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:max_allocation_size_mb=1024:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # A test executable that fails is run once more, and the run fails only if it fails again:
 # on a loaded two-core machine the leak checker can crash at exit while it stops threads,
