@@ -190,8 +190,8 @@ constexpr CommandEntry kEngineCommands[] = {
     // getEditorName (3)
     // getEditorPath (3)
     command<cmd_screen>("screen"),
-    // isNetworkAlive (3)
-    // fileDownload (3)
+    command<cmd_isNetworkAlive>("isNetworkAlive", 1, 1),
+    command<cmd_fileDownload>("fileDownload", 1, 1),
     // shellExecute (3)
     // setClipboard (3)
     // findText (3)

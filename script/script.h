@@ -10,6 +10,7 @@
 #include "script/core/reading_modes.h"    // skip, auto and read-state flags of the message wait
 #include "script/core/script_loader.h"    // the script index and its read-state maps
 #include "script/core/variables.h"        // named variables and registers
+#include "script/host/argument_messages.h"  // argument-check messages of command bodies
 #include "script/host/command_args.h"     // argument helpers of command bodies
 #include "script/host/command_table.h"    // command entries and the command table
 #include "script/host/script_host.h"      // the accessor table every command body uses

@@ -3,6 +3,7 @@
 #include "shell/display_modes.h"
 #include "shell/effect_command.h"
 #include "shell/main_window.h"
+#include "shell/network_commands.h"
 #include "shell/input_wait.h"
 #include "shell/screen_command.h"
 #include "shell/save_location.h"

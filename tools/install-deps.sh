@@ -15,5 +15,5 @@ $SUDO apt-get install -y --no-install-recommends \
   libvorbis-dev libtheora-dev libogg-dev libonig-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   clang libclang-rt-14-dev \
-  imagemagick sox vorbis-tools xdotool \
+  imagemagick sox vorbis-tools xdotool python3 openssl \
   libgl1-mesa-dri libegl-mesa0 mesa-utils xvfb xauth

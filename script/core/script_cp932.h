@@ -1,5 +1,6 @@
 // Japanese messages of script loading and the line loop (Shift-JIS bytes).
 #pragma once
+#include "script/host/argument_messages.h"  // kErrorArgumentCount
 
 extern const char kBadLabelName[];          // " ※ラベル名が不正です"
 extern const char kBadScriptHash[];         // ": スクリプトファイルハッシュが不正です"
@@ -9,4 +10,3 @@ extern const char kScriptTooLarge[];         // ": スクリプトが大きす�
 extern const char kExpressionTooDeep[];     // "括弧の入れ子が深すぎます(100段まで)"
 extern const char kUnknownCommand[];        // "未対応の命令です"
 extern const char kStartScriptMissing[];    // "開始スクリプトが読み込めませんでした"
-extern const char kErrorArgumentCount[];    // "引数の数が不正です"

@@ -1,0 +1,158 @@
+// One HTTP(S) GET into memory over libcurl, with short fixed time-outs and no redirects.
+// A peer that stalls is dropped after 2 s without a byte; a whole transfer may take 30 s.
+#include <curl/curl.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "platform/network.h"
+
+namespace {
+
+constexpr size_t kUrlPartLimit = 1024;              // one buffer per URL part
+constexpr curl_off_t kLargestBody = 64 * 1024 * 1024;  // larger declared bodies are refused
+constexpr long kConnectTimeoutMs = 2000;
+constexpr long kStallSeconds = 2;
+constexpr long kTransferTimeoutMs = 30000;
+
+const char kCrackUrlError[] = "InternetCrackUrl Error";
+const char kOpenError[] = "InternetOpen Error";
+const char kOpenRequestError[] = "HttpOpenRequest Error";
+const char kSendRequestError[] = "HttpSendRequest Error";
+const char kQueryInfoError[] = "HttpQueryInfo Error";
+const char kFileSizeZero[] = "File Size 0";
+
+struct Transfer {
+  CURL* curl = nullptr;
+  std::string* body = nullptr;
+  curl_off_t declared = -1;  // the response's content length, -1 until the body starts
+  curl_off_t stored = 0;
+  const char* failure = nullptr;  // set when a callback stops the transfer
+};
+
+// The declared length is known once the first body bytes arrive; a body without one
+// (chunked) or one too large to hold is stopped before anything is stored.
+size_t storeBody(char* data, size_t size, size_t count, void* user) {
+  Transfer& t = *static_cast<Transfer*>(user);
+  const size_t bytes = size * count;
+  if (t.declared < 0) {
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0) {
+      t.failure = kQueryInfoError;
+      return CURL_WRITEFUNC_ERROR;
+    }
+    if (length > kLargestBody) {
+      t.failure = kSendRequestError;
+      return CURL_WRITEFUNC_ERROR;
+    }
+    t.declared = length;
+    t.body->assign(static_cast<size_t>(length), '\0');
+  }
+  const curl_off_t room = t.declared - t.stored;
+  const size_t kept = static_cast<curl_off_t>(bytes) < room ? bytes : static_cast<size_t>(room);
+  if (kept) std::memcpy(t.body->data() + t.stored, data, kept);
+  t.stored += static_cast<curl_off_t>(kept);
+  return bytes;
+}
+
+// Splits the URL; only http and https with every part within its buffer are taken, and
+// credentials are dropped so that they are never sent.
+CURLU* parseUrl(const char* url) {
+  if (!url || std::strlen(url) >= 4 * kUrlPartLimit) return nullptr;
+  CURLU* parts = curl_url();
+  if (!parts) return nullptr;
+  char* scheme = nullptr;
+  bool good = curl_url_set(parts, CURLUPART_URL, url, 0) == CURLUE_OK &&
+              curl_url_get(parts, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+              (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0);
+  curl_free(scheme);
+  for (CURLUPart part : {CURLUPART_HOST, CURLUPART_PATH, CURLUPART_QUERY}) {
+    char* text = nullptr;
+    if (!good) break;
+    if (curl_url_get(parts, part, &text, 0) == CURLUE_OK && std::strlen(text) >= kUrlPartLimit) good = false;
+    curl_free(text);
+  }
+  if (good)
+    good = curl_url_set(parts, CURLUPART_USER, nullptr, 0) == CURLUE_OK &&
+           curl_url_set(parts, CURLUPART_PASSWORD, nullptr, 0) == CURLUE_OK &&
+           curl_url_set(parts, CURLUPART_FRAGMENT, nullptr, 0) == CURLUE_OK;
+  if (!good) {
+    curl_url_cleanup(parts);
+    return nullptr;
+  }
+  return parts;
+}
+
+bool configure(CURL* curl, CURLU* parts, Transfer& t, curl_slist* headers) {
+  return curl_easy_setopt(curl, CURLOPT_CURLU, parts) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTransferTimeoutMs) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, storeBody) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t) == CURLE_OK;
+}
+
+uint32_t fail(std::string& body, const char* text) {
+  body = text;
+  return 0;
+}
+
+}  // namespace
+
+uint32_t httpGet(const char* url, std::string& body) {
+  static std::once_flag curlReady;
+  static CURLcode curlInit = CURLE_OK;
+  std::call_once(curlReady, [] { curlInit = curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+  CURLU* parts = parseUrl(url);
+  if (!parts) return fail(body, kCrackUrlError);
+  CURL* curl = curlInit == CURLE_OK ? curl_easy_init() : nullptr;
+  if (!curl) {
+    curl_url_cleanup(parts);
+    return fail(body, kOpenError);
+  }
+  // No accept types and a fresh copy from the server, never from a cache on the way.
+  curl_slist* headers = curl_slist_append(nullptr, "Accept:");
+  curl_slist* more = headers ? curl_slist_append(headers, "Cache-Control: no-cache") : nullptr;
+  if (more) headers = more;
+
+  Transfer t;
+  t.curl = curl;
+  t.body = &body;
+  uint32_t result = 0;
+  if (!more || !configure(curl, parts, t, headers)) {
+    fail(body, kOpenRequestError);
+  } else {
+    const CURLcode done = curl_easy_perform(curl);
+    if (t.failure) {
+      fail(body, t.failure);
+    } else if (done != CURLE_OK) {
+      // Resolve, connect, TLS, a stall, or a body that ended short of its length.
+      fail(body, kSendRequestError);
+    } else if (t.declared < 0) {
+      // No body bytes came: either the length is missing or it is 0.
+      curl_off_t length = -1;
+      if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
+        fail(body, kQueryInfoError);
+      else
+        fail(body, length == 0 ? kFileSizeZero : kSendRequestError);
+    } else if (t.declared == 0) {
+      fail(body, kFileSizeZero);
+    } else if (t.stored < t.declared) {
+      fail(body, kSendRequestError);
+    } else {
+      result = static_cast<uint32_t>(t.declared);
+    }
+  }
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  curl_url_cleanup(parts);
+  return result;
+}

@@ -1,0 +1,120 @@
+// Downloads from a local test server (tests/platform/http_test_server.py): whole bodies,
+// the request as sent, and every way a download fails.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/http_test_server.h"
+#include "platform/network.h"
+
+namespace {
+
+// One server for the plain-HTTP cases.
+class HttpGetTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server = new HttpTestServer({}); }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  static HttpTestServer* server;
+};
+HttpTestServer* HttpGetTest::server = nullptr;
+
+std::string pythonFileDigest() {
+  FILE* pipe = popen("python3 -c \"import random,hashlib;"
+                     "print(hashlib.sha256(random.Random(7).randbytes(1<<20)).hexdigest())\"",
+                     "r");
+  char line[80] = {};
+  if (pipe && std::fgets(line, sizeof line, pipe)) line[64] = 0;
+  if (pipe) pclose(pipe);
+  return line;
+}
+
+std::string sha256(const std::string& bytes) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("http_body_" + std::to_string(getpid()));
+  FILE* out = std::fopen(file.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fclose(out);
+  FILE* pipe = popen(("sha256sum " + file.string()).c_str(), "r");
+  char line[80] = {};
+  if (pipe && std::fgets(line, sizeof line, pipe)) line[64] = 0;
+  if (pipe) pclose(pipe);
+  std::filesystem::remove(file);
+  return line;
+}
+
+TEST_F(HttpGetTest, WholeBodyArrivesByteForByte) {
+  ASSERT_GT(server->port, 0);
+  std::string body;
+  ASSERT_EQ(httpGet(server->url("/file").c_str(), body), 1u << 20);
+  ASSERT_EQ(body.size(), 1u << 20);
+  EXPECT_EQ(sha256(body), pythonFileDigest());
+}
+
+TEST_F(HttpGetTest, RequestCarriesPathAndQueryButNoCredentialsOrAgent) {
+  ASSERT_GT(server->port, 0);
+  std::string body;
+  const std::string url = "http://user:secret@127.0.0.1:" + std::to_string(server->port) + "/echo?a=1&b=x%20y#frag";
+  ASSERT_GT(httpGet(url.c_str(), body), 0u);
+  EXPECT_EQ(body.rfind("GET /echo?a=1&b=x%20y HTTP/1.1\r\n", 0), 0u) << body;
+  for (const char* header : {"Authorization", "authorization", "User-Agent", "Accept:", "frag"})
+    EXPECT_EQ(body.find(header), std::string::npos) << header << " in " << body;
+}
+
+TEST_F(HttpGetTest, FailuresGiveZeroAndTheirText) {
+  ASSERT_GT(server->port, 0);
+  struct Case {
+    std::string url;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"ftp://127.0.0.1/file", "InternetCrackUrl Error"},
+      {"not a url", "InternetCrackUrl Error"},
+      {"http://127.0.0.1:" + std::to_string(server->port) + "/" + std::string(1100, 'a'), "InternetCrackUrl Error"},
+      {server->url("/chunked"), "HttpQueryInfo Error"},
+      {server->url("/zero"), "File Size 0"},
+      {server->url("/short"), "HttpSendRequest Error"},
+      {server->url("/huge"), "HttpSendRequest Error"},
+      {"http://127.0.0.1:1/file", "HttpSendRequest Error"},
+  };
+  for (const Case& c : cases) {
+    std::string body = "old";
+    EXPECT_EQ(httpGet(c.url.c_str(), body), 0u) << c.url;
+    EXPECT_EQ(body, c.text) << c.url;
+  }
+}
+
+TEST_F(HttpGetTest, StalledTransferIsDroppedAfterTwoSeconds) {
+  ASSERT_GT(server->port, 0);
+  std::string body;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(httpGet(server->url("/stall").c_str(), body), 0u);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(body, "HttpSendRequest Error");
+  EXPECT_LT(seconds, 10.0);  // the server holds the connection for 20 s
+}
+
+TEST(HttpGetTls, SelfSignedServerIsRefused) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("http_tls_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+                           "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  {
+    HttpTestServer server({"--tls", cert, key});
+    ASSERT_GT(server.port, 0);
+    std::string body;
+    EXPECT_EQ(httpGet(server.url("/file", "https").c_str(), body), 0u);
+    EXPECT_EQ(body, "HttpSendRequest Error");
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
