@@ -87,7 +87,7 @@ constexpr CommandEntry kEngineCommands[] = {
     // getLog (6)
     // getLogLine (6)
     // getSaveLog (6)
-    // setSaveFlag (8)
+    command<cmd_setSaveFlag>("setSaveFlag"),
     // setTagLog (6)
     // getImgLog (6)
     // getLogCount (6)
@@ -166,21 +166,21 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_setBgmMinMax>("setBgmMinMax"),
     command<cmd_saveSetting>("saveSetting"),
     command<cmd_saveAlready>("saveAlready"),
-    // makeSave (8)
-    // clearSave (8)
-    // pushSave (8)
-    // saveSave (8)
-    // loadSave (8)
-    // popSave (8)
-    // setSaveText (8)
-    // getSaveText (8)
-    // loadSaveText (8)
-    // existSave (8)
-    // deleteSave (8)
-    // getSaveTime (8)
-    // getSaveNew (8)
-    // setSaveProtect (8)
-    // getSaveProtect (8)
+    command<cmd_makeSave>("makeSave"),
+    command<cmd_clearSave>("clearSave"),
+    command<cmd_pushSave>("pushSave"),
+    command<cmd_saveSave>("saveSave"),
+    command<cmd_loadSave>("loadSave"),
+    command<cmd_popSave>("popSave"),
+    command<cmd_setSaveText>("setSaveText"),
+    command<cmd_getSaveText>("getSaveText", 1, 1),
+    command<cmd_loadSaveText>("loadSaveText", 1, 1),
+    command<cmd_existSave>("existSave", 1, 1),
+    command<cmd_deleteSave>("deleteSave", 1, 1),
+    command<cmd_getSaveTime>("getSaveTime", 1, 1),
+    command<cmd_getSaveNew>("getSaveNew", 1, 1),
+    command<cmd_setSaveProtect>("setSaveProtect"),
+    command<cmd_getSaveProtect>("getSaveProtect", 1, 1),
     command<cmd_setScreenShot>("setScreenShot"),
     command<cmd_saveScreenShot>("saveScreenShot"),
     // getCurrentDirectory (3)

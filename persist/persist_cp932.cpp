@@ -2,3 +2,6 @@
 #include "persist/persist_texts.h"
 
 const char kScriptNoLongerExists[] = " が存在しなくなっています";
+const char kSaveDataBroken[] = " セーブデータが壊れています";
+const char kSaveNoComment[] = "コメントがありません";
+const char kSaveLabelMissing[] = " ラベルが存在しません";

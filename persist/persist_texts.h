@@ -2,3 +2,6 @@
 #pragma once
 
 extern const char kScriptNoLongerExists[];  // " が存在しなくなっています"
+extern const char kSaveDataBroken[];        // " セーブデータが壊れています"
+extern const char kSaveNoComment[];         // "コメントがありません"
+extern const char kSaveLabelMissing[];      // " ラベルが存在しません"

@@ -1,0 +1,40 @@
+// The save-state text: its number forms, the container that joins stacked states and the
+// current one, and the check a stored container passes before a load tears anything down.
+//
+// A state text is lines of a key, "=" and values joined by ","; a container is states
+// joined by separator lines holding only a grave accent. The container is cut only at
+// such lines, so a grave accent inside a variable, name, message or comment stays put.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A stored slot file (either kind) is 1 to this many bytes; a larger one would not load.
+constexpr uint32_t kSaveFileMaxBytes = 1048576;
+// The separator line between two states of a container.
+constexpr char kSaveSeparatorLine[] = "`\n";
+
+// Number forms of the values.
+void appendDec(std::string& out, int32_t value);    // signed decimal
+void appendUdec(std::string& out, uint32_t value);  // unsigned decimal of the 32-bit word
+void appendHex(std::string& out, uint32_t value);   // upper-case hexadecimal, no prefix
+void appendFloat(std::string& out, float value);    // "%g": at most six significant digits
+void appendB32(std::string& out, uint64_t value);   // base 32, digits 0-9 A-V
+
+// The pieces of a container: every state before a separator line, then the text after the
+// last one (the current state; empty when the container ends in a separator).
+std::vector<std::string_view> splitSaveContainer(std::string_view text);
+// The save stack text made of pieces[0 .. count - 1]: each piece and a line feed, with a
+// separator line between two pieces.
+std::string joinSaveStack(const std::vector<std::string_view>& pieces, size_t count);
+
+// Checks a whole container as read from a slot file: it ends in a line feed, every line
+// of every state holds its key's count of values in their forms, and the current state
+// has "File" and "Comment". Null when it may be restored, else what is wrong (English,
+// for the console).
+const char* checkSaveContainer(std::string_view text);
+// The same check for one state text (current: "File" and "Comment" are required).
+const char* checkSaveState(std::string_view text, bool current);
+

@@ -1,0 +1,364 @@
+// Restoring a save-state text: tear the running state down, rebuild it key by key, and
+// set the script engine to continue at the saved position.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "graphics/motion/motion.h"
+#include "graphics/motion/screen_motion.h"
+#include "graphics/screen_transform.h"
+#include "graphics/sprites/sprites.h"
+#include "persist/save_restore.h"
+#include "persist/save_state.h"
+#include "persist/settings_defaults.h"
+#include "platform/clock.h"
+#include "runtime/convert.h"
+#include "runtime/crc.h"
+#include "runtime/keyvalue.h"
+#include "script/commands/variable_commands.h"
+#include "script/core/control_flow.h"
+#include "script/core/labels.h"
+#include "script/core/line_loop.h"
+#include "script/core/subroutines.h"
+#include "script/core/variables.h"
+#include "shell/reading_modes.h"
+#include "shell/screen_command.h"
+#include "sound/sound_device.h"
+#include "sound/sound_requests.h"
+#include "sound/sound_slot.h"
+#include "text/backlog.h"
+#include "text/message_layout.h"
+#include "text/message_window.h"
+#include "text/string_sprites.h"
+#include "text/text_object.h"
+
+namespace {
+
+constexpr uint32_t kKeepValue = 0x1000000;
+constexpr int32_t kKeepSpeed = 65536;
+// The mode-change notice of a restore: id 257 with code 0, phase 0.
+constexpr int kRestoredModeChange = 1;
+
+const std::vector<std::string>* findValues(const KeyValueMap& map, const char* key, size_t minimum) {
+  auto it = map.find(key);
+  if (it == map.end() || it->second.size() < minimum) return nullptr;
+  return &it->second;
+}
+
+void copyText(char* target, size_t capacity, const std::string& text) {
+  const size_t n = std::min(text.size(), capacity - 1);
+  std::memcpy(target, text.data(), n);
+  target[n] = 0;
+}
+
+void resetMessageState() {
+  g_saveStateText.clear();
+  g_messageText.Clear();
+  g_messageRuby.Clear();
+  g_messWindowVisible = 0;
+  g_messTextPos = g_penColumn = g_penX = g_messIndent = 0;
+  g_messLineCount = g_pendingBreaks = g_pageMessageCount = 0;
+  g_skipping = g_skipMode = g_autoMode = g_jumpMode = g_messWait = 0;
+  g_modeChange = kRestoredModeChange;
+}
+
+void resetScriptPosition() {
+  g_gosubStack.clear();
+  g_gosubKeyStack.clear();
+  g_forStack.clear();
+  g_forDepth = 0;
+  g_callDepth = 0;
+  g_jumpFlag = 0;
+  std::fill(std::begin(g_ifTaken), std::end(g_ifTaken), 0);
+}
+
+void eraseSavedVariables() {
+  auto saved = [](const std::string& name) { return name.size() >= 2 && name[0] == 'g' && name[1] == '_'; };
+  for (auto it = g_intVariables.begin(); it != g_intVariables.end();)
+    it = saved(it->first) ? g_intVariables.erase(it) : std::next(it);
+  for (auto it = g_stringVariables.begin(); it != g_stringVariables.end();)
+    it = saved(it->first) ? g_stringVariables.erase(it) : std::next(it);
+}
+
+// Every sprite but those outside the saved state goes, with its slot, group entry and order.
+void clearSavedSprites() {
+  for (int n = 0; n < kSpriteCount; ++n) {
+    SpriteSlot& slot = g_spriteSlots[n];
+    Sprite* first = g_sprites[n][0] ? g_sprites[n][0] : g_sprites[n][1];
+    if (!first) {
+      std::memset(&slot, 0, sizeof slot);
+      continue;
+    }
+    if (first->flags & kSpriteNotSaved) continue;
+    const int32_t parent = first->parent;
+    destroySprite(&g_sprites[n][0]);
+    destroySprite(&g_sprites[n][1]);
+    std::memset(&slot, 0, sizeof slot);
+    auto group = g_spriteGroups.find(parent);
+    if (group == g_spriteGroups.end()) continue;
+    auto member = group->second.find(n);
+    if (member == group->second.end()) continue;
+    const int32_t key = member->second;
+    group->second.erase(member);
+    if (auto order = g_spriteOrder.find(parent); order != g_spriteOrder.end()) {
+      auto at = order->second.find(key);
+      if (at != order->second.end() && at->second == n) order->second.erase(at);
+    }
+  }
+}
+
+void resetScreen() {
+  g_quakeFuncX = g_quakeFuncY = nullptr;
+  g_quakeTargets = 0;
+  g_quakeAmpX = g_quakeAmpY = g_quakeCountX = g_quakeCountY = g_quakeEaseX = g_quakeEaseY = 0;
+  g_quakeStartX = g_quakeStartY = g_quakePeriodX = g_quakePeriodY = 0;
+  g_quakeOffsetX = g_quakeOffsetY = 0.0f;
+  g_screenTweenEaseXY[0] = g_screenTweenEaseXY[1] = g_screenTweenEaseWH[0] = g_screenTweenEaseWH[1] = 0;
+  g_screenTweenTimeXY[0] = g_screenTweenTimeXY[1] = g_screenTweenTimeWH[0] = g_screenTweenTimeWH[1] = 0;
+  g_screenTweenDurXY[0] = g_screenTweenDurXY[1] = g_screenTweenDurWH[0] = g_screenTweenDurWH[1] = 0;
+  g_screenTweenStartX = g_screenTweenStartY = g_screenTweenStartW = g_screenTweenStartH = 0;
+  g_screenTweenDeltaX = g_screenTweenDeltaY = g_screenTweenDeltaW = g_screenTweenDeltaH = 0;
+  g_screenBuf = 0;
+  g_screenX[0] = g_screenX[1] = g_screenY[0] = g_screenY[1] = 0.0f;
+  g_screenW[0] = g_screenW[1] = g_screenH[0] = g_screenH[1] = 100.0f;
+}
+
+void tearDown() {
+  resetMessageState();
+  resetScriptPosition();
+  g_pendingSounds.clear();
+  for (int n = 0; n < kSpriteCount; ++n)
+    if (g_spriteSlots[n].runningMotions) finishSpriteMotions(n);
+  for (MotionChain* map : g_motionMaps) map->clear();
+  g_spriteQuakes.clear();
+  eraseSavedVariables();
+  for (CSoundSlot& slot : g_soundSlots) slot.stop(0);
+  clearSavedSprites();
+  resetScreen();
+}
+
+void restoreScreen(const KeyValueMap& map) {
+  if (const auto* v = findValues(map, "ScQ", 15)) {
+    const auto& q = *v;
+    g_quakeTargets = stoi10(q[0]);
+    g_quakeAmpX = stoi10(q[1]), g_quakeAmpY = stoi10(q[2]);
+    g_quakeCountX = stoi10(q[3]), g_quakeCountY = stoi10(q[4]);
+    g_quakeEaseX = stoi10(q[5]), g_quakeEaseY = stoi10(q[6]);
+    g_quakeStartX = static_cast<uint32_t>(stoi10(q[7])), g_quakeStartY = static_cast<uint32_t>(stoi10(q[8]));
+    g_quakePeriodX = static_cast<uint32_t>(stoi10(q[9])), g_quakePeriodY = static_cast<uint32_t>(stoi10(q[10]));
+    g_quakeOffsetX = stof10(q[11]), g_quakeOffsetY = stof10(q[12]);
+    const int kindX = stoi10(q[13]), kindY = stoi10(q[14]);
+    g_quakeFuncX = kindX == 1 ? stepQuakeXBump : kindX == 2 ? stepQuakeXSwing : nullptr;
+    g_quakeFuncY = kindY == 1 ? stepQuakeYBump : kindY == 2 ? stepQuakeYSwing : nullptr;
+  }
+  if (const auto* v = findValues(map, "ScXYWH", 24)) {
+    const auto& t = *v;
+    g_screenTweenEaseXY[0] = stoi10(t[0]), g_screenTweenEaseXY[1] = stoi10(t[1]);
+    g_screenTweenEaseWH[0] = stoi10(t[2]), g_screenTweenEaseWH[1] = stoi10(t[3]);
+    g_screenTweenTimeXY[0] = static_cast<uint32_t>(stoi10(t[4])), g_screenTweenTimeXY[1] = static_cast<uint32_t>(stoi10(t[5]));
+    g_screenTweenTimeWH[0] = static_cast<uint32_t>(stoi10(t[6])), g_screenTweenTimeWH[1] = static_cast<uint32_t>(stoi10(t[7]));
+    g_screenTweenDurXY[0] = stoi10(t[8]), g_screenTweenDurXY[1] = stoi10(t[9]);
+    g_screenTweenDurWH[0] = stoi10(t[10]), g_screenTweenDurWH[1] = stoi10(t[11]);
+    g_screenTweenStartX = stoi10(t[12]), g_screenTweenStartY = stoi10(t[13]);
+    g_screenTweenStartW = stoi10(t[14]), g_screenTweenStartH = stoi10(t[15]);
+    g_screenTweenDeltaX = stoi10(t[16]), g_screenTweenDeltaY = stoi10(t[17]);
+    g_screenTweenDeltaW = stoi10(t[18]), g_screenTweenDeltaH = stoi10(t[19]);
+    g_screenX[0] = g_screenX[1] = stof10(t[20]);
+    g_screenY[0] = g_screenY[1] = stof10(t[21]);
+    g_screenW[0] = g_screenW[1] = stof10(t[22]);
+    g_screenH[0] = g_screenH[1] = stof10(t[23]);
+  }
+}
+
+void restoreAllSprites(const KeyValueMap& map) {
+  char key[24];
+  for (int n = 0; n < kSpriteCount; ++n) {
+    std::snprintf(key, sizeof key, "Image%d", n);
+    if (const auto* v = findValues(map, key, 53)) restoreSavedSprite(n, *v, map);
+  }
+}
+
+template <typename T, typename Read>
+void readArray(const KeyValueMap& map, const char* key, T (&array)[kLogEntries], Read read) {
+  if (const auto* v = findValues(map, key, kLogEntries))
+    for (int e = 0; e < kLogEntries; ++e) array[e] = static_cast<T>(read((*v)[e]));
+}
+
+void restoreBacklog(const KeyValueMap& map) {
+  std::memset(g_logText, 0, sizeof g_logText);
+  std::memset(g_logName, 0, sizeof g_logName);
+  if (g_logIndex >= 0 && g_logIndex < kLogEntries) g_logNameLength = 0;
+  g_logTextPos = 0;
+  char key[24];
+  for (int e = 0; e < kLogEntries; ++e) {
+    std::snprintf(key, sizeof key, "tagBuffer%d", e);
+    if (const auto* v = findValues(map, key, 1)) {
+      std::string name = (*v)[0];
+      for (size_t i = 1; i < v->size(); ++i) name += "," + (*v)[i];
+      copyText(g_logName[e], kLogNameBytes, name);
+    }
+    std::snprintf(key, sizeof key, "msgBuffer%d", e);
+    if (const auto* v = findValues(map, key, 1)) copyText(g_logText[e], kLogTextBytes, (*v)[0]);
+  }
+  const bool hasX = map.contains("msgScreenX"), hasY = map.contains("msgScreenY");
+  const bool hasW = map.contains("msgScreenW"), hasH = map.contains("msgScreenH");
+  if (!hasX) std::memset(g_logScreenX, 0, sizeof g_logScreenX);
+  if (!hasY) std::memset(g_logScreenY, 0, sizeof g_logScreenY);
+  if (!hasW) std::fill(std::begin(g_logScreenW), std::end(g_logScreenW), 100);
+  if (!hasH) std::fill(std::begin(g_logScreenH), std::end(g_logScreenH), 100);
+  auto dec = [](const std::string& s) { return stoi10(s); };
+  auto hex = [](const std::string& s) { return stoi16(s); };
+  readArray(map, "msgScreenX", g_logScreenX, dec);
+  readArray(map, "msgScreenY", g_logScreenY, dec);
+  readArray(map, "msgScreenW", g_logScreenW, hex);
+  readArray(map, "msgScreenH", g_logScreenH, hex);
+  readArray(map, "msgCounts", g_logLineCounts, hex);
+  readArray(map, "msgHash", g_logScript, [](const std::string& s) { return stoull32(s); });
+  readArray(map, "msgLine", g_logLine, hex);
+  readArray(map, "msgSave", g_logSaveDepth, hex);
+  readArray(map, "saveFlags", g_logSaveFlags, hex);
+}
+
+void restoreMessageSettings(const KeyValueMap& map) {
+  if (const auto* v = findValues(map, "Massage", 9)) {
+    const auto& m = *v;
+    if (stoi10(m[0]) != kKeepSpeed) g_curTextSpeed = stoi10(m[0]);
+    if (stoi10(m[1]) != kKeepSpeed) g_curAutoWait = stoi10(m[1]);
+    g_messLineJoin = stoi10(m[2]);
+    g_messLineFlags = stoi10(m[3]);
+    g_messBracketIndent = stoi10(m[4]);
+    g_messIndentMode = stoi10(m[5]);
+    const int index = stoi10(m[6]);
+    g_logIndex = index >= 0 && index < kLogEntries ? index : 0;
+    g_saveStackDepth = stoi10(m[8]);
+    g_saveFlag = 1;
+  }
+  if (const auto* v = findValues(map, "Font", 11)) {
+    const auto& f = *v;
+    if (!f[0].empty()) copyText(g_messFontFace, sizeof g_messFontFace, f[0]);
+    int* kept[4] = {&g_curFontStyle, &g_curFontColor1, &g_curFontColor2, &g_curFontColor3};
+    for (int i = 0; i < 4; ++i)
+      if (stoi16(f[1 + i]) != kKeepValue) *kept[i] = static_cast<int>(stoi16(f[1 + i]));
+    copyText(g_sspFontFace, sizeof g_sspFontFace, f[5]);
+    g_sspFontStyle = static_cast<int32_t>(stoi16(f[6]));
+    g_sspFontColor1 = static_cast<int32_t>(stoi16(f[7]));
+    g_sspFontColor2 = static_cast<int32_t>(stoi16(f[8]));
+    g_sspFontColor3 = static_cast<int32_t>(stoi16(f[9]));
+    g_sspFontSize = stoi10(f[10]);
+  }
+  if (const auto* v = findValues(map, "Window", 15)) {
+    int* window[15] = {&g_messX,          &g_messY,          &g_messWindowReserved, &g_messFontSize,
+                       &g_messGlyphHeight, &g_messCharSpacing, &g_messLineSpacing,   &g_messColumns,
+                       &g_messRows,       &g_logFontSize,    &g_logCharWidth,       &g_logCharSpacing,
+                       &g_logLineSpacing, &g_logColumns,     &g_logRows};
+    for (int i = 0; i < 15; ++i) *window[i] = stoi10((*v)[i]);
+  }
+}
+
+void applyFonts() {
+  if (!g_textObjectsCreated) return;
+  g_messageText.originX = g_messageRuby.originX = g_messX;
+  g_messageText.originY = g_messageRuby.originY = g_messY;
+  applyMessageStyle();
+  applyMessageColours();
+  const int wide = wideOutlineBit();
+  const int size = static_cast<int>(std::lround(static_cast<float>(g_sspFontSize) * g_screenScale));
+  if (g_spriteText.fontSize != 0) {
+    g_spriteText.SetFont(g_sspFontFace, size, g_sspFontStyle | wide);
+    g_spriteText.SetColor(g_sspFontColor1, g_sspFontColor2, g_sspFontColor3);
+  }
+  if (g_spriteRuby.fontSize != 0) {
+    g_spriteRuby.SetFont(g_sspFontFace, size >> 1, g_sspFontStyle);
+    g_spriteRuby.SetColor(g_sspFontColor1, g_sspFontColor2, g_sspFontColor3);
+  }
+}
+
+void declareVariables(const KeyValueMap& map, const char* key, void (*declare)(const char*, int)) {
+  auto it = map.find(key);
+  if (it == map.end()) return;
+  for (const std::string& item : it->second)
+    if (!item.empty()) declare(item.data(), static_cast<int>(item.size()));
+}
+
+void restoreScriptPosition(const KeyValueMap& map, int preferFile2) {
+  g_currentScriptName[0] = 0;
+  g_currentScriptKey = 0;
+  const auto* file = findValues(map, "File", 2);
+  const auto* file2 = findValues(map, "File2", 2);
+  const auto* position = preferFile2 ? (file2 ? file2 : file) : (file ? file : file2);
+  if (!position) {
+    g_levelSwitch = 1;
+    return;
+  }
+  g_currentScriptKey = stoull32((*position)[0]);
+  if (auto name = g_scriptNames.find(g_currentScriptKey); name != g_scriptNames.end()) {
+    copyText(g_currentScriptName, sizeof g_currentScriptName, name->second);
+    g_levelSwitch = 4;
+  } else {
+    g_levelSwitch = 1;
+  }
+  g_currentLine = stoi10((*position)[1]);
+}
+
+void restoreSounds(const KeyValueMap& map) {
+  char key[24];
+  for (int s = 1; s <= 9; ++s) {
+    std::snprintf(key, sizeof key, "Sound%d", s);
+    const auto* v = findValues(map, key, 5);
+    if (!v) continue;
+    CSoundSlot& slot = g_soundSlots[s];
+    if (!slot.load((*v)[0].c_str(), 0, 0)) continue;
+    slot.setVolume(static_cast<int8_t>(stoi10((*v)[2])), 0);
+    slot.setPanpot(static_cast<int8_t>(stoi10((*v)[3])), 0);
+    slot.play(static_cast<int8_t>(stoi10((*v)[1])), 1000, g_hardwareSound ? stoi10((*v)[4]) : 0);
+    if (v->size() > 5 && stoi10((*v)[5]) != 0) {
+      slot.pause(1);
+      slot.pausePosition = stoi10((*v)[5]);
+    }
+  }
+}
+
+void resumeTimers() {
+  const uint32_t now = timeGetTime();
+  if (g_quakeStartX) g_quakeStartX = now - g_quakeStartX;
+  if (g_quakeStartY) g_quakeStartY = now - g_quakeStartY;
+  for (const auto& [n, unused] : g_spriteQuakes) {
+    (void)unused;
+    if (!validSpriteNumber(n)) continue;
+    SpriteSlot& slot = g_spriteSlots[n];
+    if (slot.quakeStartX) slot.quakeStartX = now - slot.quakeStartX;
+    if (slot.quakeStartY) slot.quakeStartY = now - slot.quakeStartY;
+  }
+  MotionChain* maps[12] = {&g_motionX, &g_motionY, &g_motionW, &g_motionH, &g_motionRX, &g_motionRY,
+                           &g_motionRZ, &g_motionA, &g_motionL, &g_motionC, &g_motionM, &g_motionS};
+  const int bits[12] = {kMotionX, kMotionY, kMotionW, kMotionH, kMotionRX, kMotionRY,
+                        kMotionRZ, kMotionA, kMotionL, kMotionC, kMotionM, kMotionS};
+  for (int i = 0; i < 12; ++i) resumeMotionChains(*maps[i], bits[i], now);
+}
+
+}  // namespace
+
+void restoreSaveState(const char* text, size_t length, int preferFile2) {
+  tearDown();
+  KeyValueMap map;
+  parseKeyValues(map, text, length);
+  restoreScreen(map);
+  restoreAllSprites(map);
+  restoreBacklog(map);
+  restoreMessageSettings(map);
+  applyFonts();
+  declareVariables(map, "Integer", handleInt);
+  declareVariables(map, "String", handleString);
+  restoreScriptPosition(map, preferFile2);
+  if (const auto* v = findValues(map, "Comment", 1)) g_saveComment = (*v)[0];
+  restoreSounds(map);
+  resumeTimers();
+  // The line that called the load is left: its statements no longer count for the
+  // position a gosub to "load_lb" records.
+  g_tokenIndex = 0;
+  g_tokenCount = 0;
+  g_jumpFlag = 1;
+  if (g_labelMap.contains(crc32_hash("load_lb"))) g_pendingLabel = crc32_hash("load_lb");
+  g_alreadyRead = 1;
+}
