@@ -22,7 +22,7 @@
 #include "script/core/line_loop.h"
 #include "script/core/subroutines.h"
 #include "script/core/variables.h"
-#include "shell/reading_modes.h"
+#include "script/core/reading_modes.h"
 #include "shell/screen_command.h"
 #include "sound/sound_device.h"
 #include "sound/sound_requests.h"
