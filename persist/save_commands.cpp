@@ -12,7 +12,6 @@
 #include "persist/settings_defaults.h"
 #include "runtime/files.h"
 #include "runtime/keyvalue.h"
-#include "script/core/error_report.h"
 #include "script/script.h"
 
 namespace {

@@ -10,8 +10,6 @@
 #include "persist/save_state.h"
 #include "persist/settings_defaults.h"
 #include "runtime/files.h"
-#include "script/archive/data_files.h"
-#include "script/core/error_report.h"
 #include "script/script.h"
 
 std::string saveSlotPath(int slot, int kind) {

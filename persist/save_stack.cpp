@@ -10,8 +10,7 @@
 #include "persist/save_state.h"
 #include "runtime/crc.h"
 #include "runtime/log.h"
-#include "script/core/labels.h"
-#include "script/core/line_loop.h"
+#include "script/script.h"
 #include "text/backlog.h"
 
 void loadStateStack(const char* text, size_t length, int flag) {

@@ -1,0 +1,316 @@
+// The save-state text: what the writer puts down for a fixed state, byte for byte, and
+// what the reader makes of the cases that need care.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/motion/motion.h"
+#include "graphics/motion/screen_motion.h"
+#include "graphics/sprite_fixture.h"
+#include "persist/save_state.h"
+#include "persist/settings_defaults.h"
+#include "platform/clock.h"
+#include "script/script.h"
+#include "sound/sound_requests.h"
+#include "text/backlog.h"
+#include "text/message_layout.h"
+#include "text/message_window.h"
+#include "text/string_sprites.h"
+
+namespace {
+
+constexpr uint32_t kNow = 100000;
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  EXPECT_EQ(start, text.size()) << "the text ends in a line feed";
+  return lines;
+}
+
+std::string keyOf(const std::string& line) { return line.substr(0, line.find('=')); }
+
+std::string lineOf(const std::vector<std::string>& lines, const std::string& key) {
+  for (const std::string& l : lines)
+    if (keyOf(l) == key) return l;
+  return "(missing " + key + ")";
+}
+
+Motion motion(uint32_t start, int32_t from, int32_t to, int32_t duration) {
+  Motion m;
+  std::memset(&m, 0, sizeof m);
+  m.startTime = start;
+  m.startValue = from;
+  m.endValue = to;
+  m.duration = duration;
+  m.repeatCount = 1;
+  return m;
+}
+
+class SaveStateTest : public SpriteTest {
+ protected:
+  void SetUp() override {
+    SpriteTest::SetUp();
+    clockUseTestTime(true, kNow);
+    clearScriptVariables();
+    clearBacklog();
+    g_pendingSounds.clear();
+    g_saveStateText.clear();
+    g_saveStackDepth = 0;
+    resetScreenGlobals();
+    g_messWait = 0;
+    g_callDepth = 0;
+    g_gosubStack.clear();
+    g_gosubKeyStack.clear();
+    g_currentLine = 9;
+    g_currentScriptKey = 0;
+    std::strcpy(g_fontFile, "Face");
+    std::strcpy(g_messFontFace, "Face");
+    g_curTextSpeed = g_textSpeed = 20;
+    g_curAutoWait = 0;
+    g_autoWait = 500;
+    g_curFontColor1 = g_fontColor1 = 0xFFFFFF;
+    g_curFontColor2 = 0x123456;
+    g_fontColor2 = 0xFFFFFF;
+    g_curFontColor3 = g_fontColor3 = 0;
+    std::strcpy(g_sspFontFace, "Sprite Face");
+    g_sspFontStyle = 0xE;
+    g_sspFontColor1 = g_sspFontColor2 = 0xFFFFFF;
+    g_sspFontColor3 = 0;
+    g_sspFontSize = 26;
+  }
+  void TearDown() override {
+    clearScriptVariables();
+    clearBacklog();
+    g_pendingSounds.clear();
+    g_saveStateText.clear();
+    resetScreenGlobals();
+    g_levelSwitch = 0;
+    g_pendingLabel = 0;
+    g_jumpFlag = 0;
+    g_tokenIndex = 0;
+    g_currentLine = 0;
+    g_modeChange = 0;
+    g_alreadyRead = 0;
+    clockUseTestTime(false);
+    SpriteTest::TearDown();
+  }
+  static void resetScreenGlobals() {
+    g_quakeFuncX = g_quakeFuncY = nullptr;
+    g_quakeTargets = g_quakeAmpX = g_quakeAmpY = g_quakeCountX = g_quakeCountY = 0;
+    g_quakeEaseX = g_quakeEaseY = 0;
+    g_quakeStartX = g_quakeStartY = g_quakePeriodX = g_quakePeriodY = 0;
+    g_quakeOffsetX = g_quakeOffsetY = 0;
+    g_screenBuf = 0;
+    g_screenX[0] = g_screenY[0] = 0;
+    g_screenW[0] = g_screenH[0] = 100;
+  }
+  static void restore(const std::string& text, int preferFile2 = 0) {
+    restoreSaveState(text.data(), text.size(), preferFile2);
+  }
+};
+
+TEST_F(SaveStateTest, FixedStateIsWrittenByteForByte) {
+  g_quakeTargets = 3;
+  g_quakeAmpX = 5;
+  g_quakeCountX = 2;
+  g_quakeEaseX = 1;
+  g_quakeStartX = kNow - 100;
+  g_quakeStartY = kNow - 50;  // the Y quake is still: no elapsed time
+  g_quakePeriodX = 200;
+  g_quakeOffsetX = 1.5f;
+  g_quakeFuncX = stepQuakeXSwing;
+
+  ASSERT_TRUE(load(5, 64, 32));
+  commitSprite(5, g_spriteSlots[5]);
+  std::strcpy(g_spriteSlots[5].sourceName, "bg.png");
+  SpriteSlot& slot = g_spriteSlots[5];
+  Sprite* s = frontSprite(5);
+  slot.order = 2;
+  s->alpha = 200;
+  s->color = 0xFF00FF;
+  s->x = 10.25f;
+  s->y = 0;
+  s->scaleX = 0.5f;
+  // A running alpha chain is written line by line and records its first start value;
+  // a running W without a chain records the object's value and stops running.
+  g_motionA[5] = {motion(kNow - 30, 0, 255, 500), motion(0, 255, 128, 250)};
+  slot.runningMotions = (1u << kMotionA) | (1u << kMotionW);
+  Motion m = motion(kNow - 10, 0, 100, 300);
+  setMotionSecondValue(m, 1);
+  g_motionM[5] = {m};
+  slot.runningMotions |= 1u << kMotionM;
+
+  PendingSound play = {};
+  std::strcpy(play.name, "bgm.ogg");
+  play.loops = 0, play.volume = 90, play.pan = -10, play.start = 44100;
+  g_pendingSounds[2] = play;
+  g_pendingSounds[3] = PendingSound{};  // a delayed stop: dropped, nothing written
+
+  std::strcpy(g_logName[3], "Al,ice");
+  std::strcpy(g_logText[3], "Hi, there");
+  std::strcpy(g_logText[7], "Seven");
+  g_logScreenX[3] = static_cast<uint16_t>(-3);
+  g_logScreenW[3] = static_cast<uint16_t>(-2);
+  g_logScript[3] = 33;
+  g_logIndex = 7;  // the entry being written is left out
+
+  *declareIntVariable("g_score") = -7;
+  *declareIntVariable("local") = 1;
+  *declareStringVariable("g_name") = "Alice";
+
+  const std::vector<std::string> lines = linesOf(buildSaveStateText(kNow));
+  std::vector<std::string> keys;
+  for (const std::string& l : lines) keys.push_back(keyOf(l));
+  const std::vector<std::string> expectedKeys = {
+      "ScQ", "ScXYWH", "ImageA5_0", "ImageA5_1", "ImageM5_0", "Image5", "Sound2", "tagBuffer3", "msgBuffer3",
+      "msgImage3", "msgScreenX", "msgScreenY", "msgScreenW", "msgScreenH", "msgCounts", "msgHash", "msgLine",
+      "msgSave", "saveFlags", "Massage", "Font", "Window", "Integer", "String", "File"};
+  EXPECT_EQ(keys, expectedKeys);
+
+  EXPECT_EQ(lineOf(lines, "ScQ"), "ScQ=3, 5,0, 2,0, 1,0, 100,0, 200,0, 1.5,0, 2,0");
+  EXPECT_EQ(lineOf(lines, "ScXYWH"), "ScXYWH=0,0,0,0, 0,0,0,0, 0,0,0,0, 0,0,100,100, 0,0,0,0, 0,0,100,100");
+  EXPECT_EQ(lineOf(lines, "ImageA5_0"), "ImageA5_0=30,0,0,1, 0,255,500,0");
+  EXPECT_EQ(lineOf(lines, "ImageA5_1"), "ImageA5_1=0,0,0,1, 255,128,250,0");
+  EXPECT_EQ(lineOf(lines, "ImageM5_0"), "ImageM5_0=10,0,0,1, 0,100,300,0,1");
+  EXPECT_EQ(lineOf(lines, "Image5"),
+            "Image5=bg.png,,,0,0,0,0,0,2, 0,0,0,0,0,0,0, 0,0,0,0,0,0,0, 0,0,0,0,0,0,0,0, "
+            "0,0,1,0,FF00FF,64,32,10.25,0,0.5,1,0,0,0,1,1,0,0,1,0,0, 0,0,0");
+  EXPECT_EQ(slot.runningMotions & (1u << kMotionW), 0u);
+  EXPECT_EQ(lineOf(lines, "Sound2"), "Sound2=bgm.ogg,0,90,-10,44100");
+  EXPECT_FALSE(g_pendingSounds.contains(3));
+  EXPECT_EQ(lineOf(lines, "tagBuffer3"), "tagBuffer3=Al,ice");
+  EXPECT_EQ(lineOf(lines, "msgBuffer3"), "msgBuffer3=\"Hi, there\"");
+  EXPECT_EQ(lineOf(lines, "msgImage3"), "msgImage3=");
+  const std::string x = lineOf(lines, "msgScreenX"), w = lineOf(lines, "msgScreenW"), h = lineOf(lines, "msgHash");
+  EXPECT_EQ(x.substr(0, 23), "msgScreenX=0,0,0,-3,0,0");
+  EXPECT_EQ(w.substr(0, 30), "msgScreenW=0,0,0,FFFFFFFE,0,0,");
+  EXPECT_EQ(h.substr(0, 19), "msgHash=0,0,0,11,0,");
+  for (const char* key : {"msgScreenX", "msgScreenW", "msgHash", "saveFlags"}) {
+    const std::string l = lineOf(lines, key);
+    EXPECT_EQ(l.substr(l.size() - 4), ",0,0") << key;
+    EXPECT_EQ(std::count(l.begin(), l.end(), ','), 200) << key;
+  }
+  EXPECT_EQ(lineOf(lines, "Massage"), "Massage=65536,0,0,0,0,0,7,0,0");
+  EXPECT_EQ(lineOf(lines, "Font"), "Font=,1000000,1000000,123456,1000000,Sprite Face,E,FFFFFF,FFFFFF,0,26");
+  EXPECT_EQ(lineOf(lines, "Window"), "Window=8,16,0,26,26,0,2,23,16,26,26,0,2,23,16");
+  EXPECT_EQ(lineOf(lines, "Integer"), "Integer=g_score=-7,");
+  EXPECT_EQ(lineOf(lines, "String"), "String=g_name='Alice',");
+  EXPECT_EQ(lineOf(lines, "File"), "File=0,10");
+}
+
+TEST_F(SaveStateTest, ScriptPositionTakesTheFirstCaseThatApplies) {
+  struct Case {
+    int messWait, callDepth;
+    const char* file;
+  };
+  const Case cases[] = {
+      {1, 1, "File=10,19"},  // a click wait: the message's first line less one, current script
+      {0, 1, "File=V,4"},    // in a subroutine: the outermost call's resume line less one
+      {0, 0, "File=0,10"},   // otherwise the current line plus one
+  };
+  g_currentScriptKey = 32;
+  g_messageStartLine = 20;
+  g_gosubKeyStack = {31, 7};
+  g_gosubStack = {GosubFrame{5, 0, 0}, GosubFrame{50, 0, 0}};
+  for (const Case& c : cases) {
+    g_messWait = c.messWait;
+    g_callDepth = c.callDepth;
+    EXPECT_EQ(lineOf(linesOf(buildSaveStateText(kNow)), "File"), c.file);
+  }
+  g_messWait = g_callDepth = 0;
+}
+
+TEST_F(SaveStateTest, MakeSaveKeepsTheFirstTextUntilCleared) {
+  buildSaveState();
+  const std::string first = g_saveStateText;
+  *declareIntVariable("g_later") = 1;
+  buildSaveState();
+  EXPECT_EQ(g_saveStateText, first);
+  g_saveStateText.clear();
+  buildSaveState();
+  EXPECT_NE(g_saveStateText.find("g_later=1,"), std::string::npos);
+}
+
+TEST_F(SaveStateTest, ReaderCases) {
+  // Quake kind 3 sets the amplitude but no wave.
+  restore("ScQ=0, 4,6, 0,0, 0,0, 0,0, 100,100, 0,0, 3,1\n");
+  EXPECT_EQ(g_quakeAmpX, 4);
+  EXPECT_EQ(g_quakeFuncX, nullptr);
+  EXPECT_EQ(g_quakeFuncY, stepQuakeYBump);
+
+  // Massage 65536 keeps the speed in effect, 0 sets it; empty Font faces.
+  g_curTextSpeed = 33;
+  g_curAutoWait = 44;
+  restore("Massage=65536,0,1,2,3,1,5,0,2\nFont=,1000000,1000000,1000000,1000000,,1E,1,2,3,30\n");
+  EXPECT_EQ(g_curTextSpeed, 33);
+  EXPECT_EQ(g_curAutoWait, 0);
+  EXPECT_EQ(g_messLineJoin, 1);
+  EXPECT_EQ(g_logIndex, 5);
+  EXPECT_EQ(g_saveStackDepth, 2);
+  EXPECT_STREQ(g_messFontFace, "Face");
+  EXPECT_STREQ(g_sspFontFace, "");
+  EXPECT_EQ(g_sspFontSize, 30);
+  EXPECT_EQ(g_curFontColor2, 0x123456);
+
+  // A script key the index does not know continues in the start script at the line.
+  restore("File=3K,41\n");
+  EXPECT_EQ(g_levelSwitch, 1);
+  EXPECT_EQ(g_currentLine, 41);
+  EXPECT_EQ(g_jumpFlag, 1);
+  EXPECT_EQ(g_modeChange, 1);
+  // No position at all: back to the start script.
+  g_currentLine = 3;
+  restore("");
+  EXPECT_EQ(g_levelSwitch, 1);
+  EXPECT_EQ(g_currentLine, 3);
+  // preferFile2 lets the label position decide.
+  restore("File=0,10\nFile2=0,20\n", 1);
+  EXPECT_EQ(g_currentLine, 20);
+  restore("File=0,10\nFile2=0,20\n", 0);
+  EXPECT_EQ(g_currentLine, 10);
+
+  // Variables: "g_" ones are replaced, others stay.
+  *declareIntVariable("g_old") = 1;
+  *declareIntVariable("kept") = 2;
+  restore("Integer=g_a=5,g_b=-1,\nString=g_s='x, y',\n");
+  EXPECT_FALSE(g_intVariables.contains("g_old"));
+  EXPECT_EQ(g_intVariables.at("kept"), 2);
+  EXPECT_EQ(g_intVariables.at("g_b"), -1);
+  EXPECT_EQ(g_stringVariables.at("g_s"), "x, y");
+}
+
+TEST_F(SaveStateTest, SpriteMotionsResume) {
+  // A group render target (source kind 4) needs no image file.
+  const std::string image =
+      "Image5=,,\x04,0,0,0,0,0,0, 0,0,0,0,0,0,0, 0,0,0,0,0,0,0, 0,0,0,0,0,0,0,0, "
+      "0,128,1,0,FFFFFF,64,32,12,8,1,1,0,0,0,1,1,0,0,0,0,0, 0,0,0\n";
+  std::string text = "ImageS5_0=100,0,0,1, 0,0,500,0,next.png\n";
+  for (int j = 0; j < 120; ++j) text += "ImageX5_" + std::to_string(j) + "=40,0,0,1, 0,10,100,0\n";
+  restore(text + image);
+  ASSERT_NE(g_sprites[5][0], nullptr);
+  const Sprite* s = currentSprite(5);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->alpha, 128);
+  EXPECT_FLOAT_EQ(s->x, 12.0f);
+  EXPECT_EQ(g_motionX[5].size(), 99u);
+  EXPECT_EQ(g_motionX[5].front().startTime, kNow - 40);
+  ASSERT_EQ(g_motionS[5].size(), 1u);
+  EXPECT_EQ(g_motionS[5].front().startTime, kNow - 250);  // an image switch resumes 250 ms in
+  EXPECT_STREQ(switchMotionName(g_motionS[5].front()), "next.png");
+  const uint32_t running = g_spriteSlots[5].runningMotions;
+  EXPECT_TRUE(running & (1u << kMotionX));
+  EXPECT_TRUE(running & (1u << kMotionS));
+  EXPECT_EQ(g_spriteSlots[5].currentMotion[kMotionX], &g_motionX[5].front());
+  // A restore of a text without sprites leaves none.
+  restore("");
+  EXPECT_EQ(g_sprites[5][0], nullptr);
+  EXPECT_EQ(g_sprites[5][1], nullptr);
+  EXPECT_TRUE(g_motionX.empty());
+}
+
+}  // namespace
