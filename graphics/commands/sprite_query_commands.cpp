@@ -39,10 +39,16 @@ const SpriteSlot* slotArg(void* vm, const char* name) {
   return checkSpriteNumber(n) ? &g_spriteSlots[n] : nullptr;
 }
 
+// A name field as a terminated string, copied onto the stack (no allocation).
 template <size_t N>
-std::string boundedText(const char (&field)[N]) {
-  return std::string(field, strnlen(field, N));
-}
+struct BoundedText {
+  explicit BoundedText(const char (&field)[N]) {
+    const size_t n = strnlen(field, N);
+    std::memcpy(text, field, n);
+    text[n] = 0;
+  }
+  char text[N + 1];
+};
 
 void returnPair(void* vm, int first, int32_t a, int32_t b) {
   g_scriptHost.newResultList(vm);
@@ -158,11 +164,11 @@ void cmd_sp_gixy(void* vm) {
 }
 
 void cmd_sp_gm(void* vm) {
-  if (const SpriteSlot* slot = slotArg(vm, "sp_gm")) g_scriptHost.returnString(vm, 2, boundedText(slot->maskName).c_str());
+  if (const SpriteSlot* slot = slotArg(vm, "sp_gm")) g_scriptHost.returnString(vm, 2, BoundedText(slot->maskName).text);
 }
 
 void cmd_sp_gn(void* vm) {
-  if (const SpriteSlot* slot = slotArg(vm, "sp_gn")) g_scriptHost.returnString(vm, 2, boundedText(slot->sourceName).c_str());
+  if (const SpriteSlot* slot = slotArg(vm, "sp_gn")) g_scriptHost.returnString(vm, 2, BoundedText(slot->sourceName).text);
 }
 
 void cmd_sp_go(void* vm) {

@@ -30,10 +30,11 @@ class SpriteCommandGame : public testing::Test {
     shell("convert -size 100x80 xc:'#E02020' PNG24:'" + work("r.png") + "'");
     shell("convert -size 100x80 xc:'#20C020' PNG24:'" + work("g.png") + "'");
     shell("convert -size 100x80 xc:'#2040E0' PNG24:'" + work("b.png") + "'");
+    shell("convert -size 100x80 gradient:white-black PNG24:'" + work("m.png") + "'");
     shell("convert -size 100x80 gradient:yellow-navy -fill white -draw 'rectangle 5,5 30,20' PNG24:'" +
           work("a.png") + "'");
     std::vector<std::pair<std::string, std::string>> files;
-    for (const char* n : {"bg.png", "r.png", "g.png", "b.png", "a.png"})
+    for (const char* n : {"bg.png", "r.png", "g.png", "b.png", "a.png", "m.png"})
       files.emplace_back(std::string("img/") + n, readWholeFile(work(n)));
     ASSERT_TRUE(game_.packData(files));
   }
@@ -106,6 +107,13 @@ TEST_F(SpriteCommandGame, ImageEffectsApplyToLaterLoadsAndSurviveDeletion) {
   shell("convert '" + a + "' -channel RGB -negate PNG32:'" + work("neg.png") + "'");
   for (const char* name : {"flop.png", "flip.png", "neg.png"})
     EXPECT_EQ(differingPixels(work(name), out(name)), 0) << name;
+}
+
+TEST_F(SpriteCommandGame, MaskProgressShowsOrHidesTheSprite) {
+  run("sp 1, \"img/r.png\", 0, 0\nsp_xy 1, 300, 300\nsp_mask 1, \"img\\m.png\", 0, 0, 0, 0, 0\n" + shot("whole.png") +
+      "sp_mask 1, \"img/m.png\", 0, 512, 2, 0, 0\n" + shot("hidden.png") + "sp_gm 1, $1\nprint $1, \";\"\n");
+  EXPECT_EQ(differingPixels(onBackground("whole_ref.png", {{"r.png", {250, 260}}}), out("whole.png")), 0);
+  EXPECT_EQ(differingPixels(work("bg.png"), out("hidden.png")), 0);
 }
 
 TEST_F(SpriteCommandGame, ScreenShiftLeavesWindowLayerSpritesAndMotionBlurBlends) {
