@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,6 +68,16 @@ inline std::string commandOutput(const std::string& command) {
   for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
   pclose(pipe);
   return out;
+}
+
+// How many pixels of two images differ (ImageMagick compare -metric AE, with a fuzz such
+// as "1%" when given); -1 when compare gives no count.
+inline long pixelDifference(const std::string& a, const std::string& b, const std::string& fuzz = "") {
+  const std::string out = commandOutput("compare -metric AE " + (fuzz.empty() ? "" : "-fuzz " + fuzz + " ") + "'" +
+                                        a + "' '" + b + "' null: 2>&1");
+  char* end = nullptr;
+  const long n = std::strtol(out.c_str(), &end, 10);
+  return end == out.c_str() ? -1 : n;
 }
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

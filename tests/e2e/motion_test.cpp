@@ -15,12 +15,7 @@ namespace {
 
 std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
 
-long differingPixels(const std::string& a, const std::string& b) {
-  const std::string out = shell("compare -metric AE -fuzz 1% '" + a + "' '" + b + "' null:");
-  char* end = nullptr;
-  const long n = std::strtol(out.c_str(), &end, 10);
-  return end == out.c_str() ? -1 : n;
-}
+long differingPixels(const std::string& a, const std::string& b) { return pixelDifference(a, b, "1%"); }
 
 // Draws and sleeps `step` ms until nothing moves (at most 200 frames); prints the frame
 // count.
