@@ -316,6 +316,29 @@ TEST_F(SpriteCommandTest, SizeAndLayoutQueries) {
   EXPECT_EQ(intVar("iw"), 640);
 }
 
+TEST_F(SpriteCommandTest, SizeWhileJumpingComesFromTheSourceFile) {
+  show(1, 1, 1);  // the placeholder a jump loads
+  const std::string path = dir_ + "j.png";
+  Image* image = createImage(37, 21, 32);
+  ASSERT_NE(image, nullptr);
+  std::memset(image->pixels, 0, 37 * 21 * 4);
+  saveImage(path.c_str(), image, 1, 32, 9, 0);
+  freeImage(&image);
+  std::snprintf(g_spriteSlots[1].sourceName, sizeof g_spriteSlots[1].sourceName, "%s", path.c_str());
+  struct Case {
+    int jump, clipW, clipH, w, h;
+  } cases[] = {{1, 0, 0, 37, 21}, {1, 10, 5, 10, 5}, {1, 10, 0, 37, 21}, {0, 10, 5, 1, 1}};
+  for (const Case& c : cases) {
+    g_jumpMode = c.jump;
+    g_spriteSlots[1].clipW = c.clipW;
+    g_spriteSlots[1].clipH = c.clipH;
+    runCommand("sp_gsz", "1, %w, %h");
+    g_jumpMode = 0;
+    EXPECT_EQ(intVar("w"), c.w) << c.jump << " " << c.clipW;
+    EXPECT_EQ(intVar("h"), c.h) << c.jump << " " << c.clipW;
+  }
+}
+
 TEST_F(SpriteCommandTest, AnUncommittedLoadAnswersFromItsNewObject) {
   show(1, 16, 16);
   ASSERT_TRUE(load(1, 40, 20));  // waits for its commit
