@@ -2,10 +2,13 @@
 // runs both, alternating which goes first, so a busy machine slows both alike. The
 // iteration time is the measured work's (register the benchmark with UseManualTime()),
 // and the counter `name` (when not null) is anchor time / measured time: above 1 the work
-// is faster than its anchor, below 1 slower.
+// is faster than its anchor, below 1 slower. The clock is the wall clock unless one is
+// passed: work that runs on the calling thread alone is better timed by threadCpuSeconds,
+// which other processes' load does not inflate.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <chrono>
 
@@ -13,14 +16,24 @@ struct PairedTimes {
   double anchor = 0, measured = 0;  // seconds, summed over the iterations
 };
 
+inline double wallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor time the calling thread has used, in seconds.
+inline double threadCpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 template <class Anchor, class Measured>
-PairedTimes runPaired(benchmark::State& state, const char* name, Anchor&& anchor,
-                      Measured&& measured) {
-  using Clock = std::chrono::steady_clock;
-  auto timed = [](auto& work) {
-    auto t0 = Clock::now();
+PairedTimes runPaired(benchmark::State& state, const char* name, Anchor&& anchor, Measured&& measured,
+                      double (*now)() = wallSeconds) {
+  auto timed = [now](auto& work) {
+    const double t0 = now();
     work();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return now() - t0;
   };
   PairedTimes times;
   bool anchorFirst = true;

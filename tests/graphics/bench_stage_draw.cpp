@@ -1,8 +1,9 @@
 // The stage draw of 1000 sprites of 64 x 64, each frame one clear and drawStage into the
 // 1280 x 720 canvas; "static" keeps every sprite where it is, "moving" rebuilds every
 // sprite's matrices each frame.
-// - Fake driver, recording off: the engine's own work per frame (target 2 ms), timed
-//   against a memcpy of one 1280 x 720 frame ("vs_memcpy": memcpy time / frame time).
+// - Fake driver, recording off: the engine's own work per frame in thread processor time
+//   (target 2 ms), against a memcpy of one 1280 x 720 frame ("vs_memcpy": memcpy time /
+//   frame time).
 // - GL (llvmpipe under LIBGL_ALWAYS_SOFTWARE=1): main-thread processor time per frame
 //   against a bare GL loop in its own context drawing the same 1000 textured quads with
 //   one draw call each ("times_bare": engine time / bare time, target 1.3). Both frames end
@@ -10,8 +11,6 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,12 +42,6 @@ std::string g_folder;
 int g_driver = -1;  // 0 fake, 1 GL: what the device and sprites are made on now
 SDL_Window* g_engineWindow = nullptr;
 SDL_GLContext g_engineContext = nullptr;
-
-double threadSeconds() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // A 64 x 64 picture, half-transparent at its border, different per sprite.
 uint32_t* spritePixels(int n) {
@@ -146,7 +139,7 @@ void BM_StageDrawFake(benchmark::State& state) {
         std::memcpy(to.data(), from.data(), from.size() * 4);
         benchmark::ClobberMemory();
       },
-      [&] { engineFrame(moving, frame++); });
+      [&] { engineFrame(moving, frame++); }, threadCpuSeconds);
   state.SetLabel(moving ? "moving" : "static");
 }
 BENCHMARK(BM_StageDrawFake)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -279,13 +272,6 @@ void BM_StageDrawGl(benchmark::State& state) {
   if (!bare.make()) return state.SkipWithError("bare GL set-up failed");
   const bool moving = state.range(0) != 0;
   int frame = 0;
-  double bareTime = 0, engineTime = 0;
-  bool bareFirst = true;
-  auto timed = [](auto&& work) {
-    const double t0 = threadSeconds();
-    work();
-    return threadSeconds() - t0;
-  };
   auto engine = [&] {
     SDL_GL_MakeCurrent(g_engineWindow, g_engineContext);
     engineFrame(moving, frame);
@@ -297,22 +283,14 @@ void BM_StageDrawGl(benchmark::State& state) {
   // The first frames upload the textures and build the programs.
   engine();
   bare.frame(frame);
-  for (auto _ : state) {
-    double b, e;
-    if (bareFirst) {
-      b = timed([&] { bare.frame(frame); });
-      e = timed(engine);
-    } else {
-      e = timed(engine);
-      b = timed([&] { bare.frame(frame); });
-    }
-    bareFirst = !bareFirst;
-    ++frame;
-    bareTime += b;
-    engineTime += e;
-    state.SetIterationTime(e);
-  }
-  if (bareTime > 0) state.counters["times_bare"] = engineTime / bareTime;
+  const PairedTimes times = runPaired(
+      state, nullptr, [&] { bare.frame(frame); },
+      [&] {
+        engine();
+        ++frame;
+      },
+      threadCpuSeconds);
+  if (times.anchor > 0) state.counters["times_bare"] = times.measured / times.anchor;
   state.SetLabel(moving ? "moving" : "static");
   bare.release();
   SDL_GL_MakeCurrent(g_engineWindow, g_engineContext);
