@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "graphics/motion/motion.h"
 #include "graphics/motion/screen_motion.h"
 #include "graphics/sprite_fixture.h"
+#include "persist/save_format.h"
 #include "persist/save_state.h"
 #include "persist/settings_defaults.h"
 #include "platform/clock.h"
@@ -311,6 +313,44 @@ TEST_F(SaveStateTest, SpriteMotionsResume) {
   EXPECT_EQ(g_sprites[5][0], nullptr);
   EXPECT_EQ(g_sprites[5][1], nullptr);
   EXPECT_TRUE(g_motionX.empty());
+}
+
+TEST_F(SaveStateTest, RandomDamageIsRefusedOrRestoredWhole) {
+  // A state with a sprite and its motions, backlog text and variables, as a slot holds it.
+  ASSERT_TRUE(load(5, 16, 16));
+  commitSprite(5, g_spriteSlots[5]);
+  std::strcpy(g_spriteSlots[5].sourceName, "bg.png");
+  g_motionA[5] = {motion(kNow - 30, 0, 255, 500), motion(0, 255, 128, 250)};
+  g_spriteSlots[5].runningMotions = 1u << kMotionA;
+  std::strcpy(g_logName[3], "Alice");
+  std::strcpy(g_logText[3], "Hello");
+  *declareIntVariable("g_a") = 1;
+  *declareStringVariable("g_s") = "a,b";
+  const std::string text = buildSaveStateText(kNow) + "Comment=c\n";
+  ASSERT_EQ(checkSaveContainer(text), nullptr);
+  std::mt19937 random(26);
+  int refused = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes = text;
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int k = 0; k < edits; ++k) {
+      const size_t at = random() % bytes.size();
+      switch (random() % 3) {
+        case 0: bytes[at] = static_cast<char>(random() % 256); break;
+        case 1: bytes.erase(at, 1 + random() % 8); break;
+        default: bytes.insert(at, 1, ",=\n`'\"0"[random() % 7]); break;
+      }
+    }
+    // What loadSave does: the whole container is checked before anything is torn down.
+    if (checkSaveContainer(bytes)) {
+      ++refused;
+      continue;
+    }
+    const std::vector<std::string_view> pieces = splitSaveContainer(bytes);
+    restoreSaveState(pieces.back().data(), pieces.back().size(), 0);
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_LT(refused, 300);
 }
 
 }  // namespace

@@ -1,0 +1,212 @@
+// Saves from the engine binary: a slot saved and loaded back continues in "load_lb" with
+// the saved variables and the same screen; slot queries; failed writes keep the old file;
+// broken files are refused and change nothing; the save stack's pushes and pops.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "game_fixture.h"
+
+namespace {
+
+std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
+
+long differingPixels(const std::string& a, const std::string& b) {
+  const std::string out = shell("compare -metric AE '" + a + "' '" + b + "' null:");
+  char* end = nullptr;
+  const long n = std::strtol(out.c_str(), &end, 10);
+  return end == out.c_str() ? -1 : n;
+}
+
+std::string unpack(const std::string& file) {
+  if (file.size() < 4) return {};
+  const auto* b = reinterpret_cast<const unsigned char*>(file.data());
+  uLongf length = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uLongf>(b[3]) << 24;
+  std::string text(length, '\0');
+  if (uncompress(reinterpret_cast<Bytef*>(text.data()), &length, b + 4, file.size() - 4) != Z_OK) return {};
+  text.resize(length);
+  return text;
+}
+
+// The depth in the "Massage" line of the last state of a container.
+int depthOf(const std::string& container) {
+  const size_t at = container.rfind("Massage=");
+  if (at == std::string::npos) return -1;
+  const std::string line = container.substr(at, container.find('\n', at) - at);
+  return std::atoi(line.substr(line.rfind(',') + 1).c_str());
+}
+
+constexpr char kHead[] =
+    "loadSetting \"Maker\", \"Game\", 0\n"
+    "screen 320, 240, 320, 2\n";
+
+class SaveGame : public testing::Test {
+ protected:
+  void SetUp() override {
+    game_.addFile("save.dat", "");
+    shell("mkdir -p '" + game_.root() + "/work'");
+  }
+  GameRun run(const std::string& body, const std::string& labels = "") {
+    game_.addScript("script/0.txt", std::string(kHead) + body + "end\n" + labels);
+    EXPECT_TRUE(game_.pack());
+    return game_.run();
+  }
+  std::string save(const std::string& name) const { return game_.gameFolder() + "/save/" + name; }
+  TestGame game_;
+};
+
+TEST_F(SaveGame, LoadContinuesInLoadLabelWithTheSavedStateAndScreen) {
+  const std::string png = game_.root() + "/work/a.png";
+  shell("convert -size 64x48 gradient:red-blue PNG32:'" + png + "'");
+  ASSERT_TRUE(game_.packData({{"img/a.png", readWholeFile(png)}}));
+  const std::string labels =
+      "*load_lb\n"
+      "print \"load_lb \", %g_score, \" \", $g_name, \" \", %other\n"
+      "draw\nsetScreenShot 320, 240\nsaveScreenShot \"after.png\", 1, 24, 9, 0\n"
+      "end\n";
+  GameRun first = run(
+      "int g_score = 7\nstring g_name = 'アリス'\nint other = 1\n"
+      "sp 5, \"img/a.png\", 40, 30\n"
+      "draw\nsetScreenShot 320, 240\nsaveScreenShot \"before.png\", 1, 24, 9, 0\n"
+      "makeSave\nsetSaveText \"Chapter 1, the start\"\nsaveSave 1, 1\nsaveSave 2, 0\n"
+      "cal %g_score = 9\ncal $g_name = 'ボブ'\ncal %other = 2\nsp 5, \"img/a.png\", 100, 100\nsp 6, \"img/a.png\", 0, 0\n"
+      "loadSave 1, 1\nprint \"not reached\"\n",
+      labels);
+  EXPECT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(fromCp932(first.out), "load_lb 7 アリス 2") << first.err << fromCp932(first.log);
+  EXPECT_EQ(differingPixels(game_.gameFolder() + "/before.png", game_.gameFolder() + "/after.png"), 0);
+
+  // The slot queries of the next run: existence, comment, time, newest slot.
+  const std::string txt = readWholeFile(save("save002.txt"));
+  EXPECT_EQ(unpack(readWholeFile(save("save001.dat"))), txt);
+  EXPECT_NE(txt.find("\nString=g_name='" + toCp932("アリス") + "',\n"), std::string::npos);
+  EXPECT_EQ(txt.substr(txt.size() - 30), "\nComment=Chapter 1, the start\n");
+  shell("touch -d '2026-03-04 05:06:07 UTC' '" + save("save001.dat") + "'");
+  setenv("TZ", "JST-9", 1);
+  GameRun query = run(
+      "int e\nint n\nstring c\nstring t\n"
+      "existSave 1, 1, %e\nprint %e\nexistSave 3, 1, %e\nprint %e\n"
+      "loadSaveText 1, 1, $c\nprint \" \", $c\n"
+      "getSaveTime 1, 1, $t\nprint \" \", $t\n"
+      "getSaveNew 0, 9, 1, %n\nprint \" \", %n\ngetSaveNew 5, 4, 1, %n\nprint \" \", %n\n"
+      "getSaveNew 0, 9, 0, %n\nprint \" \", %n\n"
+      "deleteSave 2, 0, %e\nprint \" \", %e\ndeleteSave 2, 0, %e\nprint \" \", %e\n");
+  unsetenv("TZ");
+  EXPECT_EQ(query.out, "10 Chapter 1 2026/03/04 14:06:07 1 -1 2 1 0") << query.err;
+}
+
+TEST_F(SaveGame, FailedWritesKeepThePreviousSlot) {
+  GameRun first = run("int g_a = 1\nmakeSave\nsaveSave 1, 1\nsaveSave 1, 0\n");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const std::string dat = readWholeFile(save("save001.dat")), txt = readWholeFile(save("save001.txt"));
+  ASSERT_FALSE(dat.empty());
+  ASSERT_FALSE(txt.empty());
+  // A state too large to load again (a 1.2 MB variable) is refused before anything is written.
+  GameRun large = run(
+      "int g_a = 2\nstring g_big = 'x'\nint i\n"
+      "for %i, 1, 20\ncal $g_big = $g_big + $g_big\nnext\n"
+      "makeSave\nsaveSave 1, 0\n");
+  EXPECT_NE(fromCp932(large.log).find("save001.txt は大きすぎて保存できません"), std::string::npos) << large.log;
+  EXPECT_EQ(readWholeFile(save("save001.txt")), txt);
+  // Under a file-size limit the write fails part-way, is reported, and the old files stay.
+  game_.addScript("script/0.txt", std::string(kHead) + "int g_a = 3\nmakeSave\nsaveSave 1, 1\nsaveSave 1, 0\nend\n");
+  ASSERT_TRUE(game_.pack());
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 100;
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  GameRun limited = game_.run();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(limited.exitCode, 0) << limited.err;  // the report itself may be cut by the limit
+  EXPECT_EQ(readWholeFile(save("save001.dat")), dat);
+  EXPECT_EQ(readWholeFile(save("save001.txt")), txt);
+  // A read-only folder (which does not hold a superuser back).
+  if (getuid() == 0) return;
+  chmod((game_.gameFolder() + "/save").c_str(), 0555);
+  GameRun readOnly = game_.run();
+  chmod((game_.gameFolder() + "/save").c_str(), 0755);
+  EXPECT_NE(readOnly.log.find("saveDataZlib"), std::string::npos) << readOnly.log;
+  EXPECT_EQ(readWholeFile(save("save001.dat")), dat);
+  EXPECT_EQ(readWholeFile(save("save001.txt")), txt);
+}
+
+TEST_F(SaveGame, BrokenFilesAreRefusedAndChangeNothing) {
+  GameRun first = run("int g_a = 1\nstring g_s = 'saved'\nmakeSave\nsaveSave 1, 1\nsaveSave 1, 0\n");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const std::string dat = readWholeFile(save("save001.dat")), txt = readWholeFile(save("save001.txt"));
+  std::string flipped = dat;
+  flipped[flipped.size() / 2] ^= 0x10;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int kind;
+  };
+  const Case cases[] = {
+      {"save002.dat", dat.substr(0, dat.size() / 2), 1},
+      {"save002.txt", txt.substr(0, txt.size() / 2), 0},
+      {"save003.txt", txt.substr(0, txt.rfind("Comment=")), 0},
+      {"save002.dat", flipped, 1},
+  };
+  for (const Case& c : cases) {
+    game_.addFile(std::string("save/") + c.name, c.bytes);
+    const std::string slot = std::string(c.name).substr(4, 3);
+    GameRun run = this->run("int g_a = 5\nstring g_s = 'now'\nsp 1, \"none\", 0, 0\nloadSave " + slot + ", " +
+                                std::to_string(c.kind) + "\nprint %g_a, $g_s\n",
+                            "*load_lb\nprint \"loaded\"\nreturn\n");
+    EXPECT_TRUE(run.out.ends_with("5now")) << c.name << run.out;
+    EXPECT_EQ(run.exitCode, 0) << c.name;
+    EXPECT_NE(fromCp932(run.log).find(std::string(c.name)), std::string::npos) << c.name << fromCp932(run.log);
+  }
+}
+
+TEST_F(SaveGame, SaveStackPushesAndPops) {
+  // Depths as the "Massage" line of the current state records them.
+  GameRun pushes = run(
+      "pushSave 0\npushSave 0\nmakeSave\nsaveSave 1, 0\nclearSave\n"
+      "pushSave 1\nmakeSave\nsaveSave 2, 0\nclearSave\n"
+      "pushSave 1\nmakeSave\nsaveSave 3, 0\n");
+  ASSERT_EQ(pushes.exitCode, 0) << pushes.err;
+  const std::string one = readWholeFile(save("save001.txt")), two = readWholeFile(save("save002.txt")),
+                    three = readWholeFile(save("save003.txt"));
+  EXPECT_EQ(depthOf(one), 0);
+  EXPECT_EQ(std::count(one.begin(), one.end(), '`'), 1);  // one stacked state, then the current one
+  EXPECT_EQ(depthOf(two), 1);
+  EXPECT_EQ(depthOf(three), 2);
+  EXPECT_EQ(std::count(three.begin(), three.end(), '`'), 3);
+
+  // popSave -1 with three states restores the third, keeps two and lowers the depth.
+  GameRun pop = run(
+      "int g_n = 1\npushSave 0\ncal %g_n = 2\npushSave 1\ncal %g_n = 3\npushSave 1\ncal %g_n = 4\n"
+      "popSave -1\nprint \"unreached\"\n",
+      "*load_lb\nprint %g_n\nmakeSave\nsaveSave 4, 0\nend\n");
+  EXPECT_EQ(pop.out, "3") << pop.err;
+  const std::string four = readWholeFile(save("save004.txt"));
+  EXPECT_EQ(depthOf(four), 1);
+  EXPECT_EQ(std::count(four.begin(), four.end(), '`'), 2);
+
+  // A label push restores the label's position; popSave outside 0-199 changes nothing.
+  GameRun label = run(
+      "int g_n = 1\npushSave 0, \"*there\"\ncal %g_n = 2\npopSave 200\nprint %g_n\n"
+      "popSave 0\nprint \"unreached\"\nend\n"
+      "*there\nprint \" there \", %g_n\n");
+  EXPECT_TRUE(label.out.ends_with("2 there 1")) << label.out;  // after the refusal's console line
+
+  // A saved stack comes back with a load: the current state is restored and the stack
+  // without it rebuilt.
+  GameRun load = run("loadSave 3, 0\n", "*load_lb\nmakeSave\nsaveSave 5, 0\nend\n");
+  ASSERT_EQ(load.exitCode, 0) << load.err;
+  const std::string five = readWholeFile(save("save005.txt"));
+  EXPECT_EQ(std::count(five.begin(), five.end(), '`'), 3);
+  EXPECT_EQ(depthOf(five), 2);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// A full save state (100 sprites with 3 motions each, 200 backlog entries, 500 variables):
+// building its text against zlib's compress2 at level 9 of the same text ("vs_compress":
+// compress time / build time; at least 2 is the target), and checking plus parsing a
+// stored container against uncompress of the stored file ("vs_uncompress": at least 0.25).
+// The gpu layer's fake driver holds the sprites.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bench_paired.h"
+#include "graphics/graphics.h"
+#include "graphics/motion/motion.h"
+#include "graphics/sprites/sprites.h"
+#include "persist/save_format.h"
+#include "persist/save_state.h"
+#include "platform/gpu_fake.h"
+#include "runtime/keyvalue.h"
+#include "runtime/paths.h"
+#include "script/script.h"
+#include "shell/screen_command.h"
+#include "text/backlog.h"
+
+namespace {
+
+Motion motion(int32_t from, int32_t to) {
+  Motion m;
+  std::memset(&m, 0, sizeof m);
+  m.startValue = from;
+  m.endValue = to;
+  m.duration = 500;
+  m.repeatCount = 1;
+  return m;
+}
+
+bool setUp() {
+  static bool done = false;
+  if (done) return true;
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  char pattern[] = "/tmp/bench_save_XXXXXX";
+  if (!mkdtemp(pattern)) return false;
+  std::snprintf(g_dataFolder, sizeof g_dataFolder, "%s/", pattern);
+  gpuUseFakeDriver(true);
+  g_canvasWidth = 640;
+  g_canvasHeight = 360;
+  if (!createDevice() || !createRenderTargets(0)) return false;
+  g_screenScale = 1.0f;
+  for (int n = 1; n <= 100; ++n) {
+    if (!createRenderSprite(&g_sprites[n][0], 64, 64, 0)) return false;
+    SpriteSlot& slot = g_spriteSlots[n];
+    std::snprintf(slot.sourceName, sizeof slot.sourceName, "image/sprite%03d.png", n);
+    g_spriteGroups[0][n] = n;
+    g_motionX[n] = {motion(0, 100), motion(100, 0), motion(0, 50)};
+    g_motionA[n] = {motion(0, 255), motion(255, 0), motion(0, 255)};
+    g_motionRZ[n] = {motion(0, 360), motion(360, 0), motion(0, 90)};
+    slot.runningMotions = (1u << kMotionX) | (1u << kMotionA) | (1u << kMotionRZ);
+  }
+  for (int e = 0; e < kLogEntries; ++e) {
+    std::snprintf(g_logName[e], kLogNameBytes, "Speaker %d", e % 7);
+    for (int k = 0; k < 6; ++k)
+      std::strcat(g_logText[e], "The evening light fell across the harbour and the gulls. ");
+    g_logScript[e] = 0x123456789ABCDEFull + e;
+    g_logLine[e] = static_cast<uint16_t>(e * 3);
+  }
+  g_logIndex = 0;
+  for (int i = 0; i < 500; ++i) {
+    const std::string name = "g_var" + std::to_string(i);
+    if (i % 2) *declareIntVariable(name) = i * 7919;
+    else *declareStringVariable(name) = "value number " + std::to_string(i);
+  }
+  done = true;
+  return true;
+}
+
+void BM_BuildStateText(benchmark::State& state) {
+  if (!setUp()) return state.SkipWithError("no fake device");
+  std::string text = buildSaveStateText(100000);
+  std::string packed(compressBound(text.size()), '\0');
+  runPaired(
+      state, "vs_compress",
+      [&] {
+        uLongf length = packed.size();
+        compress2(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(text.data()),
+                  text.size(), 9);
+        benchmark::DoNotOptimize(length);
+      },
+      [&] {
+        text = buildSaveStateText(100000);
+        benchmark::DoNotOptimize(text.data());
+      });
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_BuildStateText)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_CheckAndParse(benchmark::State& state) {
+  if (!setUp()) return state.SkipWithError("no fake device");
+  const std::string container = buildSaveStateText(100000) + "Comment=bench\n";
+  std::string packed(compressBound(container.size()), '\0');
+  uLongf packedLength = packed.size();
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedLength,
+            reinterpret_cast<const Bytef*>(container.data()), container.size(), 9);
+  std::string unpacked(container.size(), '\0');
+  runPaired(
+      state, "vs_uncompress",
+      [&] {
+        uLongf length = unpacked.size();
+        uncompress(reinterpret_cast<Bytef*>(unpacked.data()), &length,
+                   reinterpret_cast<const Bytef*>(packed.data()), packedLength);
+        benchmark::DoNotOptimize(length);
+      },
+      [&] {
+        const char* problem = checkSaveContainer(container);
+        KeyValueMap map;
+        parseKeyValues(map, container.data(), container.size());
+        benchmark::DoNotOptimize(problem);
+        benchmark::DoNotOptimize(map.size());
+      });
+}
+BENCHMARK(BM_CheckAndParse)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
