@@ -281,8 +281,8 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_sp_blur>("sp_blur"),
     command<cmd_sp_mosaic>("sp_mosaic"),
     command<cmd_sp_reload>("sp_reload"),
-    // theora_create (7)
-    // sp_ani (5)
+    command<cmd_theora_create>("theora_create"),
+    command<cmd_sp_ani>("sp_ani"),
     command<cmd_sp_ax>("sp_ax"),
     command<cmd_sp_ay>("sp_ay"),
     command<cmd_sp_axy>("sp_axy"),

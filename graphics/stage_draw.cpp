@@ -11,6 +11,7 @@
 #include "graphics/shaders.h"
 #include "graphics/screen_transform.h"
 #include "graphics/sprites/sprite_geometry.h"
+#include "graphics/sprites/sprite_movie_hooks.h"
 #include "graphics/text_hooks.h"
 #include "persist/settings_defaults.h"
 #include "images/blend.h"
@@ -224,6 +225,7 @@ void drawSpriteRange(int mode, SpriteOrderMap::const_iterator first, SpriteOrder
     const int i = s.frontIndex ^ ((mode != 0 && s.pending != 0 && s.switching == 0) ? 1 : 0);
     Sprite** o = &g_sprites[n][i];
     if (!*o || (*o)->alpha == 0) continue;
+    if (g_spriteMovieHooks.hidesSprite && g_spriteMovieHooks.hidesSprite(n)) continue;
     if (((*o)->flags & kSpriteMessageWindow) && !(g_messWindowVisible & 1)) continue;
     uint32_t parentFlag = 0;
     if ((*o)->parent != 0 && validSpriteNumber((*o)->parent)) {

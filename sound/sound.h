@@ -4,3 +4,5 @@
 #include "sound/sound_device.h"
 #include "sound/sound_requests.h"
 #include "sound/sound_slot.h"
+#include "sound/movie/movie_commands.h"
+#include "sound/movie/movie_save.h"

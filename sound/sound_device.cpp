@@ -1,6 +1,9 @@
 // The sound device holder, the channel table, ducking settings and the volume formulas.
 #include "sound/sound_device.h"
 
+#include "sound/movie/sprite_movie.h"
+#include "sound/movie/theora_binding.h"
+
 #include <cmath>
 
 #include "platform/audio.h"
@@ -88,6 +91,8 @@ void sdCreate() {
 }
 
 void shutdownSound() {
+  removeAllSpriteMovies();  // their workers write into sprites and read movie files
+  freeTheoraLib();
   g_pendingSounds.clear();
   for (CSoundSlot& slot : g_soundSlots) slot.unload();
   for (auto& [key, entry] : g_soundCache)

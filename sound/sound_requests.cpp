@@ -1,6 +1,8 @@
 // The sd and sd_stop cores and the delayed sound requests.
 #include "sound/sound_requests.h"
 
+#include "sound/movie/sprite_movie.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -118,6 +120,8 @@ size_t pendingSoundCount() { return g_pendingSounds.size(); }
 void initSound() {
   g_frameHooks.runDueSoundRequests = runDueSoundRequests;
   g_frameHooks.pendingSoundCount = pendingSoundCount;
+  g_frameHooks.spriteMovieCount = spriteMovieCount;
+  initSpriteMovies();
 }
 
 void restartLoopingSounds() {

@@ -3,6 +3,7 @@
 #include "graphics/motion/motion.h"
 #include "graphics/motion/motion_steps.h"
 #include "graphics/motion/screen_motion.h"
+#include "graphics/sprites/sprite_movie_hooks.h"
 #include "graphics/screen_transform.h"
 #include "persist/settings_defaults.h"
 
@@ -113,6 +114,7 @@ void stepFrameMotions(uint32_t now) {
   if (quaked || animated) markMovedSprites(quaked, animated);
   stepSpriteQuakes(&now);
   for (const MapStep& s : kMapSteps) stepMotionMap(*s.map, s.bit, now, s.step);
+  if (g_spriteMovieHooks.advance) g_spriteMovieHooks.advance(now);
 }
 
 bool motionsRunning() {

@@ -7,6 +7,7 @@
 #include "graphics/motion/motion.h"
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprite_images.h"
+#include "graphics/sprites/sprite_movie_hooks.h"
 #include "graphics/text_hooks.h"
 
 void commitSprite(int n, SpriteSlot& slot) {
@@ -75,7 +76,7 @@ void restoreSprites(bool skipWindowLayer) {
         } else if (kind & kSourceSwitch) {
           ok = rebuildSwitchSprite(q, slot);
         } else if (kind & kSourceMovie) {
-          ok = false;  // no movie is playing, so the number has nothing to show
+          ok = g_spriteMovieHooks.rebuild && g_spriteMovieHooks.rebuild(n, q, slot);
         } else if (kind & kSourceGroup) {
           ok = true;
         } else {

@@ -8,6 +8,7 @@
 #include "graphics/sprites/sprite_commit.h"
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprite_messages.h"
+#include "graphics/sprites/sprite_movie_hooks.h"
 #include "graphics/sprites/sprites.h"
 #include "images/image_cache.h"
 #include "script/script.h"
@@ -133,6 +134,8 @@ void prepareSlotForLoad(int n, SpriteSlot& slot) {
   if (slot.deleteAfterMotion != 0) {
     slot.pending = kPendingDelete;
     commitSprite(n, slot);
+  } else if (g_spriteMovieHooks.remove) {
+    g_spriteMovieHooks.remove(n);
   }
   if (slot.fontSize != 0) {
     slot.faceOrKind[0] = 0;
@@ -155,6 +158,7 @@ void deleteSprite(int n) {
       }
     }
   }
+  if (g_spriteMovieHooks.remove) g_spriteMovieHooks.remove(n);  // its worker writes into the objects
   for (MotionChain* map : g_motionMaps) map->erase(n);
   g_spriteQuakes.erase(n);
   const Sprite* first = g_sprites[n][0] ? g_sprites[n][0] : g_sprites[n][1];
@@ -187,6 +191,7 @@ void deleteSprite(int n) {
 }
 
 void releaseAllSprites() {
+  if (g_spriteMovieHooks.removeAll) g_spriteMovieHooks.removeAll();
   for (MotionChain* map : g_motionMaps) map->clear();
   g_spriteQuakes.clear();
   for (auto& group : g_spriteGroups) {

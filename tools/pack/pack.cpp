@@ -2,12 +2,15 @@
 //
 //   pack data OUT.dat DIR [--compress | --scramble] [--no-signature]
 //   pack scripts GAMEDIR SRCDIR [--lang C|E] [--number N] [--utf8] [--no-signature]
+//   pack movie OUT --mjpg|--thor|--avi --size WxH [--duration MS] [--fps N] [--frames N]
+//        [--sound FILE] [--long-chunks] FILE...
 //
 // Every file below DIR (or SRCDIR) is stored under its path relative to that folder,
 // with "/" separators and the name in Shift-JIS, which is the path scripts use.
 // See docs/archive-formats.md for the formats.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,7 @@
 #include "runtime/dbcs.h"
 #include "runtime/game_info.h"
 #include "script/archive/archive_writer.h"
+#include "sound/movie/movie_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +36,13 @@ int usage() {
                "      script archive in GAMEDIR: %s (C, default) or %s (E), or with --number 1..8\n"
                "      script1.dat / scriptE1.dat ...; every file below SRCDIR is a script named by\n"
                "      its relative path (the start script is SRCDIR/script/0.txt).\n"
-               "      --utf8 converts script texts written in UTF-8 to Shift-JIS.\n",
+               "      --utf8 converts script texts written in UTF-8 to Shift-JIS.\n"
+               "  pack movie OUT --mjpg|--thor|--avi --size WxH [--duration MS] [--fps N] [--frames N]\n"
+               "       [--sound FILE] [--long-chunks] FILE...\n"
+               "      movie for sp_ani: --mjpg frame chunks of the JPEG/PNG FILEs (an empty FILE\n"
+               "      repeats the previous frame), --thor one Ogg Theora FILE of --frames frames,\n"
+               "      both with --duration (or --fps) and an optional sound track; --avi a\n"
+               "      Motion-JPEG AVI at --fps. --long-chunks writes 12-byte chunk heads.\n",
                kScriptArchiveLocal, kScriptArchiveEnglish);
   return 2;
 }
@@ -165,11 +175,68 @@ int packScripts(int argc, char** argv) {
   return 0;
 }
 
+int packMovie(int argc, char** argv) {
+  if (argc < 3) return usage();
+  MovieWriteSpec spec;
+  uint32_t fps = 0;
+  bool kindGiven = false;
+  std::vector<std::string> files;
+  for (int i = 3; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--mjpg" || a == "--thor" || a == "--avi") {
+      spec.container = a == "--mjpg" ? MovieContainer::Mjpg : a == "--thor" ? MovieContainer::Thor : MovieContainer::Avi;
+      kindGiven = true;
+    } else if (a == "--size" && hasValue) {
+      if (std::sscanf(argv[++i], "%dx%d", &spec.width, &spec.height) != 2) return usage();
+    } else if (a == "--duration" && hasValue) {
+      spec.duration = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (a == "--fps" && hasValue) {
+      fps = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (a == "--frames" && hasValue) {
+      spec.frameCount = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (a == "--sound" && hasValue) {
+      if (!readWhole(argv[++i], spec.sound)) {
+        std::fprintf(stderr, "pack: cannot read %s\n", argv[i]);
+        return 1;
+      }
+    } else if (a == "--long-chunks") {
+      spec.longChunks = true;
+    } else if (a.rfind("--", 0) == 0) {
+      return usage();
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (!kindGiven || files.empty()) return usage();
+  std::vector<std::string> contents;
+  for (const std::string& f : files) {
+    std::string bytes;
+    if (!readWhole(f, bytes)) {
+      std::fprintf(stderr, "pack: cannot read %s\n", f.c_str());
+      return 1;
+    }
+    contents.push_back(std::move(bytes));
+  }
+  if (spec.container == MovieContainer::Thor) spec.theora = contents.front();
+  else spec.frames = contents;
+  const uint32_t frames = spec.container == MovieContainer::Thor ? spec.frameCount : uint32_t(spec.frames.size());
+  spec.rate = fps;
+  if (spec.duration == 0 && fps != 0) spec.duration = frames * 1000 / fps;
+  if (!writeWhole(argv[2], writeMovieFile(spec))) {
+    std::fprintf(stderr, "pack: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  std::printf("pack: movie of %u frames into %s\n", frames, argv[2]);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   if (std::strcmp(argv[1], "data") == 0) return packData(argc, argv);
   if (std::strcmp(argv[1], "scripts") == 0) return packScripts(argc, argv);
+  if (std::strcmp(argv[1], "movie") == 0) return packMovie(argc, argv);
   return usage();
 }

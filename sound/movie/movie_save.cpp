@@ -1,0 +1,48 @@
+// "ImageF" lines: writing the movie entries and restarting a movie from one.
+#include "sound/movie/movie_save.h"
+
+#include <cstdio>
+
+#include "graphics/sprites/sprites.h"
+#include "platform/clock.h"
+#include "sound/movie/sprite_movie.h"
+#include "sound/movie/theora_binding.h"
+
+void appendMovieSaveLines(std::string& out) {
+  char line[160];
+  for (const auto& entry : g_spriteMovies) {
+    const SpriteMovie& m = *entry.second;
+    std::snprintf(line, sizeof line, "ImageF%d=%d,%d,%lu,%lu,%lu,%d\n", entry.first, m.repeatCount.load(), m.kind,
+                  static_cast<unsigned long>(m.frameCount), static_cast<unsigned long>(m.duration),
+                  static_cast<unsigned long>(static_cast<uint32_t>(m.audioLength)), m.framesPerSecond);
+    out += line;
+  }
+}
+
+bool restoreMovieSprite(int n, Sprite** q, SpriteSlot& slot, const int32_t* values, int count) {
+  if (!validSpriteNumber(n) || !q || !values || count < 5) return false;
+  if (SpriteMovie* old = findSpriteMovie(n)) stopMovie(*old);
+  SpriteMovie& m = spriteMovieEntry(n);
+  m.fileData = nullptr;
+  m.spriteNumber = n;
+  m.kind = values[1];
+  m.framesPerSecond = count > 5 ? values[5] : 0;
+  // The file's header gives the layout (data start and size); the line the repeats left.
+  int width = 0, height = 0, resolution = 0;
+  if (!readMovieHeader(n, slot.sourceName, &width, &height, &resolution)) {
+    removeSpriteMovie(n);
+    return false;
+  }
+  m.repeatCount.store(values[0]);
+  m.currentFrame.store(0);
+  destroySprite(q);
+  if (!createSpriteTexture(q, width, height, 2)) {
+    removeSpriteMovie(n);
+    return false;
+  }
+  (*q)->resolutionKind = resolution;
+  if (m.kind & 4) openTheoraMovie(m, *q, slot);
+  m.startTime.store(timeGetTime());
+  startMovieThread(m);
+  return true;
+}

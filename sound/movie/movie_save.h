@@ -1,0 +1,16 @@
+// The movie part of a save: one "ImageF" line per entry of g_spriteMovies, and the
+// restart of a movie sprite from that line. The save writer and reader call these.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct Sprite;
+struct SpriteSlot;
+
+// "ImageF<n>=<repeat>,<kind>,<frames>,<duration>,<sound track length>,<fps>\n" for every
+// movie, in map order.
+void appendMovieSaveLines(std::string& out);
+// Restarts n's movie (its file is the slot's sourceName) from the line's values (at least
+// 5; fps 0 when the sixth is missing) into q, made as a texture object of the movie's
+// frame size; false when the movie cannot start (the sprite then goes).
+bool restoreMovieSprite(int n, Sprite** q, SpriteSlot& slot, const int32_t* values, int count);

@@ -1,0 +1,228 @@
+// The movie workers. Each runs on its own thread with the entry as its argument, polls
+// state and the movie clock in 1 ms sleeps, and ends with state -1.
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/sprites/sprites.h"
+#include "images/image.h"
+#include "platform/clock.h"
+#include "runtime/files.h"
+#include "runtime/log.h"
+#include "script/script.h"
+#include "runtime/paths.h"
+#include "sound/movie/movie_frames.h"
+#include "sound/movie/sprite_movie.h"
+#include "sound/movie/theora_binding.h"
+
+namespace {
+
+// The in-memory file and where its chunks begin, with the chunk form of the first.
+struct MemoryChunks {
+  const uint8_t* data;
+  size_t size;
+  size_t first;
+  int form;
+};
+
+MemoryChunks memoryChunks(SpriteMovie& m) {
+  MemoryChunks c{reinterpret_cast<const uint8_t*>(m.fileData), m.fileData ? m.fileSize : 0, 0, 0};
+  c.first = static_cast<size_t>(m.dataStart) + static_cast<size_t>(m.audioLength);
+  if (c.first < c.size) c.form = chooseChunkForm(c.data + c.first, c.size - c.first);
+  if (c.form == 0) reportChunkFormError(m.spriteNumber);
+  return c;
+}
+
+// The chunk at `at`; a chunk that cannot be read whole is reported and taken as the end.
+bool memoryChunk(const MemoryChunks& c, size_t at, int n, MovieChunk& out) {
+  if (readMovieChunk(c.data, c.size, at, c.form, out)) return true;
+  reportChunkError(n, at + 4 <= c.size ? readLe32(c.data + at) : 0, at);
+  return false;
+}
+
+void endWorker(SpriteMovie& m) {
+  freeAligned(m.fileData);
+  m.fileData = nullptr;
+  m.state.store(-1);
+}
+
+void beginWorker(SpriteMovie& m) {
+  int32_t requested = 1;
+  m.state.compare_exchange_strong(requested, 2);
+}
+
+}  // namespace
+
+void bufferThread0(SpriteMovie* movie) {
+  SpriteMovie& m = *movie;
+  const int n = m.spriteNumber;
+  const MemoryChunks c = memoryChunks(m);
+  waitForStart(m);
+  size_t at = c.first;
+  for (uint32_t i = 0; i < m.frameCount && i < m.frameSlots && m.state.load() != 0; ++i) {
+    Image* old = m.frames[i].exchange(nullptr);
+    freeImage(&old);
+    MovieChunk chunk;
+    if (!memoryChunk(c, at, n, chunk) || chunk.tag == kTagEnd || chunk.tag == kTagIndex) break;
+    if (chunk.tag != kTagFrame) {
+      reportChunkError(n, chunk.tag, chunk.offset);
+      break;
+    }
+    Image* image = nullptr;
+    if (chunk.size != 0) {
+      image = decodeMovieFrame(c.data + chunk.dataOffset, chunk.size);
+      applyMovieEffects(n, &image);
+      if (!image) reportError("bufferThread0 loadJpegImage");
+    } else if (const Image* previous = i > 0 ? m.frames[i - 1].load() : nullptr) {
+      // The previous frame is not freed while this worker runs (advanceSpriteMovies
+      // frees shown frames only after it has ended).
+      image = createImage(previous->width, previous->height, previous->bits);
+      if (image)
+        std::memcpy(image->pixels, previous->pixels, static_cast<size_t>(previous->pixelCount) * sizeof(uint32_t));
+      else
+        reportError("bufferThread0 createImage");
+    }
+    m.frames[i].store(image);
+    at = nextMovieChunk(c.data, c.size, chunk);
+  }
+  endWorker(m);
+}
+
+void bufferThread1(SpriteMovie* movie) {
+  SpriteMovie& m = *movie;
+  const int n = m.spriteNumber;
+  beginWorker(m);
+  const MemoryChunks c = memoryChunks(m);
+  waitForStart(m);
+  size_t at = c.first;
+  while (m.state.load() != 0) {
+    MovieChunk chunk;
+    const bool whole = memoryChunk(c, at, n, chunk);
+    if (whole && chunk.tag == kTagFrame) {
+      if (chunk.size == 0 || m.currentFrame.load() < dueFrame(m, timeGetTime())) {
+        stepCurrentFrame(m);  // a repeat, or a late frame: not decoded
+      } else {
+        Image* image = decodeMovieFrame(c.data + chunk.dataOffset, chunk.size);
+        applyMovieEffects(n, &image);
+        if (!image) {
+          reportError("bufferThread1 loadJpegImage");
+        } else {
+          waitForCurrentFrame(m);
+          stepCurrentFrame(m);
+          if (m.state.load() != 0) showMovieImage(m, *image);
+          freeImage(&image);
+        }
+      }
+      at = nextMovieChunk(c.data, c.size, chunk);
+      continue;
+    }
+    if (whole && !knownChunkTag(chunk.tag)) reportChunkError(n, chunk.tag, chunk.offset);
+    if (m.repeatCount.load() == 1) {
+      waitForPassEnd(m);
+      break;
+    }
+    at = c.first;
+    platformSleep(1);  // a stream without frames must not spin
+  }
+  endWorker(m);
+}
+
+void bufferThread2(SpriteMovie* movie) {
+  SpriteMovie& m = *movie;
+  const int n = m.spriteNumber;
+  beginWorker(m);
+  std::string path;
+  const std::string name = validSpriteNumber(n) ? g_spriteSlots[n].sourceName : "";
+  makeFullPath(path, name.c_str(), g_gameFolder);
+  FILE* f = openRegularFile(path.c_str());
+  if (!f) {
+    reportError("bufferThread2\n" + name + " " + std::strerror(errno));
+    m.state.store(-1);
+    return;
+  }
+  std::vector<uint8_t> buffer;
+  try {
+    buffer.resize(kFileFrameBufferBytes);
+  } catch (const std::bad_alloc&) {
+    reportError("bufferThread2\n" + name + " malloc");
+    std::fclose(f);
+    m.state.store(-1);
+    return;
+  }
+  const long first = static_cast<long>(m.dataStart) + m.audioLength;
+  uint8_t head[16] = {};
+  int form = 0;
+  if (std::fseek(f, first, SEEK_SET) == 0) {
+    form = chooseChunkForm(head, std::fread(head, 1, sizeof head, f));
+    std::fseek(f, first, SEEK_SET);
+  }
+  if (form == 0) reportChunkFormError(n);
+  waitForStart(m);
+  while (m.state.load() != 0) {
+    MovieChunk chunk;
+    const bool read = readFileChunkHead(f, form, chunk);
+    if (read && chunk.tag == kTagFrame) {
+      if (chunk.size > kFileFrameBufferBytes) {
+        reportChunkError(n, chunk.tag, chunk.offset);
+        break;
+      }
+      if (chunk.size == 0) {
+        stepCurrentFrame(m);
+      } else if (m.currentFrame.load() < dueFrame(m, timeGetTime())) {
+        stepCurrentFrame(m);
+        std::fseek(f, static_cast<long>(chunk.size), SEEK_CUR);
+      } else if (std::fread(buffer.data(), 1, chunk.size, f) != chunk.size) {
+        reportChunkError(n, chunk.tag, chunk.offset);
+        break;
+      } else if (Image* image = decodeMovieFrame(buffer.data(), chunk.size)) {
+        waitForCurrentFrame(m);
+        stepCurrentFrame(m);
+        if (m.state.load() != 0) showMovieImage(m, *image);
+        freeImage(&image);
+      } else {
+        reportError("bufferThread2 loadJpegImage");
+      }
+      skipFileChunkPad(f, chunk);
+      continue;
+    }
+    if (read && !knownChunkTag(chunk.tag)) reportChunkError(n, chunk.tag, chunk.offset);
+    if (!read || !knownChunkTag(chunk.tag)) {
+      if (m.repeatCount.load() == 1) waitForPassEnd(m);
+      break;
+    }
+    if (m.repeatCount.load() == 1) {
+      waitForPassEnd(m);
+      break;
+    }
+    std::fseek(f, first, SEEK_SET);
+    platformSleep(1);
+  }
+  std::fclose(f);
+  m.state.store(-1);
+}
+
+void theoraThread(SpriteMovie* movie) {
+  SpriteMovie& m = *movie;
+  beginWorker(m);
+  waitForStart(m);
+  Image* frame = m.stream.frameImage;
+  while (m.state.load() != 0 && frame) {
+    const uint32_t current = m.currentFrame.load();
+    if (current >= m.frameCount) {
+      platformSleep(1);  // the pass is over: wait for the restart
+      continue;
+    }
+    if (current < dueFrame(m, timeGetTime())) {
+      stepCurrentFrame(m);
+      continue;
+    }
+    decodeTheoraFrame(m.stream, current);
+    waitForCurrentFrame(m);
+    stepCurrentFrame(m);
+    // The plug-in wrote picture-wide rows one after another.
+    if (m.state.load() != 0 && g_movieFrameSink) g_movieFrameSink(m, frame->pixels, m.width, m.height);
+  }
+  closeTheoraStream(m.stream);
+  endWorker(m);
+}

@@ -1,0 +1,60 @@
+// The Theora plug-in ("TheoraLib.dll", served as TheoraLib.so): its five entry points,
+// the stream it reads a movie through and the callbacks the engine hands it.
+#pragma once
+#include <cstdint>
+
+#include "sound/movie/sprite_movie.h"
+
+struct Sprite;
+struct SpriteSlot;
+
+// The decoded picture handed to the YUV callback (4:2:0, rows top first when the
+// vertical reversal is on): six ints and three pointers.
+struct TheoraPicture {
+  int32_t yWidth, yHeight, yStride;
+  int32_t uvWidth, uvHeight, uvStride;
+  uint8_t* y;
+  uint8_t* u;
+  uint8_t* v;
+};
+
+using TheoraReadFn = int32_t (*)(void* stream, void* destination, int32_t position, int32_t count);
+using TheoraSizeFn = int32_t (*)(void* stream);
+using TheoraRowFn = void* (*)(void* image, int32_t y);
+using TheoraNoopFn = void (*)(void* image, int32_t a, int32_t b, int32_t c);
+using TheoraYuvFn = int32_t (*)(void* image, void* ignored, const TheoraPicture* picture);
+
+struct uTheoraLib {
+  void* module;
+  void* (*create)();
+  void (*free)(void* decoder);
+  int32_t (*loadMovie)(void* decoder, void* stream, TheoraReadFn read, TheoraSizeFn size, void* image,
+                       TheoraRowFn row, TheoraNoopFn noop, TheoraYuvFn yuv);
+  int32_t (*decodeFrame)(void* decoder, int32_t frame);
+  int32_t (*setVReverse)(void* decoder, int32_t on);
+
+  // 1 when the library is loaded (now or before), 0 when it did not load.
+  int loadDll(const char* path);
+  // The plug-in's load of the stream (vertical reversal turned on); 0 after a report.
+  int load(TheoraStream& stream);
+};
+extern uTheoraLib g_theoraLib;
+// The library is freed at the end of the run.
+void freeTheoraLib();
+
+// Callbacks given to the plug-in.
+int32_t theoraReadCallback(void* stream, void* destination, int32_t position, int32_t count);
+int32_t getSecondField(void* record);  // the stream's data size
+void* theoraRowCallback(void* image, int32_t y);
+void theoraNoopCallback(void* image, int32_t a, int32_t b, int32_t c);
+int32_t theoraYuvCallback(void* image, void* ignored, const TheoraPicture* picture);
+
+// Opens the Theora data of n's movie file for the worker: file, decoder, frame image of
+// the object's cell size rounded up to 32. Failures are reported and leave no decoder.
+void openTheoraMovie(SpriteMovie& movie, Sprite* object, SpriteSlot& slot);
+// The plug-in decodes frame into the stream's frame image.
+void decodeTheoraFrame(TheoraStream& stream, uint32_t frame);
+// Releases the decoder, the frame image and the file, each when present.
+void closeTheoraStream(TheoraStream& stream);
+
+void cmd_theora_create(void* vm);
