@@ -247,6 +247,7 @@ void stopMovie(SpriteMovie& m) {
   freeFrames(m);
   freeAligned(m.fileData);
   m.fileData = nullptr;
+  closeTheoraStream(m.stream);  // opened for a worker that never ran
 }
 
 void removeSpriteMovie(int n) {

@@ -42,9 +42,10 @@ int uTheoraLib::load(TheoraStream& stream) {
 }
 
 void freeTheoraLib() {
-  void* library = g_theoraLib.module;
+  // The module stays mapped until the process ends: the decoder library it pulls in
+  // brings drawing libraries (its debug overlay) whose process-wide caches unloading
+  // would strand.
   std::memset(&g_theoraLib, 0, sizeof g_theoraLib);
-  if (library) closeDynamicLibrary(library);
 }
 
 int32_t theoraReadCallback(void* record, void* destination, int32_t position, int32_t count) {

@@ -39,7 +39,7 @@ struct uTheoraLib {
   int load(TheoraStream& stream);
 };
 extern uTheoraLib g_theoraLib;
-// The library is freed at the end of the run.
+// Forgets the library at the end of the run (its module stays mapped until exit).
 void freeTheoraLib();
 
 // Callbacks given to the plug-in.
