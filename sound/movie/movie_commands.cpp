@@ -9,7 +9,6 @@
 #include "graphics/sprites/sprite_movie_hooks.h"
 #include "graphics/sprites/sprites.h"
 #include "platform/clock.h"
-#include "script/core/line_loop.h"
 #include "script/script.h"
 #include "sound/movie/movie_container.h"
 #include "sound/movie/movie_messages.h"
