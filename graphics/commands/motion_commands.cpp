@@ -1,6 +1,8 @@
 // Sprite motion commands.
 #include "graphics/commands/motion_commands.h"
 
+#include "graphics/sprites/sprite_movie_hooks.h"
+
 #include <string>
 
 #include "graphics/motion/motion.h"
@@ -141,7 +143,9 @@ void cmd_sp_alv(void* vm) {
   if (first < 0) first = 0;
   if (last >= kSpriteCount) last = kSpriteCount - 1;
   uint32_t bits = 0;
-  // Sprite movies (which also answer 1) come with the movie sprites.
-  for (int n = first; n <= last; ++n) bits |= g_spriteSlots[n].runningMotions;
+  for (int n = first; n <= last; ++n) {
+    bits |= g_spriteSlots[n].runningMotions;
+    if (g_spriteMovieHooks.has && g_spriteMovieHooks.has(n)) bits |= 1;  // a movie entry answers 1 too
+  }
   g_scriptHost.returnInt(vm, 3, static_cast<int32_t>(bits));
 }

@@ -16,6 +16,8 @@ struct SpriteMovieHooks {
   void (*removeAll)() = nullptr;
   // Whether n has a movie not yet running (EffectSkip keeps such sprites off the stage).
   bool (*hidesSprite)(int n) = nullptr;
+  // Whether n has an entry in the movie map (sp_alv).
+  bool (*has)(int n) = nullptr;
   // Restarts n's movie into q after a run without drawing; false: the sprite goes.
   bool (*rebuild)(int n, Sprite** q, SpriteSlot& slot) = nullptr;
 };

@@ -73,7 +73,7 @@ void cmd_sp_ani(void* vm) {
   }
   int width = 0, height = 0, resolution = 0;
   if (!readMovieHeader(n, name.c_str(), &width, &height, &resolution)) {
-    stopMovie(m);
+    removeSpriteMovie(n);  // nothing of it is left to step or to save
     slot.pending = kPendingDelete;
     return;
   }
@@ -120,6 +120,7 @@ bool rebuildMovieSprite(int n, Sprite** q, SpriteSlot& slot) {
 }
 
 void removeMovieHook(int n) { removeSpriteMovie(n); }
+bool hasMovie(int n) { return findSpriteMovie(n) != nullptr; }
 
 }  // namespace
 
@@ -129,4 +130,5 @@ void initSpriteMovies() {
   g_spriteMovieHooks.removeAll = removeAllSpriteMovies;
   g_spriteMovieHooks.hidesSprite = movieHidesSprite;
   g_spriteMovieHooks.rebuild = rebuildMovieSprite;
+  g_spriteMovieHooks.has = hasMovie;
 }

@@ -19,8 +19,9 @@ void appendMovieSaveLines(std::string& out) {
   }
 }
 
-bool restoreMovieSprite(int n, Sprite** q, SpriteSlot& slot, const int32_t* values, int count) {
-  if (!validSpriteNumber(n) || !q || !values || count < 5) return false;
+bool restoreMovieEntry(int n, const SpriteSlot& slot, const int32_t* values, int count, int* width, int* height,
+                       int* resolutionKind) {
+  if (!validSpriteNumber(n) || !values || count < 5) return false;
   if (SpriteMovie* old = findSpriteMovie(n)) stopMovie(*old);
   SpriteMovie& m = spriteMovieEntry(n);
   m.fileData = nullptr;
@@ -28,13 +29,20 @@ bool restoreMovieSprite(int n, Sprite** q, SpriteSlot& slot, const int32_t* valu
   m.kind = values[1];
   m.framesPerSecond = count > 5 ? values[5] : 0;
   // The file's header gives the layout (data start and size); the line the repeats left.
-  int width = 0, height = 0, resolution = 0;
-  if (!readMovieHeader(n, slot.sourceName, &width, &height, &resolution)) {
+  if (!readMovieHeader(n, slot.sourceName, width, height, resolutionKind)) {
     removeSpriteMovie(n);
     return false;
   }
   m.repeatCount.store(values[0]);
   m.currentFrame.store(0);
+  m.state.store(1);
+  return true;
+}
+
+bool restoreMovieSprite(int n, Sprite** q, SpriteSlot& slot, const int32_t* values, int count) {
+  int width = 0, height = 0, resolution = 0;
+  if (!q || !restoreMovieEntry(n, slot, values, count, &width, &height, &resolution)) return false;
+  SpriteMovie& m = *findSpriteMovie(n);
   destroySprite(q);
   if (!createSpriteTexture(q, width, height, 2)) {
     removeSpriteMovie(n);

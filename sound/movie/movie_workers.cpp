@@ -117,7 +117,9 @@ void bufferThread1(SpriteMovie* movie) {
       at = nextMovieChunk(c.data, c.size, chunk);
       continue;
     }
+    // A broken chunk ends the worker: another pass would only meet it again.
     if (whole && !knownChunkTag(chunk.tag)) reportChunkError(n, chunk.tag, chunk.offset);
+    if (!whole || !knownChunkTag(chunk.tag)) break;
     if (m.repeatCount.load() == 1) {
       waitForPassEnd(m);
       break;
@@ -187,10 +189,7 @@ void bufferThread2(SpriteMovie* movie) {
       continue;
     }
     if (read && !knownChunkTag(chunk.tag)) reportChunkError(n, chunk.tag, chunk.offset);
-    if (!read || !knownChunkTag(chunk.tag)) {
-      if (m.repeatCount.load() == 1) waitForPassEnd(m);
-      break;
-    }
+    if (!read || !knownChunkTag(chunk.tag)) break;  // as in bufferThread1
     if (m.repeatCount.load() == 1) {
       waitForPassEnd(m);
       break;

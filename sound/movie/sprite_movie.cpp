@@ -277,6 +277,7 @@ void startMovieThread(SpriteMovie& m) {
 }
 
 void advanceSpriteMovies(uint32_t now) {
+  std::vector<int32_t> unloaded;
   for (auto& entry : g_spriteMovies) {
     const int n = entry.first;
     SpriteMovie& m = *entry.second;
@@ -287,6 +288,7 @@ void advanceSpriteMovies(uint32_t now) {
     if (!object || slot.sourceName[0] == 0) {
       errorc(std::to_string(n) + kMovieNotLoaded, 1);
       slot.pending |= kPendingDelete;
+      unloaded.push_back(n);  // reported once: the movie goes with its sprite
       continue;
     }
     if (now - m.startTime.load() >= m.duration) {
@@ -316,6 +318,7 @@ void advanceSpriteMovies(uint32_t now) {
     }
     if (current + 1 < m.frameCount) m.currentFrame.store(current + 1);
   }
+  for (int32_t n : unloaded) removeSpriteMovie(n);
 }
 
 bool movieHidesSprite(int n) {

@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "graphics/frame_commit.h"
 #include "graphics/graphics_hooks.h"
+#include "graphics/sprites/sprite_movie_hooks.h"
 #include "graphics/text_hooks.h"
 #include "script/script.h"
 #include "shell/display_modes.h"
@@ -32,7 +33,13 @@ TEST(HookRecords, BuiltOwnersFillTheirHooksAtStartUp) {
       {"text: releaseTextObjects", filled(g_textHooks.releaseTextObjects, kDefaultTextHooks.releaseTextObjects), true},
       {"frame: runDueSoundRequests", filled(g_frameHooks.runDueSoundRequests, {}), true},
       {"frame: pendingSoundCount", filled(g_frameHooks.pendingSoundCount, {}), true},
-      {"frame: spriteMovieCount", filled(g_frameHooks.spriteMovieCount, {}), false},
+      {"frame: spriteMovieCount", filled(g_frameHooks.spriteMovieCount, {}), true},
+      {"sprite movies: advance", filled(g_spriteMovieHooks.advance, {}), true},
+      {"sprite movies: remove", filled(g_spriteMovieHooks.remove, {}), true},
+      {"sprite movies: removeAll", filled(g_spriteMovieHooks.removeAll, {}), true},
+      {"sprite movies: hidesSprite", filled(g_spriteMovieHooks.hidesSprite, {}), true},
+      {"sprite movies: has", filled(g_spriteMovieHooks.has, {}), true},
+      {"sprite movies: rebuild", filled(g_spriteMovieHooks.rebuild, {}), true},
       {"sound: mainWindow", filled(g_soundHooks.mainWindow, {}), true},
       {"shell: rebuildMenu", filled(g_shellHooks.rebuildMenu, kDefaultShellHooks.rebuildMenu), false},
   };

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "runtime/dbcs.h"
 #include "script/game_folder_fixture.h"
+#include "sound/movie/movie_save.h"
 #include "sound/movie/sprite_movie.h"
 
 namespace {
@@ -252,6 +253,40 @@ TEST_F(MoviePlayback, BadHeadersAndChunksAreReported) {
   bufferThread1(&m);
   EXPECT_TRUE(g_shown.empty());
   EXPECT_NE(log().find("5 CHUNK READ ERROR 7A7A7A7A 44"), std::string::npos) << log();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MoviePlayback, SaveLineRoundTripsAndItsRestoreStartsAWorker) {
+  SpriteMovie& m = movieFrom(numberedMovie(4, 1000), 1, 2);
+  m.framesPerSecond = 0;
+  std::string text;
+  appendMovieSaveLines(text);
+  EXPECT_EQ(text, "ImageF5=2,1,4,1000,0,0\n");
+  removeAllSpriteMovies();
+  // Back from the line's values (what the save reader splits it into).
+  const int32_t values[6] = {2, 1, 4, 1000, 0, 0};
+  int width = 0, height = 0, kind = -1;
+  ASSERT_TRUE(restoreMovieEntry(kSprite, g_spriteSlots[kSprite], values, 6, &width, &height, &kind));
+  SpriteMovie* restored = findSpriteMovie(kSprite);
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(restored->state.load(), 1);
+  EXPECT_EQ(restored->repeatCount.load(), 2);
+  EXPECT_EQ(width, 8);
+  std::string again;
+  appendMovieSaveLines(again);
+  EXPECT_EQ(again, text);
+  restored->startTime = timeGetTime();
+  startMovieThread(*restored);
+  EXPECT_TRUE(restored->thread.joinable());
+  stopMovie(*restored);
+  EXPECT_EQ(restored->state.load(), -1);
+  // A line whose movie file is gone restores nothing.
+  std::strcpy(g_spriteSlots[kSprite].sourceName, "gone.mjpg");
+  EXPECT_FALSE(restoreMovieEntry(kSprite, g_spriteSlots[kSprite], values, 6, &width, &height, &kind));
+  EXPECT_EQ(findSpriteMovie(kSprite), nullptr);
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // theora-encode: writes an Ogg Theora stream of coloured frames, for test and demo movies.
 //
 //   theora-encode OUT.ogv WIDTH HEIGHT FPS [--keyframes N] COLOUR[/COLOUR]:COUNT ...
+//   theora-encode OUT.ogv WIDTH HEIGHT FPS [--keyframes N] --busy COUNT
 //
 // Each COLOUR is RRGGBB in hexadecimal; "TOP/BOTTOM" splits a frame into an upper and a
 // lower half. COUNT frames of each are written in order. The picture is WIDTH x HEIGHT
 // inside a frame rounded up to multiples of 16; --keyframes sets the largest distance
-// between keyframes (default 64).
+// between keyframes (default 64). --busy writes COUNT frames of moving waves with grain,
+// which cost a decoder about what camera footage does (for benchmarks).
 #include <theora/theoraenc.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +34,22 @@ void toYuv(uint32_t rgb, uint8_t& y, uint8_t& u, uint8_t& v) {
   v = clamp(128 + 0.439 * r - 0.368 * g - 0.071 * b);
 }
 
+// Waves that drift from frame to frame, with grain from a fixed generator.
+void fillBusy(std::vector<uint8_t>& y, std::vector<uint8_t>& u, std::vector<uint8_t>& v, int fw, int fh, int frame) {
+  uint32_t seed = 12345u + static_cast<uint32_t>(frame) * 7919u;
+  for (int row = 0; row < fh; ++row)
+    for (int x = 0; x < fw; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const double wave = 60 * std::sin((x + frame * 4) / 23.0) + 40 * std::cos((row - frame * 3) / 17.0);
+      y[static_cast<size_t>(row) * fw + x] = static_cast<uint8_t>(118 + wave + (seed >> 28));
+    }
+  for (int row = 0; row < fh / 2; ++row)
+    for (int x = 0; x < fw / 2; ++x) {
+      u[static_cast<size_t>(row) * (fw / 2) + x] = static_cast<uint8_t>(128 + 50 * std::sin((x + row + frame) / 31.0));
+      v[static_cast<size_t>(row) * (fw / 2) + x] = static_cast<uint8_t>(128 + 50 * std::cos((x - row - frame) / 29.0));
+    }
+}
+
 bool writePage(FILE* out, const ogg_page& page) {
   return std::fwrite(page.header, 1, page.header_len, out) == size_t(page.header_len) &&
          std::fwrite(page.body, 1, page.body_len, out) == size_t(page.body_len);
@@ -47,11 +66,16 @@ int main(int argc, char** argv) {
   if (argc < 6) return usage();
   const int width = std::atoi(argv[2]), height = std::atoi(argv[3]), fps = std::atoi(argv[4]);
   if (width <= 0 || height <= 0 || fps <= 0) return usage();
-  int keyframes = 64;
+  int keyframes = 64, busy = 0;
   std::vector<Run> runs;
   for (int i = 5; i < argc; ++i) {
     if (std::strcmp(argv[i], "--keyframes") == 0 && i + 1 < argc) {
       keyframes = std::atoi(argv[++i]);
+      continue;
+    }
+    if (std::strcmp(argv[i], "--busy") == 0 && i + 1 < argc) {
+      busy = std::atoi(argv[++i]);
+      runs.push_back({0, 0, busy});
       continue;
     }
     Run run{};
@@ -113,6 +137,7 @@ int main(int argc, char** argv) {
     buffer[1] = {fw / 2, fh / 2, fw / 2, u.data()};
     buffer[2] = {fw / 2, fh / 2, fw / 2, v.data()};
     for (int k = 0; k < r.count; ++k) {
+      if (busy) fillBusy(y, u, v, fw, fh, done);
       if (th_encode_ycbcr_in(encoder, buffer) != 0) ok = false;
       ++done;
       while (th_encode_packetout(encoder, done == total, &packet) > 0) {

@@ -1,0 +1,160 @@
+// Movies in sprites through the engine binary: a one-frame-per-second red, green, blue
+// movie in every worker kind and as Theora, sampled in screenshots while it plays and
+// after its one pass; the first frame of a movie that never advances; the sound track
+// in slot 0 (disk capture, sox); and the reports of broken movies.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "e2e/game_fixture.h"
+#include "sound/movie/movie_writer.h"
+
+namespace {
+
+bool shell(const TestGame& game, const std::string& command) {
+  return std::system(("cd '" + game.gameFolder() + "' && { " + command + "; } >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string buildDir() {
+  const char* dir = std::getenv("ENGINE_BUILD_DIR");
+  return dir ? dir : ".";
+}
+
+// Script lines that wait until `ms` have passed since %0, drawing meanwhile, then save
+// a screenshot.
+std::string shotAt(int ms, const std::string& name) {
+  return "for %1, 1, 5000\ndraw\ntimeGetTime %2\ncal %3 = %2 - %0\nif (%3 >= " + std::to_string(ms) +
+         ") break\nsleep 5\nnext\ndraw\nsetScreenShot 320, 240\nsaveScreenShot \"" + name + "\", 1, 24, 9, 0\n";
+}
+
+// The colour at the centre of a screenshot, each channel rounded to 0 or 255.
+uint32_t centreColour(const TestGame& game, const std::string& name) {
+  const std::string rgb =
+      commandOutput("convert '" + game.gameFolder() + "/" + name + "' -crop 1x1+160+120 -depth 8 rgb:- 2>/dev/null");
+  if (rgb.size() != 3) return 0xDEAD;
+  uint32_t out = 0;
+  for (int i = 0; i < 3; ++i) out = out << 8 | (static_cast<uint8_t>(rgb[i]) > 127 ? 0xFF : 0);
+  return out;
+}
+
+// red.jpg, green.jpg, blue.jpg (320 x 240) and the three-frame movies made of them.
+void makeFrames(const TestGame& game) {
+  ASSERT_TRUE(shell(game, "convert -size 320x240 xc:red red.jpg && convert -size 320x240 xc:lime green.jpg && "
+                          "convert -size 320x240 xc:blue blue.jpg && convert -size 320x240 xc:yellow bg.png"));
+  ASSERT_TRUE(shell(game, buildDir() + "/tools/pack/pack movie rgb.mjpg --mjpg --size 320x240 --fps 1 red.jpg green.jpg "
+                                       "blue.jpg"));
+  ASSERT_TRUE(shell(game, buildDir() + "/tools/theora-encode/theora-encode rgb.ogv 320 240 1 FF0000:1 00FF00:1 "
+                                       "0000FF:1 && " +
+                              buildDir() + "/tools/pack/pack movie rgb.thor --thor --size 320x240 --frames 3 --fps 1 rgb.ogv"));
+}
+
+TEST(MovieGame, RedGreenBlueInEveryKindThenTheSpriteGoes) {
+  struct Case {
+    const char* what;
+    const char* file;
+    int kind;
+  };
+  for (const Case c : {Case{"kind 0", "rgb.mjpg", 0}, Case{"kind 1", "rgb.mjpg", 1}, Case{"kind 2", "rgb.mjpg", 2},
+                       Case{"Theora", "rgb.thor", 0}}) {
+    SCOPED_TRACE(c.what);
+    TestGame game;
+    makeFrames(game);
+    ASSERT_TRUE(game.addPlugin("TheoraLib.so"));
+    // A yellow background in sprite 9 behind the movie; a first draw before the movie
+    // starts, so its clock does not count the renderer's warm-up.
+    game.addScript("script/0.txt", "screen 320, 240, 320, 10\ntheora_create\nsp 9, \"bg.png\", 0, 0\ndraw\nsp_ani 1, \"" +
+                                       std::string(c.file) +
+                                       "\", 0, 1, " + std::to_string(c.kind) + ", 0, 0\ntimeGetTime %0\n" +
+                                       shotAt(500, "a.png") + shotAt(1500, "b.png") + shotAt(2500, "c.png") +
+                                       shotAt(3400, "d.png") + "end\n");
+    ASSERT_TRUE(game.pack());
+    setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
+    const GameRun run = game.run();
+    unsetenv("ENGINE_TEST_SETTINGS");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(contains(run.log, "script/0.txt[")) << fromCp932(run.log);  // nothing reported
+    EXPECT_EQ(centreColour(game, "a.png"), 0xFF0000u);
+    EXPECT_EQ(centreColour(game, "b.png"), 0x00FF00u);
+    EXPECT_EQ(centreColour(game, "c.png"), 0x0000FFu);
+    EXPECT_EQ(centreColour(game, "d.png"), 0xFFFF00u);  // one pass: the sprite is gone
+  }
+}
+
+TEST(MovieGame, KindThreeShowsTheFirstFrameOnly) {
+  TestGame game;
+  ASSERT_TRUE(shell(game, "convert -size 320x240 gradient:yellow-navy -quality 95 g.jpg && "
+                          "convert -size 320x240 xc:red red.jpg && " +
+                              buildDir() + "/tools/pack/pack movie g.avi --avi --size 320x240 --fps 2 g.jpg red.jpg"));
+  game.addScript("script/0.txt", "screen 320, 240, 320, 10\ndraw\nsp_ani 1, \"g.avi\", 0, 0, 3, 0, 0\ntimeGetTime %0\n" +
+                                     shotAt(1600, "a.png") + "end\n");
+  ASSERT_TRUE(game.pack());
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::string diff = commandOutput("compare -metric AE -fuzz 6% '" + game.gameFolder() + "/a.png' '" +
+                                         game.gameFolder() + "/g.jpg' null: 2>&1");
+  EXPECT_EQ(diff, "0") << fromCp932(run.log);
+}
+
+TEST(MovieGame, SoundTrackPlaysInTheMovieSlot) {
+  TestGame game;
+  ASSERT_TRUE(shell(game, "convert -size 320x240 xc:red red.jpg && "
+                          "sox -n -r 44100 -c 2 -b 16 tone.wav synth 2 sine 440 vol 0.5 && " +
+                              buildDir() + "/tools/pack/pack movie s.mjpg --mjpg --size 320x240 --fps 1 --sound tone.wav "
+                                           "red.jpg red.jpg"));
+  game.addScript("script/0.txt",
+                 "screen 320, 240, 320, 2\nsd_create\nsp_ani 1, \"s.mjpg\", 0, 1, 1, 0, 0\nsleep 1500\nend\n");
+  ASSERT_TRUE(game.pack());
+  const std::string raw = game.root() + "/mix.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  const GameRun run = game.run();
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_FALSE(contains(run.log, "script/0.txt[")) << fromCp932(run.log);
+  // The loud part of the capture against the tone's own RMS (0.5 / sqrt 2): the Movie
+  // channel (80) times Master (80).
+  const std::string out = commandOutput("sox -t raw -r 44100 -e signed -b 16 -c 2 '" + raw +
+                                        "' -n remix 1 silence 1 0.01 1% trim 0.1 0.8 stat 2>&1");
+  const size_t at = out.find("RMS     amplitude");
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_NEAR(std::atof(out.c_str() + out.find(':', at) + 1) / (0.5 / 1.41421356), 0.640, 0.01);
+}
+
+TEST(MovieGame, BrokenMoviesAreReportedAndTheScriptGoesOn) {
+  TestGame game;
+  ASSERT_TRUE(shell(game, "convert -size 32x24 xc:red red.jpg && " + buildDir() +
+                              "/tools/pack/pack movie ok.avi --avi --size 32x24 --fps 1 red.jpg red.jpg"));
+  std::string avi = game.readFile("ok.avi");
+  std::string wrongTag = avi;
+  wrongTag.replace(196, 4, "H264");
+  std::string badChunk = avi;
+  badChunk.replace(2048, 4, "01wb");
+  std::string hostile = avi;
+  hostile.replace(48, 4, std::string("\xFF\xFF\xFF\x7F", 4));  // frame count past the data
+  game.addFile("wrong.avi", wrongTag);
+  game.addFile("chunk.avi", badChunk);
+  game.addFile("hostile.avi", hostile);
+  game.addFile("text.mov", "not a movie at all");
+  game.addScript("script/0.txt", "screen 320, 240, 320, 10\n"
+                                 "sp_ani 1, \"wrong.avi\", 0, 0, 1, 0, 0\n"
+                                 "sp_ani 2, \"text.mov\", 0, 0, 1, 0, 0\n"
+                                 "sp_ani 3, \"chunk.avi\", 0, 0, 1, 0, 0\n"
+                                 "sp_ani 4, \"hostile.avi\", 0, 0, 1, 0, 0\n"
+                                 "sp_ani 5, \"missing.avi\", 0, 0, 1, 0, 0\n"
+                                 "sp_ani 1000, \"ok.avi\", 0, 0, 1, 0, 0\n"
+                                 "draw\nprint \"still here\"\nend\n");
+  ASSERT_TRUE(game.pack());
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "still here");
+  const std::string log = fromCp932(run.log);
+  for (const char* expected : {"1 非対応のAVI形式が不正です 34363248", "2 動画形式が不正です 20746F6E",
+                               "3 CHUNK READ ERROR 62773130 2048",
+                               "4 動画形式が不正です 46464952", "missing.avi", "1000 スプライト番号が不正です"})
+    EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
+}
+
+}  // namespace
