@@ -98,8 +98,8 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_getScreenHeight>("getScreenHeight", 1, 1),
     // setWallPaper (3)
     command<cmd_getWallPaper>("getWallPaper", 1, 1),
-    // setCursor (3)
-    // getCursor (3)
+    command<cmd_setCursor>("setCursor"),
+    command<cmd_getCursor>("getCursor", 1, 1),
     command<cmd_setConfirmDialog>("setConfirmDialog"),
     command<cmd_getConfirmDialog>("getConfirmDialog", 1, 1),
     command<cmd_setMultiSample>("setMultiSample"),
@@ -195,9 +195,9 @@ constexpr CommandEntry kEngineCommands[] = {
     // shellExecute (3)
     // setClipboard (3)
     // findText (3)
-    // setCursorPos (3)
-    // getCursorPos (3)
-    // getPushKey (3)
+    command<cmd_setCursorPos>("setCursorPos"),
+    command<cmd_getCursorPos>("getCursorPos", 2, 1),
+    command<cmd_getPushKey>("getPushKey", 1, 1),
     // getStartTime (3)
     // getTotalTime (3)
     command<cmd_getTimer>("getTimer", 1, 1),
@@ -214,14 +214,14 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_draw3>("draw3"),
     command<cmd_effect>("effect"),
     command<cmd_existStretch>("existStretch", 1, 1),
-    // setBtn (3)
-    // setBtnRect (3)
-    // getBtn (3)
-    // setBtnTool (3)
-    // eraseBtn (3)
-    // clearBtn (3)
-    // getBtnNow (3)
-    // setBtnNow (3)
+    command<cmd_setBtn>("setBtn"),
+    command<cmd_setBtnRect>("setBtnRect"),
+    command<cmd_getBtn>("getBtn", 1, 1),
+    command<cmd_setBtnTool>("setBtnTool"),
+    command<cmd_eraseBtn>("eraseBtn"),
+    command<cmd_clearBtn>("clearBtn"),
+    command<cmd_getBtnNow>("getBtnNow", 1, 1),
+    command<cmd_setBtnNow>("setBtnNow"),
     command<cmd_eventWait>("eventWait", 3, 1),
     command<cmd_eventWaitPT>("eventWaitPT", 3, 1),
     command<cmd_eventWaitDD>("eventWaitDD", 4, 1),

@@ -52,6 +52,7 @@ int engineMain(int argc, char** argv) {
     g_commandLine.emplace_back(argv[i]);
   }
   const int finished = runReportingOutOfMemory(runScriptEngine);
+  releaseCustomCursor();
   destroyWindows();
   std::fflush(stdout);
   return finished ? 0 : 1;

@@ -223,3 +223,15 @@ bool readAnimatedCursor(const void* data, size_t size, CursorAnimation* out) {
   *out = std::move(animation);
   return true;
 }
+
+void cursorFrameFromImage(const Image* image, CursorFrame* out) {
+  *out = CursorFrame{};
+  if (!image) return;
+  out->width = image->width;
+  out->height = image->height;
+  out->pixels.resize(static_cast<size_t>(image->pixelCount));
+  for (int32_t i = 0; i < image->pixelCount; ++i) {
+    const uint32_t p = image->pixels[i];
+    out->pixels[static_cast<size_t>(i)] = (p >> 24) < 128 ? 0 : (p | 0xFF000000u);
+  }
+}

@@ -22,5 +22,9 @@ bool readCursorFile(const void* data, size_t size, CursorFrame* out);
 // An ".ani" file whose frames are cursor files; false when it is not one, is cut short,
 // or holds raw-bitmap frames.
 bool readAnimatedCursor(const void* data, size_t size, CursorAnimation* out);
+struct Image;
+// Any other image as a cursor: alpha below 128 transparent, the rest opaque, hot spot at
+// the top left.
+void cursorFrameFromImage(const Image* image, CursorFrame* out);
 // A step time in milliseconds.
 inline uint32_t cursorStepMs(int32_t jiffies) { return static_cast<uint32_t>(jiffies) * 1000u / 60u; }

@@ -98,6 +98,7 @@ void loadSettingBody(const char* maker, const char* game, int language) {
   }
   readAlreadyFile();
   applySoundSettings();
+  createAlphaCursor(g_cursorFile);
 }
 
 void cmd_loadSetting(void* vm) {

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 // A colour cursor from width x height pixels 0xAARRGGBB (rows top first) with its hot
-// spot; null when SDL refuses it. Free with platformFreeCursor.
+// spot; null only for an empty picture. Where the video driver has no cursors the
+// handle holds none and showing it changes nothing. Free with platformFreeCursor.
 void* platformCreateCursor(const uint32_t* pixels, int width, int height, int hotX, int hotY);
 void platformFreeCursor(void* cursor);
 // Shows this cursor over the windows; null brings the system arrow back.

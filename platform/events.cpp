@@ -281,7 +281,11 @@ void platformGetCursorClientPos(void* window, int32_t* x, int32_t* y) {
   int cx = 0, cy = 0;
   if (g_videoStarted) {
     SDL_Window* focus = SDL_GetMouseFocus();
-    if (focus && focus == window) {
+    // Drivers without a screen (offscreen, dummy) keep only the position warped or moved
+    // to in the window, and give no window the mouse focus.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool screenless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if ((focus && focus == window) || (screenless && window)) {
       SDL_GetMouseState(&cx, &cy);
     } else if (window) {
       int gx = 0, gy = 0, wx = 0, wy = 0;

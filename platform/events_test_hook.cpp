@@ -3,8 +3,9 @@
 // ENGINE_TEST_EVENTS names a file of events, one per line, or holds the lines itself
 // separated by ";" when no such file exists. Whenever a poll finds the queue empty the
 // next line is posted to the main window:
-//   click X Y      left press and release at X, Y (client coordinates)
+//   click X Y      the cursor to X, Y (client coordinates), then left press and release
 //   rclick X Y     the same with the right button
+//   move X Y       the cursor to X, Y
 //   key VK         key press and release (Windows virtual-key code, decimal)
 //   wheel N        N notches (N > 0 away from the user, < 0 towards)
 //   close          the window's close button
@@ -85,11 +86,14 @@ int injectTestEvent() {
   std::istringstream in(g_lines[g_next++]);
   std::string verb;
   in >> verb;
-  if (verb == "click" || verb == "rclick") {
+  if (verb == "click" || verb == "rclick" || verb == "move") {
     int32_t x = 0, y = 0;
     in >> x >> y;
-    const bool left = verb == "click";
+    // The cursor itself goes there first, so hover tests see it where the click is.
+    if (void* window = mainWindow()) SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window), x, y);
     post(WM_MOUSEMOVE, x, y);
+    if (verb == "move") return 1;
+    const bool left = verb == "click";
     post(left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, x, y);
     post(left ? WM_LBUTTONUP : WM_RBUTTONUP, x, y);
   } else if (verb == "key") {

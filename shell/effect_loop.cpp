@@ -8,6 +8,7 @@
 #include "platform/events.h"
 #include "platform/keycodes.h"
 #include "script/script.h"
+#include "shell/cursor_position.h"
 #include "shell/input_wait.h"
 #include "shell/main_window.h"
 
@@ -16,6 +17,7 @@ void runEffectLoop(int effect, uint32_t duration, int param) {
   bool pressArmed = false;
   int32_t wheelSum = 0;
   for (uint32_t now = start; now - start < duration; now = timeGetTime()) {
+    stepCursors();
     if (platformPeekMessage(*g_pMsg)) {
       if (g_pMsg->message == WM_QUIT) {
         g_quitRequest = 1;

@@ -11,6 +11,8 @@
 #include "platform/window.h"
 #include "runtime/dbcs.h"
 #include "script/script.h"
+#include "shell/buttons.h"
+#include "shell/cursor_position.h"
 #include "shell/display_modes.h"
 #include "shell/main_window.h"
 #include "script/script.h"
@@ -48,18 +50,6 @@ void consume() { g_pMsg->message = WM_NULL; }
 
 bool windowActive() { return (g_systemActive & 2) != 0; }
 
-// The cursor in game coordinates, through the rectangle the canvas is shown in.
-void readCursorGamePos() {
-  int32_t x = 0, y = 0;
-  platformGetCursorClientPos(g_hWnd, &x, &y);
-  GpuRect dst{0, 0, g_windowWidth, g_windowHeight};
-  if (g_fullScreen && g_fullMode >= 1 && g_fullMode <= 4) dst = g_presentDstRects[g_fullMode];
-  const int w = dst.right - dst.left, h = dst.bottom - dst.top;
-  if (w <= 0 || h <= 0) return;
-  g_cursorGameX = static_cast<int32_t>(static_cast<int64_t>(x - dst.left) * g_gameSize[0] / w);
-  g_cursorGameY = static_cast<int32_t>(static_cast<int64_t>(y - dst.top) * g_gameSize[1] / h);
-}
-
 void hideIdleCursor() {
   if (g_cursorClear == 0) return;
   const uint32_t now = timeGetTime();
@@ -86,6 +76,53 @@ std::string toCp932(const std::string& utf8) {
   return out;
 }
 
+// Arrow keys move between the buttons: the cursor glides to the new one, and the old one
+// (if any) reports that the cursor leaves it. A button whose direction bit is set takes
+// the key itself.
+bool arrowKey(const Result& r, uint32_t key) {
+  if (g_buttonIds.empty() || cursorGlideRunning() || g_messWindowVisible == 2) return false;
+  const int direction = key == VK_UP ? 1 : key == VK_DOWN ? 2 : key == VK_LEFT ? 4 : 8;
+  const int32_t old = g_btnNow;
+  const bool oldValid = old >= 0 && old < kButtonCount;
+  if (oldValid && (g_buttons[old].directionKeys & direction)) {
+    r.set(old, static_cast<int32_t>(key), 2);
+    consume();
+    return true;
+  }
+  const int32_t next = navigateButtons(direction);
+  g_btnNow = next;
+  if (next >= 0 && next < kButtonCount)
+    setCursorPos(g_buttons[next].centreX, g_buttons[next].centreY, g_cursorMove * 4, 1);
+  consume();
+  if (old < 0) return false;
+  g_btnNow = old;
+  r.set(old, static_cast<int32_t>(key), 0);
+  return true;
+}
+
+// The hover test: enter and leave events of the button under the cursor; true when it
+// gives a result.
+bool hoverButtons(const Result& r) {
+  const int32_t hit = buttonAt(g_cursorGameX, g_cursorGameY);
+  if (hit < 0) return false;
+  g_noButtonHit = 0;
+  if (g_btnNow == hit) return false;
+  if (g_btnNow >= 0) {
+    g_tooltipTool = TooltipTool{};
+    r.set(g_btnNow, 0, 0);
+    g_btnNow = -1;
+    return true;
+  }
+  const Button& b = g_buttons[hit];
+  int32_t left = b.left, top = b.top, right = b.right, bottom = b.bottom;
+  getDisplayPos(&left, &top);
+  getDisplayPos(&right, &bottom);
+  g_tooltipTool = TooltipTool{true, left, top, right, bottom, b.tooltip};
+  g_btnNow = hit;
+  r.set(hit, 0, 1);
+  return true;
+}
+
 // Turns the message in the record into a result; false when it gives none.
 bool examineMessage(const Result& r, int skipKeys, std::string* text) {
   WindowMessage& m = *g_pMsg;
@@ -102,10 +139,7 @@ bool examineMessage(const Result& r, int skipKeys, std::string* text) {
         skipResult(r);
         return true;
       }
-      if (key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT) {
-        // Arrow keys move between buttons; with no buttons they do nothing.
-        return false;
-      }
+      if (key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT) return arrowKey(r, key);
       r.set(g_btnNow, static_cast<int32_t>(key), 2);
       consume();
       return true;
@@ -231,11 +265,12 @@ void pollEvent(int32_t* id, int32_t* code, int32_t* phase, int skipKeys, std::st
     g_noButtonHit = 1;
   }
 
-  if (windowActive()) {
-    readCursorGamePos();
+  stepCursors();
+  if (windowActive() && !cursorGlideRunning()) {
+    getCursorPos(&g_cursorGameX, &g_cursorGameY);
     hideIdleCursor();
     scrollZoomEdges();
-    // Hovering over buttons comes with the button table.
+    if (hoverButtons(r)) return;
   }
 
   if (g_powerSaver) {
@@ -307,6 +342,7 @@ void pollEvent(int32_t* id, int32_t* code, int32_t* phase, int skipKeys, std::st
 }
 
 int pumpMessage() {
+  stepCursors();
   if (!platformPeekMessage(*g_pMsg)) return 1;
   if (g_pMsg->message == WM_QUIT) return 0;
   dispatchMessage(*g_pMsg);

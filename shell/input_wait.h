@@ -23,8 +23,8 @@ extern uint32_t g_lastCursorMove;
 extern uint32_t g_keepAwakeAt;
 extern int32_t g_wheelSum;
 extern int g_autoCheckToggle;
-// The button under the cursor and the one a left press began on (-1 none). The button
-// table itself comes with the buttons; until then no button is ever hit.
+// The button under the cursor and the one a left press began on (-1 none); the button
+// table is in buttons.h.
 extern int32_t g_btnNow, g_btnPressed;
 
 // One pass of the input wait. With skipKeys Ctrl and the middle button are skip keys.

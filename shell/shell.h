@@ -1,5 +1,8 @@
 // Public interface of the shell subsystem: the one header other subsystems include.
 #pragma once
+#include "shell/buttons.h"
+#include "shell/cursor_position.h"
+#include "shell/custom_cursor.h"
 #include "shell/display_modes.h"
 #include "shell/effect_command.h"
 #include "shell/main_window.h"

@@ -146,6 +146,19 @@ TEST(CursorFile, ReadsEachDepthWithItsHotSpot) {
   }
 }
 
+TEST(CursorFile, AnImageBecomesACursorByItsAlpha) {
+  Image* image = createImage(4, 1, 32);
+  const uint32_t in[4] = {0x00FFFFFFu, 0x7F102030u, 0x80102030u, 0xFF405060u};
+  std::memcpy(image->pixels, in, sizeof in);
+  CursorFrame f;
+  cursorFrameFromImage(image, &f);
+  freeImage(&image);
+  EXPECT_EQ(f.width, 4);
+  EXPECT_EQ(f.hotX, 0);
+  EXPECT_EQ(f.hotY, 0);
+  EXPECT_EQ(f.pixels, (std::vector<uint32_t>{0, 0, 0xFF102030u, 0xFF405060u}));
+}
+
 TEST(CursorFile, PicksTheEntryNearest32WithMostColours) {
   const Bytes file = cursorFile({{16, 16, 1, 1, bmpEntry(16, 16, 32, 0x111111)},
                                  {32, 32, 2, 2, bmpEntry(32, 32, 1, 0x000000)},
