@@ -71,18 +71,18 @@ constexpr CommandEntry kEngineCommands[] = {
     // formatMessDraw (6)
     // setMessDraw (6)
     // endMessDraw (6)
-    // getAlreadyReadFlag (2)
-    // getAlreadyRead (2)
+    command<cmd_getAlreadyReadFlag>("getAlreadyReadFlag", 2, 1),
+    command<cmd_getAlreadyRead>("getAlreadyRead", 1, 1),
     // getPage (6)
     // setWindowVisible (3)
     // getWindowVisible (6)
-    // setAuto (2)
-    // setSkip (2)
-    // fileJump (2)
-    // setJump (2)
-    // stopMode (2)
-    // getMode (2)
-    // getSkip (2)
+    command<cmd_setAuto>("setAuto"),
+    command<cmd_setSkip>("setSkip"),
+    command<cmd_fileJump>("fileJump"),
+    command<cmd_setJump>("setJump"),
+    command<cmd_stopMode>("stopMode"),
+    command<cmd_getMode>("getMode", 1, 1),
+    command<cmd_getSkip>("getSkip", 1, 1),
     // setLog (6)
     // getLog (6)
     // getLogLine (6)

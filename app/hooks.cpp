@@ -1,5 +1,6 @@
 // Start-up of the hook records: each owner fills its own fields.
 #include "app/startup.h"
+#include "persist/persist.h"
 #include "plugin_host/plugin.h"
 #include "shell/main_window.h"
 #include "sound/sound.h"
@@ -10,5 +11,6 @@ void installEngineHooks() {
   installTextHooks();
   initSound();
   installPluginLoader();
+  installJumpHooks();
   setEngineCommands(engineCommandList());
 }

@@ -10,6 +10,7 @@
 #include "runtime/fastmath.h"
 #include "script/script.h"
 #include "shell/display_modes.h"
+#include "shell/shell.h"
 
 char** getErrorCmd(char** text) {
   if (text) *text = currentCommandName;
@@ -126,6 +127,13 @@ int flipHorizontalImage(Image** target, const Image* source) { return ::flipHori
 int flipHorizontalImage2(Image** image) { return ::flipHorizontalImage2(image); }
 int flipVerticalImage(Image** target, const Image* source) { return ::flipVerticalImage(target, source); }
 int flipVerticalImage2(Image** image) { return ::flipVerticalImage2(image); }
+
+// Input: the cursor in game coordinates, held keys, one message-pump pass.
+void getCursorPos(int* x, int* y) { ::getCursorPos(x, y); }
+void getDisplayPos(int* x, int* y) { ::getDisplayPos(x, y); }
+int getPushKey(int key) { return ::getPushKey(key); }
+void setCursorPos(int x, int y, int glide, int gameCoords) { ::setCursorPos(x, y, glide, gameCoords); }
+void nowMessage() { ::nowMessage(); }
 
 }  // extern "C"
 }  // namespace plugin_exports

@@ -123,6 +123,15 @@ void errord(const char* message, int fatal);
 // all and returns the byte count. 1 on success, 0 on failure.
 int loadFile(const char* name, char** buffer, uint32_t* size, uint32_t* capacity);
 
+// Input. Game coordinates are those of the script; client coordinates those of the window.
+void getCursorPos(int* x, int* y);   // the cursor in game coordinates
+void getDisplayPos(int* x, int* y);  // a game-coordinate point to client coordinates, in place
+int getPushKey(int key);             // -128 while the virtual key is held, else 0
+// Moves the cursor to (x, y) (game coordinates when gameCoords is non-zero, else screen
+// coordinates); glide 0 jumps, else it eases there over about distance x glide / 8 ms.
+void setCursorPos(int x, int y, int glide, int gameCoords);
+void nowMessage(void);  // one message-pump pass
+
 // Sound. The device handle is the engine's own audio device (not a DirectSound object);
 // the channel pairs are the settings' volume and enabled words, written without locks.
 struct AudioDevice;

@@ -8,3 +8,14 @@ int g_modeChange = 0;
 int g_alreadyRead = 0;
 int g_messWindowVisible = 0;
 uint32_t g_messRevealTime = 0;
+uint64_t g_jumpTargetScript = 0;
+int32_t g_jumpTargetLine = 0;
+
+namespace {
+
+void noJumpStep() {}
+
+}  // namespace
+
+const JumpHooks kDefaultJumpHooks{noJumpStep, noJumpStep};
+JumpHooks g_jumpHooks = kDefaultJumpHooks;

@@ -41,6 +41,8 @@ TEST(HookRecords, BuiltOwnersFillTheirHooksAtStartUp) {
       {"sprite movies: has", filled(g_spriteMovieHooks.has, {}), true},
       {"sprite movies: rebuild", filled(g_spriteMovieHooks.rebuild, {}), true},
       {"sound: mainWindow", filled(g_soundHooks.mainWindow, {}), true},
+      {"jump: commitFrame", filled(g_jumpHooks.commitFrame, kDefaultJumpHooks.commitFrame), true},
+      {"jump: rebuildAfterJump", filled(g_jumpHooks.rebuildAfterJump, kDefaultJumpHooks.rebuildAfterJump), true},
       {"shell: rebuildMenu", filled(g_shellHooks.rebuildMenu, kDefaultShellHooks.rebuildMenu), false},
   };
   for (const auto& row : rows) EXPECT_TRUE(!row.ownerBuilt || row.isFilled) << row.hook << " is still the default";

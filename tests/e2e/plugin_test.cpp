@@ -137,7 +137,9 @@ TEST(PluginEndToEnd, ExecutableExportsExactlyTheList) {
     if (name.size() > 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
     listed.insert(name);
   }
-  EXPECT_EQ(listed.size(), 123u);
+  EXPECT_EQ(listed.size(), 128u);
+  for (const char* name : {"getCursorPos", "getDisplayPos", "getPushKey", "setCursorPos", "nowMessage"})
+    EXPECT_TRUE(listed.count(name)) << "input export not listed: " << name;
   for (const char* name : {"getDirectSound", "getVolumeMute", "getSoundFlag", "getSoundMaster", "getSoundMovie",
                            "getSoundBgm", "getSoundSe", "getSoundSysSe", "getSoundVo", "getSoundSysVo", "sd",
                            "sd_stop", "sd_status"})
