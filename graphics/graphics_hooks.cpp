@@ -4,8 +4,9 @@
 namespace {
 
 void applyNoScreenMode(int, int, int) {}
+void refreshNoButton(int) {}
 
 }  // namespace
 
-const GraphicsHooks kDefaultGraphicsHooks{applyNoScreenMode};
+const GraphicsHooks kDefaultGraphicsHooks{applyNoScreenMode, refreshNoButton};
 GraphicsHooks g_graphicsHooks = kDefaultGraphicsHooks;

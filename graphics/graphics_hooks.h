@@ -7,6 +7,9 @@
 struct GraphicsHooks {
   // Window shell (shell, registerShellHooks): puts the main window into the current mode.
   void (*applyScreenMode)(int resetArg, int recentre, int keepMaximised);
+  // Window shell (shell, registerShellHooks): the button bound to sprite n takes the
+  // sprite's new rectangle (after a command moved or resized it).
+  void (*refreshButton)(int n);
 };
 
 extern GraphicsHooks g_graphicsHooks;

@@ -19,12 +19,14 @@
 #include "runtime/dbcs.h"
 #include "runtime/log.h"
 #include "script/script.h"
+#include "shell/buttons.h"
 #include "shell/display_modes.h"
 #include "script/script.h"
 
 void registerShellHooks() {
   g_soundHooks.mainWindow = [] { return g_hWnd; };
   g_graphicsHooks.applyScreenMode = applyScreenMode;
+  g_graphicsHooks.refreshButton = refreshSpriteButton;
 }
 void* g_hTooltip = nullptr;
 char g_windowTitle[256] = "Script Engine";

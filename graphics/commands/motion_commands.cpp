@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "graphics/graphics_hooks.h"
 #include "graphics/motion/motion.h"
 #include "graphics/motion/motion_messages.h"
 #include "script/script.h"
@@ -47,6 +48,9 @@ void singleFloat(void* vm, const char* name) {
   Timing t;
   if (!readArgs(vm, name, 1, &n, v, &t)) return;
   floatMotion(*g_motionMaps[Bit], Bit, Divisor, n, Sign * v[0], t);
+  // A button bound to the sprite follows its place and size.
+  if constexpr (Bit == kMotionX || Bit == kMotionY || Bit == kMotionW || Bit == kMotionH)
+    g_graphicsHooks.refreshButton(n);
 }
 
 }  // namespace
@@ -66,6 +70,7 @@ void cmd_sp_axy(void* vm) {
   if (!readArgs(vm, "sp_axy", 2, &n, v, &t)) return;
   floatMotion(g_motionX, kMotionX, 1, n, v[0], t);
   floatMotion(g_motionY, kMotionY, 1, n, v[1], t);
+  g_graphicsHooks.refreshButton(n);
 }
 
 void cmd_sp_axya(void* vm) {
@@ -76,6 +81,7 @@ void cmd_sp_axya(void* vm) {
   floatMotion(g_motionX, kMotionX, 1, n, v[0], t);
   floatMotion(g_motionY, kMotionY, 1, n, v[1], t);
   intMotion(g_motionA, kIntA, n, v[2] & 255, 0, t);
+  g_graphicsHooks.refreshButton(n);
 }
 
 void cmd_sp_awh(void* vm) {
@@ -85,6 +91,7 @@ void cmd_sp_awh(void* vm) {
   if (!readArgs(vm, "sp_awh", 2, &n, v, &t)) return;
   floatMotion(g_motionW, kMotionW, 100, n, v[0], t);
   floatMotion(g_motionH, kMotionH, 100, n, v[1], t);
+  g_graphicsHooks.refreshButton(n);
 }
 
 void cmd_sp_arxyz(void* vm) {

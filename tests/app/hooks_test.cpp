@@ -27,6 +27,7 @@ TEST(HookRecords, BuiltOwnersFillTheirHooksAtStartUp) {
   } rows[] = {
       {"graphics: applyScreenMode",
        filled(g_graphicsHooks.applyScreenMode, kDefaultGraphicsHooks.applyScreenMode), true},
+      {"graphics: refreshButton", filled(g_graphicsHooks.refreshButton, kDefaultGraphicsHooks.refreshButton), true},
       {"text: drawMessageText", filled(g_textHooks.drawMessageText, kDefaultTextHooks.drawMessageText), true},
       {"text: rebuildStringSprite",
        filled(g_textHooks.rebuildStringSprite, kDefaultTextHooks.rebuildStringSprite), true},

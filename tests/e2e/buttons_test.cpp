@@ -78,6 +78,26 @@ TEST(ButtonsEndToEnd, AlphaShapedButtonHoverAndClicks) {
   EXPECT_TRUE(contains(log, "11 画像が読み込まれていません")) << log;          // sprite 11 has no image
 }
 
+TEST(ButtonsEndToEnd, AMovedSpriteTakesItsButtonAlong) {
+  TestGame game;
+  ASSERT_TRUE(game.packData({{"img/button.png", halfOpaquePng(game)}}));
+  game.addScript("script/0.txt",
+                 "screen 640, 360, 640, 2\n"
+                 "sp 10, \"img/button.png\", 0, 0\n"
+                 "sp_axy 10, 100, 100, 0, 0, 0, 0\n"
+                 "draw\n"
+                 "setBtn 5, 10, 128\n"
+                 "sp_ax 10, 300, 0, 0, 0, 0\n"
+                 "draw\n" +
+                     waits(20) + "end\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = runWithEvents(game, "click 110 100;click 310 100");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  // The old place is empty space; the button went with the sprite.
+  const std::vector<std::string> expected = {"-1 1 2", "-1 1 3", "5 0 1", "5 1 2", "5 1 3", "5 0 1"};
+  EXPECT_EQ(itemsOf(run.out), expected) << run.out << run.err;
+}
+
 TEST(ButtonsEndToEnd, ArrowKeyGlidesToTheLastRectangleButton) {
   TestGame game;
   game.addScript("script/0.txt",
@@ -89,13 +109,15 @@ TEST(ButtonsEndToEnd, ArrowKeyGlidesToTheLastRectangleButton) {
                      "sleep 400\n" + waits(2) +
                      "getCursorPos %5, %6\nprint \"at \", %5, \" \", %6, \"|\"\n"
                      "clearBtn\ngetBtnNow %4\nprint \"now \", %4, \"|\"\n"
+                     "setCursorPos 100, 50, 0\ngetCursorPos %5, %6\nprint \"set \", %5, \" \", %6, \"|\"\n"
                      "end\n");
   ASSERT_TRUE(game.pack());
   GameRun run = runWithEvents(game, "key 40");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   // Down picks button 4 (the rectangle entered last) and glides to its centre; the next
   // pass reports that the cursor is not on it (a rectangle is never hit by the cursor).
-  const std::vector<std::string> expected = {"rect -1", "4 0 0", "-1 40 3", "at 320 270", "now -1"};
+  const std::vector<std::string> expected = {"rect -1", "4 0 0", "-1 40 3", "at 320 270", "now -1",
+                                             "set 100 50"};
   EXPECT_EQ(itemsOf(run.out), expected) << run.out << run.err;
 }
 
