@@ -4,6 +4,7 @@
 #include <string>
 
 #include "graphics/commands/sprite_commands.h"
+#include "graphics/graphics_hooks.h"
 #include "graphics/motion/easing.h"
 #include "graphics/motion/motion.h"
 #include "graphics/motion/motion_messages.h"
@@ -88,6 +89,12 @@ void setFloatProperties(void* vm, const char* name, const FloatProperty (&proper
   for (size_t i = 0; i < Count; ++i) setTransform(n, properties[i].field, values[i]);
   markChanged(n);
   for (size_t i = 0; i < Count; ++i) retarget(*properties[i].map, properties[i].bit, n, ends[i]);
+  // A button bound to the sprite follows its place and size (rotations leave it alone).
+  for (const FloatProperty& p : properties)
+    if (p.bit == kMotionX || p.bit == kMotionY || p.bit == kMotionW || p.bit == kMotionH) {
+      g_graphicsHooks.refreshButton(n);
+      break;
+    }
 }
 
 void setAlphaOf(int n) { applySpriteAlpha(backSprite(n), frontSprite(n), switchRunning(n)); }

@@ -87,7 +87,8 @@ TEST(ButtonsEndToEnd, AMovedSpriteTakesItsButtonAlong) {
                  "sp_axy 10, 100, 100, 0, 0, 0, 0\n"
                  "draw\n"
                  "setBtn 5, 10, 128\n"
-                 "sp_ax 10, 300, 0, 0, 0, 0\n"
+                 "sp_ax 10, 200, 0, 0, 0, 0\n"
+                 "sp_x 10, 300\n"
                  "draw\n" +
                      waits(20) + "end\n");
   ASSERT_TRUE(game.pack());
