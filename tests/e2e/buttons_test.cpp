@@ -3,9 +3,6 @@
 // cursor glide, and the button queries and removals.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,23 +10,6 @@
 #include "images/image.h"
 
 namespace {
-
-GameRun runWithEvents(const TestGame& game, const std::string& events) {
-  setenv("ENGINE_TEST_EVENTS", events.c_str(), 1);
-  GameRun run = game.run();
-  unsetenv("ENGINE_TEST_EVENTS");
-  return run;
-}
-
-// The "|"-separated items printed, without the passes where nothing happened.
-std::vector<std::string> itemsOf(const std::string& out) {
-  std::vector<std::string> items;
-  std::stringstream in(out);
-  std::string item;
-  while (std::getline(in, item, '|'))
-    if (!item.empty() && item != "256 256 256") items.push_back(item);
-  return items;
-}
 
 std::string waits(int passes) {
   std::string script;
@@ -48,31 +28,35 @@ std::string halfOpaquePng(const TestGame& game) {
   return readWholeFile(path);
 }
 
-TEST(ButtonsEndToEnd, AlphaShapedButtonHoverAndClicks) {
-  TestGame game;
-  ASSERT_TRUE(game.packData({{"img/button.png", halfOpaquePng(game)}}));
-  // Sprite 10 is centred on (100, 100): its rectangle is 80..120 both ways.
+// A game whose sprite 10 (the half-opaque image) is button 5, centred on (100, 100): its
+// rectangle is 80..120 both ways. `rest` follows in the start script.
+bool addButtonGame(TestGame& game, const std::string& rest) {
+  if (!game.packData({{"img/button.png", halfOpaquePng(game)}})) return false;
   game.addScript("script/0.txt",
                  "screen 640, 360, 640, 2\n"
                  "sp 10, \"img/button.png\", 0, 0\n"
                  "sp_axy 10, 100, 100, 0, 0, 0, 0\n"
                  "draw\n"
-                 "setBtn 5, 10, 128\n"
-                 "setBtnTool 5, \"press\"\n" +
-                     waits(30) +
+                 "setBtn 5, 10, 128\n" +
+                     rest);
+  return game.pack();
+}
+
+TEST(ButtonsEndToEnd, AlphaShapedButtonHoverAndClicks) {
+  TestGame game;
+  ASSERT_TRUE(addButtonGame(game, "setBtnTool 5, \"press\"\n" + waits(30) +
                      "getBtn 5, %3\nprint \"btn \", %3, \"|\"\n"
                      "getBtnNow %4\nprint \"now \", %4, \"|\"\n"
                      "eraseBtn 10\ngetBtn 5, %3\nprint \"erased \", %3, \"|\"\n"
                      "setBtn 999, 10, 0\n"
                      "setBtn 6, 11, 0\n"
                      "setBtnTool 7, \"x\"\n"
-                     "end\n");
-  ASSERT_TRUE(game.pack());
+                     "end\n"));
   GameRun run = runWithEvents(game, "click 90 100;click 110 100");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> expected = {"-1 1 2", "-1 1 3", "5 0 1", "5 1 2", "5 1 3",
                                              "5 0 1",  "btn 10", "now 5", "erased -1"};
-  EXPECT_EQ(itemsOf(run.out), expected) << run.out << run.err;
+  EXPECT_EQ(printedItems(run.out), expected) << run.out << run.err;
   const std::string log = fromCp932(run.log);
   EXPECT_TRUE(contains(log, "ボタン番号が不正です\r\nscript/0.txt")) << log;   // id 999 and the unknown tool
   EXPECT_TRUE(contains(log, "11 画像が読み込まれていません")) << log;          // sprite 11 has no image
@@ -80,23 +64,12 @@ TEST(ButtonsEndToEnd, AlphaShapedButtonHoverAndClicks) {
 
 TEST(ButtonsEndToEnd, AMovedSpriteTakesItsButtonAlong) {
   TestGame game;
-  ASSERT_TRUE(game.packData({{"img/button.png", halfOpaquePng(game)}}));
-  game.addScript("script/0.txt",
-                 "screen 640, 360, 640, 2\n"
-                 "sp 10, \"img/button.png\", 0, 0\n"
-                 "sp_axy 10, 100, 100, 0, 0, 0, 0\n"
-                 "draw\n"
-                 "setBtn 5, 10, 128\n"
-                 "sp_ax 10, 200, 0, 0, 0, 0\n"
-                 "sp_x 10, 300\n"
-                 "draw\n" +
-                     waits(20) + "end\n");
-  ASSERT_TRUE(game.pack());
+  ASSERT_TRUE(addButtonGame(game, "sp_ax 10, 200, 0, 0, 0, 0\nsp_x 10, 300\ndraw\n" + waits(20) + "end\n"));
   GameRun run = runWithEvents(game, "click 110 100;click 310 100");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   // The old place is empty space; the button went with the sprite.
   const std::vector<std::string> expected = {"-1 1 2", "-1 1 3", "5 0 1", "5 1 2", "5 1 3", "5 0 1"};
-  EXPECT_EQ(itemsOf(run.out), expected) << run.out << run.err;
+  EXPECT_EQ(printedItems(run.out), expected) << run.out << run.err;
 }
 
 TEST(ButtonsEndToEnd, ArrowKeyGlidesToTheLastRectangleButton) {
@@ -119,7 +92,7 @@ TEST(ButtonsEndToEnd, ArrowKeyGlidesToTheLastRectangleButton) {
   // pass reports that the cursor is not on it (a rectangle is never hit by the cursor).
   const std::vector<std::string> expected = {"rect -1", "4 0 0", "-1 40 3", "at 320 270", "now -1",
                                              "set 100 50"};
-  EXPECT_EQ(itemsOf(run.out), expected) << run.out << run.err;
+  EXPECT_EQ(printedItems(run.out), expected) << run.out << run.err;
 }
 
 }  // namespace

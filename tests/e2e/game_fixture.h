@@ -211,6 +211,30 @@ class TestGame {
 };
 
 // Packs `script` as "script/0.txt" (and `other`, when given, as "script/other.txt") and runs it.
+// Runs the game with scripted input (the ENGINE_TEST_EVENTS hook), for this run only.
+inline GameRun runWithEvents(const TestGame& game, const std::string& events) {
+  setenv("ENGINE_TEST_EVENTS", events.c_str(), 1);
+  GameRun run = game.run();
+  unsetenv("ENGINE_TEST_EVENTS");
+  return run;
+}
+
+// The "|"-separated items a script printed, without the input-wait passes where nothing
+// happened ("256 256 256": window-system messages come and go in numbers a test does not
+// control).
+inline std::vector<std::string> printedItems(const std::string& out) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (start <= out.size()) {
+    size_t end = out.find('|', start);
+    if (end == std::string::npos) end = out.size();
+    std::string item = out.substr(start, end - start);
+    if (!item.empty() && item != "256 256 256") items.push_back(item);
+    start = end + 1;
+  }
+  return items;
+}
+
 inline GameRun runScript(const std::string& script, const std::string& other = {}) {
   TestGame game;
   game.addScript("script/0.txt", script);

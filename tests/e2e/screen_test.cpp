@@ -2,34 +2,12 @@
 // input-wait commands (events come from the ENGINE_TEST_EVENTS hook).
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game_fixture.h"
 
 namespace {
-
-// Runs the game with the scripted events; the variable is only for this run.
-GameRun runWithEvents(const TestGame& game, const std::string& events) {
-  setenv("ENGINE_TEST_EVENTS", events.c_str(), 1);
-  GameRun run = game.run();
-  unsetenv("ENGINE_TEST_EVENTS");
-  return run;
-}
-
-// The results printed as "id code phase|", without the passes where nothing happened
-// (window-system messages come and go in numbers the test does not control).
-std::vector<std::string> eventsOf(const std::string& out) {
-  std::vector<std::string> events;
-  std::stringstream in(out);
-  std::string item;
-  while (std::getline(in, item, '|'))
-    if (!item.empty() && item != "256 256 256") events.push_back(item);
-  return events;
-}
 
 std::string ownScriptWaits(int passes) {
   std::string script = "screen 640, 360, 640, 2\n";
@@ -46,7 +24,7 @@ TEST(ScreenEndToEnd, OwnScriptSeesClickKeyWheelAndClose) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> expected = {"-1 1 2", "-1 1 3", "-1 65 2", "-1 65 3",
                                              "-1 0 4", "-1 0 5",  "261 261 0"};
-  EXPECT_EQ(eventsOf(run.out), expected) << run.out << run.err;
+  EXPECT_EQ(printedItems(run.out), expected) << run.out << run.err;
   EXPECT_NE(run.log.find("GetAdapterIdentifier"), std::string::npos) << run.log;
 }
 
@@ -78,7 +56,7 @@ TEST(ScreenEndToEnd, DroppedFileReachesTheTextVariant) {
   // The path arrives in the engine's code page; the passes without an event print an
   // empty text after the nothing result.
   std::vector<std::string> events;
-  for (const std::string& e : eventsOf(fromCp932(run.out)))
+  for (const std::string& e : printedItems(fromCp932(run.out)))
     if (e != "256 256 256 ") events.push_back(e);
   EXPECT_EQ(events, std::vector<std::string>{"259 259 259 /tmp/セーブ data.txt"}) << run.out;
 }
@@ -92,7 +70,7 @@ TEST(ScreenEndToEnd, CtrlSkipsInThePtVariant) {
   GameRun run = runWithEvents(game, "key 17");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> expected = {"-1 1 3", "-1 17 3"};  // the skip result, then the release
-  EXPECT_EQ(eventsOf(run.out), expected) << run.out;
+  EXPECT_EQ(printedItems(run.out), expected) << run.out;
 }
 
 TEST(ScreenEndToEnd, QuitEndsTheRunAfterTheCommand) {
