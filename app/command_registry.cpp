@@ -204,10 +204,10 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_timeGetTime>("timeGetTime", 1, 1),
     command<cmd_sleep>("sleep"),
     command<cmd_cacheClear>("cacheClear"),
-    // lookahead_set (4)
-    // lookahead_stop (4)
-    // lookahead (4)
-    // lookahead2 (4)
+    command<cmd_lookahead_set>("lookahead_set"),
+    command<cmd_lookahead_stop>("lookahead_stop"),
+    command<cmd_lookahead>("lookahead"),
+    command<cmd_lookahead2>("lookahead2"),
     command<cmd_fresh>("fresh"),
     command<cmd_draw>("draw"),
     command<cmd_draw2>("draw2"),

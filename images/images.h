@@ -18,3 +18,6 @@
 #include "images/tlg.h"
 #include "images/tga.h"
 #include "images/yuv.h"
+#include "images/lookahead.h"
+#include "images/lookahead_commands.h"
+#include "images/lookahead_scan.h"

@@ -1,9 +1,10 @@
 // Read-ahead of the images the coming script lines name, into the image cache, while an
-// effect runs (on a thread of its own) or after it (on the calling thread). The pass
-// itself is empty for now: it returns at once; the job protocol around it is complete.
+// effect runs (on a thread of its own) or after it (on the calling thread).
 #pragma once
 #include <atomic>
 #include <cstdint>
+
+struct Image;
 
 // The job record of the read-ahead thread; it lives on the starter's stack until
 // waitLookaheadThread has returned.
@@ -12,9 +13,16 @@ struct LookaheadThreadJob {
   const int32_t* budget = nullptr;  // time budget in milliseconds
 };
 
-// One pass on the calling thread, unless jump mode is on or "LookaHead" is 0; writes
-// "lookahead" into currentCommandName. deadline: timeGetTime bound, 0 for none.
-void runLookahead(uint32_t deadline);
+// One pass: scans the level-2 lines after the current position with the rules, keeps the
+// named images and the stop images in the cache (releasing the others), and loads the
+// missing ones and then their base images on the worker threads. deadline: timeGetTime
+// bound after which every worker slot is used (0: none, every slot from the start).
+void runLookaheadPass(uint32_t deadline);
+// One pass without a deadline on the calling thread, unless jump mode is on or
+// "LookaHead" is 0; writes "lookahead" into currentCommandName.
+void runLookahead();
+// Reads and decodes one image file for a worker (tests put a fake here); null on failure.
+extern Image* (*g_lookaheadLoadImage)(const char* path);
 // Starts the read-ahead thread on the job under the same conditions as runLookahead; the
 // thread turns the budget into a deadline, runs one pass and sets the state to -1.
 void startLookaheadThread(LookaheadThreadJob* job);

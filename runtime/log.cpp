@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <string>
 
 #include "platform/message_box.h"
@@ -39,6 +40,13 @@ int confirmYesNoCancel(std::string_view message, std::string_view yesText, std::
 }
 
 void showInformation(std::string_view message) { show("Information", message, kButtonsOk, kIconInformation); }
+
+namespace {
+// Static initialisation runs on the process's first thread.
+const std::thread::id g_mainThreadId = std::this_thread::get_id();
+}  // namespace
+
+bool onMainThread() { return std::this_thread::get_id() == g_mainThreadId; }
 
 void appendLogLine(std::string_view text) {
   // Worker threads report too; one line at a time.

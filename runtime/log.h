@@ -13,6 +13,9 @@ void showInformation(std::string_view message);
 void reportError(std::string_view message);
 // Appends one line ("\r\n" line end) to g_dataFolder + "Information.txt".
 void appendLogLine(std::string_view text);
+// True on the thread that started the process. Reports made on other threads (read-ahead
+// workers) go to the log only: no box, no script position.
+bool onMainThread();
 
 // The console is standard output; closing it points standard output at /dev/null.
 void openConsole();

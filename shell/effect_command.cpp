@@ -55,6 +55,6 @@ void cmd_effect(void* vm) {
   if (known) transitionEnd[kind]();
   else commitFrame();
   g_pPresent(0, 0, 0, 0);
-  if (mode == kLookaheadAfter) runLookahead(0);
+  if (mode == kLookaheadAfter) runLookahead();
   else if (mode == kLookaheadDuring) waitLookaheadThread(&job, pumpMessage);
 }

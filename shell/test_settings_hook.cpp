@@ -27,7 +27,7 @@ const TestSetting kTestSettings[] = {
     {"VSyncWait", &g_vsyncWait},         {"LimitFPS", &g_limitFps},
     {"ColorMode", &g_colorMode},         {"PixelShader", &g_pixelShader},
     {"ColorBlend", &g_colorBlend},       {"TextureMax", &g_textureMax},
-    {"StartingSetUp", &g_startingSetUp},
+    {"StartingSetUp", &g_startingSetUp}, {"LookaHead", &g_lookaHead},
 };
 
 bool applyOne(const std::string& item) {
@@ -43,6 +43,10 @@ bool applyOne(const std::string& item) {
   if (text.empty() || *end != '\0') {
     std::fprintf(stderr, "ENGINE_TEST_SETTINGS: \"%s\" is not a whole number\n", item.c_str());
     return false;
+  }
+  if (name == "CacheMaxSize") {  // MiB, as the settings file holds it
+    g_cacheMaxSize = static_cast<uint32_t>(value) << 20;
+    return true;
   }
   if (name == "TestClock") {  // the clock stands at the value and moves only by sleeps
     clockUseTestTime(true, static_cast<uint32_t>(value));

@@ -108,6 +108,7 @@ std::string formatScriptLocation(const std::string& message) {
 }
 
 void errorc(std::string message, int fatal) {
+  if (!onMainThread()) return appendLogLine(message);
   std::string located = formatScriptLocation(message);
   if (fatal) {
     reportError(located);
@@ -119,6 +120,7 @@ void errorc(std::string message, int fatal) {
 }
 
 void errord(std::string message, int fatal) {
+  if (!onMainThread()) return appendLogLine(message);
   if (fatal) {
     reportError(message);
   } else {

@@ -76,6 +76,10 @@ int runInlineCommand(const char* text, int& position, int end);
 void requestScriptSwitch(uint64_t key);
 void clearSessionContainers();
 
+// The first level-2 line a read-ahead looks at: the one after g_currentLine, or while a
+// gosub is active the one after the outermost frame's resume line.
+int32_t lineAfterCurrentPosition();
+
 // The message-line step for a line of message text: 0 when the run must end.
 int runMessageLine(const ScriptLine& line);
 

@@ -23,6 +23,11 @@ std::vector<GosubFrame> g_gosubStack;
 std::vector<uint64_t> g_gosubKeyStack;
 int g_callDepth;
 
+int32_t lineAfterCurrentPosition() {
+  if (g_callDepth > 0 && !g_gosubStack.empty()) return g_gosubStack[0].resumeLine + 1;
+  return g_currentLine + 1;
+}
+
 namespace {
 
 // "*name" -> the label's key; a text too short to hold a name names no label.
