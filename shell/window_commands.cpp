@@ -10,7 +10,6 @@
 #include "runtime/dbcs.h"
 #include "script/script.h"
 #include "shell/main_window.h"
-#include "shell/reading_modes.h"
 #include "text/text.h"
 
 namespace {

@@ -8,8 +8,6 @@
 #include "persist/settings_defaults.h"
 #include "runtime/log.h"
 #include "script/script.h"
-#include "script/core/subroutines.h"
-#include "shell/reading_modes.h"
 #include "text/backlog.h"
 #include "text/message_layout.h"
 #include "text/text_messages.h"

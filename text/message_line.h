@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "script/core/labels.h"
+#include "script/script.h"
 
 // The step for the line g_currentLine of the current level (the line loop's hook):
 // 0 when the run must end, 1 to go on, 2 when a routine was called.

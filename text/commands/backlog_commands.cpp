@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "runtime/keyvalue.h"
-#include "script/core/expression.h"
-#include "script/core/subroutines.h"
 #include "script/script.h"
 #include "text/backlog.h"
 #include "text/message_layout.h"

@@ -6,7 +6,6 @@
 
 #include "runtime/crc.h"
 #include "runtime/keyvalue.h"
-#include "script/core/flow_messages.h"
 #include "script/script.h"
 
 namespace {

@@ -5,7 +5,6 @@
 
 #include "runtime/keyvalue.h"
 #include "script/script.h"
-#include "shell/reading_modes.h"
 #include "text/backlog.h"
 #include "text/commands/typing_commands.h"
 #include "text/message_layout.h"

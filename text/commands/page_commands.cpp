@@ -5,7 +5,6 @@
 
 #include "graphics/screen_transform.h"
 #include "script/script.h"
-#include "shell/reading_modes.h"
 #include "text/backlog.h"
 #include "text/message_layout.h"
 #include "text/text_object.h"

@@ -4,7 +4,6 @@
 #include "persist/settings_defaults.h"
 #include "platform/clock.h"
 #include "script/script.h"
-#include "shell/reading_modes.h"
 #include "text/message_layout.h"
 #include "text/text_object.h"
 
