@@ -29,28 +29,28 @@ namespace {
 
 // Engine commands: own-script entries here, Lua and Squirrel globals by their hosts.
 constexpr CommandEntry kEngineCommands[] = {
-    // getTag (6)
-    // getTagLog (6)
+    textCommand("getTag", handleGetTag),
+    customCommand("getTagLog", handleGetTagLog, cmd_getTagLog, 1, 1),
     // getMessStr (6)
-    // n (6)
-    // i (6)
+    command<cmd_n>("n"),
+    command<cmd_i>("i"),
     command<cmd_setMessCreate>("setMessCreate"),
     command<cmd_setMessLine>("setMessLine"),
     command<cmd_setMessIndent>("setMessIndent"),
     command<cmd_setMessXY>("setMessXY"),
-    // setMessSXY (6)
+    command<cmd_setMessSXY>("setMessSXY"),
     command<cmd_setMessWH>("setMessWH"),
-    // setMessLog (6)
+    command<cmd_setMessLog>("setMessLog"),
     command<cmd_setMessSpeed>("setMessSpeed"),
     command<cmd_getMessSpeed>("getMessSpeed", 1, 1),
-    // getMessLast (6)
+    command<cmd_getMessLast>("getMessLast", 2, 1),
     command<cmd_setAutoWait>("setAutoWait"),
     command<cmd_getAutoWait>("getAutoWait", 1, 1),
-    // formatMess (6)
-    // clearMess (6)
-    // clearMess2 (6)
-    // resetMess (6)
-    // setReCode (3)
+    command<cmd_formatMess>("formatMess"),
+    command<cmd_clearMess>("clearMess"),
+    command<cmd_clearMess2>("clearMess2"),
+    command<cmd_resetMess>("resetMess"),
+    command<cmd_setReCode>("setReCode"),
     command<cmd_addFontFile>("addFontFile"),
     command<cmd_setFontFileDefault>("setFontFileDefault"),
     command<cmd_getFontFileDefault>("getFontFileDefault", 1, 1),
@@ -65,17 +65,17 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_setFontColor3>("setFontColor3"),
     command<cmd_getFontListNum>("getFontListNum", 1, 1),
     command<cmd_getFontListStr>("getFontListStr", 1, 1),
-    // preMessGosub (6)
-    // sufMessGosub (2)
-    // setMessStr (6)
-    // formatMessDraw (6)
-    // setMessDraw (6)
-    // endMessDraw (6)
+    command<cmd_preMessGosub>("preMessGosub"),
+    command<cmd_sufMessGosub>("sufMessGosub"),
+    command<cmd_setMessStr>("setMessStr"),
+    command<cmd_formatMessDraw>("formatMessDraw"),
+    command<cmd_setMessDraw>("setMessDraw", 1, 1),
+    command<cmd_endMessDraw>("endMessDraw"),
     command<cmd_getAlreadyReadFlag>("getAlreadyReadFlag", 2, 1),
     command<cmd_getAlreadyRead>("getAlreadyRead", 1, 1),
-    // getPage (6)
-    // setWindowVisible (3)
-    // getWindowVisible (6)
+    command<cmd_getPage>("getPage", 1, 1),
+    command<cmd_setWindowVisible>("setWindowVisible"),
+    command<cmd_getWindowVisible>("getWindowVisible", 1, 1),
     command<cmd_setAuto>("setAuto"),
     command<cmd_setSkip>("setSkip"),
     command<cmd_fileJump>("fileJump"),
@@ -83,16 +83,16 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_stopMode>("stopMode"),
     command<cmd_getMode>("getMode", 1, 1),
     command<cmd_getSkip>("getSkip", 1, 1),
-    // setLog (6)
-    // getLog (6)
-    // getLogLine (6)
-    // getSaveLog (6)
+    command<cmd_setLog>("setLog"),
+    command<cmd_getLog>("getLog", 1, 1),
+    command<cmd_getLogLine>("getLogLine", 1, 1),
+    command<cmd_getSaveLog>("getSaveLog", 1, 1),
     command<cmd_setSaveFlag>("setSaveFlag"),
-    // setTagLog (6)
+    command<cmd_setTagLog>("setTagLog"),
     // getImgLog (6)
-    // getLogCount (6)
+    command<cmd_getLogCount>("getLogCount", 1, 1),
     // getGameName (3)
-    // setWindowText (3)
+    command<cmd_setWindowText>("setWindowText"),
     command<cmd_getScreenRate>("getScreenRate", 1, 1),
     command<cmd_getScreenWidth>("getScreenWidth", 1, 1),
     command<cmd_getScreenHeight>("getScreenHeight", 1, 1),
@@ -115,7 +115,7 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_getEffectCancel>("getEffectCancel", 1, 1),
     command<cmd_setPointWait>("setPointWait"),
     command<cmd_getPointWait>("getPointWait", 1, 1),
-    // setWindowAlpha (3)
+    command<cmd_setWindowAlpha>("setWindowAlpha"),
     command<cmd_getWindowAlpha>("getWindowAlpha", 1, 1),
     command<cmd_setMessageClick>("setMessageClick"),
     command<cmd_getMessageClick>("getMessageClick", 1, 1),

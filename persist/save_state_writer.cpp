@@ -23,9 +23,9 @@
 
 std::string g_saveStateText;
 std::string g_pushedState;
-int g_saveStackDepth = 0;
 std::string g_saveComment;
-int g_saveFlag = 1;
+// g_saveStackDepth and g_saveFlag are defined with the backlog (text/backlog.cpp), which
+// records them with each message and sits below this layer.
 
 namespace {
 

@@ -7,10 +7,13 @@
 #include "script/commands/plugin_commands.h"  // the plug-in loader the plug-in host fills
 #include "script/core/control_flow.h"     // for and if state (a save-state restore resets it)
 #include "script/core/error_report.h"     // errorc / errord and fatal reports
+#include "script/core/expression.h"       // expression values (commands that read raw argument text)
+#include "script/core/flow_messages.h"    // texts of the flow reports (missing label ...)
 #include "script/core/line_loop.h"        // interpreter state: quit request, jump mode, position
 #include "script/core/reading_modes.h"    // skip, auto and read-state flags of the message wait
 #include "script/core/subroutines.h"      // gosub stacks (save states record and reset them)
 #include "script/core/script_loader.h"    // the script index and its read-state maps
+#include "script/core/subroutines.h"      // gosub frames and the calls of labels (message routines)
 #include "script/core/variables.h"        // named variables and registers
 #include "script/host/argument_messages.h"  // argument-check messages of command bodies
 #include "script/host/command_args.h"     // argument helpers of command bodies

@@ -12,3 +12,4 @@
 #include "shell/save_location.h"
 #include "shell/system_commands.h"
 #include "shell/test_settings_hook.h"
+#include "shell/window_commands.h"

@@ -12,6 +12,9 @@ uint16_t g_logLine[kLogEntries], g_logSaveDepth[kLogEntries];
 uint16_t g_logScreenX[kLogEntries], g_logScreenY[kLogEntries], g_logScreenW[kLogEntries], g_logScreenH[kLogEntries];
 uint8_t g_logLineCounts[kLogEntries], g_logSaveFlags[kLogEntries];
 int g_logIndex = 0;
+int g_logCount = 1;
+int g_saveFlag = 1;
+int g_saveStackDepth = 0;
 int g_logTextPos = 0;
 int g_logNameLength = 0;
 
@@ -28,6 +31,13 @@ void clearBacklog() {
   std::memset(g_logLineCounts, 0, sizeof g_logLineCounts);
   std::memset(g_logSaveFlags, 0, sizeof g_logSaveFlags);
   g_logIndex = g_logTextPos = g_logNameLength = 0;
+  g_logCount = 1;
+}
+
+int logEntryOfAge(int age) {
+  if (age < 0 || age >= kLogEntries) return -1;
+  const int e = g_logIndex - age;
+  return e < 0 ? e + kLogEntries : e;
 }
 
 int appendLogText(const char* bytes, int n) {

@@ -15,10 +15,18 @@ extern uint16_t g_logScreenX[kLogEntries], g_logScreenY[kLogEntries], g_logScree
     g_logScreenH[kLogEntries];
 extern uint8_t g_logLineCounts[kLogEntries], g_logSaveFlags[kLogEntries];
 extern int g_logIndex;       // entry being written, 0..199
+extern int g_logCount;       // valid entries, 1..200
 extern int g_logTextPos;     // write position in its text
 extern int g_logNameLength;  // length of the current message's speaker name
 
-// Zeroes the whole ring and its cursor.
+// The save flag (setSaveFlag) and the depth of the in-memory save stack, recorded with
+// each message's origin.
+extern int g_saveFlag;
+extern int g_saveStackDepth;
+
+// The entry of age (0 the current one), or -1 when the age is outside 0..199.
+int logEntryOfAge(int age);
+// Zeroes the whole ring and its cursor; one valid entry.
 void clearBacklog();
 // Appends n bytes of CP932 text to the current entry and keeps it zero-terminated. What does
 // not fit before the entry's last byte is dropped, never half a double-byte character.

@@ -1,5 +1,7 @@
-// The text subsystem's start-up: the calls the renderer makes into it.
+// The text subsystem's start-up: the calls the renderer and the line loop make into it.
 #include "graphics/text_hooks.h"
+#include "script/script.h"
+#include "text/message_line.h"
 #include "text/string_sprites.h"
 #include "text/text.h"
 
@@ -18,4 +20,5 @@ void installTextHooks() {
   g_textHooks.drawMessageText = drawMessageText;
   g_textHooks.rebuildStringSprite = rebuildStringSprite;
   g_textHooks.releaseTextObjects = releaseTextObjects;
+  g_messageLineHooks.runMessageLine = runMessageLine;
 }

@@ -6,6 +6,9 @@
 const char kDefaultFaceName[] = "ＭＳ ゴシック";
 const char kMsgNoMemory[] = "メモリを確保出来ませんでした";
 const char kMsgNoImageMemory[] = "画像メモリを確保出来ませんでした";
+const char kMsgReadCheckMiss[] = "既読チェックミス ";
+const char kMsgLogImageCount[] = "バックログイメージの画像数が";
+const char kMsgLogImageCountEnd[] = "です";
 
 char g_sspFontFace[32] = "ＭＳ ゴシック";
 char g_fontFileDefault[256] = "ＭＳ ゴシック";

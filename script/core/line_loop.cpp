@@ -169,18 +169,12 @@ void skipStatement(const std::string& name, int& nesting) {
 
 const std::string kEmpty;
 
-// A message line met for the first time calls the pre-message routine, which returns to
-// this same line; met again, the line is laid out. False when no routine was called.
-bool callPreMessageRoutine() {
-  if (!g_preMessGosub || g_currentLine == g_preparedMessageLine) return false;
-  g_messageStartLine = g_preparedMessageLine = g_currentLine;
-  --g_currentLine;  // the routine returns to the line before, so the loop re-enters this one
-  if (gosubToLabel(g_preMessGosub)) return true;
-  ++g_currentLine;
-  return false;
-}
+int passMessageLine() { return 1; }
 
 }  // namespace
+
+const MessageLineHooks kDefaultMessageLineHooks = {passMessageLine};
+MessageLineHooks g_messageLineHooks = kDefaultMessageLineHooks;
 
 int runLineLoop() {
   g_currentReadState = &readStateOf(g_startScriptKey);
@@ -219,12 +213,9 @@ int runLineLoop() {
         }
       } else if (c != '*' && c != 0 && !g_skipToNext) {
         lineDone = true;
-        if (callPreMessageRoutine()) {
-          switchLevels();
-        } else {
-          g_preparedMessageLine = -1;
-          if (!runMessageLine(*line)) return 0;
-        }
+        const int step = g_messageLineHooks.runMessageLine();
+        if (step == 0) return 0;
+        if (step == 2) switchLevels();
       }
       if (!lineDone) g_tokenIndex += 2;
     }
@@ -233,8 +224,6 @@ int runLineLoop() {
   return 1;
 }
 
-// Message lines are laid out by the message subsystem; until it exists they show nothing.
-int runMessageLine(const ScriptLine&) { return 1; }
 
 int runInlineCommand(const char* text, int& position, int end) {
   int p = position + 1;

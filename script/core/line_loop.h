@@ -80,8 +80,17 @@ void clearSessionContainers();
 // gosub is active the one after the outermost frame's resume line.
 int32_t lineAfterCurrentPosition();
 
-// The message-line step for a line of message text: 0 when the run must end.
-int runMessageLine(const ScriptLine& line);
+// What the line loop calls in the text subsystem above it. The default does nothing, so a
+// run without the text subsystem passes message lines over.
+struct MessageLineHooks {
+  // Text subsystem (installTextHooks): the message-line step for the line g_currentLine of
+  // the current level: speaker name, already-read step, the routines before and after the
+  // message and the layout. 0: the run must end; 1: go on; 2: a routine was called (the
+  // level-switch step follows, and the loop goes on where the routine put it).
+  int (*runMessageLine)();
+};
+extern MessageLineHooks g_messageLineHooks;
+extern const MessageLineHooks kDefaultMessageLineHooks;
 
 // end: stops the line loop after the current statement.
 void cmd_end(void* vm);

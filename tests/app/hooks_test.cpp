@@ -41,6 +41,8 @@ TEST(HookRecords, BuiltOwnersFillTheirHooksAtStartUp) {
       {"sprite movies: hidesSprite", filled(g_spriteMovieHooks.hidesSprite, {}), true},
       {"sprite movies: has", filled(g_spriteMovieHooks.has, {}), true},
       {"sprite movies: rebuild", filled(g_spriteMovieHooks.rebuild, {}), true},
+      {"script: runMessageLine",
+       filled(g_messageLineHooks.runMessageLine, kDefaultMessageLineHooks.runMessageLine), true},
       {"sound: mainWindow", filled(g_soundHooks.mainWindow, {}), true},
       {"jump: commitFrame", filled(g_jumpHooks.commitFrame, kDefaultJumpHooks.commitFrame), true},
       {"jump: rebuildAfterJump", filled(g_jumpHooks.rebuildAfterJump, kDefaultJumpHooks.rebuildAfterJump), true},

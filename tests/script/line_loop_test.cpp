@@ -223,14 +223,6 @@ TEST_F(LineLoop, InlineCommands) {
 
 namespace {
 
-TEST_F(LineLoop, PreMessageRoutineRunsOnceBeforeEachMessageLine) {
-  g_preMessGosub = crc32_hash("pre");
-  EXPECT_EQ(runWithLabels("rec a\n\x81\x75one\x81\x76\n\x81\x75two\x81\x76\n\nrec b\nquit\n*pre\nrec p\nreturn\n"),
-            " a; p; p; b;");
-  EXPECT_EQ(g_callDepth, 0);
-  EXPECT_EQ(g_preparedMessageLine, -1);
-}
-
 TEST_F(LineLoop, PendingLabelIsCalledAfterTheLevelSwitch) {
   EXPECT_EQ(runWithLabels("restore\nrec skipped\nrec c\nquit\n*sub\nrec s\nreturn\n"), " s; c;");
   EXPECT_EQ(g_pendingLabel, 0u);

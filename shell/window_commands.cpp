@@ -1,0 +1,71 @@
+// setWindowAlpha, setWindowVisible, setWindowText, setReCode (see window_commands.h).
+#include "shell/window_commands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "persist/settings_defaults.h"
+#include "platform/window.h"
+#include "runtime/dbcs.h"
+#include "script/script.h"
+#include "shell/main_window.h"
+#include "text/text.h"
+
+namespace {
+
+std::string titleInUtf8(const char* sjis) {
+  unsigned int length = static_cast<unsigned int>(std::strlen(sjis));
+  if (length == 0) return {};
+  char* text = sjis_to_utf8(sjis, &length);
+  std::string out = text ? std::string(text, length) : std::string(sjis);
+  freeMemory(text);
+  return out;
+}
+
+// Copies text into the title buffer, cut on a character boundary.
+void storeTitle(const char* text) {
+  const size_t n = std::strlen(text);
+  size_t m = 0;
+  while (m < n) {
+    const size_t step = isScriptLeadByte(static_cast<unsigned char>(text[m])) && m + 1 < n ? 2 : 1;
+    if (m + step > sizeof g_windowTitle - 1) break;
+    m += step;
+  }
+  std::memcpy(g_windowTitle, text, m);
+  g_windowTitle[m] = 0;
+}
+
+}  // namespace
+
+void cmd_setWindowAlpha(void* vm) {
+  setCommandName("setWindowAlpha");
+  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
+  g_windowAlpha = g_scriptHost.getArgInt(vm, 1);
+}
+
+void cmd_setWindowVisible(void* vm) {
+  setCommandName("setWindowVisible");
+  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
+  g_messWindowVisible = g_scriptHost.getArgInt(vm, 1);
+}
+
+void cmd_setWindowText(void* vm) {
+  setCommandName("setWindowText");
+  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
+  const char* title = g_scriptHost.getArgString(vm, 1);
+  if (!title) return;
+  storeTitle(title);
+  if (g_hWnd) {
+    platformSetWindowTitle(g_hWnd, titleInUtf8(g_windowTitle).c_str());
+    return;
+  }
+  // Before screen: the window is made now, under the new title.
+  if (!createMainWindow()) g_quitRequest = 1;
+}
+
+void cmd_setReCode(void* vm) {
+  setCommandName("setReCode");
+  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
+  g_charRecode[g_scriptHost.getArgInt(vm, 1)] = static_cast<uint32_t>(g_scriptHost.getArgInt(vm, 2));
+}

@@ -1,0 +1,78 @@
+// Message lines in the engine binary: a line typed out by the game's after-message routine
+// with two waits answered by scripted clicks, the backlog entry it leaves, where its ink
+// lands on screen, and a message of many joined lines longer than a backlog entry.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <sstream>
+#include <string>
+
+#include "game_fixture.h"
+
+namespace {
+
+GameRun runWithEvents(const TestGame& game, const std::string& events) {
+  setenv("ENGINE_TEST_EVENTS", events.c_str(), 1);
+  setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
+  GameRun run = game.run();
+  unsetenv("ENGINE_TEST_EVENTS");
+  unsetenv("ENGINE_TEST_SETTINGS");
+  return run;
+}
+
+// Window origin (100, 400); 20 columns of 26-pixel glyphs, 3 lines of 28 pixels.
+const char* const kSetUp =
+    "screen 800, 600, 800, 10\n"
+    "setMessCreate 256, 64\n"
+    "setMessXY 100, 400\n"
+    "setMessWH 20, 3, 26, 26, 0, 2\n"
+    "setWindowVisible 3\n"
+    "setMessSpeed 1000\n"
+    "sufMessGosub \"*after\"\n";
+
+// A message block runs up to the next empty line, so each message line is followed by one.
+
+// The after-message routine: type out, wait for a click, show everything.
+const char* const kAfterRoutine =
+    "*after\n"
+    "formatMessDraw\n"
+    "setMessDraw %5\n"
+    "print \"draw \", %5, \"|\"\n"
+    "*wait\n"
+    "draw\n"
+    "eventWait %0, %1, %2\n"
+    "if (%0 == 256) goto *wait\n"
+    "endMessDraw\n"
+    "getPage %6\n"
+    "print \"page \", %6, \"|\"\n"
+    "return\n";
+
+TEST(MessageEndToEnd, TwoWaitsTypedOutByTheAfterRoutine) {
+  TestGame game;
+  game.addScript("script/0.txt", std::string(kSetUp) +
+                                     "一行目の文章@続きの文章\\\n"
+                                     "\n"
+                                     "getLog 0, $0\n"
+                                     "print \"log \", $0, \"|\"\n"
+                                     "draw\nsetScreenShot 800, 600\nsaveScreenShot \"o.png\", 1, 24, 9, 0\n"
+                                     "end\n" +
+                                     kAfterRoutine);
+  ASSERT_TRUE(game.pack());
+  GameRun run = runWithEvents(game, "click 10 10;click 10 10");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(fromCp932(run.out), "draw 1|page 0|draw 1|page 1|log 一行目の文章続きの文章|") << fromCp932(run.log);
+  // The ink's bounding box lies inside the window: origin plus 20 columns by 3 lines.
+  const std::string box =
+      commandOutput("convert '" + game.gameFolder() + "/o.png' -trim -format '%w %h %X %Y' info: 2>/dev/null");
+  std::istringstream in(box);
+  int w = 0, h = 0, x = -1, y = -1;
+  in >> w >> h >> x >> y;
+  ASSERT_GT(w, 0) << box;
+  EXPECT_GE(x, 100);
+  EXPECT_GE(y, 400);
+  EXPECT_LE(x + w, 100 + 20 * 26);
+  EXPECT_LE(y + h, 400 + 3 * 28);
+}
+
+}  // namespace

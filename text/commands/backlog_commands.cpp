@@ -1,0 +1,128 @@
+// The backlog's read and write commands (see backlog_commands.h).
+#include "text/commands/backlog_commands.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/keyvalue.h"
+#include "script/script.h"
+#include "text/backlog.h"
+#include "text/message_layout.h"
+
+namespace {
+
+int ageArgument(void* vm) { return g_scriptHost.countArgs(vm) >= 1 ? g_scriptHost.getArgInt(vm, 1) : 0; }
+
+// The number of bytes of text (n at most, limit at most) that end on a character boundary.
+int wholeCharacters(const char* text, int n, int limit) {
+  int m = 0;
+  while (m < n) {
+    const int step = isScriptLeadByte(static_cast<unsigned char>(text[m])) && m + 1 < n ? 2 : 1;
+    if (m + step > limit) break;
+    m += step;
+  }
+  return m;
+}
+
+// The entry's script position, as the first case that applies says.
+void recordPosition(int e, int flags) {
+  const uint64_t current = *g_levelScriptKeys[g_currentLevel];
+  uint64_t key = 0;
+  int32_t line = g_currentLine + 1;
+  if (flags & 2) {
+    key = current;
+    line = g_currentLine;
+  } else if (g_messWait) {
+    key = current;
+    line = g_messageStartLine - 1;
+  } else if (g_callDepth > 0 && !g_gosubStack.empty()) {
+    key = g_gosubKeyStack[0];
+    line = g_gosubStack[0].resumeLine - 1;
+  }
+  g_logScript[e] = key;
+  g_logLine[e] = static_cast<uint16_t>(line);
+  g_logSaveDepth[e] = static_cast<uint16_t>(g_saveStackDepth);
+}
+
+void assignNameParts(int first, const char* specs, int specLength, int entry, int nameLength) {
+  if (entry < 0) {
+    assignParams(first, specs, specLength, "", 0, ',');
+    return;
+  }
+  assignParams(first, specs, specLength, g_logName[entry], nameLength, ',');
+}
+
+}  // namespace
+
+void cmd_getLog(void* vm) {
+  setCommandName("getLog");
+  const int e = logEntryOfAge(ageArgument(vm));
+  g_scriptHost.returnString(vm, 2, e < 0 ? "" : g_logText[e]);
+}
+
+void cmd_getLogCount(void* vm) {
+  setCommandName("getLogCount");
+  g_scriptHost.returnInt(vm, 1, g_logCount);
+}
+
+void cmd_getLogLine(void* vm) {
+  setCommandName("getLogLine");
+  const int e = logEntryOfAge(ageArgument(vm));
+  g_scriptHost.returnInt(vm, 2, e < 0 ? 0 : g_logLineCounts[e]);
+}
+
+void cmd_getSaveLog(void* vm) {
+  setCommandName("getSaveLog");
+  const int e = logEntryOfAge(ageArgument(vm));
+  g_scriptHost.returnInt(vm, 2, e < 0 ? 0 : g_logSaveFlags[e]);
+}
+
+void cmd_setTagLog(void* vm) {
+  setCommandName("setTagLog");
+  size_t length = 0;
+  const char* name = g_scriptHost.countArgs(vm) >= 1 ? g_scriptHost.getArgBytes(vm, 1, &length) : nullptr;
+  if (!name || g_logIndex < 0 || g_logIndex >= kLogEntries) return;
+  const int n = wholeCharacters(name, static_cast<int>(length), kLogNameBytes - 1);
+  std::memcpy(g_logName[g_logIndex], name, static_cast<size_t>(n));
+  g_logName[g_logIndex][n] = 0;
+  g_logNameLength = n;
+}
+
+void cmd_setLog(void* vm) {
+  setCommandName("setLog");
+  if (!enoughArgs(g_scriptHost.countArgs(vm), 3) || g_logIndex < 0 || g_logIndex >= kLogEntries) return;
+  size_t length = 0;
+  const char* text = g_scriptHost.getArgBytes(vm, 1, &length);
+  const int lines = g_scriptHost.getArgInt(vm, 2);
+  const int flags = g_scriptHost.getArgInt(vm, 3);
+  const int e = g_logIndex;
+  if (!(flags & 1)) g_logTextPos = 0;
+  g_logText[e][g_logTextPos < kLogTextBytes ? g_logTextPos : kLogTextBytes - 1] = 0;
+  if (text) appendLogText(text, static_cast<int>(length));
+  g_logLineCounts[e] = static_cast<uint8_t>(lines);
+  recordPosition(e, flags);
+  g_logSaveFlags[e] = (flags & 2) ? 0 : static_cast<uint8_t>(g_saveFlag);
+}
+
+void cmd_getTagLog(void* vm) {
+  setCommandName("getTagLog");
+  const int e = logEntryOfAge(ageArgument(vm));
+  g_scriptHost.returnString(vm, 2, e < 0 ? "" : g_logName[e]);
+}
+
+void handleGetTag(const char* text, int length) {
+  setCommandName("getTag");
+  const int e = g_logIndex >= 0 && g_logIndex < kLogEntries ? g_logIndex : -1;
+  const int n = g_logNameLength > 0 && g_logNameLength < kLogNameBytes ? g_logNameLength : 0;
+  assignNameParts(0, text, length, e, n);
+}
+
+void handleGetTagLog(const char* text, int length) {
+  setCommandName("getTagLog");
+  const std::vector<std::string> pieces = splitQuoted(text, length > 0 ? static_cast<size_t>(length) : 0, ',');
+  ScriptArgCell age;
+  if (!pieces.empty()) evaluateExpressionInto(age, pieces[0].data(), pieces[0].size());
+  const int e = logEntryOfAge(static_cast<int>(age.number));
+  assignNameParts(1, text, length, e, e < 0 ? 0 : static_cast<int>(std::strlen(g_logName[e])));
+}
