@@ -15,6 +15,7 @@
 #include "runtime/log.h"
 #include "runtime/paths.h"
 #include "script/script.h"
+#include "shell/diagnostics_report.h"
 #include "shell/display_modes.h"
 #include "shell/main_window.h"
 
@@ -23,11 +24,6 @@ namespace {
 
 // Largest game size the engine accepts: the canvases are textures of this edge at most.
 constexpr int kMaxGameEdge = 16384;
-
-std::string logPath() { return std::string(g_dataFolder) + "Information.txt"; }
-
-// The diagnostics report starts the log anew when the display starts.
-void startLog() { writeStringFile(logPath().c_str(), "", "w"); }
 
 bool sameFolder(const char* a, const char* b) {
   if (a[0] == '\0' || b[0] == '\0') return a[0] == b[0];
@@ -54,7 +50,7 @@ std::string formatLine(const char* format, int a, int b, int c, int d) {
 }  // namespace
 
 int setupScreen(int gameW, int gameH, int assetW, int flags) {
-  startLog();
+  writeDiagnosticsReport();
   setupCpuFeatures(g_thread, g_mmx, g_sse, g_sse2);
   // The two system-menu items come with the in-window menu strip.
   if (!(flags & 4)) g_menuAttached = g_windowMenu ? g_menuLock1 : 0;

@@ -3,6 +3,7 @@
 #include "shell/buttons.h"
 #include "shell/cursor_position.h"
 #include "shell/custom_cursor.h"
+#include "shell/diagnostics_report.h"
 #include "shell/display_modes.h"
 #include "shell/effect_command.h"
 #include "shell/external_player.h"
