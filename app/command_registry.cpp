@@ -96,7 +96,7 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_getScreenRate>("getScreenRate", 1, 1),
     command<cmd_getScreenWidth>("getScreenWidth", 1, 1),
     command<cmd_getScreenHeight>("getScreenHeight", 1, 1),
-    // setWallPaper (3)
+    command<cmd_setWallPaper>("setWallPaper"),
     command<cmd_getWallPaper>("getWallPaper", 1, 1),
     command<cmd_setCursor>("setCursor"),
     command<cmd_getCursor>("getCursor", 1, 1),

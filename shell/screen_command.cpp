@@ -18,6 +18,7 @@
 #include "shell/diagnostics_report.h"
 #include "shell/display_modes.h"
 #include "shell/main_window.h"
+#include "shell/screen_menu.h"
 
 
 namespace {
@@ -52,8 +53,10 @@ std::string formatLine(const char* format, int a, int b, int c, int d) {
 int setupScreen(int gameW, int gameH, int assetW, int flags) {
   writeDiagnosticsReport();
   setupCpuFeatures(g_thread, g_mmx, g_sse, g_sse2);
-  // The two system-menu items come with the in-window menu strip.
-  if (!(flags & 4)) g_menuAttached = g_windowMenu ? g_menuLock1 : 0;
+  if (!(flags & 4)) {
+    addSystemMenuItems();
+    g_menuAttached = g_windowMenu ? g_menuLock1 : 0;
+  }
 
   if (g_resolution == 0) g_resolution = gameW;
   g_screenAspect2 = !(flags & 8);

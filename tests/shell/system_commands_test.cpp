@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/events.h"
 #include "platform/process.h"
 #include "runtime/dbcs.h"
 #include "script/command_fixture.h"
+#include "persist/settings_defaults.h"
 #include "shell/external_player.h"
+#include "shell/wallpaper.h"
 
 namespace {
 
@@ -38,6 +41,18 @@ TEST(ExternalPlayer, ParameterTextAndNoPlayer) {
   EXPECT_EQ(playerParameters(1, 1, 0, std::string(400, 'a')).size(), 255u);
   EXPECT_EQ(releaseUnity(), 1);
   EXPECT_EQ(liveUnity(), 0);
+}
+
+TEST(SetWallPaper, KeepsThePathOrRefusesOneTooLong) {
+  const std::string before = g_wallPaper;
+  runCommand("setWallPaper", "'bg/wall.png'");
+  EXPECT_STREQ(g_wallPaper, "bg/wall.png");
+  EXPECT_EQ(setWallPaper(std::string(256, 'a').c_str()), 0);  // cut, it would name another file
+  EXPECT_STREQ(g_wallPaper, "bg/wall.png");
+  EXPECT_EQ(setWallPaper(std::string(255, 'a').c_str()), 1);
+  EXPECT_EQ(setWallPaper(""), 1);
+  EXPECT_STREQ(g_wallPaper, "");
+  std::strcpy(g_wallPaper, before.c_str());
 }
 
 }  // namespace
