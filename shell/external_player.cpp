@@ -9,7 +9,6 @@
 #include "runtime/dbcs.h"
 #include "runtime/files.h"
 #include "runtime/log.h"
-#include "script/host/command_args.h"
 #include "script/script.h"
 #include "shell/display_modes.h"
 #include "shell/main_window.h"

@@ -17,6 +17,7 @@
 #include "script/script.h"
 #include "shell/diagnostics_report.h"
 #include "shell/display_modes.h"
+#include "shell/launch_settings.h"
 #include "shell/main_window.h"
 #include "shell/screen_menu.h"
 
@@ -62,7 +63,7 @@ int setupScreen(int gameW, int gameH, int assetW, int flags) {
   g_screenAspect2 = !(flags & 8);
   int rw = 0, rh = 0;
   buildWindowSizeTable(gameW, gameH, g_screenAspect2, &rw, &rh);
-  // The launch dialog ("StartingSetUp") comes with the dialogs; until then it is skipped.
+  if (g_startingSetUp && !(flags & 2)) showLaunchSettings(gameW, gameH, assetW, flags);
   if (g_resolutionWindow) g_windowWidth = g_resolution;
   int wideW, wideH, narrowW, narrowH;
   windowRatios(rw, rh, &wideW, &wideH, &narrowW, &narrowH);

@@ -10,8 +10,6 @@
 #include "runtime/dbcs.h"
 #include "runtime/files.h"
 #include "runtime/paths.h"
-#include "script/commands/file_commands.h"
-#include "script/host/command_args.h"
 #include "script/script.h"
 #include "shell/input_wait.h"
 #include "shell/main_window.h"
