@@ -91,12 +91,12 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_setTagLog>("setTagLog"),
     // getImgLog (6)
     command<cmd_getLogCount>("getLogCount", 1, 1),
-    // getGameName (3)
+    command<cmd_getGameName>("getGameName", 1, 1),
     command<cmd_setWindowText>("setWindowText"),
     command<cmd_getScreenRate>("getScreenRate", 1, 1),
     command<cmd_getScreenWidth>("getScreenWidth", 1, 1),
     command<cmd_getScreenHeight>("getScreenHeight", 1, 1),
-    // setWallPaper (3)
+    command<cmd_setWallPaper>("setWallPaper"),
     command<cmd_getWallPaper>("getWallPaper", 1, 1),
     command<cmd_setCursor>("setCursor"),
     command<cmd_getCursor>("getCursor", 1, 1),
@@ -183,23 +183,23 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_getSaveProtect>("getSaveProtect", 1, 1),
     command<cmd_setScreenShot>("setScreenShot"),
     command<cmd_saveScreenShot>("saveScreenShot"),
-    // getCurrentDirectory (3)
-    // getExecutableDirectory (3)
+    command<cmd_getCurrentDirectory>("getCurrentDirectory", 1, 1),
+    command<cmd_getExecutableDirectory>("getExecutableDirectory", 1, 1),
     command<cmd_loadSetting>("loadSetting"),
     command<cmd_loadInitialization>("loadInitialization"),
-    // getEditorName (3)
-    // getEditorPath (3)
+    command<cmd_getEditorName>("getEditorName"),
+    command<cmd_getEditorPath>("getEditorPath"),
     command<cmd_screen>("screen"),
     command<cmd_isNetworkAlive>("isNetworkAlive", 1, 1),
     command<cmd_fileDownload>("fileDownload", 1, 1),
-    // shellExecute (3)
-    // setClipboard (3)
+    command<cmd_shellExecute>("shellExecute", 1, 1),
+    command<cmd_setClipboard>("setClipboard"),
     // findText (3)
     command<cmd_setCursorPos>("setCursorPos"),
     command<cmd_getCursorPos>("getCursorPos", 2, 1),
     command<cmd_getPushKey>("getPushKey", 1, 1),
-    // getStartTime (3)
-    // getTotalTime (3)
+    command<cmd_getStartTime>("getStartTime", 1, 1),
+    command<cmd_getTotalTime>("getTotalTime", 1, 1),
     command<cmd_getTimer>("getTimer", 1, 1),
     command<cmd_timeGetTime>("timeGetTime", 1, 1),
     command<cmd_sleep>("sleep"),
@@ -331,15 +331,15 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_sd_nowSample>("sd_nowSample", 1, 1),
     command<cmd_sd_totalSample>("sd_totalSample", 1, 1),
     command<cmd_sd_loopSample>("sd_loopSample"),
-    // existFile2 (3)
-    // getWin64 (3)
-    // getArg (3)
-    // executeUnity (3)
-    // liveUnity (3)
-    // releaseUnity (3)
+    command<cmd_existFile2>("existFile2", 1, 1),
+    command<cmd_getWin64>("getWin64", 1, 1),
+    command<cmd_getArg>("getArg", 1, 1),
+    command<cmd_executeUnity>("executeUnity", 1, 1),
+    command<cmd_liveUnity>("liveUnity", 1, 1),
+    command<cmd_releaseUnity>("releaseUnity", 1, 1),
     command<cmd_loadLua>("loadLua", 0, 1),
     command<cmd_loadSqu>("loadSqu", 0, 1),
-    // systemMessage (3)
+    ownScriptCommand<cmd_systemMessage>("systemMessage"),
     {},  // end of the list
 };
 

@@ -71,6 +71,7 @@ void teardownScriptEngine() {
   // A run in which loadSetting chose no settings file writes none.
   if (!g_settingsPath.empty()) saveSettingBody();
   clearSessionContainers();
+  endExternalPlayer();
   shutdownRenderer();
   shutdownSound();
   for (auto& level : g_scriptLevels) level.clear();

@@ -5,8 +5,9 @@ namespace {
 
 void applyNoScreenMode(int, int, int) {}
 void refreshNoButton(int) {}
+void updateNoWindowSizeMenu() {}
 
 }  // namespace
 
-const GraphicsHooks kDefaultGraphicsHooks{applyNoScreenMode, refreshNoButton};
+const GraphicsHooks kDefaultGraphicsHooks{applyNoScreenMode, refreshNoButton, updateNoWindowSizeMenu};
 GraphicsHooks g_graphicsHooks = kDefaultGraphicsHooks;

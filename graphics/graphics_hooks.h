@@ -10,6 +10,9 @@ struct GraphicsHooks {
   // Window shell (shell, registerShellHooks): the button bound to sprite n takes the
   // sprite's new rectangle (after a command moved or resized it).
   void (*refreshButton)(int n);
+  // Screen menu (shell, installScreenMenuHooks): relabels the window-size items after the
+  // client size changed.
+  void (*updateWindowSizeMenu)();
 };
 
 extern GraphicsHooks g_graphicsHooks;

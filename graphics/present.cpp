@@ -1,5 +1,6 @@
 // Present path selection and the present functions of the eight scaling filters.
 #include "graphics/present.h"
+#include "graphics/graphics_hooks.h"
 
 #include <algorithm>
 #include <string>
@@ -128,6 +129,7 @@ void setWindowSize(int width, int height) {
     g_clientRect.bottom = height;
     g_outerHeight = height + g_frameExtraH;
   }
+  if (width != 0 && height != 0) g_graphicsHooks.updateWindowSizeMenu();
   g_clientRect.left = g_clientRect.top = 0;
   // Entry 0 of the mode rectangles is the window's.
   g_presentSrcRects[0] = GpuRect{0, 0, g_canvasWidth, g_canvasHeight};

@@ -3,6 +3,7 @@
 #pragma once
 #include "script/archive/archive.h"       // data archives and whole-file reads
 #include "script/archive/data_files.h"    // compressed data files (settings, saves)
+#include "script/commands/file_commands.h"  // file commands and existArchiveFile (existFile2)
 #include "script/commands/variable_commands.h"  // int / string declarations (saved variables)
 #include "script/commands/plugin_commands.h"  // the plug-in loader the plug-in host fills
 #include "script/core/control_flow.h"     // for and if state (a save-state restore resets it)

@@ -112,14 +112,18 @@ void updateCanvasGeometry(int gameW, int gameH, int forceAspect) {
   if (g_windowWidth != 0 && g_windowHeight != 0) setWindowSize(g_windowWidth, g_windowHeight);
   else setWindowSize(g_canvasWidth, g_canvasHeight);
 
+  updateFrameExtents();
+  updateDisplayGeometry();
+  g_canvasPixels = g_canvasWidth * g_canvasHeight;
+}
+
+void updateFrameExtents() {
   const bool fixed = g_windowChange == 1;
   const int frameW = fixed ? g_frameMetrics.fixedFrameW : g_frameMetrics.sizingFrameW;
   const int frameH = fixed ? g_frameMetrics.fixedFrameH : g_frameMetrics.sizingFrameH;
   g_frameExtraW = frameW * 2;
   g_frameExtraH = frameH * 2 + g_frameMetrics.caption + (g_menuAttached ? g_frameMetrics.menu : 0);
   g_frameTopH = frameH + g_frameMetrics.caption;
-  updateDisplayGeometry();
-  g_canvasPixels = g_canvasWidth * g_canvasHeight;
 }
 
 void framePeriodFromRefresh(int refresh, uint32_t* num, uint32_t* den) {

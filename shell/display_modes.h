@@ -27,6 +27,8 @@ extern FrameMetrics g_frameMetrics;
 void buildWindowSizeTable(int gameW, int gameH, int forceAspect, int* ratioW, int* ratioH);
 void updateCanvasGeometry(int gameW, int gameH, int forceAspect);
 void updateDisplayGeometry();
+// The frame sizes from the frame metrics, the frame kind ("WindowChange") and the attached menu.
+void updateFrameExtents();
 // The monitor-dependent rectangles, sizes and the window limit for a monitor of mw x mh
 // (steps 2 to 5 of updateDisplayGeometry; tests call it with chosen monitors).
 void layoutDisplayRects(int mw, int mh);

@@ -21,12 +21,15 @@
 #include "script/script.h"
 #include "shell/buttons.h"
 #include "shell/display_modes.h"
+#include "shell/screen_menu.h"
+#include "shell/screenshot.h"
 #include "script/script.h"
 
 void registerShellHooks() {
   g_soundHooks.mainWindow = [] { return g_hWnd; };
   g_graphicsHooks.applyScreenMode = applyScreenMode;
   g_graphicsHooks.refreshButton = refreshSpriteButton;
+  installScreenMenuHooks();
 }
 void* g_hTooltip = nullptr;
 char g_windowTitle[256] = "Script Engine";
@@ -191,6 +194,9 @@ intptr_t mainWindowProc(WindowMessage& msg) {
       return 0;
     case WM_DISPLAYCHANGE:
       updateDisplayGeometry();
+      return 0;
+    case WM_KEYDOWN:
+      if ((msg.wParam & 0xFFFF) == VK_F6) takeScreenshot();
       return 0;
     case WM_KEYUP:
       onKeyUp(msg.wParam & 0xFFFF);

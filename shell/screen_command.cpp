@@ -15,19 +15,17 @@
 #include "runtime/log.h"
 #include "runtime/paths.h"
 #include "script/script.h"
+#include "shell/diagnostics_report.h"
 #include "shell/display_modes.h"
+#include "shell/launch_settings.h"
 #include "shell/main_window.h"
+#include "shell/screen_menu.h"
 
 
 namespace {
 
 // Largest game size the engine accepts: the canvases are textures of this edge at most.
 constexpr int kMaxGameEdge = 16384;
-
-std::string logPath() { return std::string(g_dataFolder) + "Information.txt"; }
-
-// The diagnostics report starts the log anew when the display starts.
-void startLog() { writeStringFile(logPath().c_str(), "", "w"); }
 
 bool sameFolder(const char* a, const char* b) {
   if (a[0] == '\0' || b[0] == '\0') return a[0] == b[0];
@@ -54,16 +52,18 @@ std::string formatLine(const char* format, int a, int b, int c, int d) {
 }  // namespace
 
 int setupScreen(int gameW, int gameH, int assetW, int flags) {
-  startLog();
+  writeDiagnosticsReport();
   setupCpuFeatures(g_thread, g_mmx, g_sse, g_sse2);
-  // The two system-menu items come with the in-window menu strip.
-  if (!(flags & 4)) g_menuAttached = g_windowMenu ? g_menuLock1 : 0;
+  if (!(flags & 4)) {
+    addSystemMenuItems();
+    g_menuAttached = g_windowMenu ? g_menuLock1 : 0;
+  }
 
   if (g_resolution == 0) g_resolution = gameW;
   g_screenAspect2 = !(flags & 8);
   int rw = 0, rh = 0;
   buildWindowSizeTable(gameW, gameH, g_screenAspect2, &rw, &rh);
-  // The launch dialog ("StartingSetUp") comes with the dialogs; until then it is skipped.
+  if (g_startingSetUp && !(flags & 2)) showLaunchSettings(gameW, gameH, assetW, flags);
   if (g_resolutionWindow) g_windowWidth = g_resolution;
   int wideW, wideH, narrowW, narrowH;
   windowRatios(rw, rh, &wideW, &wideH, &narrowW, &narrowH);

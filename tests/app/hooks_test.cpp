@@ -46,7 +46,9 @@ TEST(HookRecords, BuiltOwnersFillTheirHooksAtStartUp) {
       {"sound: mainWindow", filled(g_soundHooks.mainWindow, {}), true},
       {"jump: commitFrame", filled(g_jumpHooks.commitFrame, kDefaultJumpHooks.commitFrame), true},
       {"jump: rebuildAfterJump", filled(g_jumpHooks.rebuildAfterJump, kDefaultJumpHooks.rebuildAfterJump), true},
-      {"shell: rebuildMenu", filled(g_shellHooks.rebuildMenu, kDefaultShellHooks.rebuildMenu), false},
+      {"shell: rebuildMenu", filled(g_shellHooks.rebuildMenu, kDefaultShellHooks.rebuildMenu), true},
+      {"graphics: updateWindowSizeMenu",
+       filled(g_graphicsHooks.updateWindowSizeMenu, kDefaultGraphicsHooks.updateWindowSizeMenu), true},
   };
   for (const auto& row : rows) EXPECT_TRUE(!row.ownerBuilt || row.isFilled) << row.hook << " is still the default";
 }

@@ -1,0 +1,47 @@
+// F6 in the engine binary: one PNG under "image/" equal to the drawn canvas.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game_fixture.h"
+
+namespace {
+
+std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
+
+TEST(ScreenshotGame, F6SavesTheCanvasUnderImage) {
+  TestGame game;
+  const std::string work = game.root() + "/work/";
+  shell("mkdir -p '" + work + "' && convert -size 200x150 gradient:red-blue PNG24:'" + work + "s0.png'");
+  ASSERT_TRUE(game.packData({{"img/s0.png", readWholeFile(work + "s0.png")}}));
+  std::string script =
+      "screen 320, 240, 320, 10\nsp 0, \"img/s0.png\", 0, 0\ndraw\n"
+      "setScreenShot 320, 240\nsaveScreenShot \"canvas.png\", 1, 24, 9, 0\n";
+  for (int k = 0; k < 6; ++k) script += "eventWait %0, %1, %2\n";
+  game.addScript("script/0.txt", script + "end\n");
+  ASSERT_TRUE(game.pack());
+  setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
+  setenv("ENGINE_TEST_EVENTS", "key 117", 1);
+  GameRun run = game.run();
+  unsetenv("ENGINE_TEST_EVENTS");
+  unsetenv("ENGINE_TEST_SETTINGS");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+
+  std::vector<std::string> shots;
+  for (const auto& entry : std::filesystem::directory_iterator(game.gameFolder() + "/image"))
+    shots.push_back(entry.path().filename().string());
+  ASSERT_EQ(shots.size(), 1u);
+  const std::string& name = shots[0];
+  EXPECT_EQ(name.size(), 5u + 14 + 4) << name;
+  EXPECT_EQ(name.rfind("image", 0), 0u);
+  EXPECT_EQ(name.find_first_not_of("0123456789", 5), 19u) << name;
+  EXPECT_EQ(name.substr(19), ".png");
+  const std::string shot = game.gameFolder() + "/image/" + name;
+  EXPECT_EQ(shell("identify -format '%wx%h %[channels] %z' '" + shot + "'"), "320x240 srgb 8");
+  EXPECT_EQ(shell("compare -metric AE '" + shot + "' '" + game.gameFolder() + "/canvas.png' null:"), "0");
+}
+
+}  // namespace
