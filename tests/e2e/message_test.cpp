@@ -12,7 +12,8 @@
 
 namespace {
 
-GameRun runWithEvents(const TestGame& game, const std::string& events) {
+// Scripted input without waiting for the display between frames.
+GameRun runUnpaced(const TestGame& game, const std::string& events) {
   setenv("ENGINE_TEST_EVENTS", events.c_str(), 1);
   setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
   GameRun run = game.run();
@@ -59,7 +60,7 @@ TEST(MessageEndToEnd, TwoWaitsTypedOutByTheAfterRoutine) {
                                      "end\n" +
                                      kAfterRoutine);
   ASSERT_TRUE(game.pack());
-  GameRun run = runWithEvents(game, "click 10 10;click 10 10");
+  GameRun run = runUnpaced(game, "click 10 10;click 10 10");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(fromCp932(run.out), "draw 1|page 0|draw 1|page 1|log 一行目の文章続きの文章|") << fromCp932(run.log);
   // The ink's bounding box lies inside the window: origin plus 20 columns by 3 lines.
