@@ -1,8 +1,8 @@
 // The gpu layer: what the renderer draws with, in place of Direct3D 9. One OpenGL 3.3
 // core context on the main window, used only on the main thread. The calls keep the
 // Direct3D shape (adapter object, device, textures with surfaces, render/stage/sampler
-// states by number, pre-transformed and transformed vertices) so the renderer's
-// algorithms read as they are specified; the numbers are in gpu_constants.h.
+// states by number, pre-transformed and transformed vertices), so the renderer speaks
+// in device states and stages; the numbers are in gpu_constants.h.
 //
 // Conventions:
 // - The back buffer, canvases and render textures are framebuffers with the picture's

@@ -25,7 +25,7 @@ void getFileMemory(char*** buffer, uint32_t** capacity) {
 int getScreenWidth() { return g_canvasWidth; }
 
 int getScreenHeight() {
-  // Wrapping 32-bit product as the original arithmetic; a zero width (no screen yet) gives 0.
+  // A wrapping 32-bit product, which plug-ins see; a zero width (no screen yet) gives 0.
   int32_t width = g_gameSize[0];
   int32_t product = static_cast<int32_t>(static_cast<uint32_t>(g_gameSize[1]) * static_cast<uint32_t>(g_canvasWidth));
   if (width == 0 || (width == -1 && product == INT32_MIN)) return 0;

@@ -54,7 +54,7 @@ bool codePageName(const std::string& hostName, std::string& name) {
 }
 
 // Matches a code-page name against a pattern with "*" and "?", ignoring ASCII case
-// (as the system's folder search does); "*.*" matches every name. Both are system text:
+// (game files are named without regard to case); "*.*" matches every name. Both are system text:
 // a half-width katakana is one character.
 bool matchPattern(const char* pattern, const char* name) {
   if (std::strcmp(pattern, "*.*") == 0) return true;

@@ -185,6 +185,16 @@ TEST(Tga, SavesToAnEnginePath) {
   std::filesystem::remove_all(folder);
 }
 
+// A damaged or cut file gives no picture, or one of exactly the size its header states.
+static void expectNullOrHeaderSize(Image* r, const std::vector<uint8_t>& d, size_t n) {
+  if (!r) return;
+  ASSERT_GE(n, 18u) << "a picture from less than a header";
+  EXPECT_EQ(r->width, d[12] | d[13] << 8);
+  EXPECT_EQ(r->height, d[14] | d[15] << 8);
+  EXPECT_EQ(r->pixelCount, r->width * r->height);
+  EXPECT_NE(r->pixels, nullptr);
+}
+
 TEST(Tga, HostileFilesNeverCrash) {
   std::mt19937 rng(3);
   Image* image = picture(9, 6, 1);
@@ -193,12 +203,14 @@ TEST(Tga, HostileFilesNeverCrash) {
   for (auto& bytes : files) {
     for (size_t n = 0; n < bytes.size(); ++n) {
       Image* r = loadImage(bytes.data(), int(n));
+      expectNullOrHeaderSize(r, bytes, n);
       freeImage(&r);
     }
     for (int round = 0; round < 2000; ++round) {
       std::vector<uint8_t> broken(bytes);
       for (int k = 0; k < 3; ++k) broken[rng() % broken.size()] = uint8_t(rng());
       Image* r = loadImage(broken.data(), int(broken.size()));
+      expectNullOrHeaderSize(r, broken, broken.size());
       freeImage(&r);
     }
   }

@@ -550,6 +550,21 @@ TEST(Tlg, SavesToAnEnginePath) {
   std::filesystem::remove_all(folder);
 }
 
+// A damaged or cut stream gives no picture, or one of exactly the size its header states
+// (the raw header follows the container's 15 bytes).
+static void expectNullOrHeaderSize(Image* r, const std::vector<uint8_t>& d, size_t n) {
+  if (!r) return;
+  auto le32 = [&](size_t at) { return at + 4 <= n ? int32_t(d[at] | d[at + 1] << 8 | d[at + 2] << 16 | uint32_t(d[at + 3]) << 24) : -1; };
+  size_t raw = n >= 11 && std::memcmp(d.data(), "TLG0.0\0sds\x1a", 11) == 0 ? 15 : 0;
+  ASSERT_GE(n, raw + 11);
+  const bool tlg6 = std::memcmp(d.data() + raw, "TLG6", 4) == 0;
+  const size_t sizes = raw + (tlg6 ? 15 : 12);
+  EXPECT_EQ(r->width, le32(sizes));
+  EXPECT_EQ(r->height, le32(sizes + 4));
+  EXPECT_EQ(r->pixelCount, r->width * r->height);
+  EXPECT_NE(r->pixels, nullptr);
+}
+
 TEST(Tlg, HostileStreamsNeverCrash) {
   std::mt19937 rng(23);
   for (int tlg6 : {0, 1}) {
@@ -557,10 +572,13 @@ TEST(Tlg, HostileStreamsNeverCrash) {
     image->mode = 3;
     std::vector<uint8_t> bytes;
     Image* back = saveAndLoad(image, tlg6, &bytes);
+    ASSERT_NE(back, nullptr);
+    expectNullOrHeaderSize(back, bytes, bytes.size());
     freeImage(&back);
     // Every truncation.
     for (size_t n = 0; n < bytes.size(); ++n) {
       Image* r = loadImage(bytes.data(), int(n));
+      expectNullOrHeaderSize(r, bytes, n);
       freeImage(&r);
     }
     // Random byte changes, including the size fields.
@@ -569,6 +587,7 @@ TEST(Tlg, HostileStreamsNeverCrash) {
       int changes = 1 + int(rng() % 4);
       for (int k = 0; k < changes; ++k) broken[rng() % broken.size()] = uint8_t(rng());
       Image* r = loadImage(broken.data(), int(broken.size()));
+      expectNullOrHeaderSize(r, broken, broken.size());
       freeImage(&r);
     }
     freeImage(&image);

@@ -155,7 +155,7 @@ TEST_F(ListingTest, FilesFlatRecursiveAndSorted) {
   EXPECT_EQ(listFiles(dir_, "*.png", 1, "/"), (std::vector<std::string>{A, a, at("sub/a.png"), at("sub/deep/z.png")}));
   // Without a wildcard the recursion bit is ignored.
   EXPECT_EQ(listFiles(dir_, "a.png", 1, "/"), (std::vector<std::string>{a}));
-  // Patterns match without regard to case, like the original folder search.
+  // Patterns match without regard to case, as game files are named.
   EXPECT_EQ(listFiles(dir_, "A.PNG", 0, "/"), (std::vector<std::string>{a}));
   EXPECT_EQ(listFiles(dir_, "*.png", 2, "/"), (std::vector<std::string>{a, A}));
   EXPECT_EQ(listFiles(dir_, "*.png", 4, "/"), (std::vector<std::string>{a, A}));

@@ -324,7 +324,9 @@ TEST_F(ArchiveTest, BrokenArchivesAreReported) {
 }
 
 // Random damage anywhere in an archive: every read stays in bounds (the sanitizer build
-// checks). Damaged plain data has no checksum, so what is read back is not compared.
+// checks), both readers agree, plain data read is no larger than the archive, and compressed
+// data (checked by its stream) comes back whole or not at all. Damaged plain data has no
+// checksum, so its bytes are not compared.
 TEST_F(ArchiveTest, RandomDamageNeverReadsOutOfBounds) {
   const std::vector<ArchiveItem> items = {
       {"a.txt", "plain contents", 0}, {"b.bin", randomBytes(600, 2), 2}, {"c.dat", randomBytes(90, 3), 1}};
@@ -340,9 +342,21 @@ TEST_F(ArchiveTest, RandomDamageNeverReadsOutOfBounds) {
     g_archivesPresent = false;
     readArchiveIndex();
     for (const ArchiveItem& item : items) {
-      load(item.name.c_str());
+      SCOPED_TRACE(item.name + " round " + std::to_string(round));
+      const std::string read = load(item.name.c_str());
       std::string text;
-      loadFileToString(item.name.c_str(), text);
+      const int ok = loadFileToString(item.name.c_str(), text);
+      EXPECT_EQ(ok != 0, read != "<failed>");
+      if (read == "<failed>") continue;
+      EXPECT_EQ(text, read);
+      // Damage to the index can also turn the entry's flags to plain.
+      auto entry = g_dataFileIndex.find(crc64_hash(item.name.c_str()));
+      ASSERT_NE(entry, g_dataFileIndex.end());
+      if (entry->second.flags & kArchiveFlagCompressed) {
+        EXPECT_EQ(read, item.data);
+      } else {
+        EXPECT_LE(read.size(), archive.size());
+      }
     }
   }
 }
