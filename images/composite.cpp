@@ -53,8 +53,11 @@ int xorImageRect(Image* target, const Image* source, int x, int y) {
 }
 
 int compositeImage(Image** target, const Image* source, int kind, int x, int y, int grow) {
-  // Kind 3 and kinds outside the table have no operation.
-  if (kind < 0 || kind > 8 || !g_compositeOps[kind]) return 0;
+  // Kind 3 and kinds outside the table have no operation: reported, nothing changed.
+  if (kind < 0 || kind > 8 || !g_compositeOps[kind]) {
+    imageOpMessage("-CMP: ", kImageBadCompositeKind);
+    return 0;
+  }
   return runGrowingKernel(target, source, x, y, 255, grow, g_compositeOps[kind], "-CMP: ", 32);
 }
 

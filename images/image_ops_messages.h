@@ -5,6 +5,7 @@
 extern const char kImageNotLoaded[];          // "画像データが読み込まれてません\n"
 extern const char kImageCannotRead[];         // "画像データを読み込めませんでした\n"
 extern const char kImageBadCoordinates[];     // "座標の指定が不正です\n"
+extern const char kImageBadCompositeKind[];   // "合成の種類が不正です\n"
 extern const char kImageOutOfMemory[];        // "メモリを確保出来ませんでした\n"
 extern const char kImageSizesDiffer[];        // "二つの画像のサイズが違います\n"
 extern const char kSameImage[];               // "同一の画像です\n"

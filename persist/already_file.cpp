@@ -39,7 +39,7 @@ void applyAlreadyText(const char* text, size_t length) {
     while (end < length && text[end] != '\n') ++end;
     size_t equals = line + 1;
     while (equals < end && text[equals] != '=')
-      equals += g_leadByteSet[static_cast<unsigned char>(text[equals])] && equals + 1 < end ? 2 : 1;
+      equals += isLeadByte(text[equals]) && equals + 1 < end ? 2 : 1;
     if (equals < end) {
       // Keys of 256 bytes or more are cut to their first 255, which names no script.
       std::string keyText(text + line + 1, equals - line - 1 > 255 ? 255 : equals - line - 1);

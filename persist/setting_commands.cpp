@@ -19,11 +19,6 @@ namespace {
 
 constexpr char kSettingsFileName[] = "settinC.dat";
 
-std::string argString(void* vm, int i) {
-  const char* text = g_scriptHost.getArgString(vm, i);
-  return text ? std::string(text) : std::string();
-}
-
 // Sets g_dataFolder from the location file: with content the Documents folder, empty the
 // game folder (which becomes the current folder again). False when it cannot be opened.
 bool followLocationFile(const std::string& path, const char* maker, const char* game) {

@@ -22,7 +22,7 @@ namespace {
 void copyText(char* target, const std::string& text) {
   size_t n = 0;
   while (n < text.size() && text[n]) {
-    const size_t step = g_leadByteSet[static_cast<unsigned char>(text[n])] && n + 1 < text.size() ? 2 : 1;
+    const size_t step = dbcsCharLength(text.data(), n, text.size());
     if (n + step > 255) break;
     n += step;
   }

@@ -136,10 +136,10 @@ int platformGetMonitorRect(void* window, PlatformRect* rect) {
   SDL_Rect r{};
   if (SDL_GetDisplayBounds(displayOf(window), &r) != 0) {
     *rect = PlatformRect{0, 0, 0, 0};
-    return 0;
+    return -1;
   }
   *rect = PlatformRect{r.x, r.y, r.x + r.w, r.y + r.h};
-  return r.w > 0 && r.h > 0;
+  return r.w > 0 && r.h > 0 ? 1 : 0;
 }
 
 int platformGetMonitorRefreshRate(void* window) {

@@ -39,7 +39,8 @@ int platformSetFullScreen(void* window, int kind, int width, int height);
 int platformTestDisplayMode(void* window, int width, int height);
 
 // The monitor the window is on (null: the primary one): its rectangle and refresh rate
-// (0 when the system does not say). 0 when there is no monitor.
+// (0 when the system does not say). The rectangle query gives 1, 0 for an empty
+// rectangle, -1 when the system cannot say (the rectangle is then all 0).
 int platformGetMonitorRect(void* window, PlatformRect* rect);
 int platformGetMonitorRefreshRate(void* window);
 // Wheel lines per notch the system uses (3 here: there is no such setting).

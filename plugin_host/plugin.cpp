@@ -48,7 +48,7 @@ void pluginNameOf(char (&name)[32], const char* path) {
   size_t n = 0;
   if (path) {
     while (path[n]) {
-      size_t step = (g_leadByteSet[static_cast<unsigned char>(path[n])] && path[n + 1]) ? 2 : 1;
+      size_t step = (isLeadByte(path[n]) && path[n + 1]) ? 2 : 1;
       if (n + step > sizeof name - 1) break;
       n += step;
     }

@@ -9,11 +9,6 @@ namespace {
 
 inline unsigned char byteAt(const char* text, size_t i) { return static_cast<unsigned char>(text[i]); }
 
-// Length in bytes of the character at i (1 or 2).
-inline size_t charLength(const char* text, size_t i, size_t length) {
-  return (g_leadByteSet[byteAt(text, i)] && i + 1 < length) ? 2 : 1;
-}
-
 // Two-byte character at i in the helpers' form: lead byte low, second byte high.
 inline uint16_t dbcsAt(const char* text, size_t i) { return uint16_t(byteAt(text, i) | byteAt(text, i + 1) << 8); }
 
@@ -22,7 +17,7 @@ std::vector<std::string> splitBytes(const char* text, size_t length, Match match
   std::vector<std::string> pieces;
   size_t start = 0;
   for (size_t i = 0; i < length;) {
-    size_t n = charLength(text, i, length);
+    size_t n = dbcsCharLength(text, i, length);
     if (matches(i, n)) {
       pieces.emplace_back(text + start, i - start);
       start = i + n;
@@ -43,15 +38,15 @@ size_t unitCount(const char16_t* text) {
 
 int countDbcsChar(const char* text, size_t length, uint16_t ch) {
   int count = 0;
-  for (size_t i = 0; i < length; i += charLength(text, i, length))
-    if (charLength(text, i, length) == 2 && dbcsAt(text, i) == ch) ++count;
+  for (size_t i = 0; i < length; i += dbcsCharLength(text, i, length))
+    if (dbcsCharLength(text, i, length) == 2 && dbcsAt(text, i) == ch) ++count;
   return count;
 }
 
 int countSbcsChar(const char* text, size_t length, char ch) {
   int count = 0;
-  for (size_t i = 0; i < length; i += charLength(text, i, length))
-    if (charLength(text, i, length) == 1 && text[i] == ch) ++count;
+  for (size_t i = 0; i < length; i += dbcsCharLength(text, i, length))
+    if (dbcsCharLength(text, i, length) == 1 && text[i] == ch) ++count;
   return count;
 }
 
@@ -63,14 +58,14 @@ int countUtf16Char(const char16_t* text, size_t lengthBytes, char16_t unit) {
 }
 
 int findDbcsChar(const char* text, size_t length, uint16_t ch) {
-  for (size_t i = 0; i < length; i += charLength(text, i, length))
-    if (charLength(text, i, length) == 2 && dbcsAt(text, i) == ch) return int(i);
+  for (size_t i = 0; i < length; i += dbcsCharLength(text, i, length))
+    if (dbcsCharLength(text, i, length) == 2 && dbcsAt(text, i) == ch) return int(i);
   return -1;
 }
 
 int findSbcsChar(const char* text, size_t length, char ch) {
-  for (size_t i = 0; i < length; i += charLength(text, i, length))
-    if (charLength(text, i, length) == 1 && text[i] == ch) return int(i);
+  for (size_t i = 0; i < length; i += dbcsCharLength(text, i, length))
+    if (dbcsCharLength(text, i, length) == 1 && text[i] == ch) return int(i);
   return -1;
 }
 
@@ -116,7 +111,7 @@ std::vector<std::string> splitUtf16Len(const char16_t* text, size_t count, char1
 std::string& foldCase(std::string& text) {
   const size_t length = text.size();
   for (size_t i = 0; i < length;) {
-    size_t n = charLength(text.data(), i, length);
+    size_t n = dbcsCharLength(text.data(), i, length);
     if (n == 1) {
       if (text[i] >= 'A' && text[i] <= 'Z') text[i] = char(text[i] + 0x20);
     } else {
@@ -137,7 +132,7 @@ std::string& foldCase(std::string& text) {
 
 char* toLowerAscii(char* text) {
   for (char* p = text; *p; ++p) {
-    if (g_leadByteSet[static_cast<unsigned char>(*p)]) {
+    if (isLeadByte(static_cast<unsigned char>(*p))) {
       if (!p[1]) break;
       ++p;
     } else if (*p >= 'A' && *p <= 'Z') {
@@ -149,7 +144,7 @@ char* toLowerAscii(char* text) {
 
 char* toUpperAscii(char* text) {
   for (char* p = text; *p; ++p) {
-    if (g_leadByteSet[static_cast<unsigned char>(*p)]) {
+    if (isLeadByte(static_cast<unsigned char>(*p))) {
       if (!p[1]) break;
       ++p;
     } else if (*p >= 'a' && *p <= 'z') {

@@ -13,6 +13,12 @@
 #include <vector>
 
 extern const bool g_leadByteSet[256];       // 0x81..0xFE
+// The one lead-byte test of script text, and the length (1 or 2) of the character at i of
+// a text of `length` bytes: a lead byte in the last position is a one-byte character.
+inline bool isLeadByte(unsigned char b) { return g_leadByteSet[b]; }
+inline size_t dbcsCharLength(const char* text, size_t i, size_t length) {
+  return isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < length ? 2 : 1;
+}
 extern const bool g_trailByteSet[256];      // 0x40..0x7E, 0x80..0xFC (not tested by the conversions)
 extern const uint16_t g_sbcsToUnicode[256];  // one-byte code -> UTF-16 unit, 0 when none
 // Two-byte code (lead * 256 + second) -> UTF-16 unit, 0 when unassigned. Indexable by

@@ -16,12 +16,11 @@ namespace {
 
 constexpr size_t kMaxLength = std::numeric_limits<unsigned int>::max();
 
-inline bool isLead(unsigned char b) { return g_leadByteSet[b]; }
 
 // UTF-16 unit of the character at p (inside [p, end)); advances p.
 inline uint16_t readSjis(const unsigned char*& p, const unsigned char* end) {
   unsigned char b = *p++;
-  if (isLead(b) && p < end) return g_dbcsToUnicode[b << 8 | *p++];
+  if (isLeadByte(b) && p < end) return g_dbcsToUnicode[b << 8 | *p++];
   return g_sbcsToUnicode[b];
 }
 
@@ -105,7 +104,7 @@ char16_t* sjis_to_utf16(const char* src, unsigned int* length) {
   const unsigned char* end = p + n;
   size_t count = 0;
   while (p < end) {
-    p += (isLead(*p) && p + 1 < end) ? 2 : 1;
+    p += (isLeadByte(*p) && p + 1 < end) ? 2 : 1;
     ++count;
   }
   if (count * 2 > kMaxLength) return nullptr;

@@ -6,25 +6,16 @@
 #include <cstring>
 
 #include "runtime/dbcs.h"
+#include "runtime/trim.h"
 
 namespace {
 
 inline bool isBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
-inline size_t charLength(const char* text, size_t i, size_t length) {
-  return (g_leadByteSet[static_cast<unsigned char>(text[i])] && i + 1 < length) ? 2 : 1;
-}
-
-std::string trimmed(const char* text, size_t from, size_t to) {
-  while (from < to && isBlank(text[from])) ++from;
-  while (to > from && isBlank(text[to - 1])) --to;
-  return std::string(text + from, to - from);
-}
-
 // Index of the next one-byte character `c` at or after `from`, or `length`.
 size_t findChar(const char* text, size_t from, size_t length, char c) {
-  for (size_t i = from; i < length; i += charLength(text, i, length))
-    if (text[i] == c && charLength(text, i, length) == 1) return i;
+  for (size_t i = from; i < length; i += dbcsCharLength(text, i, length))
+    if (text[i] == c && dbcsCharLength(text, i, length) == 1) return i;
   return length;
 }
 
@@ -37,7 +28,7 @@ std::vector<std::string> split(const char* text, size_t length, char delimiter, 
   size_t start = 0;
   size_t i = 0;
   while (i < length) {
-    size_t n = charLength(text, i, length);
+    size_t n = dbcsCharLength(text, i, length);
     char c = text[i];
     if (n == 2) {
       i += 2;
@@ -59,12 +50,12 @@ std::vector<std::string> split(const char* text, size_t length, char delimiter, 
       break;
     }
     if (c == delimiter) {
-      pieces.push_back(trimmed(text, start, i));
+      pieces.emplace_back(trimmed(std::string_view(text + start, i - start)));
       start = i + 1;
     }
     ++i;
   }
-  pieces.push_back(trimmed(text, start, length));
+  pieces.emplace_back(trimmed(std::string_view(text + start, length - start)));
   return pieces;
 }
 
@@ -77,7 +68,7 @@ KeyValueMap& parseKeyValues(KeyValueMap& map, const char* text, size_t length) {
   while (line < length) {
     // Key: up to the first "=" of the line; a line without one is skipped.
     size_t i = line;
-    while (i < length && text[i] != '=' && text[i] != '\n') i += charLength(text, i, length);
+    while (i < length && text[i] != '=' && text[i] != '\n') i += dbcsCharLength(text, i, length);
     if (i >= length) break;
     if (text[i] == '\n') {
       line = i + 1;
@@ -87,8 +78,8 @@ KeyValueMap& parseKeyValues(KeyValueMap& map, const char* text, size_t length) {
     // Value: up to the line feed; a last line without one is not read.
     size_t lf = findChar(text, equals + 1, length, '\n');
     if (lf >= length) break;
-    std::string key = trimmed(text, line, equals);
-    std::string value = trimmed(text, equals + 1, lf);
+    std::string key(trimmed(std::string_view(text + line, equals - line)));
+    std::string value(trimmed(std::string_view(text + equals + 1, lf - equals - 1)));
     std::vector<std::string> values;
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
       values.push_back(value.substr(1, value.size() - 2));
@@ -124,7 +115,7 @@ const char* trimCopy(const char* text, int first, int last, size_t* keptLength) 
   // Longer ranges are cut at 255 bytes, never inside a double-byte character.
   size_t n = 0;
   while (n < kept) {
-    size_t step = charLength(p, n, kept);
+    size_t step = dbcsCharLength(p, n, kept);
     if (n + step > sizeof buffer - 1) break;
     n += step;
   }

@@ -12,12 +12,11 @@ char g_dataFolder[256];
 
 namespace {
 
-inline bool isLead(char c) { return g_leadByteSet[static_cast<unsigned char>(c)]; }
 inline bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 char* replaceSeparators(char* path, char from, char to) {
   for (char* p = path; *p; ++p) {
-    if (isLead(*p)) {
+    if (isLeadByte(*p)) {
       if (!p[1]) break;
       ++p;
     } else if (*p == from) {
@@ -34,7 +33,7 @@ char* toForwardSlashes(char* path) { return replaceSeparators(path, '\\', '/'); 
 
 int hasWildcard(const char* text) {
   for (const char* p = text; *p; ++p) {
-    if (isLead(*p)) {
+    if (isLeadByte(*p)) {
       if (!p[1]) break;
       ++p;
     } else if (*p == '*' || *p == '?') {
@@ -47,7 +46,7 @@ int hasWildcard(const char* text) {
 int prefersSlash(const char* path) {
   int slashes = 0, backslashes = 0;
   for (const char* p = path; *p; ++p) {
-    if (isLead(*p)) {
+    if (isLeadByte(*p)) {
       if (!p[1]) break;
       ++p;
     } else if (*p == '/') {
@@ -63,7 +62,7 @@ int prefersSlash(const char* path) {
 static int lastSeparator(const char* path) {
   int found = -1;
   for (int i = 0; path[i]; ++i) {
-    if (isLead(path[i])) {
+    if (isLeadByte(path[i])) {
       if (!path[i + 1]) break;
       ++i;
     } else if (isSeparator(path[i])) {
@@ -76,7 +75,7 @@ static int lastSeparator(const char* path) {
 int findLastSeparator(const char* path) {
   int found = 0;
   for (int i = 0; path[i]; ++i) {
-    if (isLead(path[i])) {
+    if (isLeadByte(path[i])) {
       if (!path[i + 1]) break;
       ++i;
     } else if (isSeparator(path[i]) && path[i + 1]) {
@@ -88,7 +87,7 @@ int findLastSeparator(const char* path) {
 
 int findFinalSeparator(const char* path) {
   for (int i = 0; path[i]; ++i) {
-    if (isLead(path[i])) {
+    if (isLeadByte(path[i])) {
       if (!path[i + 1]) break;
       ++i;
     } else if (isSeparator(path[i]) && !path[i + 1]) {
@@ -116,7 +115,7 @@ int splitPath(PathParts& parts, const std::string& path, int checkExists, const 
   // The final byte is never scanned: it is neither a dot nor a separator here.
   for (size_t i = 0; i + 1 < n;) {
     char c = path[i];
-    if (isLead(c)) {
+    if (isLeadByte(c)) {
       i += 2;
       continue;
     }

@@ -187,8 +187,13 @@ void layoutDisplayRects(int mw, int mh) {
 
 int getMonitorArea(int32_t* left, int32_t* top, int32_t* width, int32_t* height) {
   PlatformRect r{};
-  if (!platformGetMonitorRect(g_hWnd, &r)) {
-    if (!platformGetMonitorRect(nullptr, &r)) {
+  int found = platformGetMonitorRect(g_hWnd, &r);
+  if (found < 0) reportError("GetMonitorInfo1");
+  if (found <= 0) {
+    // No rectangle for the window's monitor: the primary one's.
+    found = platformGetMonitorRect(nullptr, &r);
+    if (found < 0) reportError("GetMonitorInfo2");
+    if (found <= 0) {
       reportError("GetMonitorInfo3");
       // Go on with a monitor the size of the canvas rather than an empty one.
       *left = *top = 0;
@@ -212,7 +217,9 @@ void updateDisplayGeometry() {
   if (g_limitFps == 0) framePeriodFromRefresh(platformGetMonitorRefreshRate(g_hWnd), &g_framePeriodNum, &g_framePeriodDen);
 }
 
-void applyScreenMode(int resetArg, int recentre, int keepMaximised) {
+// keepMaximised chooses whether a maximised window is re-styled too; the style here is
+// the same either way, so both take place, size and style.
+void applyScreenMode(int resetArg, int recentre, [[maybe_unused]] int keepMaximised) {
   if (!g_hWnd) return;
   getMonitorArea(&g_monitorLeft, &g_monitorTop, &g_monitorWidth, &g_monitorHeight);
   g_monitorSize[0] = g_monitorWidth;
@@ -253,10 +260,10 @@ void applyScreenMode(int resetArg, int recentre, int keepMaximised) {
     left = g_monitorLeft + (g_monitorWidth - g_outerWidth) / 2;
     top = g_frameMetrics.caption - g_frameTopH;
   }
+  // A maximised window takes its place and outer size as well (it keeps them when it is
+  // restored).
   platformSetWindowStyle(g_hWnd, true, g_windowChange == 0, g_windowMost != 0);
-  if (!(maximised && !keepMaximised && !(recentre && g_windowPos == 0))) {
-    platformSetWindowClientSize(g_hWnd, g_windowWidth, g_windowHeight);
-  }
+  platformSetWindowClientSize(g_hWnd, g_windowWidth, g_windowHeight);
   placeClient(left, top);
   platformShowWindow(g_hWnd, true);
   g_systemActive |= 2;

@@ -230,7 +230,7 @@ bool examineMessage(const Result& r, int skipKeys, std::string* text) {
           // Cut at 260 bytes without splitting a double-byte character.
           size_t end = 0;
           while (end < 260) {
-            const size_t step = g_leadByteSet[static_cast<uint8_t>((*text)[end])] ? 2 : 1;
+            const size_t step = isLeadByte((*text)[end]) ? 2 : 1;
             if (end + step > 260) break;
             end += step;
           }

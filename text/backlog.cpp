@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "script/script.h"
+#include "runtime/dbcs.h"
 
 char g_logText[kLogEntries][kLogTextBytes];
 char g_logName[kLogEntries][kLogNameBytes];
@@ -47,7 +48,7 @@ int appendLogText(const char* bytes, int n) {
   const int room = kLogTextBytes - 1 - g_logTextPos;
   int m = 0;
   while (m < n) {
-    const int step = isScriptLeadByte(static_cast<unsigned char>(bytes[m])) && m + 1 < n ? 2 : 1;
+    const int step = isLeadByte(static_cast<unsigned char>(bytes[m])) && m + 1 < n ? 2 : 1;
     if (m + step > room) break;
     m += step;
   }

@@ -11,6 +11,7 @@
 #include "text/message_window.h"
 #include "text/ruby_text.h"
 #include "text/text_object.h"
+#include "runtime/dbcs.h"
 
 int g_messTextPos = 0, g_penColumn = 0, g_penX = 0, g_messIndent = 0;
 int g_messLineCount = 0, g_pendingBreaks = 0, g_pageMessageCount = 0, g_messWait = 0;
@@ -22,7 +23,7 @@ namespace {
 constexpr int kFullWidthSpace = 0x8140;
 
 bool isLeadAt(const char* text, int p, int len) {
-  return p + 1 < len && isScriptLeadByte(static_cast<unsigned char>(text[p]));
+  return p + 1 < len && isLeadByte(static_cast<unsigned char>(text[p]));
 }
 int codeAt(const char* text, int p) {
   return static_cast<unsigned char>(text[p]) * 256 + static_cast<unsigned char>(text[p + 1]);

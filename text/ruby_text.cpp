@@ -6,17 +6,17 @@
 #include <cstring>
 
 #include "text/text_object.h"
+#include "runtime/dbcs.h"
 
 namespace {
 
 constexpr int kMaxRubyGroup = 32;
 
-bool isLead(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
 
 // The character at text[i] (length bytes in all): its code and byte count.
 int readChar(const char* text, int i, int length, int* code) {
   const uint8_t b = static_cast<uint8_t>(text[i]);
-  if (isLead(b) && i + 1 < length) {
+  if (isLeadByte(b) && i + 1 < length) {
     *code = b * 256 + static_cast<uint8_t>(text[i + 1]);
     return 2;
   }

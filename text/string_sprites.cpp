@@ -63,7 +63,7 @@ bool createTextSprite(Sprite** entry, SpriteSlot&, const char* text, int length,
     w = 2;
     for (int i = 0; i < length;) {
       const uint8_t lead = static_cast<uint8_t>(text[i]);
-      if (g_leadByteSet[lead] && i + 1 < length) {
+      if (isLeadByte(lead) && i + 1 < length) {
         w += t.GlyphWidth(lead * 256 + static_cast<uint8_t>(text[i + 1]));
         i += 2;
       } else {

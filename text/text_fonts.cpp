@@ -139,7 +139,7 @@ int enumerateFonts(int flags) {
     if (!utf8ToCp932(entry.name, &name)) continue;
     const uint8_t first = static_cast<uint8_t>(name[0]);
     const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
-    const bool lead = first >= 0x81 && first <= 0xFE;
+    const bool lead = isLeadByte(first);
     if (!letter && !lead && !(first == '@' && !(flags & 1))) continue;
     if ((flags & 2) && !entry.fixedPitch) continue;
     faces.emplace_back(name, entry.fixedPitch ? kFixedPitch : kVariablePitch);

@@ -13,13 +13,11 @@
 
 void cmd_confirm(void* vm) {
   setCommandName("confirm");
-  if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 2)) return;
   const int answer = confirmYesNo(argText(vm, 1));
   g_scriptHost.returnInt(vm, 2, answer == kAnswerYes ? 1 : 0);
 }
 
 void cmd_inform(void* vm) {
   setCommandName("inform");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
   showInformation(argText(vm, 1));
 }

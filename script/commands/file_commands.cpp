@@ -29,11 +29,6 @@
 
 namespace {
 
-std::string argString(void* vm, int i) {
-  const char* text = g_scriptHost.getArgString(vm, i);
-  return text ? std::string(text) : std::string();
-}
-
 // Commands that change files check their result argument first, so that an outcome
 // they could not deliver is never acted upon.
 bool intResultReady(void* vm, int i) {

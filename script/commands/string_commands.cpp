@@ -13,7 +13,7 @@
 #include "script/core/error_report.h"
 #include "script/core/expression.h"
 #include "script/commands/random.h"
-#include "script/commands/regexp_commands.h"
+#include "script/commands/split_targets.h"
 #include "script/core/script_cp932.h"
 #include "script/host/script_host.h"
 #include "script/host/script_host_messages.h"
@@ -90,7 +90,7 @@ void changeCase(const char* text, int length, char* (*convert)(char*)) {
 
 int singleCharacterLength(const std::string& ch) {
   if (ch.size() == 1) return 1;
-  if (ch.size() == 2 && g_leadByteSet[static_cast<unsigned char>(ch[0])]) return 2;
+  if (ch.size() == 2 && isLeadByte(ch[0])) return 2;
   return 0;
 }
 

@@ -23,7 +23,7 @@ void splitTextLines(const std::string& bytes, std::vector<std::string>& lines, u
     for (size_t i = 0; i < n;) {
       // A lead byte takes the byte after it, except a line feed, which is never the
       // second byte of a character and still ends the line.
-      if (g_leadByteSet[byteAt(i)] && i + 1 < n && bytes[i + 1] != '\n') {
+      if (isLeadByte(byteAt(i)) && i + 1 < n && bytes[i + 1] != '\n') {
         i += 2;
         continue;
       }

@@ -17,14 +17,9 @@
 #include "script/core/script_cp932.h"
 #include "script/host/script_host.h"
 #include "script/commands/text_buffer.h"
+#include "runtime/trim.h"
 
 namespace {
-
-bool enoughArgs(void* vm, int needed) {
-  if (g_scriptHost.countArgs(vm) >= needed) return true;
-  errorc(kErrorArgumentCount, 1);
-  return false;
-}
 
 std::string_view lineEnd() { return g_textLineEnds[g_textBufferEncoding < 3 ? g_textBufferEncoding : 0]; }
 
@@ -42,18 +37,11 @@ std::string lineFromArgs(void* vm) {
   return line;
 }
 
-std::string trimmedLine(const std::string& line) {
-  const char* blanks = " \t\r\n";
-  const size_t first = line.find_first_not_of(blanks);
-  if (first == std::string::npos) return std::string();
-  return line.substr(first, line.find_last_not_of(blanks) - first + 1);
-}
-
 }  // namespace
 
 void cmd_loadText(void* vm) {
   setCommandName("loadText");
-  if (!enoughArgs(vm, 2)) return;
+  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
   std::string bytes;
   if (!loadFileToString(g_scriptHost.getArgString(vm, 1), bytes)) return;
   splitTextLines(bytes, g_textBuffer, g_textBufferEncoding);
@@ -62,7 +50,7 @@ void cmd_loadText(void* vm) {
 
 void cmd_saveText(void* vm) {
   setCommandName("saveText");
-  if (!enoughArgs(vm, 1)) return;
+  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
   const int count = g_scriptHost.countArgs(vm);
   const std::string path = g_scriptHost.getArgString(vm, 1);
   // The range is kept inside the buffer; a first line past the end writes nothing.
@@ -88,18 +76,18 @@ void cmd_saveText(void* vm) {
 
 void cmd_getText(void* vm) {
   setCommandName("getText");
-  if (!enoughArgs(vm, 2)) return;
+  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
   const int32_t line = g_scriptHost.getArgInt(vm, 2);
   if (!lineInRange(line)) return;
   const std::string& stored = g_textBuffer[static_cast<size_t>(line - 1)];
   const bool raw = g_scriptHost.countArgs(vm) >= 3 && g_scriptHost.getArgInt(vm, 3) != 0;
-  const std::string text = raw ? stored : trimmedLine(stored);
+  const std::string text = raw ? stored : std::string(trimmed(stored));
   g_scriptHost.returnBytes(vm, 1, text.data(), text.size());
 }
 
 void cmd_setText(void* vm) {
   setCommandName("setText");
-  if (!enoughArgs(vm, 3)) return;
+  if (!enoughArgs(g_scriptHost.countArgs(vm), 3)) return;
   const int32_t line = g_scriptHost.getArgInt(vm, 2);
   if (!lineInRange(line)) return;
   g_textBuffer[static_cast<size_t>(line - 1)] = lineFromArgs(vm);
@@ -107,7 +95,7 @@ void cmd_setText(void* vm) {
 
 void cmd_insertText(void* vm) {
   setCommandName("insertText");
-  if (!enoughArgs(vm, 3)) return;
+  if (!enoughArgs(g_scriptHost.countArgs(vm), 3)) return;
   const int32_t line = g_scriptHost.getArgInt(vm, 2);
   if (!lineInRange(line)) return;
   g_textBuffer.insert(g_textBuffer.begin() + (line - 1), lineFromArgs(vm));
@@ -115,7 +103,7 @@ void cmd_insertText(void* vm) {
 
 void cmd_addText(void* vm) {
   setCommandName("addText");
-  if (!enoughArgs(vm, 3)) return;
+  if (!enoughArgs(g_scriptHost.countArgs(vm), 3)) return;
   std::string line;
   if (g_scriptHost.getArgInt(vm, 2) != 0) line += lineEnd();
   line += argBytes(vm, 1);
@@ -125,7 +113,7 @@ void cmd_addText(void* vm) {
 
 void cmd_sortText(void* vm) {
   setCommandName("sortText");
-  if (!enoughArgs(vm, 3)) return;
+  if (!enoughArgs(g_scriptHost.countArgs(vm), 3)) return;
   const int64_t size = static_cast<int64_t>(g_textBuffer.size());
   const int64_t from = g_scriptHost.getArgInt(vm, 1), to = g_scriptHost.getArgInt(vm, 2);
   if (from < 0 || from > size || to < 0 || to > size) {
@@ -150,7 +138,7 @@ void cmd_clearText(void*) { g_textBuffer.clear(); }
 
 void cmd_setFileList(void* vm) {
   setCommandName("setFileList");
-  if (!enoughArgs(vm, 4)) return;
+  if (!enoughArgs(g_scriptHost.countArgs(vm), 4)) return;
   std::string folder = g_scriptHost.getArgString(vm, 1);
   if (folder.empty()) folder = "./";
   const int flags = g_scriptHost.getArgInt(vm, 3);

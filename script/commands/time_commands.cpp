@@ -52,19 +52,16 @@ int weekdayOf(int64_t year, int64_t month, int64_t day) {
 
 void cmd_getLocalTime(void* vm) {
   setCommandName("getLocalTime");
-  if (!enoughArgs(g_scriptHost.countArgsWith6(vm), 6)) return;
   deliverLocalTime(vm, 1, static_cast<int64_t>(std::time(nullptr)));
 }
 
 void cmd_getLocalTime2(void* vm) {
   setCommandName("getLocalTime2");
-  if (!enoughArgs(g_scriptHost.countArgsWith6(vm), 7)) return;
   deliverLocalTime(vm, 2, g_scriptHost.getArgInt64(vm, 1));
 }
 
 void cmd_getWeek(void* vm) {
   setCommandName("getWeek");
-  if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 4)) return;
   g_scriptHost.returnInt(vm, 4, weekdayOf(g_scriptHost.getArgInt(vm, 1), g_scriptHost.getArgInt(vm, 2),
                                           g_scriptHost.getArgInt(vm, 3)));
 }

@@ -15,24 +15,10 @@
 #include "script/host/script_host_messages.h"
 #include "script/core/tokenizer.h"
 #include "script/core/variables.h"
+#include "runtime/dbcs.h"
+#include "runtime/trim.h"
 
 namespace {
-
-// Index of the first "=" outside double-byte characters, or npos.
-size_t findEquals(std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (isScriptLeadByte(c)) ++i;
-    else if (c == '=') return i;
-  }
-  return std::string_view::npos;
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isScriptBlank(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && isScriptBlank(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
 
 // Each declaration: the text before "=" evaluates to the name (a bare word names itself,
 // $n the variable whose name $n holds); the text after it, when present, to the value.
@@ -42,13 +28,11 @@ void declare(const char* text, int length, bool integer) {
   for (const std::string& piece : splitQuoted(text, static_cast<size_t>(length), ',')) {
     const std::string_view whole(piece);
     const size_t eq = findEquals(whole);
-    const std::string_view nameText = trimmed(whole.substr(0, eq));
+    const std::string_view nameText = trimmed(whole.substr(0, eq), kScriptBlanks);
     evaluateExpressionInto(name, nameText.data(), nameText.size());
-    if (name.text.empty()) {
-      // A number or an empty text names nothing.
-      errorc(kBadVariable, 1);
-      continue;
-    }
+    // A number or an empty piece has no text, so it names nothing: it declares nothing
+    // and, like every declaration, reports nothing.
+    if (name.text.empty()) continue;
     if (integer) {
       int32_t* v = declareIntVariable(name.text);
       if (eq == std::string_view::npos) continue;

@@ -16,6 +16,7 @@
 #include "script/host/script_host_messages.h"
 #include "script/core/tokenizer.h"
 #include "script/core/variables.h"
+#include "runtime/dbcs.h"
 
 namespace {
 
@@ -97,33 +98,34 @@ struct Target {
 
 // First ")" at or after p, stepping over double-byte pairs; end when there is none.
 const char* findCloseParen(const char* p, const char* end) {
-  while (p < end && *p != ')') p += isScriptLeadByte(static_cast<unsigned char>(*p)) && p + 1 < end ? 2 : 1;
+  while (p < end && *p != ')') p += isLeadByte(static_cast<unsigned char>(*p)) && p + 1 < end ? 2 : 1;
   return p;
 }
 
 // Current token: the one after "*". Leaves the current token on the operator.
 bool resolveElement(Target& t) {
   t.kind = kElement;
-  if (!g_exprTokenIsText && g_exprToken == "(") {
+  if (!g_exprLexer.tokenIsText && g_exprLexer.token == "(") {
     nextToken();  // the "$" after "(", not examined
     nextToken();
     t.string = stringVariableRef();
     if (!t.string) return false;
     // The offset is the text up to the first ")": evaluated on its own, after which the
-    // statement is loaded again and the scan goes on after the ")".
-    const std::string statement = g_exprSource;
-    const char* begin = g_exprText;
-    const char* close = findCloseParen(begin, g_exprTextEnd);
-    const size_t resume = static_cast<size_t>(close - g_exprSource.data()) + (close < g_exprTextEnd ? 1 : 0);
+    // statement's scan goes on after the ")".
+    const char* begin = g_exprLexer.text;
+    const char* close = findCloseParen(begin, g_exprLexer.textEnd);
+    const size_t resume = static_cast<size_t>(close - g_exprLexer.source.data()) + (close < g_exprLexer.textEnd ? 1 : 0);
     const std::string offsetText(begin, close);
     ScriptArgCell offset;
-    evaluateExpressionInto(offset, offsetText.data(), offsetText.size());
+    {
+      ExprLexerGuard statement;
+      evaluateExpressionInto(offset, offsetText.data(), offsetText.size());
+    }
     t.offset = offset.type == -1 ? 0 : truncateToInt32(offset.number);
-    loadExpressionText(statement.data(), statement.size());
-    g_exprText = g_exprSource.data() + resume;
+    g_exprLexer.text = g_exprLexer.source.data() + resume;
     nextToken();
-    if (g_exprTokenIsNumber) {
-      const char digit = g_exprToken.empty() ? 0 : g_exprToken[0];
+    if (g_exprLexer.tokenIsNumber) {
+      const char digit = g_exprLexer.token.empty() ? 0 : g_exprLexer.token[0];
       t.width = digit == '2' ? 2 : digit == '4' ? 4 : 1;
       nextToken();
     }
@@ -137,7 +139,7 @@ bool resolveElement(Target& t) {
 
 // Reads the operator from the current token; -1 (reported) when it is not one.
 int readOperator() {
-  const char c = g_exprTokenIsText || g_exprToken.empty() ? 0 : g_exprToken[0];
+  const char c = g_exprLexer.tokenIsText || g_exprLexer.token.empty() ? 0 : g_exprLexer.token[0];
   int op;
   switch (c) {
     case '=': return kAssign;
@@ -156,7 +158,7 @@ int readOperator() {
   }
   if (op >= 0) {
     nextToken();
-    if (g_exprTokenIsText || g_exprToken != "=") op = -1;
+    if (g_exprLexer.tokenIsText || g_exprLexer.token != "=") op = -1;
   }
   if (op < 0) reportScriptError(kBadAssignOperator);
   return op;
@@ -224,7 +226,7 @@ class PlainAssignment {
     return c == '.' || c == '@' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
   }
   // Bytes that would carry a word on past a plain name (a double-byte pair, a quote).
-  static bool continuesWord(unsigned char c) { return isScriptLeadByte(c) || c == '"' || c == '\''; }
+  static bool continuesWord(unsigned char c) { return isLeadByte(c) || c == '"' || c == '\''; }
 
   void skipBlanks() {
     while (p_ < end_ && (*p_ == ' ' || *p_ == '\t')) ++p_;
@@ -308,7 +310,7 @@ void runAssignment(const char* text, size_t length) {
   loadExpressionText(text, length);
   nextToken();
   Target t;
-  const char sigil = g_exprTokenIsText || g_exprToken.size() != 1 ? 0 : g_exprToken[0];
+  const char sigil = g_exprLexer.tokenIsText || g_exprLexer.token.size() != 1 ? 0 : g_exprLexer.token[0];
   nextToken();
   bool resolved;
   if (sigil == '$') {
@@ -324,8 +326,11 @@ void runAssignment(const char* text, size_t length) {
   } else if (sigil == '*') {
     resolved = resolveElement(t);
   } else {
+    // Not a variable: the rest is still parsed (a bad operator or an empty expression is
+    // reported too), and nothing is assigned (t.kind stays kNone).
     reportScriptError(kNotAssignable);
-    return;
+    resolved = true;
+    nextToken();
   }
   if (!resolved) {
     // No storage to assign to (an undeclared name, an indirection that leads nowhere).

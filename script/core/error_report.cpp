@@ -22,6 +22,9 @@
 
 namespace {
 
+constexpr size_t kShownFrames = 20;  // at each end of a deep gosub stack
+constexpr char kFramesLeftOut[] = " calls left out";
+
 std::string scriptDisplayName(uint64_t key) {
   auto it = g_scriptNames.find(key);
   return it != g_scriptNames.end() ? it->second : ulltos32(key);
@@ -84,9 +87,19 @@ std::string formatScriptLocation(const std::string& message) {
     text += message;
     text += "\r\n";
     // Open gosub frames, oldest first: the script each returns to and its resume line.
+    // A deep stack (runaway recursion) shows its first and last frames and the count
+    // between them, so one report stays a few kilobytes.
     size_t frames = g_callDepth > 0 ? static_cast<size_t>(g_callDepth) : 0;
     frames = std::min({frames, g_gosubStack.size(), g_gosubKeyStack.size()});
     for (size_t i = 0; i < frames; ++i) {
+      if (frames > 2 * kShownFrames && i == kShownFrames) {
+        text += "... ";
+        text += std::to_string(frames - 2 * kShownFrames);
+        text += kFramesLeftOut;
+        text += "\r\n";
+        i = frames - kShownFrames - 1;
+        continue;
+      }
       text += scriptDisplayName(g_gosubKeyStack[i]);
       text += '[';
       text += std::to_string(static_cast<int64_t>(g_gosubStack[i].resumeLine) + 1);
@@ -130,13 +143,21 @@ void errord(std::string message, int fatal) {
   }
 }
 
-void reportScriptError(const std::string& message) {
+namespace {
+
+std::string scriptErrorText(const std::string& message) {
   std::string text = levelName();
   text += '[';
   text += std::to_string(g_currentLine);
   text += "] ";
-  text += g_exprSource;
+  text += g_exprLexer.source;
   text += kReferenceMark;
   text += message;
-  reportError(text);
+  return text;
 }
+
+}  // namespace
+
+void reportScriptError(const std::string& message) { reportError(scriptErrorText(message)); }
+
+void noteScriptError(const std::string& message) { errord(scriptErrorText(message), 0); }

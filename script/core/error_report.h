@@ -13,3 +13,5 @@ void errord(std::string message, int fatal);
 std::string formatScriptLocation(const std::string& message);
 // Fatal report of a syntax error in an assignment or expression.
 void reportScriptError(const std::string& message);
+// The same text as a plain report on the console (reads of undeclared variables).
+void noteScriptError(const std::string& message);

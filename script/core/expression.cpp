@@ -7,21 +7,40 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "runtime/convert.h"
 #include "script/core/error_report.h"
 #include "script/core/script_cp932.h"
 #include "script/host/script_host_messages.h"
 #include "script/core/variables.h"
+#include "runtime/dbcs.h"
 
-std::string g_exprSource;
-const char* g_exprText = "";
-const char* g_exprTextEnd = "";
-int g_exprLength = 0;
-std::string g_exprToken;
-int g_exprTokenIsNumber = 0;
-double g_exprTokenNumber = 0;
-int g_exprTokenIsText = 0;
+ExprLexer g_exprLexer;
+
+namespace {
+
+// A scan pointer as an offset into the loaded text (kOutside before any text is loaded),
+// so that a saved state survives the copy of its text.
+constexpr size_t kOutside = static_cast<size_t>(-1);
+size_t offsetInSource(const char* p) {
+  const char* base = g_exprLexer.source.data();
+  std::less<const char*> before;
+  if (before(p, base) || before(base + g_exprLexer.source.size(), p)) return kOutside;
+  return static_cast<size_t>(p - base);
+}
+const char* pointerInSource(size_t offset) { return offset == kOutside ? "" : g_exprLexer.source.data() + offset; }
+
+}  // namespace
+
+ExprLexerGuard::ExprLexerGuard()
+    : saved_(g_exprLexer), textAt_(offsetInSource(g_exprLexer.text)), endAt_(offsetInSource(g_exprLexer.textEnd)) {}
+
+ExprLexerGuard::~ExprLexerGuard() {
+  g_exprLexer = std::move(saved_);
+  g_exprLexer.text = pointerInSource(textAt_);
+  g_exprLexer.textEnd = pointerInSource(endAt_);
+}
 
 namespace {
 
@@ -34,20 +53,19 @@ int g_exprDepth = 0;
 bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isHexDigit(unsigned char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-bool isLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 bool isWordStart(unsigned char c) {
-  return c == '.' || c == '@' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') || isLead(c);
+  return c == '.' || c == '@' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') || isLeadByte(c);
 }
 bool isWordByte(unsigned char c) { return isWordStart(c) || isDigit(c) || c == '"' || c == '\''; }
 
 // True when the current token is the one-byte operator `c` (a quoted "c" is a text).
-bool isOp(char c) { return !g_exprTokenIsText && g_exprToken.size() == 1 && g_exprToken[0] == c; }
+bool isOp(char c) { return !g_exprLexer.tokenIsText && g_exprLexer.token.size() == 1 && g_exprLexer.token[0] == c; }
 
 // Abandons the rest of the text: every level stops at the empty token.
 void stopScan() {
-  g_exprText = g_exprTextEnd;
-  g_exprToken.clear();
-  g_exprTokenIsNumber = g_exprTokenIsText = 0;
+  g_exprLexer.text = g_exprLexer.textEnd;
+  g_exprLexer.token.clear();
+  g_exprLexer.tokenIsNumber = g_exprLexer.tokenIsText = 0;
 }
 
 void setNumber(ScriptArgCell& cell, double value) {
@@ -64,9 +82,15 @@ void setString(ScriptArgCell& cell, const char* text, size_t length) {
 
 double logicalNot(double value) { return value == 0 ? 1 : 0; }
 
-// An undeclared or unresolvable reference reads as 0 or the empty string, reported once
-// with the statement's text.
-void reportBadReference() { reportScriptError(kBadVariable); }
+// An undeclared or unresolvable reference reads as 0 or the empty string. The evaluator
+// never stops a script: the read is noted on the console, once per statement, so a loop
+// over a missing variable raises no box.
+bool g_badReferenceNoted = false;
+void reportBadReference() {
+  if (g_badReferenceNoted) return;
+  g_badReferenceNoted = true;
+  noteScriptError(kBadVariable);
+}
 
 void readIntReference(ScriptArgCell& out) {
   const int32_t* value = intVariableRef();
@@ -125,15 +149,15 @@ void parenthesised(ScriptArgCell& out) {
 }
 
 void unaryOperand(ScriptArgCell& out) {
-  if (g_exprTokenIsText) {
-    setString(out, g_exprToken.data(), g_exprToken.size());
+  if (g_exprLexer.tokenIsText) {
+    setString(out, g_exprLexer.token.data(), g_exprLexer.token.size());
     nextToken();
     return;
   }
   char prefixes[kMaxPrefixes];
   int count = 0;
   while (isOp('+') || isOp('-') || isOp('!')) {
-    char c = g_exprToken[0];
+    char c = g_exprLexer.token[0];
     if (c != '!' && count > 0 && prefixes[count - 1] == c) --count;  // "- -" cancels
     else if (count < kMaxPrefixes) prefixes[count++] = c;
     nextToken();
@@ -145,8 +169,8 @@ void unaryOperand(ScriptArgCell& out) {
     nextToken();
     readIntReference(out);
   } else {
-    if (g_exprTokenIsNumber) setNumber(out, g_exprTokenNumber);
-    else setString(out, g_exprToken.data(), g_exprToken.size());
+    if (g_exprLexer.tokenIsNumber) setNumber(out, g_exprLexer.tokenNumber);
+    else setString(out, g_exprLexer.token.data(), g_exprLexer.token.size());
     nextToken();
   }
   for (int k = 0; k < count; ++k) {
@@ -160,9 +184,9 @@ void toStringPrimary(ScriptArgCell& out) {
   parenthesised(out);
   if (out.type == 1) return;
   int32_t value = truncateToInt32(out.number);
-  if (g_exprTokenIsNumber) {
+  if (g_exprLexer.tokenIsNumber) {
     char buffer[32];
-    int width = isDigit(g_exprToken[0]) ? g_exprToken[0] - '0' : 0;
+    int width = isDigit(g_exprLexer.token[0]) ? g_exprLexer.token[0] - '0' : 0;
     int length = snprintf(buffer, sizeof buffer, "%0*d", width, value);
     out.text.assign(buffer, length > 0 ? static_cast<size_t>(length) : 0);
     nextToken();
@@ -183,8 +207,8 @@ void toNumberPrimary(ScriptArgCell& out) {
 }
 
 void primary(ScriptArgCell& out) {
-  if (g_exprTokenIsText) {
-    setString(out, g_exprToken.data(), g_exprToken.size());
+  if (g_exprLexer.tokenIsText) {
+    setString(out, g_exprLexer.token.data(), g_exprLexer.token.size());
     nextToken();
     return;
   }
@@ -217,8 +241,8 @@ void primary(ScriptArgCell& out) {
       // Element read: *(string)w or *$ref w.
       primary(out);
       int32_t value = out.text.empty() ? 0 : static_cast<unsigned char>(out.text[0]);
-      if (g_exprTokenIsNumber) {
-        value = readElement(out.text, g_exprToken[0] - '0');
+      if (g_exprLexer.tokenIsNumber) {
+        value = readElement(out.text, g_exprLexer.token[0] - '0');
         nextToken();
       }
       setNumber(out, value);
@@ -229,7 +253,7 @@ void primary(ScriptArgCell& out) {
     out.number = 0;
     out.type = 1;
     while (!exprAtEnd()) {
-      out.text += g_exprToken;
+      out.text += g_exprLexer.token;
       nextToken();
     }
     return;
@@ -290,7 +314,7 @@ void level2(ScriptArgCell& a) {
   for (;;) {
     CompareOp op;
     if (isOp('<') || isOp('>')) {
-      bool less = g_exprToken[0] == '<';
+      bool less = g_exprLexer.token[0] == '<';
       nextToken();
       if (isOp('=')) {
         op = less ? kLessEqual : kGreaterEqual;
@@ -303,7 +327,7 @@ void level2(ScriptArgCell& a) {
       }
     } else if (isOp('=') || isOp('!')) {
       // Known by the first character; the token after it is skipped unexamined.
-      op = g_exprToken[0] == '=' ? kEqual : kNotEqual;
+      op = g_exprLexer.token[0] == '=' ? kEqual : kNotEqual;
       nextToken();
       nextToken();
     } else {
@@ -348,7 +372,7 @@ void level1(ScriptArgCell& a) {
   for (;;) {
     char op;
     if (isOp('&') || isOp('|')) {
-      op = g_exprToken[0];
+      op = g_exprLexer.token[0];
       nextToken();
       if (isOp(op)) {
         op = op == '&' ? 'A' : 'O';  // "&&", "||"
@@ -376,26 +400,26 @@ void level1(ScriptArgCell& a) {
 }  // namespace
 
 void loadExpressionText(const char* text, size_t length) {
-  if (g_exprToken.capacity() < 256) g_exprToken.reserve(256);
-  g_exprSource.assign(text, length);
-  g_exprText = g_exprSource.data();
-  g_exprTextEnd = g_exprText + g_exprSource.size();
-  g_exprLength = static_cast<int>(length);
-  g_exprToken.clear();
-  g_exprTokenIsNumber = g_exprTokenIsText = 0;
-  g_exprTokenNumber = 0;
+  if (g_exprLexer.token.capacity() < 256) g_exprLexer.token.reserve(256);
+  g_exprLexer.source.assign(text, length);
+  g_exprLexer.text = g_exprLexer.source.data();
+  g_exprLexer.textEnd = g_exprLexer.text + g_exprLexer.source.size();
+  g_exprLexer.length = static_cast<int>(length);
+  g_exprLexer.token.clear();
+  g_exprLexer.tokenIsNumber = g_exprLexer.tokenIsText = 0;
+  g_exprLexer.tokenNumber = 0;
 }
 
 const char* nextToken() {
-  g_exprTokenIsNumber = 0;
-  g_exprTokenIsText = 0;
-  const char* p = g_exprText;
-  const char* end = g_exprTextEnd;
+  g_exprLexer.tokenIsNumber = 0;
+  g_exprLexer.tokenIsText = 0;
+  const char* p = g_exprLexer.text;
+  const char* end = g_exprLexer.textEnd;
   while (p < end && isBlank(*p)) ++p;
   if (p == end) {
-    g_exprText = p;
-    g_exprToken.clear();
-    return g_exprToken.c_str();
+    g_exprLexer.text = p;
+    g_exprLexer.token.clear();
+    return g_exprLexer.token.c_str();
   }
   unsigned char c = *p;
   if (isDigit(c)) {
@@ -403,11 +427,11 @@ const char* nextToken() {
       // Hexadecimal: the byte after the "x", whatever it is, then hexadecimal digits.
       const char* start = p + 2;
       const char* q = start;
-      if (q < end) q += isLead(*q) && q + 1 < end ? 2 : 1;
+      if (q < end) q += isLeadByte(*q) && q + 1 < end ? 2 : 1;
       while (q < end && isHexDigit(*q)) ++q;
-      g_exprToken.assign(start, q - start);
-      g_exprTokenNumber = static_cast<double>(atoi16(g_exprToken.c_str()));
-      g_exprText = q;
+      g_exprLexer.token.assign(start, q - start);
+      g_exprLexer.tokenNumber = static_cast<double>(atoi16(g_exprLexer.token.c_str()));
+      g_exprLexer.text = q;
     } else {
       const char* q = p;
       bool whole = true;
@@ -416,30 +440,30 @@ const char* nextToken() {
         if (*q == '.') whole = false;
         else value = value * 10 + static_cast<uint32_t>(*q - '0');
       }
-      g_exprToken.assign(p, q - p);
+      g_exprLexer.token.assign(p, q - p);
       // A whole number is atod10's result without its division by one.
-      g_exprTokenNumber = whole ? static_cast<double>(static_cast<int32_t>(value)) : atod10(g_exprToken.c_str());
-      g_exprText = q;
+      g_exprLexer.tokenNumber = whole ? static_cast<double>(static_cast<int32_t>(value)) : atod10(g_exprLexer.token.c_str());
+      g_exprLexer.text = q;
     }
-    g_exprTokenIsNumber = 1;
+    g_exprLexer.tokenIsNumber = 1;
   } else if (isWordStart(c)) {
     const char* q = p;
-    while (q < end && isWordByte(*q)) q += isLead(*q) && q + 1 < end ? 2 : 1;
-    g_exprToken.assign(p, q - p);
-    g_exprText = q;
-    g_exprTokenIsText = 1;
+    while (q < end && isWordByte(*q)) q += isLeadByte(*q) && q + 1 < end ? 2 : 1;
+    g_exprLexer.token.assign(p, q - p);
+    g_exprLexer.text = q;
+    g_exprLexer.tokenIsText = 1;
   } else if (c == '"' || c == '\'') {
     const char* q = p + 1;
-    while (q < end && static_cast<unsigned char>(*q) != c) q += isLead(*q) && q + 1 < end ? 2 : 1;
-    g_exprToken.assign(p + 1, q - (p + 1));
-    g_exprText = q < end ? q + 1 : q;  // an unclosed quote runs to the end
-    g_exprTokenIsText = 1;
+    while (q < end && static_cast<unsigned char>(*q) != c) q += isLeadByte(*q) && q + 1 < end ? 2 : 1;
+    g_exprLexer.token.assign(p + 1, q - (p + 1));
+    g_exprLexer.text = q < end ? q + 1 : q;  // an unclosed quote runs to the end
+    g_exprLexer.tokenIsText = 1;
   } else {
-    g_exprToken.clear();
-    g_exprToken.push_back(*p);
-    g_exprText = p + 1;
+    g_exprLexer.token.clear();
+    g_exprLexer.token.push_back(*p);
+    g_exprLexer.text = p + 1;
   }
-  return g_exprToken.c_str();
+  return g_exprLexer.token.c_str();
 }
 
 void evaluateRestOfText(ScriptArgCell& out) {
@@ -464,3 +488,5 @@ ScriptArgCell evaluateExpression(const char* text, size_t length) {
   evaluateExpressionInto(cell, text, length);
   return cell;
 }
+
+void resetReferenceNotes() { g_badReferenceNoted = false; }

@@ -7,31 +7,51 @@
 
 #include "script/host/script_host.h"
 
-// Lexer state. One instance: an evaluation is not re-entrant.
-extern std::string g_exprSource;     // the whole text last loaded (shown by error reports)
-extern const char* g_exprText;       // the rest still to scan (inside g_exprSource)
-extern const char* g_exprTextEnd;    // end of the loaded text
-extern int g_exprLength;             // length of the text loaded
-extern std::string g_exprToken;      // current token's text (quotes removed)
-extern int g_exprTokenIsNumber;      // non-zero when the current token is a number
-extern double g_exprTokenNumber;     // the number token's value
-extern int g_exprTokenIsText;        // 1 when the current token is a word or a quoted text
+// Lexer state. One instance: an evaluation that starts another one inside it (an
+// assignment's element offset) keeps its own with an ExprLexerGuard.
+struct ExprLexer {
+  std::string source;        // the whole text last loaded (shown by error reports)
+  const char* text = "";     // the rest still to scan (inside source)
+  const char* textEnd = "";  // end of the loaded text
+  int length = 0;            // length of the text loaded
+  std::string token;         // current token's text (quotes removed)
+  int tokenIsNumber = 0;     // non-zero when the current token is a number
+  double tokenNumber = 0;    // the number token's value
+  int tokenIsText = 0;       // 1 when the current token is a word or a quoted text
+};
+extern ExprLexer g_exprLexer;
 
-// Records `text` in g_exprSource and makes it the text to scan; no token is read yet.
+// Saves the lexer state and puts it back (its scan position included) when it leaves
+// scope.
+class ExprLexerGuard {
+ public:
+  ExprLexerGuard();
+  ~ExprLexerGuard();
+  ExprLexerGuard(const ExprLexerGuard&) = delete;
+  ExprLexerGuard& operator=(const ExprLexerGuard&) = delete;
+
+ private:
+  ExprLexer saved_;
+  size_t textAt_, endAt_;
+};
+
+// Records `text` in g_exprLexer.source and makes it the text to scan; no token is read yet.
 // Any length is accepted.
 void loadExpressionText(const char* text, size_t length);
-// Reads the next token into g_exprToken and sets the flags; returns the token text
+// Reads the next token into g_exprLexer.token and sets the flags; returns the token text
 // (empty at the end of the text).
 const char* nextToken();
 // True when the current token is the end of the text (empty, and neither a quoted ''
 // text nor the number of a bare "0x").
-inline bool exprAtEnd() { return g_exprToken.empty() && !g_exprTokenIsText && !g_exprTokenIsNumber; }
+inline bool exprAtEnd() { return g_exprLexer.token.empty() && !g_exprLexer.tokenIsText && !g_exprLexer.tokenIsNumber; }
 
 // Evaluates the text after the current token of the loaded text, as evaluateExpression
-// would, keeping g_exprSource (an assignment evaluates its right side this way, so that
+// would, keeping g_exprLexer.source (an assignment evaluates its right side this way, so that
 // error reports show the whole statement).
 void evaluateRestOfText(ScriptArgCell& out);
 // Evaluates one expression text.
 ScriptArgCell evaluateExpression(const char* text, size_t length);
 // The same into an existing cell (reuses its text's storage).
 void evaluateExpressionInto(ScriptArgCell& out, const char* text, size_t length);
+// Starts a statement: its first read of an undeclared variable is noted again.
+void resetReferenceNotes();

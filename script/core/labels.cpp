@@ -5,6 +5,7 @@
 #include "runtime/crc.h"
 #include "script/core/error_report.h"
 #include "script/core/script_cp932.h"
+#include "runtime/dbcs.h"
 
 LabelMap g_labelMap;
 ScriptNameMap g_scriptNames;
@@ -43,7 +44,7 @@ int scanLabels(uint64_t key, const std::vector<ScriptLine>& lines, LabelMap& lab
       size_t i = 1;
       while (i < first.size()) {
         const unsigned char c = static_cast<unsigned char>(first[i]);
-        if (isScriptLeadByte(c)) {
+        if (isLeadByte(c)) {
           i += 2;
         } else if (isNameByte(c)) {
           ++i;

@@ -11,11 +11,13 @@
 #include "script/host/command_table.h"
 #include "script/core/control_flow.h"
 #include "script/core/error_report.h"
+#include "script/core/expression.h"
 #include "script/core/flow_messages.h"
 #include "script/host/function_binding.h"
 #include "script/core/script_cp932.h"
 #include "script/core/script_loader.h"
 #include "script/core/subroutines.h"
+#include "runtime/dbcs.h"
 
 std::vector<ScriptLine> g_scriptLevels[3];
 uint64_t g_currentScriptKey;
@@ -97,6 +99,7 @@ bool sameName(const CachedCommand& c, const std::string& name) {
 // The statement at g_tokenIndex of the current line, by name hash: a command, a user
 // routine declared with defsub, a bound Lua / Squirrel function.
 void dispatchStatement(CommandCache& cache, const std::string& name, const std::string& argument) {
+  resetReferenceNotes();
   const int length = static_cast<int>(argument.size());
   const bool cacheable = !name.empty() && name.size() <= kCachedNameMax;
   if (cacheable) {
@@ -237,12 +240,12 @@ int runInlineCommand(const char* text, int& position, int end) {
     return 1;
   }
   const int argumentStart = p;
-  while (p < end && text[p] != ']') p += isScriptLeadByte(static_cast<unsigned char>(text[p])) ? 2 : 1;
+  while (p < end && text[p] != ']') p += isLeadByte(static_cast<unsigned char>(text[p])) ? 2 : 1;
   if (p > end) p = end;
   // Longer argument texts are cut at the limit, never inside a double-byte character.
   size_t length = 0;
   for (int q = argumentStart; q < p;) {
-    int step = isScriptLeadByte(static_cast<unsigned char>(text[q])) ? 2 : 1;
+    int step = isLeadByte(static_cast<unsigned char>(text[q])) ? 2 : 1;
     if (q + step > p) step = p - q;
     if (length + step > kInlineArgumentMax) break;
     length += step;

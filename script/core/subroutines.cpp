@@ -18,6 +18,8 @@
 #include "script/host/script_host_messages.h"
 #include "script/core/tokenizer.h"
 #include "script/core/variables.h"
+#include "runtime/dbcs.h"
+#include "runtime/trim.h"
 
 std::vector<GosubFrame> g_gosubStack;
 std::vector<uint64_t> g_gosubKeyStack;
@@ -54,23 +56,6 @@ std::string trimmedName(const char* text, int length) {
 bool startsVerbatim(unsigned char c) {
   return c == '-' || c == '.' || (c >= '0' && c <= '9') || c == '@' || (c >= 'A' && c <= 'Z') || c == '_' ||
          (c >= 'a' && c <= 'z');
-}
-
-// Index of the first "=" outside double-byte characters, or npos.
-size_t findEquals(const std::string& text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (isScriptLeadByte(c)) ++i;
-    else if (c == '=') return i;
-  }
-  return std::string::npos;
-}
-
-std::string trimmed(const std::string& text) {
-  size_t b = 0, e = text.size();
-  while (b < e && isScriptBlank(static_cast<unsigned char>(text[b]))) ++b;
-  while (e > b && isScriptBlank(static_cast<unsigned char>(text[e - 1]))) --e;
-  return text.substr(b, e - b);
 }
 
 }  // namespace
@@ -200,7 +185,7 @@ int callUserFunction(uint32_t nameHash, const char* text, int length) {
   int kept = 0;
   const int limit = static_cast<int>(sizeof g_callArgs) - 1;
   while (kept < length) {
-    const int step = isScriptLeadByte(static_cast<unsigned char>(text[kept])) && kept + 1 < length ? 2 : 1;
+    const int step = isLeadByte(static_cast<unsigned char>(text[kept])) && kept + 1 < length ? 2 : 1;
     if (kept + step > limit) break;
     kept += step;
   }
@@ -222,7 +207,7 @@ void assignParams(int first, const char* specs, int specLength, const char* valu
     const std::string& spec = specPieces[first + k];
     const std::string* piece = k < valuePieces.size() ? &valuePieces[k] : nullptr;
     const size_t eq = findEquals(spec);
-    const std::string ref = trimmed(spec.substr(0, eq));
+    const std::string ref(trimmed(std::string_view(spec).substr(0, eq), kScriptBlanks));
     const bool hasDefault = eq != std::string::npos;
     const std::string fallback = hasDefault ? spec.substr(eq + 1) : std::string();
     // The piece's value into `value`; when it has none, the default's. False when there is
@@ -265,8 +250,9 @@ void handleGetParam(const char* text, int length) {
 
 void handleLabelExist(const char* text, int length) {
   setCommandName("labelExist");
+  // The result variable and the label; pieces after those two are not read.
   const std::vector<std::string> pieces = splitQuoted(text, length > 0 ? static_cast<size_t>(length) : 0, ',');
-  if (pieces.size() != 2) {
+  if (pieces.size() < 2) {
     errorc(kErrorArgumentCount, 1);
     return;
   }

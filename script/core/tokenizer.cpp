@@ -9,6 +9,7 @@
 #include "runtime/keyvalue.h"
 #include "script/host/function_binding.h"
 #include "script/core/line_loop.h"
+#include "runtime/dbcs.h"
 
 int splitScriptLines(const char* text, int length, ScriptLineCallback callback, void* context) {
   int start = 0;
@@ -16,7 +17,7 @@ int splitScriptLines(const char* text, int length, ScriptLineCallback callback, 
   int i = 0;
   while (i < length) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (isScriptLeadByte(c)) {
+    if (isLeadByte(c)) {
       i += 2;
       continue;
     }
@@ -41,7 +42,7 @@ int conditionLength(const char* p, int length) {
   bool open = false;
   while (i < length) {
     unsigned char c = static_cast<unsigned char>(p[i]);
-    if (isScriptLeadByte(c)) {
+    if (isLeadByte(c)) {
       i += 2;
       continue;
     }

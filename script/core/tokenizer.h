@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "runtime/dbcs.h"
 
 // One tokenized line. A statement line (first byte an ASCII letter) holds
 // name, argument, name, argument, ...; any other line is one string, the whole line.
@@ -38,4 +39,3 @@ inline bool isNameByte(unsigned char c) {
          (c >= 'a' && c <= 'z');
 }
 inline bool isScriptBlank(unsigned char c) { return c == '\t' || c == ' '; }
-inline bool isScriptLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }

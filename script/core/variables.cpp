@@ -34,8 +34,8 @@ bool registerNumber(int32_t number) { return number >= 0 && number < kRegisterCo
 // The base of a chain: a register number or a name, resolved for `kind`.
 Storage resolveBase(RefKind kind) {
   Storage s;
-  if (g_exprTokenIsText) {
-    std::string_view name = g_exprToken;
+  if (g_exprLexer.tokenIsText) {
+    std::string_view name = g_exprLexer.token;
     if (kind == kIntRef) {
       auto it = g_intVariables.find(name);
       if (it != g_intVariables.end()) s.integer = &it->second;
@@ -45,8 +45,8 @@ Storage resolveBase(RefKind kind) {
     }
     return s;
   }
-  if (g_exprToken.empty() || g_exprToken[0] < '0' || g_exprToken[0] > '9') return s;
-  int32_t number = atoi10(g_exprToken.c_str());
+  if (g_exprLexer.token.empty() || g_exprLexer.token[0] < '0' || g_exprLexer.token[0] > '9') return s;
+  int32_t number = atoi10(g_exprLexer.token.c_str());
   if (!registerNumber(number)) return s;
   if (kind == kIntRef) s.integer = &g_intRegisters[number];
   else s.string = &g_stringRegisters[number];
@@ -58,14 +58,14 @@ Storage resolveChain(RefKind kind) {
   int depth = 0;
   kinds[0] = kind;
   // Each sigil makes the next part of the chain a reference of its kind.
-  while (!g_exprTokenIsText && g_exprToken.size() == 1 && (g_exprToken[0] == '%' || g_exprToken[0] == '$')) {
+  while (!g_exprLexer.tokenIsText && g_exprLexer.token.size() == 1 && (g_exprLexer.token[0] == '%' || g_exprLexer.token[0] == '$')) {
     if (depth + 1 >= kMaxChain) {
       // Too long to be meant: step over the rest of it and resolve nothing.
-      while (!g_exprTokenIsText && g_exprToken.size() == 1 && (g_exprToken[0] == '%' || g_exprToken[0] == '$'))
+      while (!g_exprLexer.tokenIsText && g_exprLexer.token.size() == 1 && (g_exprLexer.token[0] == '%' || g_exprLexer.token[0] == '$'))
         nextToken();
       return {};
     }
-    kinds[++depth] = g_exprToken[0] == '%' ? kIntRef : kStringRef;
+    kinds[++depth] = g_exprLexer.token[0] == '%' ? kIntRef : kStringRef;
     nextToken();
   }
   Storage s = resolveBase(kinds[depth]);
@@ -96,7 +96,7 @@ Storage resolveChain(RefKind kind) {
 bool loadReference(const char* text, size_t length, char sigil) {
   loadExpressionText(text, length);
   nextToken();
-  if (g_exprTokenIsText || g_exprToken.size() != 1 || g_exprToken[0] != sigil) return false;
+  if (g_exprLexer.tokenIsText || g_exprLexer.token.size() != 1 || g_exprLexer.token[0] != sigil) return false;
   nextToken();
   return true;
 }

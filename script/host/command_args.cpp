@@ -12,6 +12,11 @@ std::string argBytes(void* vm, int i) {
   return bytes ? std::string(bytes, length) : std::string();
 }
 
+std::string argString(void* vm, int i) {
+  const char* text = g_scriptHost.getArgString(vm, i);
+  return text ? std::string(text) : std::string();
+}
+
 std::string argText(void* vm, int i) {
   const int type = g_scriptHost.getArgType(vm, i);
   if (type != g_scriptHost.stringTypeId && (type == g_scriptHost.intTypeId || type == g_scriptHost.floatTypeId))

@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include "script/lua/lua_pattern.h"
+#include "runtime/dbcs.h"
 
 namespace {
 
@@ -124,14 +125,14 @@ void addQuoted(lua_State* L, luaL_Buffer* b, int arg) {
   luaL_addchar(b, '"');
   for (size_t i = 0; i < l; ++i) {
     unsigned char c = uc(s[i]);
-    if (isLuaLeadByte(c) && i + 1 < l) {
+    if (isLeadByte(c) && i + 1 < l) {
       luaL_addchar(b, s[i]);
       luaL_addchar(b, s[i + 1]);
       ++i;
     } else if (c == '"' || c == '\\' || c == '\n') {
       luaL_addchar(b, '\\');
       luaL_addchar(b, s[i]);
-    } else if (c == '\0' || iscntrl(c) || isLuaLeadByte(c)) {
+    } else if (c == '\0' || iscntrl(c) || isLeadByte(c)) {
       char buff[10];
       if (i + 1 < l && isdigit(uc(s[i + 1])))
         snprintf(buff, sizeof buff, "\\%03d", c);

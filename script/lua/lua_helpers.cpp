@@ -12,7 +12,8 @@ namespace {
 
 // Helpers that are not commands of the own script: their bodies are here, or handed
 // over at start-up by the subsystem that defines them (provideScriptHelperBody). The
-// rest are found among the built-in commands by name.
+// others are the built-in commands that have Lua and Squirrel entries (not
+// ownScriptOnly), which come first, in the built-in list's order.
 struct OwnHelper {
   const char* name;
   CommandBody body;
@@ -37,47 +38,17 @@ OwnHelper kHelpersOnly[] = {
     {"SetRenderTarget2", nullptr, 0, 1},
 };
 
-const char* const kHelperNames[] = {
-    "console",          "print",           "error",          "confirm",          "inform",
-    "end",              "itos16",          "stoi16",         "count",            "countU",
-    "regexp_create",    "regexp_count",    "regexp_replace", "regexp_trans",     "getParentFolderName",
-    "getBaseName",      "getExtensionName", "getFileName",   "loadFile",         "saveFile",
-    "existFile",        "copyFile",        "moveFile",       "deleteFile",       "getLocalTime",
-    "getLocalTime2",    "getWeek",         "loadLibrary",    "freeLibrary",      "match",
-    "split",            "splitU",          "regexp_match",   "regexp_split",     "getFileList",
-    "getFolderList",    "newScriptInteger", "newScriptString", "setScriptInteger", "setScriptString",
-    "getScriptInteger", "getScriptString", "variableExist",  "variableErase",    "execLua",
-    "execSqu",          "SetRenderTarget2",
-};
-constexpr size_t kHelperCount = std::size(kHelperNames);
-static_assert(kHelperCount == 47);
-
-ScriptHelperFunction g_helpers[kHelperCount];
-bool g_helpersResolved = false;
-
-const OwnHelper* findOwn(const char* name) {
-  for (const OwnHelper& h : kHelpersOnly)
-    if (std::strcmp(h.name, name) == 0) return &h;
-  return nullptr;
-}
+constexpr size_t kHelperCapacity = 64;
+ScriptHelperFunction g_helpers[kHelperCapacity];
+size_t g_helperCount = 0;
 
 void resolveHelpers() {
-  for (size_t i = 0; i < kHelperCount; ++i) {
-    const char* name = kHelperNames[i];
-    ScriptHelperFunction& out = g_helpers[i];
-    out = ScriptHelperFunction{name, nullptr, 0, 1};
-    if (const OwnHelper* h = findOwn(name)) {
-      out = ScriptHelperFunction{name, h->body, h->luaResults, h->squirrelResults};
-      continue;
-    }
-    for (const CommandEntry& e : builtinCommands()) {
-      if (e.body && std::strcmp(e.name, name) == 0) {
-        out = ScriptHelperFunction{name, e.body, e.luaResults, e.squirrelResults};
-        break;
-      }
-    }
-  }
-  g_helpersResolved = true;
+  size_t n = 0;
+  for (const CommandEntry& e : builtinCommands())
+    if (!e.ownScriptOnly && n < kHelperCapacity) g_helpers[n++] = ScriptHelperFunction{e.name, e.body, e.luaResults, e.squirrelResults};
+  for (const OwnHelper& h : kHelpersOnly)
+    if (n < kHelperCapacity) g_helpers[n++] = ScriptHelperFunction{h.name, h.body, h.luaResults, h.squirrelResults};
+  g_helperCount = n;
 }
 
 }  // namespace
@@ -86,13 +57,13 @@ bool provideScriptHelperBody(const char* name, CommandBody body) {
   for (OwnHelper& h : kHelpersOnly)
     if (std::strcmp(h.name, name) == 0 && !h.body) {
       h.body = body;
-      g_helpersResolved = false;
+      g_helperCount = 0;  // resolved again on the next use
       return true;
     }
   return false;
 }
 
 std::span<const ScriptHelperFunction> scriptHelperFunctions() {
-  if (!g_helpersResolved) resolveHelpers();
-  return {g_helpers, kHelperCount};
+  if (!g_helperCount) resolveHelpers();
+  return {g_helpers, g_helperCount};
 }

@@ -14,8 +14,9 @@ struct ScriptHelperFunction {
   int8_t squirrelResults;  // values the Squirrel entry returns
 };
 
-// The 47 helpers in registration order. Those that are built-in commands take the body
-// and result counts of their registration line.
+// The 47 helpers in registration order: the built-in commands that are not ownScriptOnly
+// (with the body and result counts of their registration line), then the helpers that
+// exist for Lua and Squirrel only.
 std::span<const ScriptHelperFunction> scriptHelperFunctions();
 // The body of a helper that a subsystem above the script hosts defines (SetRenderTarget2
 // in graphics), handed over at start-up before the first Lua state or Squirrel VM is

@@ -3,14 +3,14 @@
 // character is one character of the subject and one item of the pattern.
 #pragma once
 #include <cstddef>
+#include "runtime/dbcs.h"
 
 struct lua_State;
 
-inline bool isLuaLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 inline bool isLuaTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 // Bytes (1 or 2) of the character at s in a string ending at end (s < end).
 inline size_t luaCharLength(const char* s, const char* end) {
-  return s + 1 < end && isLuaLeadByte(static_cast<unsigned char>(s[0])) &&
+  return s + 1 < end && isLeadByte(static_cast<unsigned char>(s[0])) &&
                  isLuaTrailByte(static_cast<unsigned char>(s[1]))
              ? 2
              : 1;

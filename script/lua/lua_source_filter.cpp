@@ -1,9 +1,9 @@
 // Rewrites the string literals of Lua source for the stock lexer (see the header).
 #include "script/lua/lua_source_filter.h"
+#include "runtime/dbcs.h"
 
 namespace {
 
-inline bool isLexerLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 inline bool isNewline(char c) { return c == '\n' || c == '\r'; }
 
 struct Scanner {
@@ -81,7 +81,7 @@ struct Scanner {
         size_t j = i + 1;
         while (j < length && text[j] == '=') ++j;
         bool closes = j < length && text[j] == ']' && static_cast<int>(j - i - 1) == level;
-        if (isLexerLead(stored)) {
+        if (isLeadByte(stored)) {
           if (closes) differs = true;
           stored = ']';
           ++i;
@@ -149,7 +149,7 @@ struct Scanner {
         pos += 1 + (n ? n : 1);
         continue;
       }
-      if (isLexerLead(c) && pos + 1 < length) {
+      if (isLeadByte(c) && pos + 1 < length) {
         char trail = text[pos + 1];
         const char* escape = nullptr;
         if (trail == '\\') escape = "\\\\";

@@ -14,68 +14,20 @@
 #include "script/host/script_host.h"
 #include "script/host/script_host_messages.h"
 #include "script/core/variables.h"
+#include "script/commands/variable_commands.h"
+#include "runtime/dbcs.h"
 
 namespace {
 
 ScriptHostTable& host() { return g_scriptHost; }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-// Declarations "name" or "name = expression", separated by commas. The text before "="
-// is an expression whose value names the variable; an existing variable keeps its value
-// unless the piece assigns one.
-void declareVariables(const char* text, size_t length, bool integer) {
-  for (const std::string& piece : splitQuoted(text, length, ',')) {
-    size_t eq = std::string::npos;
-    for (size_t i = 0; i < piece.size(); ++i) {
-      unsigned char c = static_cast<unsigned char>(piece[i]);
-      if (c >= 0x81 && c <= 0xFE) {
-        ++i;  // a double-byte character holds no "="
-        continue;
-      }
-      if (c == '=') {
-        eq = i;
-        break;
-      }
-    }
-    std::string_view namePart = trimmed(std::string_view(piece).substr(0, eq));
-    ScriptArgCell name = evaluateExpression(namePart.data(), namePart.size());
-    if (name.text.empty()) continue;
-    if (integer) {
-      int32_t* v = declareIntVariable(name.text);
-      if (eq != std::string::npos && v) {
-        std::string_view rest = trimmed(std::string_view(piece).substr(eq + 1));
-        *v = truncateToInt32(evaluateExpression(rest.data(), rest.size()).number);
-      }
-    } else {
-      std::string* v = declareStringVariable(name.text);
-      if (eq != std::string::npos && v) {
-        std::string_view rest = trimmed(std::string_view(piece).substr(eq + 1));
-        ScriptArgCell value = evaluateExpression(rest.data(), rest.size());
-        *v = value.type == 1 ? value.text : std::string();
-      }
-    }
-  }
-}
-
-// The own script's declaration command when it is registered, else the same rules here.
-void runDeclaration(void* vm, const char* command, bool integer) {
+// newScriptInteger and newScriptString run the own script's int and string on the text.
+void runDeclaration(void* vm, bool integer) {
   size_t length = 0;
   const char* text = host().getArgBytes(vm, 1, &length);
-  std::string copy(text, length);
-  for (const CommandEntry& e : builtinCommands()) {
-    if (std::strcmp(e.name, command) == 0 && e.handler) {
-      e.handler(copy.data(), static_cast<int>(copy.size()));
-      return;
-    }
-  }
-  declareVariables(copy.data(), copy.size(), integer);
+  const std::string copy(text, length);
+  if (integer) handleInt(copy.data(), static_cast<int>(copy.size()));
+  else handleString(copy.data(), static_cast<int>(copy.size()));
 }
 
 // Register x (argument 1 a number) or the named variable (argument 1 a text); null for
@@ -122,13 +74,13 @@ bool isOtherType(void* vm) {
 
 void cmd_newScriptInteger(void* vm) {
   setCommandName("newScriptInteger");
-  runDeclaration(vm, "int", true);
+  runDeclaration(vm, true);
   setCommandName("newScriptInteger");
 }
 
 void cmd_newScriptString(void* vm) {
   setCommandName("newScriptString");
-  runDeclaration(vm, "string", false);
+  runDeclaration(vm, false);
   setCommandName("newScriptString");
 }
 

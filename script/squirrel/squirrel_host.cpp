@@ -90,7 +90,7 @@ size_t fittingLength(const char* text, size_t length, size_t room) {
   if (length <= room) return length;
   size_t i = 0;
   while (i < room) {
-    size_t step = g_leadByteSet[static_cast<unsigned char>(text[i])] && i + 1 < length ? 2 : 1;
+    size_t step = dbcsCharLength(text, i, length);
     if (i + step > room) break;
     i += step;
   }

@@ -124,6 +124,9 @@ TEST(Subroutines, RunawayRecursionIsStopped) {
   EXPECT_EQ(run.out, "65537");
   const std::string log = fromCp932(run.log);
   EXPECT_TRUE(contains(log, "gosub の入れ子が深すぎます")) << log.substr(0, 500);
+  // The report names the first and last 20 frames and counts the rest.
+  EXPECT_TRUE(contains(log, " calls left out\r\n")) << log.substr(0, 2000);
+  EXPECT_LT(log.size(), 4000u) << log.substr(0, 2000);
 }
 
 }  // namespace

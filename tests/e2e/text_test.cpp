@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "runtime/dbcs.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ std::vector<std::string> fontconfigFamilies(const std::string& lang, bool fixedO
     const std::string cp = toCp932(n);
     if (cp.empty() || cp.find('\0') != std::string::npos) continue;
     const uint8_t first = uint8_t(cp[0]);
-    if (!std::isalpha(first) && !(first >= 0x81 && first <= 0xFE) && first != '@') continue;
+    if (!std::isalpha(first) && !isLeadByte(first) && first != '@') continue;
     out.push_back(cp);
   }
   std::sort(out.begin(), out.end());

@@ -23,7 +23,8 @@ TEST(TimeGame, WeekdaysAndLocalTimesUnderJst) {
                  "print '|'\n"
                  "getLocalTime %1, %2, %3, %4, %5, %6\n"
                  "print %1 >= 2024 && %2 >= 1 && %2 <= 12 && %4 <= 23\n"
-                 "getLocalTime2 0, %1, %2\n");
+                 "getLocalTime2 0, %1, %2\n"  // results without variables are dropped
+                 "print '|':print %1:print %2\n");
   ASSERT_TRUE(game.pack());
   const char* tz = std::getenv("TZ");
   const std::string oldTz = tz ? tz : "";
@@ -32,9 +33,8 @@ TEST(TimeGame, WeekdaysAndLocalTimesUnderJst) {
   if (tz) setenv("TZ", oldTz.c_str(), 1);
   else unsetenv("TZ");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "651|1970-1-1 9:0:0|2023-11-15 7:13:20|1");
-  EXPECT_NE(fromCp932(run.log).find("引数の数が不正です\r\nscript/0.txt[13] getLocalTime2"), std::string::npos)
-      << fromCp932(run.log);
+  EXPECT_EQ(run.out, "651|1970-1-1 9:0:0|2023-11-15 7:13:20|1|19701");
+  EXPECT_EQ(run.log, "");
 }
 
 }  // namespace

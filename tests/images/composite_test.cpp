@@ -10,6 +10,12 @@
 
 namespace {
 
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 struct ImageDeleter {
   void operator()(Image* p) const { freeImage(&p); }
 };
@@ -56,9 +62,13 @@ TEST_F(CompositeTest, KindsActOnEachPixel) {
   }
   Image* t = rawImage(4, 1, target);
   ImagePtr s = makeImage(4, 1, source);
-  EXPECT_EQ(compositeImage(&t, s.get(), 3, 0, 0, 0), 0);
-  EXPECT_EQ(compositeImage(&t, s.get(), 9, 0, 0, 0), 0);
+  // Kinds without an operation (3, outside 0-8, with or without growth) are reported.
+  testing::internal::CaptureStdout();
+  for (int kind : {3, 9, -1})
+    for (int grow : {0, 1}) EXPECT_EQ(compositeImage(&t, s.get(), kind, -1, 0, grow), 0) << kind;
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), repeated(std::string("-CMP: ") + kImageBadCompositeKind, 6));
   EXPECT_EQ(pixelsOf(t), target);
+  EXPECT_EQ(t->width, 4);
   testing::internal::CaptureStdout();
   EXPECT_EQ(compositeImage(&t, s.get(), 0, 4, 0, 0), 0);
   EXPECT_EQ(compositeImage(&t, s.get(), 4, 4, 0, 0), 0);

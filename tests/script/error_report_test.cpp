@@ -97,7 +97,7 @@ TEST_F(ErrorReportTest, FatalReportsGoToTheLog) {
   testing::internal::CaptureStderr();
   errorc("fatal", 1);
   errord("bare", 1);
-  g_exprSource = "1 + ";
+  g_exprLexer.source = "1 + ";
   reportScriptError("syntax");
   std::string boxes = testing::internal::GetCapturedStderr();
   EXPECT_EQ(slurp(dir_ + "Information.txt"), std::string("1") + kFullWidthColon +

@@ -285,14 +285,34 @@ TEST_F(ExpressionTest, TokensOfTheLexer) {
                   {"(", 0, 0, 0},     {"\x83\x5Cz", 0, 1, 0}, {"", 0, 0, 0}};
   for (const Token& t : expected) {
     nextToken();
-    EXPECT_EQ(g_exprToken, t.text);
-    EXPECT_EQ(!!g_exprTokenIsNumber, !!t.isNumber) << t.text;
-    EXPECT_EQ(g_exprTokenIsText, t.isText) << t.text;
+    EXPECT_EQ(g_exprLexer.token, t.text);
+    EXPECT_EQ(!!g_exprLexer.tokenIsNumber, !!t.isNumber) << t.text;
+    EXPECT_EQ(g_exprLexer.tokenIsText, t.isText) << t.text;
     if (t.isNumber) {
-      EXPECT_EQ(g_exprTokenNumber, t.number);
+      EXPECT_EQ(g_exprLexer.tokenNumber, t.number);
     }
   }
-  EXPECT_EQ(g_exprSource, text);
+  EXPECT_EQ(g_exprLexer.source, text);
+}
+
+// A nested evaluation inside a guard leaves the outer scan where it was, even when the
+// outer text was never loaded.
+TEST_F(ExpressionTest, GuardKeepsTheOuterScan) {
+  { ExprLexerGuard fresh; }  // no text loaded yet
+  const std::string statement = "abc + def";
+  loadExpressionText(statement.data(), statement.size());
+  EXPECT_STREQ(nextToken(), "abc");
+  {
+    ExprLexerGuard outer;
+    ScriptArgCell inner;
+    evaluateExpressionInto(inner, "7 * 6", 5);
+    EXPECT_EQ(inner.number, 42);
+    EXPECT_EQ(g_exprLexer.source, "7 * 6");
+  }
+  EXPECT_EQ(g_exprLexer.source, statement);
+  EXPECT_EQ(g_exprLexer.token, "abc");
+  EXPECT_STREQ(nextToken(), "+");
+  EXPECT_STREQ(nextToken(), "def");
 }
 
 TEST_F(ExpressionTest, RestOfTheLoadedText) {
@@ -302,7 +322,7 @@ TEST_F(ExpressionTest, RestOfTheLoadedText) {
   ScriptArgCell cell;
   evaluateRestOfText(cell);
   EXPECT_EQ(cell.number, 3);
-  EXPECT_EQ(g_exprSource, statement);
+  EXPECT_EQ(g_exprLexer.source, statement);
   loadExpressionText(statement.data(), statement.size());
   for (int k = 0; k < 7; ++k) nextToken();
   evaluateRestOfText(cell);

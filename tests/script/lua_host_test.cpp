@@ -11,9 +11,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "runtime/crc.h"
 #include "runtime/paths.h"
+#include "script/lua/lua_helpers.h"
 #include "script/lua/lua_messages.h"
 #include "script/script_internals.h"
 #include "script/host/script_host_messages.h"
@@ -123,6 +125,22 @@ TEST_F(LuaHostTest, HelperFunctionsAreGlobals) {
                   "setScriptString(5, getBaseName('a/b/c.txt'))\n"));
   EXPECT_EQ(g_intRegisters[29], 5);
   EXPECT_EQ(g_stringRegisters[5], "c");
+}
+
+// The helper globals in their registration order (a built-in command given Lua and
+// Squirrel entries joins the list in its place among the built-ins).
+TEST(LuaHelpers, FortySevenInRegistrationOrder) {
+  const std::vector<std::string> expected = {
+      "console", "print", "error", "confirm", "inform", "end", "itos16", "stoi16", "count", "countU",
+      "regexp_create", "regexp_count", "regexp_replace", "regexp_trans", "getParentFolderName", "getBaseName",
+      "getExtensionName", "getFileName", "loadFile", "saveFile", "existFile", "copyFile", "moveFile", "deleteFile",
+      "getLocalTime", "getLocalTime2", "getWeek", "loadLibrary", "freeLibrary", "match", "split", "splitU",
+      "regexp_match", "regexp_split", "getFileList", "getFolderList", "newScriptInteger", "newScriptString",
+      "setScriptInteger", "setScriptString", "getScriptInteger", "getScriptString", "variableExist",
+      "variableErase", "execLua", "execSqu", "SetRenderTarget2"};
+  std::vector<std::string> names;
+  for (const ScriptHelperFunction& h : scriptHelperFunctions()) names.push_back(h.name);
+  EXPECT_EQ(names, expected);
 }
 
 TEST_F(LuaHostTest, NumbersCrossByTheThirtyTwoBitRule) {

@@ -12,6 +12,7 @@
 #include "text/backlog.h"
 #include "text/message_layout.h"
 #include "text_fixture.h"
+#include "runtime/dbcs.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ TEST_F(MessageLayoutTest, BacklogStopsAtItsEndOnACharacterBoundaryAndTheLayoutGo
   EXPECT_LT(stored, static_cast<size_t>(kLogTextBytes));
   EXPECT_GT(stored, static_cast<size_t>(kLogTextBytes - 4));
   size_t i = 0;
-  while (i < stored) i += isScriptLeadByte(static_cast<unsigned char>(g_logText[0][i])) ? 2 : 1;
+  while (i < stored) i += isLeadByte(static_cast<unsigned char>(g_logText[0][i])) ? 2 : 1;
   EXPECT_EQ(i, stored);  // no half character at the end
   EXPECT_GT(g_messLineCount, 20);  // the window layout went on past the backlog's end
   // An unclosed ruby group is reported and the layout result stands.

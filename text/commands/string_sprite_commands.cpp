@@ -26,7 +26,7 @@ int argInt(void* vm, int i) { return g_scriptHost.getArgInt(vm, i); }
 void copyFaceCut(char (&to)[32], const std::string& face) {
   size_t n = 0;
   while (n < face.size()) {
-    const size_t step = g_leadByteSet[static_cast<uint8_t>(face[n])] && n + 1 < face.size() ? 2 : 1;
+    const size_t step = dbcsCharLength(face.data(), n, face.size());
     if (n + step > sizeof to - 1) break;
     n += step;
   }
@@ -114,7 +114,7 @@ void cmd_ssp_draw(void* vm) {
   uint8_t* bits = reinterpret_cast<uint8_t*>(line->pixels);
   for (int i = 0; i < length;) {
     const uint8_t lead = static_cast<uint8_t>(text[static_cast<size_t>(i)]);
-    const bool twoBytes = g_leadByteSet[lead] && i + 1 < length;
+    const bool twoBytes = isLeadByte(lead) && i + 1 < length;
     const int code = twoBytes ? lead * 256 + static_cast<uint8_t>(text[static_cast<size_t>(i) + 1]) : lead;
     if (code != 0x20 && code != 0x8140) t.DrawGlyph32(bits, line->width * 4, code, (i * s) / 2, 0);
     i += twoBytes ? 2 : 1;

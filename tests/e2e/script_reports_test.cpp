@@ -1,0 +1,76 @@
+// Small script mistakes in the engine binary: what each one reports, and where it reports
+// nothing because the command runs anyway. Fatal reports go to "Information.txt" (and a
+// box); plain ones to the console, i.e. the run's standard output.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/game_fixture.h"
+
+namespace {
+
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+struct ReportCase {
+  const char* what;
+  const char* script;
+  const char* out;                      // standard output, exactly (UTF-8)
+  std::vector<const char*> logParts;    // each in the log; an empty list: the log stays empty
+};
+
+TEST(ScriptReports, CommandsRunAndReportOnlyWhatTheyMust) {
+  const ReportCase cases[] = {
+      {"labelExist reads the result and the label and ignores more pieces",
+       "labelExist %a, *here, 3\nprint %a\n*here\n", "1", {}},
+      {"a result without a variable is dropped, the command still runs",
+       "getWeek 2000, 1, 1\ngetWeek 2000, 1, 1, %1\nprint %1\ngetLocalTime2 100000000, %2, %3\nprint %2\n", "61973", {}},
+      {"a declaration of a number or an empty piece names nothing",
+       "int 5\nint a, , b = 2\nprint %a, %b\n", "02", {}},
+      {"a target that is not a variable: the operator is still checked",
+       "cal a = 1\nprint 'on'\n", "on", {"変数に代入する式ではありません", "代入演算子が不正です"}},
+      {"a number literal wraps in 32 bits; hexadecimal and products saturate",
+       "cal %a = 4294967295\nprint %a, ' '\nprint 3000000000, ' '\ncal %a = 0xFFFFFFFF\nprint %a, ' '\n"
+       "cal %a = 65536 * 65536 - 1\nprint %a\n",
+       "-1 -1294967296 -2147483648 -2147483648", {}},
+  };
+  for (const ReportCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameRun run = runScript(c.script);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(fromCp932(run.out), c.out);
+    const std::string log = fromCp932(run.log);
+    if (c.logParts.empty()) EXPECT_EQ(log, "");
+    for (const char* part : c.logParts) EXPECT_TRUE(contains(log, part)) << part << "\n" << log;
+  }
+}
+
+// The dialogs show their box whether or not a result variable or a message is given.
+TEST(ScriptReports, DialogsWithoutResultOrMessageStillShow) {
+  setenv("ENGINE_MESSAGEBOX_ANSWER", "6", 1);
+  GameRun run = runScript("confirm 'Quit?'\ninform\nprint 'on'\n");
+  unsetenv("ENGINE_MESSAGEBOX_ANSWER");
+  EXPECT_EQ(run.out, "on");
+  EXPECT_TRUE(contains(run.err, "Confirm: Quit?")) << run.err;
+  EXPECT_TRUE(contains(run.err, "Information: ")) << run.err;
+  EXPECT_EQ(run.log, "");
+}
+
+// Reading an undeclared variable gives 0 and a console note, once per statement, never a
+// fatal report (a loop over it would raise a box on every pass).
+TEST(ScriptReports, UndeclaredReadsAreNotedOncePerStatement) {
+  GameRun run = runScript(
+      "int n\n*again\ncal %n = %n + 1 + %nosuch + %nosuch\nif (%n < 3) goto *again\n"
+      "print %n + %nosuch + %nosuch\n");
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string out = fromCp932(run.out);
+  EXPECT_EQ(occurrences(out, "変数が不正です"), 4u) << out;  // three passes of cal, one print
+  EXPECT_EQ(out.substr(out.size() - 1), "3") << out;
+  EXPECT_EQ(run.log, "");
+}
+
+}  // namespace
