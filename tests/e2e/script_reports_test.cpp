@@ -44,7 +44,9 @@ TEST(ScriptReports, CommandsRunAndReportOnlyWhatTheyMust) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(fromCp932(run.out), c.out);
     const std::string log = fromCp932(run.log);
-    if (c.logParts.empty()) EXPECT_EQ(log, "");
+    if (c.logParts.empty()) {
+      EXPECT_EQ(log, "");
+    }
     for (const char* part : c.logParts) EXPECT_TRUE(contains(log, part)) << part << "\n" << log;
   }
 }

@@ -233,7 +233,8 @@ TEST_F(ExpressionTest, EmptyTextIsInvalid) {
   }
 }
 
-TEST_F(ExpressionTest, MissingVariableReadsAsZeroAndIsReported) {
+// A missing variable is noted on the console (never a fatal report), once per statement.
+TEST_F(ExpressionTest, MissingVariableReadsAsZeroAndIsNoted) {
   const ExprCase cases[] = {
       {"%nope + 1", 0, 1, ""},
       {"$nope + 'x'", 1, 0, "x"},
@@ -244,8 +245,15 @@ TEST_F(ExpressionTest, MissingVariableReadsAsZeroAndIsReported) {
   };
   for (const ExprCase& c : cases) {
     std::remove((folder_ + "Information.txt").c_str());
+    resetReferenceNotes();
+    testing::internal::CaptureStdout();
     expectCell(c, eval(c.expr));
-    EXPECT_NE(reports().find(c.expr), std::string::npos) << c.expr << ": " << reports();
+    eval(c.expr);  // the same statement: noted once
+    const std::string noted = testing::internal::GetCapturedStdout();
+    const size_t at = noted.find(c.expr);
+    EXPECT_NE(at, std::string::npos) << c.expr << ": " << noted;
+    EXPECT_EQ(noted.find(c.expr, at + 1), std::string::npos) << c.expr << ": " << noted;
+    EXPECT_EQ(reports(), "") << c.expr;
   }
 }
 
