@@ -30,14 +30,16 @@ const std::string* pieceAt(void* vm, int i) {
 
 int32_t* intResultAt(void* vm, int i) {
   const std::string* piece = pieceAt(vm, i);
-  int32_t* target = piece ? parseIntVariable(piece->data(), piece->size()) : nullptr;
+  if (!piece) return nullptr;  // no result variable given: the result is dropped
+  int32_t* target = parseIntVariable(piece->data(), piece->size());
   if (!target) errorc(kBadIntVariable, 1);
   return target;
 }
 
 std::string* stringResultAt(void* vm, int i) {
   const std::string* piece = pieceAt(vm, i);
-  std::string* target = piece ? parseStringVariable(piece->data(), piece->size()) : nullptr;
+  if (!piece) return nullptr;  // no result variable given: the result is dropped
+  std::string* target = parseStringVariable(piece->data(), piece->size());
   if (!target) errorc(kBadStringVariable, 1);
   return target;
 }
