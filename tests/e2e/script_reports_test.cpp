@@ -26,7 +26,7 @@ struct ReportCase {
 TEST(ScriptReports, CommandsRunAndReportOnlyWhatTheyMust) {
   const ReportCase cases[] = {
       {"labelExist reads the result and the label and ignores more pieces",
-       "labelExist %a, *here, 3\nprint %a\n*here\n", "1", {}},
+       "int a\nlabelExist %a, *here, 3\nprint %a\n*here\n", "1", {}},
       {"a result without a variable is dropped, the command still runs",
        "getWeek 2000, 1, 1\ngetWeek 2000, 1, 1, %1\nprint %1\ngetLocalTime2 100000000, %2, %3\nprint %2\n", "61973", {}},
       {"a declaration of a number or an empty piece names nothing",
@@ -34,7 +34,7 @@ TEST(ScriptReports, CommandsRunAndReportOnlyWhatTheyMust) {
       {"a target that is not a variable: the operator is still checked",
        "cal a = 1\nprint 'on'\n", "on", {"変数に代入する式ではありません", "代入演算子が不正です"}},
       {"a number literal wraps in 32 bits; hexadecimal and products saturate",
-       "cal %a = 4294967295\nprint %a, ' '\nprint 3000000000, ' '\ncal %a = 0xFFFFFFFF\nprint %a, ' '\n"
+       "int a\ncal %a = 4294967295\nprint %a, ' '\nprint 3000000000, ' '\ncal %a = 0xFFFFFFFF\nprint %a, ' '\n"
        "cal %a = 65536 * 65536 - 1\nprint %a\n",
        "-1 -1294967296 -2147483648 -2147483648", {}},
   };
