@@ -28,7 +28,7 @@ void storeTitle(const char* text) {
   const size_t n = std::strlen(text);
   size_t m = 0;
   while (m < n) {
-    const size_t step = isScriptLeadByte(static_cast<unsigned char>(text[m])) && m + 1 < n ? 2 : 1;
+    const size_t step = isLeadByte(static_cast<unsigned char>(text[m])) && m + 1 < n ? 2 : 1;
     if (m + step > sizeof g_windowTitle - 1) break;
     m += step;
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "persist/settings_defaults.h"
+#include "runtime/dbcs.h"
 #include "runtime/log.h"
 #include "script/script.h"
 #include "text/backlog.h"
@@ -35,13 +36,13 @@ void takeSpeakerName(const std::string& text) {
   int i = 2;
   while (i < len && !(i + 1 < len && static_cast<unsigned char>(text[i]) == kLead &&
                       static_cast<unsigned char>(text[i + 1]) == kCloseName))
-    i += isScriptLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+    i += isLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
   if (i > len) i = len;
   if (i < len) {
     const int n = std::min(i - 2, kLogNameBytes - 1);
     int m = 0;  // the name is cut on a character boundary
     while (m < n) {
-      const int step = isScriptLeadByte(static_cast<unsigned char>(text[2 + m])) ? 2 : 1;
+      const int step = isLeadByte(static_cast<unsigned char>(text[2 + m])) ? 2 : 1;
       if (m + step > n) break;
       m += step;
     }

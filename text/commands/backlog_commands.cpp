@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/dbcs.h"
 #include "runtime/keyvalue.h"
 #include "script/script.h"
 #include "text/backlog.h"
@@ -18,7 +19,7 @@ int ageArgument(void* vm) { return g_scriptHost.countArgs(vm) >= 1 ? g_scriptHos
 int wholeCharacters(const char* text, int n, int limit) {
   int m = 0;
   while (m < n) {
-    const int step = isScriptLeadByte(static_cast<unsigned char>(text[m])) && m + 1 < n ? 2 : 1;
+    const int step = isLeadByte(static_cast<unsigned char>(text[m])) && m + 1 < n ? 2 : 1;
     if (m + step > limit) break;
     m += step;
   }
