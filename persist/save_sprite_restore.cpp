@@ -9,7 +9,9 @@
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprite_images.h"
 #include "graphics/sprites/sprites.h"
+#include "persist/saved_motions.h"
 #include "runtime/convert.h"
+#include "sound/sound.h"
 #include "text/string_sprites.h"
 
 namespace {
@@ -25,21 +27,9 @@ void copyText(char* target, size_t capacity, const std::string& text) {
   std::memset(target + n, 0, capacity - n);
 }
 
-struct PropertyKey {
-  const char* letters;
-  MotionChain* map;
-  int bit;
-};
-const PropertyKey kProperties[12] = {
-    {"A", &g_motionA, kMotionA},   {"L", &g_motionL, kMotionL},   {"C", &g_motionC, kMotionC},
-    {"M", &g_motionM, kMotionM},   {"S", &g_motionS, kMotionS},   {"X", &g_motionX, kMotionX},
-    {"Y", &g_motionY, kMotionY},   {"W", &g_motionW, kMotionW},   {"H", &g_motionH, kMotionH},
-    {"RX", &g_motionRX, kMotionRX}, {"RY", &g_motionRY, kMotionRY}, {"RZ", &g_motionRZ, kMotionRZ},
-};
-
 void restoreMotionChains(int n, const KeyValueMap& map) {
   char key[32];
-  for (const PropertyKey& p : kProperties) {
+  for (const SavedMotionProperty& p : kSavedMotionProperties) {
     for (int j = 0; j < kMaxRestoredMotions; ++j) {
       std::snprintf(key, sizeof key, "Image%s%d_%d", p.letters, n, j);
       auto line = map.find(key);
@@ -65,8 +55,22 @@ void restoreMotionChains(int n, const KeyValueMap& map) {
   }
 }
 
+// A movie sprite restarts its movie from its "ImageF" line. Without the line it keeps its
+// place as a blank of the saved size.
+bool restoreMovieObject(int n, SpriteSlot& slot, Sprite** front, int width, int height, const KeyValueMap& map) {
+  char key[24];
+  std::snprintf(key, sizeof key, "ImageF%d", n);
+  auto line = map.find(key);
+  if (line == map.end() || line->second.size() < 5) return createSpriteTexture(front, width, height, 2);
+  int32_t values[6] = {};
+  const int count = line->second.size() < 6 ? static_cast<int>(line->second.size()) : 6;
+  for (int i = 0; i < count; ++i) values[i] = stoi10(line->second[i]);
+  return restoreMovieSprite(n, front, slot, values, count);
+}
+
 // The front object from the slot's source; false when it could not be made.
-bool createFrontObject(int n, SpriteSlot& slot, int width, int height, uint32_t flags, int cellWord) {
+bool createFrontObject(int n, SpriteSlot& slot, int width, int height, uint32_t flags, int cellWord,
+                       const KeyValueMap& map) {
   Sprite** front = &g_sprites[n][slot.frontIndex];
   const uint8_t kind = spriteSourceKind(slot);
   if (slot.fontSize != 0) return rebuildStringSprite(front, slot);
@@ -77,8 +81,7 @@ bool createFrontObject(int n, SpriteSlot& slot, int width, int height, uint32_t 
     (*front)->flags = flags;
     return rebuildSwitchSprite(front, slot);
   }
-  // A movie is restarted by the movie code; until it is there, the number stays empty.
-  if (kind & kSourceMovie) return false;
+  if (kind & kSourceMovie) return restoreMovieObject(n, slot, front, width, height, map);
   if (kind & kSourceGroup) return createRenderSprite(front, width, height, static_cast<int>(flags));
   if (loadSpriteImage(slot.sourceName, front, slot, cellWord & 0xFF, flags) == 0) return false;
   setSpriteCell(nullptr, front, cellWord >> 8, false);
@@ -123,7 +126,7 @@ void restoreSavedSprite(int n, const std::vector<std::string>& v, const KeyValue
   const int cellWord = stoi10(v[47]);
   if (slot.quakeAmplitudeX != 0 || slot.quakeAmplitudeY != 0) g_spriteQuakes[n] = n;
 
-  if (!createFrontObject(n, slot, width, height, flags, cellWord)) return;
+  if (!createFrontObject(n, slot, width, height, flags, cellWord, map)) return;
   Sprite** front = &g_sprites[n][slot.frontIndex];
   Sprite* s = *front;
   s->flags = flags;

@@ -11,6 +11,7 @@
 #include "graphics/sprites/sprites.h"
 #include "persist/save_restore.h"
 #include "persist/save_state.h"
+#include "persist/saved_motions.h"
 #include "persist/settings_defaults.h"
 #include "platform/clock.h"
 #include "runtime/convert.h"
@@ -18,9 +19,8 @@
 #include "runtime/keyvalue.h"
 #include "script/script.h"
 #include "shell/screen_command.h"
-#include "sound/sound_device.h"
-#include "sound/sound_requests.h"
-#include "sound/sound_slot.h"
+#include "sound/movie/sprite_movie.h"
+#include "sound/sound.h"
 #include "text/backlog.h"
 #include "text/message_layout.h"
 #include "text/message_window.h"
@@ -126,6 +126,7 @@ void tearDown() {
     if (g_spriteSlots[n].runningMotions) finishSpriteMotions(n);
   for (MotionChain* map : g_motionMaps) map->clear();
   g_spriteQuakes.clear();
+  removeAllSpriteMovies();
   eraseSavedVariables();
   for (CSoundSlot& slot : g_soundSlots) slot.stop(0);
   clearSavedSprites();
@@ -225,6 +226,7 @@ void restoreMessageSettings(const KeyValueMap& map) {
     g_messIndentMode = stoi10(m[5]);
     const int index = stoi10(m[6]);
     g_logIndex = index >= 0 && index < kLogEntries ? index : 0;
+    g_logCount = std::clamp(stoi10(m[7]), 1, kLogEntries);
     g_saveStackDepth = stoi10(m[8]);
     g_saveFlag = 1;
   }
@@ -324,11 +326,7 @@ void resumeTimers() {
     if (slot.quakeStartX) slot.quakeStartX = now - slot.quakeStartX;
     if (slot.quakeStartY) slot.quakeStartY = now - slot.quakeStartY;
   }
-  MotionChain* maps[12] = {&g_motionX, &g_motionY, &g_motionW, &g_motionH, &g_motionRX, &g_motionRY,
-                           &g_motionRZ, &g_motionA, &g_motionL, &g_motionC, &g_motionM, &g_motionS};
-  const int bits[12] = {kMotionX, kMotionY, kMotionW, kMotionH, kMotionRX, kMotionRY,
-                        kMotionRZ, kMotionA, kMotionL, kMotionC, kMotionM, kMotionS};
-  for (int i = 0; i < 12; ++i) resumeMotionChains(*maps[i], bits[i], now);
+  for (const SavedMotionProperty& p : kSavedMotionProperties) resumeMotionChains(*p.map, p.bit, now);
 }
 
 }  // namespace

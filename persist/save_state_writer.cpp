@@ -10,12 +10,12 @@
 #include "graphics/sprites/sprites.h"
 #include "persist/save_format.h"
 #include "persist/save_state.h"
+#include "persist/saved_motions.h"
 #include "persist/settings_defaults.h"
 #include "platform/clock.h"
 #include "script/script.h"
 #include "shell/screen_command.h"
-#include "sound/sound_requests.h"
-#include "sound/sound_slot.h"
+#include "sound/sound.h"
 #include "text/backlog.h"
 #include "text/message_layout.h"
 #include "text/message_window.h"
@@ -81,20 +81,7 @@ void appendScreenTransform(std::string& out) {
   out += '\n';
 }
 
-// The twelve properties in the order their motion lines are written.
-struct PropertyKey {
-  const char* letters;
-  MotionChain* map;
-  int bit;
-};
-const PropertyKey kProperties[12] = {
-    {"A", &g_motionA, kMotionA},   {"L", &g_motionL, kMotionL},   {"C", &g_motionC, kMotionC},
-    {"M", &g_motionM, kMotionM},   {"S", &g_motionS, kMotionS},   {"X", &g_motionX, kMotionX},
-    {"Y", &g_motionY, kMotionY},   {"W", &g_motionW, kMotionW},   {"H", &g_motionH, kMotionH},
-    {"RX", &g_motionRX, kMotionRX}, {"RY", &g_motionRY, kMotionRY}, {"RZ", &g_motionRZ, kMotionRZ},
-};
-
-void appendMotionLine(std::string& out, const PropertyKey& p, int n, int j, Motion& m, uint32_t now) {
+void appendMotionLine(std::string& out, const SavedMotionProperty& p, int n, int j, Motion& m, uint32_t now) {
   out += "Image";
   out += p.letters;
   appendDec(out, n), out += '_', appendDec(out, j), out += '=';
@@ -161,7 +148,7 @@ void appendSprite(std::string& out, int n, uint32_t now) {
   SpriteSlot& slot = g_spriteSlots[n];
   const Sprite& s = *frontSprite(n);
   RecordedValues v = {s.alpha, s.color, s.maskValue1, s.maskValue2, s.x, s.y, s.scaleX, s.scaleY, s.rotX, s.rotY, s.rotZ};
-  for (const PropertyKey& p : kProperties) {
+  for (const SavedMotionProperty& p : kSavedMotionProperties) {
     if (!(slot.runningMotions & (1u << p.bit))) continue;
     auto chain = p.map->find(n);
     if (chain == p.map->end() || chain->second.empty()) {
@@ -301,10 +288,8 @@ void appendMessageSettings(std::string& out) {
   out += "Massage=";
   appendDec(out, g_curTextSpeed == g_textSpeed ? kKeepSpeed : g_curTextSpeed), comma(out);
   appendDec(out, g_curAutoWait == g_autoWait ? kKeepSpeed : g_curAutoWait), comma(out);
-  for (int v : {g_messLineJoin, g_messLineFlags, g_messBracketIndent, g_messIndentMode, g_logIndex})
+  for (int v : {g_messLineJoin, g_messLineFlags, g_messBracketIndent, g_messIndentMode, g_logIndex, g_logCount})
     appendDec(out, v), comma(out);
-  // The backlog keeps no entry count of its own yet: the ring is read whole.
-  appendDec(out, 0), comma(out);
   appendDec(out, g_saveStackDepth);
   out += "\nFont=";
   if (std::strcmp(g_messFontFace, g_fontFile) != 0) appendText(out, g_messFontFace, sizeof g_messFontFace);
@@ -360,6 +345,7 @@ std::string buildSaveStateText(uint32_t now) {
   appendScreenQuake(out, now);
   appendScreenTransform(out);
   appendSprites(out, now);
+  appendMovieSaveLines(out);
   appendSounds(out);
   appendBacklog(out);
   appendMessageSettings(out);

@@ -2,7 +2,9 @@
 // what the reader makes of the cases that need care.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,11 +12,14 @@
 #include "graphics/motion/motion.h"
 #include "graphics/motion/screen_motion.h"
 #include "graphics/sprite_fixture.h"
+#include "movie/movie_fixture.h"
 #include "persist/save_format.h"
 #include "persist/save_state.h"
 #include "persist/settings_defaults.h"
 #include "platform/clock.h"
+#include "runtime/paths.h"
 #include "script/script.h"
+#include "sound/movie/sprite_movie.h"
 #include "sound/sound_requests.h"
 #include "text/backlog.h"
 #include "text/message_layout.h"
@@ -160,6 +165,7 @@ TEST_F(SaveStateTest, FixedStateIsWrittenByteForByte) {
   g_logScreenW[3] = static_cast<uint16_t>(-2);
   g_logScript[3] = 33;
   g_logIndex = 7;  // the entry being written is left out
+  g_logCount = 12;
 
   *declareIntVariable("g_score") = -7;
   *declareIntVariable("local") = 1;
@@ -197,7 +203,7 @@ TEST_F(SaveStateTest, FixedStateIsWrittenByteForByte) {
     EXPECT_EQ(l.substr(l.size() - 4), ",0,0") << key;
     EXPECT_EQ(std::count(l.begin(), l.end(), ','), 200) << key;
   }
-  EXPECT_EQ(lineOf(lines, "Massage"), "Massage=65536,0,0,0,0,0,7,0,0");
+  EXPECT_EQ(lineOf(lines, "Massage"), "Massage=65536,0,0,0,0,0,7,12,0");
   EXPECT_EQ(lineOf(lines, "Font"), "Font=,1000000,1000000,123456,1000000,Sprite Face,E,FFFFFF,FFFFFF,0,26");
   EXPECT_EQ(lineOf(lines, "Window"), "Window=8,16,0,26,26,0,2,23,16,26,26,0,2,23,16");
   EXPECT_EQ(lineOf(lines, "Integer"), "Integer=g_score=-7,");
@@ -248,16 +254,23 @@ TEST_F(SaveStateTest, ReaderCases) {
   // Massage 65536 keeps the speed in effect, 0 sets it; empty Font faces.
   g_curTextSpeed = 33;
   g_curAutoWait = 44;
-  restore("Massage=65536,0,1,2,3,1,5,0,2\nFont=,1000000,1000000,1000000,1000000,,1E,1,2,3,30\n");
+  restore("Massage=65536,0,1,2,3,1,5,9,2\nFont=,1000000,1000000,1000000,1000000,,1E,1,2,3,30\n");
   EXPECT_EQ(g_curTextSpeed, 33);
   EXPECT_EQ(g_curAutoWait, 0);
   EXPECT_EQ(g_messLineJoin, 1);
   EXPECT_EQ(g_logIndex, 5);
+  EXPECT_EQ(g_logCount, 9);
   EXPECT_EQ(g_saveStackDepth, 2);
   EXPECT_STREQ(g_messFontFace, "Face");
   EXPECT_STREQ(g_sspFontFace, "");
   EXPECT_EQ(g_sspFontSize, 30);
   EXPECT_EQ(g_curFontColor2, 0x123456);
+
+  // An entry count outside the ring's 1 to 200 comes back inside it.
+  for (const auto& [count, expected] : {std::pair{"0", 1}, std::pair{"999", 200}, std::pair{"-4", 1}}) {
+    restore(std::string("Massage=0,0,0,0,0,0,5,") + count + ",0\n");
+    EXPECT_EQ(g_logCount, expected) << count;
+  }
 
   // A script key the index does not know continues in the start script at the line.
   restore("File=3K,41\n");
@@ -313,6 +326,63 @@ TEST_F(SaveStateTest, SpriteMotionsResume) {
   EXPECT_EQ(g_sprites[5][0], nullptr);
   EXPECT_EQ(g_sprites[5][1], nullptr);
   EXPECT_TRUE(g_motionX.empty());
+}
+
+TEST_F(SaveStateTest, MovieLineRoundTripsAndRestartsItsWorker) {
+  std::string folder = testing::TempDir() + "save_movie_XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder.data()));
+  folder += "/";
+  std::snprintf(g_gameFolder, sizeof g_gameFolder, "%s", folder.c_str());
+  std::snprintf(g_dataFolder, sizeof g_dataFolder, "%s", folder.c_str());
+  std::ofstream(folder + "m.mjpg", std::ios::binary) << numberedMovie(4, 1000);
+  // Sprite 5 as sp_ani leaves it: a movie source, its entry filled from the header.
+  ASSERT_TRUE(load(5, 8, 8));
+  commitSprite(5, g_spriteSlots[5]);
+  std::strcpy(g_spriteSlots[5].sourceName, "m.mjpg");
+  g_spriteSlots[5].faceOrKind[0] = kSourceMovie;
+  SpriteMovie& playing = spriteMovieEntry(5);
+  playing.spriteNumber = 5;
+  playing.kind = 1;
+  playing.repeatCount = 2;
+  playing.framesPerSecond = 4;
+  ASSERT_EQ(readMovieHeader(5, "m.mjpg", nullptr, nullptr, nullptr), 1);
+  const std::string text = buildSaveStateText(kNow);
+  const std::vector<std::string> lines = linesOf(text);
+  EXPECT_EQ(lineOf(lines, "ImageF5"), "ImageF5=2,1,4,1000,0,4");
+  // The movie line follows the sprites and comes before the sounds and the backlog.
+  EXPECT_LT(text.find("\nImage5="), text.find("\nImageF5="));
+  EXPECT_LT(text.find("\nImageF5="), text.find("\nmsgScreenX="));
+
+  removeAllSpriteMovies();
+  restore(text);
+  SpriteMovie* restored = findSpriteMovie(5);
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(restored->kind, 1);
+  EXPECT_EQ(restored->repeatCount.load(), 2);
+  EXPECT_EQ(restored->framesPerSecond, 4);
+  EXPECT_EQ(restored->startTime.load(), kNow);
+  EXPECT_TRUE(restored->thread.joinable());  // the worker runs (it found state 1)
+  ASSERT_NE(frontSprite(5), nullptr);
+  EXPECT_EQ(frontSprite(5)->cellWidth, 8);
+  EXPECT_EQ(lineOf(linesOf(buildSaveStateText(kNow)), "ImageF5"), "ImageF5=2,1,4,1000,0,4");
+
+  // Without its movie line the sprite keeps its place as a blank and no movie starts; a
+  // restore first stops every movie.
+  std::string withoutLine = text;
+  withoutLine.erase(withoutLine.find("ImageF5="), withoutLine.find('\n', withoutLine.find("ImageF5=")) + 1 -
+                                                        withoutLine.find("ImageF5="));
+  restore(withoutLine);
+  EXPECT_EQ(findSpriteMovie(5), nullptr);
+  ASSERT_NE(frontSprite(5), nullptr);
+  EXPECT_EQ(frontSprite(5)->cellWidth, 8);
+  // A movie whose file has gone leaves the sprite without objects.
+  std::remove((folder + "m.mjpg").c_str());
+  restore(text);
+  EXPECT_EQ(findSpriteMovie(5), nullptr);
+  EXPECT_EQ(g_sprites[5][0], nullptr);
+  removeAllSpriteMovies();
+  g_gameFolder[0] = g_dataFolder[0] = 0;
+  std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 TEST_F(SaveStateTest, RandomDamageIsRefusedOrRestoredWhole) {
