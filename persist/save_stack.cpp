@@ -58,6 +58,7 @@ int popSaveState(int n) {
     loadStateStack(stack.data(), stack.size(), 1);
     if (depth != 0) {
       g_logIndex = g_logIndex > 0 ? g_logIndex - 1 : kLogEntries - 1;
+      if (g_logCount > 1) --g_logCount;
       g_saveStackDepth = depth - 1;
     }
     return 1;
@@ -69,9 +70,16 @@ int popSaveState(int n) {
   const std::vector<std::string_view> pieces = splitSaveContainer(stack);
   const size_t d = g_logSaveDepth[e];
   if (d >= pieces.size()) return 0;
+  const uint64_t script = g_logScript[e];
+  const int32_t line = g_logLine[e];
   restoreSaveState(pieces[d].data(), pieces[d].size(), 1);
   g_pushedState = joinSaveStack(pieces, d + 1);
   g_saveStackDepth = static_cast<int>(d);
+  // The script runs forward without drawing up to the entry's message, where the
+  // message-line step ends the fast-forward.
+  g_jumpTargetScript = script;
+  g_jumpTargetLine = line;
   g_pendingLabel = 0;
+  g_jumpMode = 2;
   return 1;
 }

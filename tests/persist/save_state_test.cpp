@@ -14,9 +14,11 @@
 #include "graphics/sprite_fixture.h"
 #include "movie/movie_fixture.h"
 #include "persist/save_format.h"
+#include "persist/save_stack.h"
 #include "persist/save_state.h"
 #include "persist/settings_defaults.h"
 #include "platform/clock.h"
+#include "runtime/crc.h"
 #include "runtime/paths.h"
 #include "script/script.h"
 #include "sound/movie/sprite_movie.h"
@@ -383,6 +385,44 @@ TEST_F(SaveStateTest, MovieLineRoundTripsAndRestartsItsWorker) {
   removeAllSpriteMovies();
   g_gameFolder[0] = g_dataFolder[0] = 0;
   std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+TEST_F(SaveStateTest, PopsLowerTheBacklogOrStartTheReplay) {
+  g_pushedState.clear();
+  g_logIndex = 6;
+  g_logCount = 7;
+  for (int mode : {0, 1, 1}) pushSaveState(mode, nullptr, 0);
+  ASSERT_EQ(g_saveStackDepth, 2);
+  // -1 with three states: back to the third, the backlog one message shorter.
+  ASSERT_EQ(popSaveState(-1), 1);
+  EXPECT_EQ(g_logIndex, 5);
+  EXPECT_EQ(g_logCount, 6);
+  EXPECT_EQ(g_saveStackDepth, 1);
+  EXPECT_EQ(g_jumpMode, 0);
+  // n: back to the state recorded for the entry n messages back (wrapping below entry 0),
+  // then a replay up to that entry's message.
+  g_logIndex = 1;
+  g_logScript[199] = 0xABC;
+  g_logLine[199] = 14;
+  g_logSaveDepth[199] = 1;
+  g_labelMap[crc32_hash("load_lb")] = LabelEntry{};
+  ASSERT_EQ(popSaveState(2), 1);
+  EXPECT_EQ(g_jumpMode, 2);
+  EXPECT_EQ(g_jumpTargetScript, 0xABCu);
+  EXPECT_EQ(g_jumpTargetLine, 14);
+  EXPECT_EQ(g_saveStackDepth, 1);
+  EXPECT_EQ(g_pendingLabel, 0u);  // the replay, not the load label, comes first
+  EXPECT_EQ(std::count(g_pushedState.begin(), g_pushedState.end(), '`'), 1);
+  // An entry whose depth the stack does not reach changes nothing.
+  g_logIndex = 1;
+  g_logSaveDepth[199] = 5;
+  g_jumpMode = 0;
+  EXPECT_EQ(popSaveState(2), 0);
+  EXPECT_EQ(g_jumpMode, 0);
+  g_labelMap.erase(crc32_hash("load_lb"));
+  g_jumpTargetScript = 0;
+  g_jumpTargetLine = 0;
+  g_pushedState.clear();
 }
 
 TEST_F(SaveStateTest, RandomDamageIsRefusedOrRestoredWhole) {
