@@ -16,6 +16,16 @@
 //   optional, results ignored, main thread only. While they run a script VM (Squirrel when
 //   one exists, else Lua when one exists) is the current host.
 //
+// Calling rules: every export is a plain function (or, for the maths slots, a pointer to
+// one) with the x86-64 System V convention, the compiler's default: integer and pointer
+// arguments in rdi, rsi, rdx, rcx, r8, r9, floating-point ones in xmm0-xmm7, the rest on
+// the stack, which the caller removes; results in rax or xmm0. `int` is 32 bits, `long`
+// and pointers 64. The names in extern "C" have no decoration; the string forms at the
+// end keep their C++ names (libstdc++'s new std::string ABI). There are no ordinals and
+// no module name: a plug-in names the functions and the dynamic linker finds them in the
+// executable. Records are laid out as declared, with the natural alignment of each field
+// (offsets given for 64-bit builds).
+//
 // Text is Shift-JIS (CP932) bytes unless a name says otherwise. Blocks the conversions
 // or loadFile hand out are released with freeMemory (loadFile's buffer only when it is
 // not the shared work buffer).
@@ -29,14 +39,14 @@ extern "C" {
 
 // Image record: 32-bit pixels 0xAARRGGBB, rows top first, no gaps.
 typedef struct EngineImage {
-  char name[256];      // base image of a difference image; empty for a whole picture
-  int32_t left;        // placement on the base image
+  char name[256];      // offset 0: base image of a difference image; empty for a whole picture
+  int32_t left;        // offset 256: placement on the base image
   int32_t top;
   int32_t mode;
   int32_t width;
   int32_t height;
   int32_t bits;        // 24 or 32
-  int32_t pixelCount;  // width * height
+  int32_t pixelCount;  // offset 280: width * height
   uint32_t* pixels;    // 16-byte aligned, at offset 288 (record of 296 bytes)
 } EngineImage;
 
@@ -89,6 +99,7 @@ extern float (*rsqrt_simd)(const float* x);
 extern void* (*memcpy_simd)(void* dst, const void* src, size_t count);
 
 // Plug-in support.
+struct lua_State;
 void freeMemory(void* block);
 char** getErrorCmd(char** text);  // *text = the running command's name buffer
 void getFileMemory(char*** buffer, uint32_t** capacity);  // the shared work buffer
@@ -103,10 +114,10 @@ void getVMSquirrel(void** vm);            // null when no Squirrel VM exists
 struct SQVM;
 typedef int (*EngineSquirrelFunction)(struct SQVM* vm);
 typedef struct EngineSquirrelMember {  // 32 bytes; a null name ends a member array
-  const char* name;
-  EngineSquirrelFunction function;
-  int paramCount;        // as sq_setparamscheck takes it
-  const char* typeMask;  // idem
+  const char* name;                  // offset 0
+  EngineSquirrelFunction function;   // offset 8
+  int paramCount;                    // offset 16, as sq_setparamscheck takes it
+  const char* typeMask;              // offset 24, idem
 } EngineSquirrelMember;
 // A root-table function of the given name.
 void sq_register_func(struct SQVM* vm, const char* name, EngineSquirrelFunction function);

@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "game_fixture.h"
 #include "runtime/crc.h"
@@ -123,46 +125,178 @@ TEST(PluginEndToEnd, DeviceCreationCallsDeviceReset) {
   EXPECT_TRUE(contains(run.out, "before|test_plugin reset\nafter|")) << run.out;
 }
 
-// The executable exports every name of plugin_host/plugin_exports.list and nothing else of
-// its own (the linker adds only "main", names starting with "_" and library template
-// instances it must export).
-TEST(PluginEndToEnd, ExecutableExportsExactlyTheList) {
+// The family table: every name the executable exports for plug-ins, by family.
+struct ExportFamily {
+  const char* family;
+  std::vector<std::string> names;
+};
+const std::vector<ExportFamily>& exportFamilies() {
+  static const std::vector<ExportFamily> families = {
+      {"conversions (42)",
+       {"atod10", "atof10", "atoi10", "atoi16", "atoi32", "atoll10", "atoul10", "atoull10", "atoull16", "atoull32",
+        "dtoa10", "ftoa10", "itoa10", "itoa16", "itoa32", "lltoa10", "ttoa10", "ulltoa10", "ulltoa16", "ulltoa32",
+        "ultoa10", "dtos10[abi:cxx11](double)", "ftos10[abi:cxx11](float)", "itos10[abi:cxx11](int)",
+        "itos16[abi:cxx11](unsigned int)", "itos32[abi:cxx11](unsigned int)", "lltos10[abi:cxx11](long)",
+        "ttos10[abi:cxx11](unsigned int)", "ulltos10[abi:cxx11](unsigned long)",
+        "ulltos16[abi:cxx11](unsigned long)", "ulltos32[abi:cxx11](unsigned long)",
+        "ultos10[abi:cxx11](unsigned int)", "stod10(std::__cxx11::basic_string<char, std::char_traits<char>, "
+        "std::allocator<char> >)", "stof10(std::__cxx11::basic_string<char, std::char_traits<char>, "
+        "std::allocator<char> >)", "stoi10(std::__cxx11::basic_string<char, std::char_traits<char>, "
+        "std::allocator<char> >)", "stoi16(std::__cxx11::basic_string<char, std::char_traits<char>, "
+        "std::allocator<char> >)", "stoi32(std::__cxx11::basic_string<char, std::char_traits<char>, "
+        "std::allocator<char> >)", "stoll10(std::__cxx11::basic_string<char, std::char_traits<char>, "
+        "std::allocator<char> >)", "stoul10(std::__cxx11::basic_string<char, std::char_traits<char>, "
+        "std::allocator<char> >)", "stoull10(std::__cxx11::basic_string<char, std::char_traits<char>, "
+        "std::allocator<char> >)", "stoull16(std::__cxx11::basic_string<char, std::char_traits<char>, "
+        "std::allocator<char> >)", "stoull32(std::__cxx11::basic_string<char, std::char_traits<char>, "
+        "std::allocator<char> >)"}},
+      {"hashes (4)", {"crc32_hash", "crc32_hash2", "crc64_hash", "crc64_hash2"}},
+      {"text conversion (7)",
+       {"sjis_to_utf16", "sjis_to_utf8", "sjis_to_utf8_s", "utf16_to_sjis", "utf16_to_utf8", "utf8_to_sjis",
+        "utf8_to_utf16"}},
+      {"fast maths (7)", {"atan2_fast", "sin_simd", "cos_simd", "sincos_simd", "sqrt_simd", "rsqrt_simd", "memcpy_simd"}},
+      {"plug-in support (7)",
+       {"freeMemory", "getErrorCmd", "getFileMemory", "getScreenWidth", "getScreenHeight", "getVMLua", "getVMSquirrel"}},
+      {"image record (7)", {"createImage", "freeImage", "loadImage", "loadHeader", "loadTags", "loadImageData", "saveImage"}},
+      {"resize and rotate (4)", {"resizeImage", "resizeImage2", "rotateImage", "rotateImage2"}},
+      {"blending (1)", {"blendImage"}},
+      {"composite (4)", {"compositeImage", "copyImage", "eraseImage", "differenceImage"}},
+      {"colour (7)",
+       {"bcImage", "colImage", "colorImage", "color2colorImage", "grayscalImage", "hslImage", "negaposiImage"}},
+      {"blur and mosaic (2)", {"blurImage", "mosaicImage"}},
+      {"transparency, clip, trim, flip (9)",
+       {"DurtyTransparency", "clippingImage", "clippingImage2", "trimmingImage", "trimmingImage2",
+        "flipHorizontalImage", "flipHorizontalImage2", "flipVerticalImage", "flipVerticalImage2"}},
+      {"input (5)", {"getCursorPos", "getDisplayPos", "getPushKey", "setCursorPos", "nowMessage"}},
+      {"script support (6)", {"errorc", "errord", "loadFile", "sq_const_int", "sq_register_class", "sq_register_func"}},
+      {"Direct3D access (3)", {"getDirect3D9", "writeTexture2", "writeTexture3"}},
+      {"sound (13)",
+       {"getDirectSound", "getVolumeMute", "getSoundFlag", "getSoundMaster", "getSoundMovie", "getSoundBgm",
+        "getSoundSe", "getSoundSysSe", "getSoundVo", "getSoundSysVo", "sd", "sd_status", "sd_stop"}},
+  };
+  return families;
+}
+
+// The names of plugin_host/plugin_exports.list ("    name;" or "    \"demangled\";" lines).
+std::set<std::string> listedExports() {
   const char* source = std::getenv("ENGINE_SOURCE_DIR");
   std::ifstream list(std::string(source ? source : "..") + "/plugin_host/plugin_exports.list");
   std::set<std::string> listed;
-  // Entries are "    name;" (C linkage) or "    \"demangled\";" lines.
   for (std::string line; std::getline(list, line);) {
     if (line.size() < 6 || line.compare(0, 4, "    ") != 0 || line.back() != ';') continue;
     std::string name = line.substr(4, line.size() - 5);
     if (name.size() > 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
     listed.insert(name);
   }
-  EXPECT_EQ(listed.size(), 128u);
-  for (const char* name : {"getCursorPos", "getDisplayPos", "getPushKey", "setCursorPos", "nowMessage"})
-    EXPECT_TRUE(listed.count(name)) << "input export not listed: " << name;
-  for (const char* name : {"getDirectSound", "getVolumeMute", "getSoundFlag", "getSoundMaster", "getSoundMovie",
-                           "getSoundBgm", "getSoundSe", "getSoundSysSe", "getSoundVo", "getSoundSysVo", "sd",
-                           "sd_stop", "sd_status"})
-    EXPECT_TRUE(listed.count(name)) << "sound export not listed: " << name;
+  return listed;
+}
 
-  std::string command = "nm -D --defined-only -C '" + TestGame::engineBinary() + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char chunk[4096];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
-  ASSERT_EQ(pclose(pipe), 0);
+// The executable's defined dynamic symbols (demangled). The linker adds "main", names
+// starting with "_" and library template instances a shared library refers to; those are
+// set apart.
+std::set<std::string> exportedByEngine() {
   std::set<std::string> exported;
-  std::istringstream lines(output);
+  std::istringstream lines(commandOutput("nm -D --defined-only -C '" + TestGame::engineBinary() + "'"));
   for (std::string line; std::getline(lines, line);) {
     size_t name = line.find(' ', line.find(' ') + 1);  // address, kind, name
-    if (name != std::string::npos) exported.insert(line.substr(name + 1));
+    if (name == std::string::npos) continue;
+    std::string symbol = line.substr(name + 1);
+    if (symbol == "main" || symbol[0] == '_' || symbol.compare(0, 5, "std::") == 0) continue;
+    exported.insert(symbol);
   }
-  for (const std::string& name : listed) EXPECT_TRUE(exported.count(name)) << "not exported: " << name;
-  for (const std::string& name : exported) {
-    bool linkerOwn = name == "main" || name[0] == '_' || name.compare(0, 5, "std::") == 0;
-    EXPECT_TRUE(listed.count(name) || linkerOwn) << "exported but not listed: " << name;
+  return exported;
+}
+
+// The family table has 128 names; the export list and the executable's exports are
+// exactly those names.
+TEST(PluginEndToEnd, ExecutableExportsExactlyTheFamilyTable) {
+  std::set<std::string> table;
+  for (const ExportFamily& f : exportFamilies()) {
+    const std::string family(f.family);
+    const size_t open = family.rfind('(');
+    EXPECT_EQ(f.names.size(), std::stoul(family.substr(open + 1))) << family;
+    for (const std::string& name : f.names) EXPECT_TRUE(table.insert(name).second) << "twice: " << name;
   }
+  EXPECT_EQ(table.size(), 128u);
+  EXPECT_EQ(listedExports(), table);
+  EXPECT_EQ(exportedByEngine(), table);
+}
+
+// The family plug-in and its Squirrel scripts in a game; the script runs `body` after the
+// plug-in has registered its functions.
+void addFamilyPlugin(TestGame& game) {
+  const char* build = std::getenv("ENGINE_BUILD_DIR");
+  std::filesystem::create_directories(game.gameFolder() + "/plugin");
+  std::filesystem::copy_file(std::string(build ? build : ".") + "/test-plugins/family_plugin.so",
+                             game.gameFolder() + "/plugin/family_plugin.so");
+}
+
+// The offset of the engine's sprite table in the executable, as hexadecimal text.
+std::string spriteTableOffset() {
+  const std::string out = commandOutput("nm '" + TestGame::engineBinary() + "' | grep ' g_sprites$'");
+  return out.substr(0, out.find(' '));
+}
+
+// Input, the renderer, the image library, conversions and plug-in support from a plug-in:
+// getCursorPos before and after message-pump passes that deliver an injected move, a
+// warp in game coordinates, writeTexture2 into a loaded sprite (the screenshot shows
+// the written pixels), the handles, a registered function, constant and class.
+TEST(PluginEndToEnd, FamilyPluginDrivesInputRendererAndLibrary) {
+  TestGame game;
+  addFamilyPlugin(game);
+  const std::string work = game.root() + "/work/";
+  commandOutput("mkdir -p '" + work + "' && convert -size 32x32 xc:red PNG32:'" + work + "red.png'");
+  ASSERT_TRUE(game.packData({
+      {"img/red.png", readWholeFile(work + "red.png")},
+      {"note.txt", "from the archive"},
+      {"init.nut", "print(\"vm|\");\n"},
+      {"use.nut",
+       "print(fam_cursor() + \"|\");\n"
+       "print(fam_pump(3) + \"|\");\n"
+       "print(fam_warp(100, 60) + \"|\");\n"
+       "print(fam_paint(\"" + spriteTableOffset() + "\", 5) + \"|\");\n"
+       "print(fam_handles() + \"|\");\n"
+       "print(fam_library(\"note.txt\") + \"|\");\n"
+       "local f = Family();\n"
+       "print(f.size() + \" \" + f.command() + \" \" + f.vms() + \" \" + FAM_SLOT + \"|\");\n"},
+  }));
+  game.addScript("script/0.txt",
+                 "loadSqu \"init.nut\"\n"
+                 "loadLibrary \"family_plugin.dll\"\n"
+                 "screen 320, 240, 320, 10\n"
+                 "sp 5, \"img/red.png\", 0, 0\n"
+                 "draw\n"
+                 "loadSqu \"use.nut\"\n"
+                 "draw\n"
+                 "setScreenShot 320, 240\n"
+                 "saveScreenShot \"shot.png\", 1, 24, 9, 0\n"
+                 "end\n");
+  ASSERT_TRUE(game.pack());
+  setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
+  const GameRun run = runWithEvents(game, "move 40 50");
+  unsetenv("ENGINE_TEST_SETTINGS");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  // The log holds the device report only: no writer, load or script error.
+  EXPECT_FALSE(contains(run.log, "Error") || contains(run.log, "writeTexture") || contains(run.log, "family"))
+      << fromCp932(run.log);
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08x", crc32_hash("abc"));
+  EXPECT_EQ(run.out,
+            // The device made by `screen` calls DeviceReset, its release at the end DeviceLost.
+            "vm|family reset vm\n"
+            "0 0|40 50|100 60 100 60 0|painted yes|handles 110|"
+            "lib -42 FF 1.5 77 " + std::string(crc) + " 3ok 0 2000 flipped freed file:from the archive|"
+            "320x240 print - this vm 3|family lost\n");
+
+  const std::string shot = game.gameFolder() + "/shot.png";
+  auto pixel = [&](int x, int y) {
+    return commandOutput("convert '" + shot + "' -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y) +
+                         "}]' info:");
+  };
+  // The 32 x 32 sprite sits at the centre of the 320 x 240 stage: 144-175, 104-135.
+  EXPECT_EQ(pixel(146, 106), "00FF00");  // left half of the written picture
+  EXPECT_EQ(pixel(173, 133), "0000FF");  // right half
+  EXPECT_EQ(pixel(140, 120), "000000");  // outside the sprite
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,39 @@ TEST(SoundGame, LuaCallsTheSameCommands) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(contains(run.out, "tone.wav|0|88200|2000|")) << run.out;
   EXPECT_TRUE(contains(run.out, "|2|")) << run.out;
+}
+
+// A plug-in plays and stops a sound through its exports (sd, sd_status, sd_stop) and reads
+// the Bgm channel's volume words: the mix holds the slot's tone at the effect level until
+// the stop.
+TEST(SoundGame, PluginPlaysThroughTheExportsAndReadsTheBgmVolume) {
+  TestGame game;
+  ASSERT_TRUE(shell(game, kTone));
+  const char* build = std::getenv("ENGINE_BUILD_DIR");
+  std::filesystem::create_directories(game.gameFolder() + "/plugin");
+  std::filesystem::copy_file(std::string(build ? build : ".") + "/test-plugins/family_plugin.so",
+                             game.gameFolder() + "/plugin/family_plugin.so");
+  game.addFile("play.nut",
+               "print(fam_volumes() + \"|\" + fam_handles() + \"|\" + fam_sd(FAM_SLOT, \"tone.wav\") + \"|\" +\n"
+               "      fam_status(FAM_SLOT) + \"|\" + fam_sd(30, \"tone.wav\") + \"|\");\n");
+  game.addFile("stop.nut",
+               "print(fam_status(FAM_SLOT) + \"|\" + fam_stop(FAM_SLOT, 0) + \"|\" + fam_status(FAM_SLOT) + \"|\");\n");
+  game.addFile("init.nut", "\n");
+  const Capture mix = runCaptured(game,
+                                  "setBgmVolume 40\nloadSqu \"init.nut\"\nloadLibrary \"family_plugin.dll\"\n"
+                                  "loadSqu \"play.nut\"\nsleep 1000\nloadSqu \"stop.nut\"\nsleep 500\nend\n");
+  EXPECT_EQ(mix.run.exitCode, 0) << mix.run.err;
+  // Slot 30 is refused with the console note; the device's release calls DeviceLost.
+  EXPECT_EQ(fromCp932(mix.run.out),
+            "サウンド番号が範囲外です: 30\nbgm 40 1 same each kept|handles 111|0|0|-1|0|0|2|family lost\n")
+      << fromCp932(mix.run.log);
+  ASSERT_GE(mix.onset, 0) << fromCp932(mix.run.log);
+  EXPECT_NEAR(mix.sox("RMS     amplitude", 1, 0.1, 0.5) / kToneRms, 0.640, 0.01);
+  EXPECT_NEAR(mix.sox("RMS     amplitude", 2, 0.1, 0.5) / kToneRms, 0.640, 0.01);
+  // Stopped after about a second of its two.
+  const double played = (mix.last - mix.onset) / double(kRate);
+  EXPECT_GT(played, 0.9);
+  EXPECT_LT(played, 1.8);
 }
 
 }  // namespace

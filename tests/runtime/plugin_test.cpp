@@ -18,6 +18,9 @@
 #include "plugin_host/plugin.h"
 #include "plugin_host/plugin_exports.h"
 #include "script/host/command_table.h"
+#include "script/host/script_host.h"
+#include "script/lua/lua_host.h"
+#include "script/squirrel/squirrel_host.h"
 #include "shell/display_modes.h"
 
 namespace {
@@ -197,6 +200,64 @@ TEST(PluginExports, ScreenHeightIsTheGameHeightScaledToTheCanvas) {
   g_gameSize[0] = savedSize[0];
   g_gameSize[1] = savedSize[1];
   g_canvasWidth = savedCanvas;
+}
+
+// The host a plug-in sees during its device notices: with the own script current, Lua
+// when a Lua state exists, the Squirrel VM when one exists (after Lua), else the own
+// script; a Lua or Squirrel host that is current already stays. The own script's table
+// comes back afterwards.
+ScriptHostKind g_seenKind;
+void* g_seenVm;
+void recordHost() {
+  g_seenKind = g_scriptHost.hostKind;
+  g_seenVm = g_scriptHost.currentVm;
+}
+
+TEST(PluginDeviceNotices, SwitchToLuaThenSquirrelAndBack) {
+  // The switch only records the handles: stand-ins serve.
+  static int luaStandIn, squirrelStandIn;
+  lua_State* lua = reinterpret_cast<lua_State*>(&luaStandIn);
+  HSQUIRRELVM squirrel = reinterpret_cast<HSQUIRRELVM>(&squirrelStandIn);
+  struct Case {
+    const char* label;
+    bool hasLua, hasSquirrel;
+    ScriptHostKind seen;
+    void* seenVm;
+  } cases[] = {
+      {"no VM", false, false, kHostOwnScript, nullptr},
+      {"Lua only", true, false, kHostLua, lua},
+      {"Squirrel only", false, true, kHostSquirrel, squirrel},
+      {"both", true, true, kHostSquirrel, squirrel},
+  };
+  lua_State* savedLua = g_pLuaState;
+  HSQUIRRELVM savedSquirrel = g_pSquirrelVM;
+  g_pluginDeviceEntries.clear();
+  g_pluginDeviceEntries.push_back({recordHost, recordHost});
+  for (const Case& c : cases) {
+    for (bool reset : {true, false}) {
+      SCOPED_TRACE(std::string(c.label) + (reset ? " reset" : " lost"));
+      g_pLuaState = c.hasLua ? lua : nullptr;
+      g_pSquirrelVM = c.hasSquirrel ? squirrel : nullptr;
+      switchHostToOwn();
+      g_seenKind = ScriptHostKind{};
+      reset ? notifyPluginsDeviceReset() : notifyPluginsDeviceLost();
+      EXPECT_EQ(g_seenKind, c.seen);
+      EXPECT_EQ(g_seenVm, c.seenVm);
+      EXPECT_EQ(g_scriptHost.hostKind, kHostOwnScript);
+      EXPECT_EQ(g_scriptHost.currentVm, nullptr);
+    }
+  }
+  // A Lua call in progress keeps its host through the notice and after it.
+  g_pLuaState = lua;
+  g_pSquirrelVM = squirrel;
+  switchHostToLua(lua);
+  notifyPluginsDeviceReset();
+  EXPECT_EQ(g_seenKind, kHostLua);
+  EXPECT_EQ(g_scriptHost.hostKind, kHostLua);
+  switchHostToOwn();
+  g_pluginDeviceEntries.clear();
+  g_pLuaState = savedLua;
+  g_pSquirrelVM = savedSquirrel;
 }
 
 }  // namespace
