@@ -92,6 +92,32 @@ TEST(SettingsEndToEnd, SettingsProtectionAndSaveVariablesSurviveARestart) {
   EXPECT_TRUE(contains(unpack(game.readFile("save/settinC.dat")), protect));
 }
 
+// The first settings a game ships, written by the packing tool: every default, with the
+// pairs given; the engine reads them (a pair without "=" is refused).
+TEST(SettingsEndToEnd, ShippedSettingsFromThePackingTool) {
+  TestGame game;
+  game.addFile("save.dat", "");
+  const std::string file = game.gameFolder() + "/save/settinC.dat";
+  EXPECT_EQ(runProgram(TestGame::packTool(), {"settings", file, "LookaHead"}, game.root(), game.root() + "/p.out",
+                       game.root() + "/p.err"),
+            2);
+  ASSERT_EQ(runProgram(TestGame::packTool(), {"settings", file, "LookaHead=1", "BgmVolume=35"}, game.root(),
+                       game.root() + "/p.out", game.root() + "/p.err"),
+            0)
+      << readWholeFile(game.root() + "/p.err");
+  const std::string text = unpack(readWholeFile(file));
+  EXPECT_EQ(text.rfind("TotalTime = 0\r\n", 0), 0u) << text;
+  EXPECT_TRUE(contains(text, "\r\nLookaHead = 1\r\n")) << text;
+  EXPECT_TRUE(contains(text, "\r\nSeVolume = 80\r\n")) << text;  // a default
+  game.addScript("script/0.txt", std::string(kSettingsLines) +
+                                     "getBgmVolume %v\nprint %v\nscreen 320, 240, 320, 2\nend\n");
+  ASSERT_TRUE(game.pack());
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "35");
+  EXPECT_TRUE(contains(run.log, "LookaHead1")) << run.log;
+}
+
 TEST(SettingsEndToEnd, BrokenFilesAreReportedKeptAsideAndTheDefaultsStay) {
   std::string unterminated = pack("BgmVolume = 12\r\nSeVolume = 13");
   std::string wrongLength = pack("BgmVolume = 12\r\n");

@@ -4,6 +4,7 @@
 //   pack scripts GAMEDIR SRCDIR [--lang C|E] [--number N] [--utf8] [--no-signature]
 //   pack movie OUT --mjpg|--thor|--avi --size WxH [--duration MS] [--fps N] [--frames N]
 //        [--sound FILE] [--long-chunks] FILE...
+//   pack settings OUT [KEY=VALUE]...
 //
 // Every file below DIR (or SRCDIR) is stored under its path relative to that folder,
 // with "/" separators and the name in Shift-JIS, which is the path scripts use.
@@ -18,9 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "persist/settings_file.h"
 #include "runtime/dbcs.h"
 #include "runtime/game_info.h"
 #include "script/archive/archive_writer.h"
+#include "script/archive/data_files.h"
+#include "script/core/line_loop.h"
 #include "sound/movie/movie_writer.h"
 
 namespace fs = std::filesystem;
@@ -42,7 +46,10 @@ int usage() {
                "      movie for sp_ani: --mjpg frame chunks of the JPEG/PNG FILEs (an empty FILE\n"
                "      repeats the previous frame), --thor one Ogg Theora FILE of --frames frames,\n"
                "      both with --duration (or --fps) and an optional sound track; --avi a\n"
-               "      Motion-JPEG AVI at --fps. --long-chunks writes 12-byte chunk heads.\n",
+               "      Motion-JPEG AVI at --fps. --long-chunks writes 12-byte chunk heads.\n"
+               "  pack settings OUT [KEY=VALUE]...\n"
+               "      settings file (the save folder's settinC.dat) holding every setting's default,\n"
+               "      or VALUE for each KEY given (\"LookaHead=1\"), as a game ships its first settings.\n",
                kScriptArchiveLocal, kScriptArchiveEnglish);
   return 2;
 }
@@ -231,6 +238,28 @@ int packMovie(int argc, char** argv) {
   return 0;
 }
 
+// The settings file as the engine writes it, from the defaults and the KEY=VALUE pairs.
+int packSettings(int argc, char** argv) {
+  if (argc < 3) return usage();
+  std::string given;
+  for (int i = 3; i < argc; ++i) {
+    const char* equals = std::strchr(argv[i], '=');
+    if (!equals || equals == argv[i]) return usage();
+    given += std::string(argv[i], static_cast<size_t>(equals - argv[i])) + " = " + (equals + 1) + "\r\n";
+  }
+  applySettingsText(given.data(), given.size(), false);
+  const std::string text = buildSettingsText(g_sessionStart);  // no play time
+  std::error_code ec;
+  const fs::path out(argv[2]);
+  if (out.has_parent_path()) fs::create_directories(out.parent_path(), ec);
+  if (!saveDataZlib(argv[2], 1, text.data(), static_cast<uint32_t>(text.size()))) {
+    std::fprintf(stderr, "pack: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  std::printf("pack: settings into %s\n", argv[2]);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -238,5 +267,6 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "data") == 0) return packData(argc, argv);
   if (std::strcmp(argv[1], "scripts") == 0) return packScripts(argc, argv);
   if (std::strcmp(argv[1], "movie") == 0) return packMovie(argc, argv);
+  if (std::strcmp(argv[1], "settings") == 0) return packSettings(argc, argv);
   return usage();
 }
