@@ -106,15 +106,18 @@ void BM_LookaheadPass(benchmark::State& state) {
     state.SkipWithError("fixture: files, folder or regular-expression library");
     return;
   }
-  const int workers = std::max(1, std::min(4, int(std::thread::hardware_concurrency())));
+  const int workers = state.range(0) ? int(state.range(0))
+                                     : std::max(1, std::min(4, int(std::thread::hardware_concurrency())));
   g_workerCount = workers;
   bool complete = true;
+  // The decoded pictures are kept until all are done, as the cache keeps the pass's.
+  std::vector<Image*> decoded(f.names.size());
   auto oneThread = [&] {
-    for (const std::string& name : f.names) {
-      Image* image = g_lookaheadLoadImage(name.c_str());
-      complete = complete && image && image->width == kWidth;
-      freeImage(&image);
+    for (size_t i = 0; i < f.names.size(); ++i) {
+      decoded[i] = g_lookaheadLoadImage(f.names[i].c_str());
+      complete = complete && decoded[i] && decoded[i]->width == kWidth;
     }
+    for (Image*& image : decoded) freeImage(&image);
   };
   auto pass = [&] {
     purgeImageCache({});
@@ -130,7 +133,8 @@ void BM_LookaheadPass(benchmark::State& state) {
   state.counters["workers"] = workers;
   state.counters["target"] = 0.7 * workers;
 }
-BENCHMARK(BM_LookaheadPass)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Argument 0: W = min(4, processors); 1: one worker, which shows the pass's own cost.
+BENCHMARK(BM_LookaheadPass)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 
