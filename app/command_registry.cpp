@@ -194,7 +194,7 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_fileDownload>("fileDownload", 1, 1),
     command<cmd_shellExecute>("shellExecute", 1, 1),
     command<cmd_setClipboard>("setClipboard"),
-    // findText (3)
+    command<cmd_findText>("findText"),
     command<cmd_setCursorPos>("setCursorPos"),
     command<cmd_getCursorPos>("getCursorPos", 2, 1),
     command<cmd_getPushKey>("getPushKey", 1, 1),

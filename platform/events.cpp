@@ -237,6 +237,11 @@ int platformPostMessage(const WindowMessage& msg) {
       e.wheel.y = msg.wheelDelta / 120;
       e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
       break;
+    case WM_CHAR:
+      e.type = SDL_TEXTINPUT;
+      e.text.windowID = windowId;
+      SDL_strlcpy(e.text.text, msg.text.c_str(), sizeof e.text.text);
+      break;
     case WM_DROPFILES:
       e.type = SDL_DROPFILE;
       e.drop.file = SDL_strdup(msg.text.c_str());

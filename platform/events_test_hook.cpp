@@ -11,6 +11,11 @@
 //   close          the window's close button
 //   quit           the process is asked to quit (a signal)
 //   drop PATH      a file dropped on the window
+//   type TEXT      typed text (UTF-8, up to 31 bytes)
+//   altkey VK      the key pressed and released with Alt held (a system key)
+//   moveitem LABEL the cursor to the middle of the overlay item (menu entry, dialog
+//                  control) labelled LABEL in the last frame
+//   clickitem LABEL  the same, then left press and release
 // Blank lines and lines starting with "#" are skipped. Nothing happens without the
 // variable.
 #include <SDL.h>
@@ -23,6 +28,7 @@
 #include <vector>
 
 #include "platform/events.h"
+#include "platform/overlay.h"
 
 namespace {
 
@@ -86,9 +92,22 @@ int injectTestEvent() {
   std::istringstream in(g_lines[g_next++]);
   std::string verb;
   in >> verb;
-  if (verb == "click" || verb == "rclick" || verb == "move") {
+  if (verb == "click" || verb == "rclick" || verb == "move" || verb == "clickitem" || verb == "moveitem") {
     int32_t x = 0, y = 0;
-    in >> x >> y;
+    if (verb == "clickitem" || verb == "moveitem") {
+      std::string label;
+      std::getline(in >> std::ws, label);
+      int left = 0, top = 0, right = 0, bottom = 0;
+      if (!overlayItemRect(label, &left, &top, &right, &bottom)) {
+        std::fprintf(stderr, "ENGINE_TEST_EVENTS: no item \"%s\" on the window\n", label.c_str());
+        return 1;
+      }
+      x = (left + right) / 2;
+      y = (top + bottom) / 2;
+      verb = verb == "clickitem" ? "click" : "move";
+    } else {
+      in >> x >> y;
+    }
     // The cursor itself goes there first, so hover tests see it where the click is.
     if (void* window = mainWindow()) SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window), x, y);
     post(WM_MOUSEMOVE, x, y);
@@ -101,6 +120,15 @@ int injectTestEvent() {
     in >> vk;
     post(WM_KEYDOWN, 0, 0, vk);
     post(WM_KEYUP, 0, 0, vk);
+  } else if (verb == "altkey") {
+    uint32_t vk = 0;
+    in >> vk;
+    post(WM_SYSKEYDOWN, 0, 0, vk);
+    post(WM_SYSKEYUP, 0, 0, vk);
+  } else if (verb == "type") {
+    std::string text;
+    std::getline(in >> std::ws, text);
+    post(WM_CHAR, 0, 0, 0, 0, text.substr(0, 31));
   } else if (verb == "wheel") {
     int32_t notches = 0;
     in >> notches;

@@ -102,6 +102,23 @@ std::vector<FontFamilyEntry> fontListFamilies(const char* lang) {
   return list;
 }
 
+std::string fontUiFile() {
+  std::string file;
+  FcConfig* c = config();
+  FcPattern* pattern = c ? FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja")) : nullptr;
+  if (!pattern) return file;
+  FcConfigSubstitute(c, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  if (FcPattern* match = FcFontMatch(c, pattern, &result)) {
+    FcChar8* path = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) file = reinterpret_cast<char*>(path);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return file;
+}
+
 bool fontAddAppFile(const char* hostPath) {
   FcConfig* c = config();
   return c && FcConfigAppFontAddFile(c, reinterpret_cast<const FcChar8*>(hostPath)) == FcTrue;

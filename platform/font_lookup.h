@@ -21,6 +21,9 @@ struct FontFamilyEntry {
 // named by its name in that language (its first name when it has none); unsorted.
 std::vector<FontFamilyEntry> fontListFamilies(const char* lang);
 
+// The file of the font for dialogs and menus ("sans-serif:lang=ja"); empty when none.
+std::string fontUiFile();
+
 // Registers a font file for this process only; false when fontconfig refuses it.
 bool fontAddAppFile(const char* hostPath);
 // Forgets every font file registered by fontAddAppFile.

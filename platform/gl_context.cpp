@@ -7,6 +7,7 @@
 
 #include "platform/gl_driver.h"
 #include "platform/gpu_internal.h"
+#include "platform/overlay.h"
 
 void gpuPrepareWindowAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -91,7 +92,11 @@ GpuResult glCreateSystem(GpuSystem* s) {
 }
 
 void glReleaseSystem(GpuSystem* s) {
-  if (s->glContext) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(s->glContext));
+  if (s->glContext) {
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(s->window), static_cast<SDL_GLContext>(s->glContext));
+    overlayContextLost();
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(s->glContext));
+  }
   s->glContext = nullptr;
   if (s->ownWindow && s->window) SDL_DestroyWindow(static_cast<SDL_Window*>(s->window));
   s->window = nullptr;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/gl_driver.h"
+#include "platform/overlay.h"
 
 namespace {
 
@@ -543,6 +544,9 @@ GpuResult present(GpuDevice* d, const GpuRect& src, const GpuRect* dest) {
                       GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // The menus, tooltip and find dialog go over the picture in the window only.
+  overlayPaint(windowOf(d), w, h);
+  glWriteWindowShot(w, h);
   SDL_GL_SwapWindow(windowOf(d));
   glCountPresentedFrame();
   return glGetError() == GL_NO_ERROR ? kGpuOk : kGpuErrDriverInternalError;

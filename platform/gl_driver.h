@@ -23,6 +23,9 @@ void glSetDrawUniforms(GpuDevice* device, uint32_t program, bool preTransformed,
 // Counts a frame shown in the window; ends the process after the frame that
 // ENGINE_EXIT_AFTER_FRAMES names (test-only, for timing start-up).
 void glCountPresentedFrame();
+// Test-only: with ENGINE_TEST_WINDOW_SHOT=path every frame shown in the window is written
+// there as a binary PPM (what the window shows, overlay included), before the swap.
+void glWriteWindowShot(int width, int height);
 // A draw that fills one rectangle of the target with one colour (a plain quad sampling a
 // target known to hold one colour): true with the rectangle and the colour to clear it
 // with, so that the draw needs no program.

@@ -5,11 +5,11 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
-#include <fontconfig/fontconfig.h>
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 
 #include "platform/events.h"
+#include "platform/font_lookup.h"
 #include "platform/gpu.h"
 #include "platform/window.h"
 
@@ -27,31 +27,9 @@ struct ListDialog {
 
 namespace {
 
-// A font with the Japanese glyphs the texts need (the default font has Latin only).
-std::string japaneseFontFile() {
-  std::string file;
-  if (!FcInit()) return file;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
-  if (!pattern) {
-    FcFini();
-    return file;
-  }
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-    FcChar8* path = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) file = reinterpret_cast<char*>(path);
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  FcFini();  // the dialog is the only user; the library's caches go with it
-  return file;
-}
-
 void loadFont(ListDialog& d, const char* title) {
   ImGuiIO& io = ImGui::GetIO();
-  const std::string file = japaneseFontFile();
+  const std::string file = fontUiFile();  // the default font has Latin only
   if (file.empty()) return;
   ImFontGlyphRangesBuilder builder;
   builder.AddRanges(io.Fonts->GetGlyphRangesDefault());

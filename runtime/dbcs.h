@@ -50,6 +50,10 @@ void freeMemory(void* block);
 
 }  // extern "C"
 
+// The conversions as strings: the text, or an empty one when it cannot be converted.
+std::string cp932ToUtf8(const std::string& sjis);
+std::string utf8ToCp932(const std::string& utf8);
+
 // Counting and finding (lengths in bytes; find returns a byte index or -1).
 int countDbcsChar(const char* text, size_t length, uint16_t ch);
 int countSbcsChar(const char* text, size_t length, char ch);

@@ -197,3 +197,21 @@ char16_t* utf8_to_utf16(const char* src, unsigned int* length) {
   *length = unsigned(o - out) * 2;
   return out;
 }
+
+std::string cp932ToUtf8(const std::string& sjis) {
+  unsigned int length = static_cast<unsigned int>(sjis.size());
+  if (length == 0) return {};
+  char* text = sjis_to_utf8(sjis.c_str(), &length);
+  std::string out = text ? std::string(text, length) : std::string();
+  freeMemory(text);
+  return out;
+}
+
+std::string utf8ToCp932(const std::string& utf8) {
+  unsigned int length = static_cast<unsigned int>(utf8.size());
+  if (length == 0) return {};
+  char* text = utf8_to_sjis(utf8.c_str(), &length);
+  std::string out = text ? std::string(text, length) : std::string();
+  freeMemory(text);
+  return out;
+}

@@ -14,6 +14,8 @@
 #include "shell/buttons.h"
 #include "shell/cursor_position.h"
 #include "shell/display_modes.h"
+#include "shell/find_dialog.h"
+#include "shell/menu_strip.h"
 #include "shell/main_window.h"
 #include "script/script.h"
 
@@ -109,6 +111,7 @@ bool hoverButtons(const Result& r) {
   if (g_btnNow == hit) return false;
   if (g_btnNow >= 0) {
     g_tooltipTool = TooltipTool{};
+    refreshTooltip();
     r.set(g_btnNow, 0, 0);
     g_btnNow = -1;
     return true;
@@ -118,6 +121,7 @@ bool hoverButtons(const Result& r) {
   getDisplayPos(&left, &top);
   getDisplayPos(&right, &bottom);
   g_tooltipTool = TooltipTool{true, left, top, right, bottom, b.tooltip};
+  refreshTooltip();
   g_btnNow = hit;
   r.set(hit, 0, 1);
   return true;
@@ -301,7 +305,14 @@ void pollEvent(int32_t* id, int32_t* code, int32_t* phase, int skipKeys, std::st
   }
   if (examineMessage(r, skipKeys, text)) return;
 
-  // Notices, in this order. (The find dialog adds its own when it comes.)
+  // Notices, in this order.
+  if (g_findPending) {
+    r.set(kEventFind, static_cast<int32_t>(g_findReplace.flags), 0);
+    g_findPending = 0;
+    if (text) *text = g_findText;
+    if (g_findReplace.flags & 0x40) g_hFindDialog = nullptr;  // the dialog closed
+    return;
+  }
   if (g_closeRequest) {
     r.set(kEventClose, kEventClose, g_closeRequest - 1);
     g_closeRequest = 0;

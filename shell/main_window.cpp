@@ -21,6 +21,9 @@
 #include "script/script.h"
 #include "shell/buttons.h"
 #include "shell/display_modes.h"
+#include "shell/find_dialog.h"
+#include "shell/menu_strip.h"
+#include "platform/overlay.h"
 #include "shell/screen_menu.h"
 #include "shell/screenshot.h"
 #include "script/script.h"
@@ -198,6 +201,35 @@ intptr_t mainWindowProc(WindowMessage& msg) {
     case WM_KEYDOWN:
       if ((msg.wParam & 0xFFFF) == VK_F6) takeScreenshot();
       return 0;
+    case WM_MOUSEMOVE:
+      // The menu strip comes when the cursor nears the top edge and goes when it leaves.
+      if (g_systemActive && menuMayAutoHide()) {
+        if (g_menuBarShown && msg.y > 20) {
+          hideMenuStrip();
+          g_menuBarShown &= ~1;
+        } else if (!g_menuBarShown && msg.y < 20) {
+          g_menuBarShown = 1;
+          showMenuStrip();
+        }
+      }
+      return 0;
+    case WM_COMMAND:
+      handleScreenMenuCommand(static_cast<int>(msg.wParam & 0xFFFF));
+      return 0;
+    case WM_SYSCOMMAND:
+      handleSystemMenuItem(static_cast<int>(msg.wParam & 0xFFFF));
+      return 0;
+    case WM_SYSKEYUP:
+      if ((msg.wParam & 0xFFFF) == VK_MENU && menuMayAutoHide()) {
+        if (g_menuBarShown) {
+          hideMenuStrip();
+          g_menuBarShown = 0;
+        } else {
+          g_menuBarShown = 2;
+          showMenuStrip();
+        }
+      }
+      return 0;
     case WM_KEYUP:
       onKeyUp(msg.wParam & 0xFFFF);
       return 0;
@@ -205,14 +237,22 @@ intptr_t mainWindowProc(WindowMessage& msg) {
       if ((msg.wParam & 0xFFFF) == VK_RETURN) {
         if (!g_effectRunning) toggleFullScreen(g_fullScreen ? 0 : 1);
         g_pMsg->message = WM_NULL;
+      } else if ((msg.wParam & 0xFFFF) == VK_SPACE) {
+        showSystemMenu();  // the window menu's own items
       }
       return 0;
     default:
+      if (g_findMessage != 0 && msg.message == g_findMessage) takeFindNotification();
       return 0;
   }
 }
 
 intptr_t dispatchMessage(WindowMessage& msg) {
   if (msg.window && msg.window != g_hWnd) return 0;
-  return mainWindowProc(msg);
+  intptr_t result = 0;
+  // The menus and the find dialog see the message first; what they take the game does not.
+  if (overlayFeed(msg)) msg.message = WM_NULL;
+  else result = mainWindowProc(msg);
+  serviceOverlay();
+  return result;
 }

@@ -7,6 +7,7 @@
 #include "shell/display_modes.h"
 #include "shell/effect_command.h"
 #include "shell/external_player.h"
+#include "shell/find_dialog.h"
 #include "shell/main_window.h"
 #include "shell/network_commands.h"
 #include "shell/input_wait.h"

@@ -28,6 +28,7 @@ const TestSetting kTestSettings[] = {
     {"ColorMode", &g_colorMode},         {"PixelShader", &g_pixelShader},
     {"ColorBlend", &g_colorBlend},       {"TextureMax", &g_textureMax},
     {"StartingSetUp", &g_startingSetUp}, {"LookaHead", &g_lookaHead},
+    {"WindowMenu", &g_windowMenu},       {"MenuLock1", &g_menuLock1},
 };
 
 bool applyOne(const std::string& item) {

@@ -1,0 +1,269 @@
+// The overlay's core: its ImGui context, the font, the input taken from the window
+// messages, and one frame painted with ImGui's OpenGL 3 renderer into the window.
+#include "platform/overlay.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <imgui_internal.h>  // ImTextCharFromUtf8
+#include <backends/imgui_impl_opengl3.h>
+
+#include <bitset>
+
+#include "platform/font_lookup.h"
+#include "platform/keycodes.h"
+#include "platform/overlay_internal.h"
+
+OverlayState g_overlay;
+
+namespace {
+
+constexpr float kFontSize = 14.0f;
+
+ImGuiContext* g_context = nullptr;
+void* g_rendererContext = nullptr;  // the GL context the renderer's objects live in
+bool g_redraw = false;
+bool g_shownInLastFrame = false;
+int g_lastShown = 0;  // what the last frame held (overlayPaint)  // something of the overlay is on the window now
+uint64_t g_lastFrame = 0;
+// Characters the font holds beyond Latin-1, as one text for ImGui's range builder.
+std::bitset<0x10000> g_glyphsSeen;
+std::string g_glyphText;
+bool g_atlasDirty = true;
+
+void useContext() {
+  if (!g_context) {
+    IMGUI_CHECKVERSION();
+    g_context = ImGui::CreateContext();
+    ImGui::SetCurrentContext(g_context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.KeyMap[ImGuiKey_Tab] = VK_TAB;
+    io.KeyMap[ImGuiKey_LeftArrow] = VK_LEFT;
+    io.KeyMap[ImGuiKey_RightArrow] = VK_RIGHT;
+    io.KeyMap[ImGuiKey_UpArrow] = VK_UP;
+    io.KeyMap[ImGuiKey_DownArrow] = VK_DOWN;
+    io.KeyMap[ImGuiKey_Home] = VK_HOME;
+    io.KeyMap[ImGuiKey_End] = VK_END;
+    io.KeyMap[ImGuiKey_Delete] = VK_DELETE;
+    io.KeyMap[ImGuiKey_Backspace] = VK_BACK;
+    io.KeyMap[ImGuiKey_Space] = VK_SPACE;
+    io.KeyMap[ImGuiKey_Enter] = VK_RETURN;
+    io.KeyMap[ImGuiKey_Escape] = VK_ESCAPE;
+    io.KeyMap[ImGuiKey_A] = 'A';
+    io.KeyMap[ImGuiKey_C] = 'C';
+    io.KeyMap[ImGuiKey_V] = 'V';
+    io.KeyMap[ImGuiKey_X] = 'X';
+    io.KeyMap[ImGuiKey_Y] = 'Y';
+    io.KeyMap[ImGuiKey_Z] = 'Z';
+    ImGui::StyleColorsLight();
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.FramePadding = ImVec2(6, 3);  // a bar of 20 pixels with the 14-pixel font
+    style.WindowRounding = style.PopupRounding = 0;
+  }
+  ImGui::SetCurrentContext(g_context);
+}
+
+// The atlas with Latin-1 and every character the overlay's texts used so far.
+void rebuildFont() {
+  ImGuiIO& io = ImGui::GetIO();
+  static ImVector<ImWchar> ranges;  // the atlas keeps a pointer to them
+  if (g_rendererContext) ImGui_ImplOpenGL3_DestroyFontsTexture();
+  io.Fonts->Clear();
+  static const std::string file = fontUiFile();
+  if (!file.empty()) {
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
+    builder.AddText(g_glyphText.c_str());
+    ranges.clear();
+    builder.BuildRanges(&ranges);
+    io.Fonts->AddFontFromFileTTF(file.c_str(), kFontSize, nullptr, ranges.Data);
+  }
+  if (io.Fonts->Fonts.empty()) io.Fonts->AddFontDefault();
+  io.Fonts->Build();
+  if (g_rendererContext) ImGui_ImplOpenGL3_CreateFontsTexture();
+  g_atlasDirty = false;
+}
+
+bool anyShown() {
+  const OverlayState& o = g_overlay;
+  const bool tip = !o.tooltip.empty() && o.tooltipRect.contains(o.mouseX, o.mouseY);
+  return o.stripShown || o.systemShown || o.find.open || tip;
+}
+
+bool isMouseMessage(uint32_t kind) {
+  return kind == WM_MOUSEMOVE || kind == WM_LBUTTONDOWN || kind == WM_LBUTTONUP || kind == WM_RBUTTONDOWN ||
+         kind == WM_RBUTTONUP || kind == WM_MBUTTONDOWN || kind == WM_MBUTTONUP || kind == WM_MOUSEWHEEL;
+}
+
+bool overPanel(float x, float y) {
+  const OverlayState& o = g_overlay;
+  return (o.stripShown && o.stripRect.contains(x, y)) || (o.find.open && o.find.rect.contains(x, y));
+}
+
+}  // namespace
+
+void overlayRequestRedraw() { g_redraw = true; }
+
+void overlayNoteText(const std::string& utf8) {
+  size_t i = 0;
+  bool added = false;
+  while (i < utf8.size()) {
+    unsigned int c = 0;
+    const int n = ImTextCharFromUtf8(&c, utf8.c_str() + i, utf8.c_str() + utf8.size());
+    if (n <= 0) break;
+    if (c >= 0x100 && c < 0x10000 && !g_glyphsSeen[c]) {
+      g_glyphsSeen[c] = true;
+      g_glyphText.append(utf8, i, static_cast<size_t>(n));
+      added = true;
+    }
+    i += static_cast<size_t>(n);
+  }
+  if (added) g_atlasDirty = true;
+}
+
+void overlayRecordItem(const std::string& label) {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  g_overlay.itemRects.emplace_back(label, OverlayRect{a.x, a.y, b.x, b.y});
+}
+
+bool overlayFeed(const WindowMessage& m) {
+  OverlayState& o = g_overlay;
+  if (!anyShown() && !o.mouseTaken) {
+    if (m.message == WM_MOUSEMOVE) o.mouseX = static_cast<float>(m.x), o.mouseY = static_cast<float>(m.y);
+    if (g_shownInLastFrame) g_redraw = true;  // e.g. the cursor left the tooltip's button
+    return false;
+  }
+  useContext();
+  ImGuiIO& io = ImGui::GetIO();
+  if (isMouseMessage(m.message)) {
+    const float x = static_cast<float>(m.x), y = static_cast<float>(m.y);
+    const bool wasTaken = o.mouseTaken;
+    const bool taken = wasTaken || o.popupOpen || overPanel(x, y);
+    if (m.message != WM_MOUSEWHEEL) o.mouseX = x, o.mouseY = y;
+    int button = -1;
+    bool down = false;
+    switch (m.message) {
+      case WM_LBUTTONDOWN: button = 0, down = true; break;
+      case WM_LBUTTONUP: button = 0; break;
+      case WM_RBUTTONDOWN: button = 1, down = true; break;
+      case WM_RBUTTONUP: button = 1; break;
+      case WM_MBUTTONDOWN: button = 2, down = true; break;
+      case WM_MBUTTONUP: button = 2; break;
+      default: break;
+    }
+    if (button >= 0) {
+      o.mouseDown[button] = down;
+      if (down && taken) o.mouseTaken = true;
+      if (!down) o.mouseTaken = o.mouseDown[0] || o.mouseDown[1] || o.mouseDown[2] ? o.mouseTaken : false;
+    }
+    if (m.message == WM_MOUSEWHEEL && taken) io.MouseWheel += static_cast<float>(m.wheelDelta) / 120.0f;
+    g_redraw = true;
+    return taken;
+  }
+  const bool keys = o.find.open && o.find.focused;
+  switch (m.message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+      if (!keys) return false;
+      io.KeysDown[m.wParam & 0x1FF] = m.message == WM_KEYDOWN;
+      if ((m.wParam & 0xFF) == VK_CONTROL) io.KeyCtrl = m.message == WM_KEYDOWN;
+      if ((m.wParam & 0xFF) == VK_SHIFT) io.KeyShift = m.message == WM_KEYDOWN;
+      g_redraw = true;
+      return true;
+    case WM_CHAR:
+      if (!keys) return false;
+      io.AddInputCharactersUTF8(m.text.c_str());
+      overlayNoteText(m.text);
+      g_redraw = true;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool overlayTakeRedraw() {
+  const bool redraw = g_redraw;
+  g_redraw = false;
+  return redraw;
+}
+
+bool overlayVisible() { return anyShown(); }
+
+void overlayPaint(void* window, int width, int height) {
+  g_shownInLastFrame = anyShown();
+  if (!g_shownInLastFrame) {
+    g_lastShown = 0;
+    return;
+  }
+  useContext();
+  ImGuiIO& io = ImGui::GetIO();
+  void* gl = SDL_GL_GetCurrentContext();
+  if (!gl) return;
+  if (g_rendererContext != gl) {
+    if (g_rendererContext) ImGui_ImplOpenGL3_Shutdown();
+    g_rendererContext = ImGui_ImplOpenGL3_Init("#version 330 core") ? gl : nullptr;
+    if (!g_rendererContext) return;
+  }
+  if (g_atlasDirty) rebuildFont();
+
+  int w = width, h = height;
+  SDL_GetWindowSize(static_cast<SDL_Window*>(window), &w, &h);
+  io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
+  io.DisplayFramebufferScale =
+      ImVec2(w > 0 ? static_cast<float>(width) / static_cast<float>(w) : 1.0f,
+             h > 0 ? static_cast<float>(height) / static_cast<float>(h) : 1.0f);
+  const uint64_t now = SDL_GetTicks64();
+  io.DeltaTime = g_lastFrame && now > g_lastFrame ? static_cast<float>(now - g_lastFrame) / 1000.0f : 1.0f / 60.0f;
+  g_lastFrame = now;
+  OverlayState& o = g_overlay;
+  io.MousePos = ImVec2(o.mouseX, o.mouseY);
+  for (int b = 0; b < 3; ++b) io.MouseDown[b] = o.mouseDown[b];
+
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui::NewFrame();
+  o.itemRects.clear();
+  overlayDrawMenus();
+  overlayDrawFind();
+  o.popupOpen = ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+  // A window that fits its contents (tooltip, popup, dialog) is measured in its first frame
+  // and drawn from the second: whatever appeared or went asks for one more frame.
+  const int shown = (o.stripShown ? 1 : 0) | (o.systemShown ? 2 : 0) | (o.find.open ? 4 : 0) |
+                    (!o.tooltip.empty() && o.tooltipRect.contains(o.mouseX, o.mouseY) ? 8 : 0) |
+                    GImGui->OpenPopupStack.Size << 4;
+  if (shown != g_lastShown) g_redraw = true;
+  g_lastShown = shown;
+  ImGui::Render();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  io.MouseWheel = 0;
+  // A popup closed by this frame (a choice, a click outside) leaves nothing to draw: the
+  // window wants one more picture without it.
+  if (!anyShown()) g_redraw = true;
+}
+
+void overlayContextLost() {
+  if (!g_context || !g_rendererContext) return;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(g_context);
+  ImGui_ImplOpenGL3_Shutdown();
+  g_rendererContext = nullptr;
+  ImGui::SetCurrentContext(previous == g_context ? g_context : previous);
+}
+
+bool overlayItemRect(const std::string& label, int* left, int* top, int* right, int* bottom) {
+  // Labels are compared without their blanks at either end (" 640x 360").
+  auto trim = [](const std::string& t) {
+    const size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
+    return a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+  };
+  const std::string wanted = trim(label);
+  for (const auto& [name, r] : g_overlay.itemRects) {
+    if (trim(name) != wanted) continue;
+    *left = static_cast<int>(r.left), *top = static_cast<int>(r.top);
+    *right = static_cast<int>(r.right), *bottom = static_cast<int>(r.bottom);
+    return true;
+  }
+  return false;
+}

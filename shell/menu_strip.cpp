@@ -1,0 +1,83 @@
+// The Screen menu model handed to the overlay, and the overlay's choices back to the
+// window procedure.
+#include "shell/menu_strip.h"
+
+#include <string>
+
+#include "graphics/present.h"
+#include "persist/settings_defaults.h"
+#include "platform/overlay.h"
+#include "runtime/dbcs.h"
+#include "script/script.h"
+#include "shell/buttons.h"
+#include "shell/main_window.h"
+#include "shell/screen_menu.h"
+#include "shell/shell_texts.h"
+
+namespace {
+
+OverlayItemKind overlayKind(MenuItemKind kind) {
+  switch (kind) {
+    case kItemRadio: return kOverlayRadio;
+    case kItemSeparator: return kOverlaySeparator;
+    case kItemSubmenu: return kOverlaySubmenu;
+    case kItemLock: return kOverlayRight;
+    default: return kOverlayPlain;
+  }
+}
+
+OverlayMenus overlayMenus() {
+  OverlayMenus menus(kScreenMenuCount);
+  for (int m = 0; m < kScreenMenuCount; ++m)
+    for (int k = 0; k < g_screenMenus[m].count; ++k) {
+      const MenuItem& item = g_screenMenus[m].items[k];
+      menus[m].push_back(OverlayItem{item.id, overlayKind(item.kind), item.checked, item.enabled,
+                                     cp932ToUtf8(item.label)});
+    }
+  return menus;
+}
+
+}  // namespace
+
+bool menuMayAutoHide() { return g_windowMenu && (g_fullScreen || !g_menuLock1); }
+
+void showMenuStrip() {
+  buildScreenMenu(1);
+  overlayShowMenuStrip(overlayMenus());
+}
+
+void hideMenuStrip() { overlayHideMenuStrip(); }
+
+void showSystemMenu() {
+  const bool local = g_useLocalLanguage == 1;
+  const SystemMenuItem& bar = g_systemMenuItems[0];
+  const SystemMenuItem& lock = g_systemMenuItems[1];
+  overlayShowSystemMenu({
+      OverlayItem{kSystemItemMenuBar, kOverlayPlain, bar.checked, bar.enabled,
+                  cp932ToUtf8(local ? kMenuBarDisplayLocal : kMenuBarDisplay)},
+      OverlayItem{kSystemItemMenuLock, kOverlayPlain, lock.checked, lock.enabled,
+                  cp932ToUtf8(local ? kMenuBarFixedLocal : kMenuBarFixed)},
+  });
+}
+
+void refreshTooltip() {
+  const TooltipTool& t = g_tooltipTool;
+  overlaySetTooltip(t.present && t.text ? cp932ToUtf8(t.text) : std::string(), t.left, t.top, t.right, t.bottom);
+  serviceOverlay();
+}
+
+void serviceOverlay() {
+  // A few rounds at most: the click's frame, the measuring frame of a new popup, the
+  // frame after a closed one.
+  for (int round = 0; round < 4 && overlayTakeRedraw(); ++round) {
+    g_pPresent(0, 0, 0, 0);
+    bool system = false;
+    if (const int id = overlayTakeCommand(&system)) {
+      WindowMessage command;
+      command.message = system ? WM_SYSCOMMAND : WM_COMMAND;
+      command.wParam = static_cast<uint32_t>(id);
+      command.window = g_hWnd;
+      mainWindowProc(command);
+    }
+  }
+}

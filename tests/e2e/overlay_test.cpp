@@ -1,0 +1,157 @@
+// The overlay over the game window, seen in the window itself (ENGINE_TEST_WINDOW_SHOT):
+// the Screen-menu strip near the top edge and a size chosen from it, the find dialog's
+// notifications.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game_fixture.h"
+
+namespace {
+
+std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
+
+std::string waits(int passes) {
+  std::string script;
+  for (int i = 0; i < passes; ++i) script += "eventWait %0, %1, %2\n";
+  return script;
+}
+
+GameRun runWindowed(TestGame& game, const std::string& events, const std::string& settings) {
+  setenv("ENGINE_TEST_SETTINGS", settings.c_str(), 1);
+  setenv("ENGINE_TEST_WINDOW_SHOT", (game.root() + "/window%d.ppm").c_str(), 1);
+  GameRun run = runWithEvents(game, events);
+  unsetenv("ENGINE_TEST_WINDOW_SHOT");
+  unsetenv("ENGINE_TEST_SETTINGS");
+  return run;
+}
+
+// The window's frames in the order they were shown.
+std::vector<std::string> windowShots(const TestGame& game) {
+  std::vector<std::string> shots;
+  for (int n = 1; std::filesystem::exists(game.root() + "/window" + std::to_string(n) + ".ppm"); ++n)
+    shots.push_back(game.root() + "/window" + std::to_string(n) + ".ppm");
+  return shots;
+}
+
+std::string size(const std::string& image) { return shell("identify -format '%wx%h' '" + image + "'"); }
+
+// Pixels differing between the same band of two images.
+long bandDifference(const std::string& a, const std::string& b, const std::string& geometry) {
+  const std::string dir = std::filesystem::path(a).parent_path().string();
+  shell("convert '" + a + "' -crop " + geometry + " +repage '" + dir + "/band_a.png'");
+  shell("convert '" + b + "' -crop " + geometry + " +repage '" + dir + "/band_b.png'");
+  return pixelDifference(dir + "/band_a.png", dir + "/band_b.png", "2%");
+}
+
+class OverlayGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string work = game.root() + "/work/";
+    shell("mkdir -p '" + work + "' && convert -size 800x450 gradient:red-blue PNG24:'" + work + "bg.png'");
+    ASSERT_TRUE(game.packData({{"img/bg.png", readWholeFile(work + "bg.png")}}));
+  }
+  void script(const std::string& body) {
+    game.addScript("script/0.txt", "screen 800, 450, 800, 2\nsp 0, \"img/bg.png\", 0, 0\ndraw\n"
+                                   "setScreenShot 800, 450\nsaveScreenShot \"canvas.png\", 1, 24, 9, 0\n" +
+                                       body + "end\n");
+    ASSERT_TRUE(game.pack());
+  }
+  std::string canvas() const { return game.gameFolder() + "/canvas.png"; }
+  TestGame game;
+};
+
+TEST_F(OverlayGame, StripShowsNearTheTopEdgeOnlyInTheWindow) {
+  script(waits(12));
+  GameRun run = runWindowed(game, "move 300 8", "MenuLock1=0;VSyncWait=0");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> shots = windowShots(game);
+  ASSERT_FALSE(shots.empty()) << run.err;
+  const std::string& last = shots.back();
+  ASSERT_EQ(size(last), "800x450");
+  // The strip covers the top rows of the window; below it the window shows the canvas.
+  // (Bands stay left of x 640: the headless window's surface keeps its first width.)
+  EXPECT_GT(bandDifference(last, canvas(), "600x18+0+0"), 600 * 10);
+  EXPECT_EQ(bandDifference(last, canvas(), "600x380+0+40"), 0);
+  // The frames drawn before the cursor came showed the picture alone.
+  int plain = 0;
+  for (size_t k = 0; k + 1 < shots.size(); ++k) plain += bandDifference(shots[k], canvas(), "600x18+0+0") == 0;
+  EXPECT_GT(plain, 0);
+}
+
+TEST_F(OverlayGame, StripStaysAwayWhileTheBarIsFixed) {
+  script(waits(12));
+  GameRun run = runWindowed(game, "move 300 8", "MenuLock1=1;WindowMenu=0;VSyncWait=0");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> shots = windowShots(game);
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(bandDifference(shots.back(), canvas(), "600x18+0+0"), 0);
+}
+
+TEST_F(OverlayGame, ChoosingAWindowSizeFromTheStripResizesTheWindow) {
+  script(waits(40));
+  GameRun run = runWindowed(game,
+                            "move 300 8;clickitem 画面;moveitem ウィンドウサイズ;moveitem 640x 360;"
+                            "clickitem 640x 360;move 300 300",
+                            "MenuLock1=0;VSyncWait=0");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> shots = windowShots(game);
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(size(shots.front()), "800x450");
+  EXPECT_EQ(size(shots.back()), "640x360") << run.err;
+  EXPECT_EQ(run.err.find("no item"), std::string::npos) << run.err;
+}
+
+// Alt+Space opens the two system items; turning "Menu bar display" off keeps the strip
+// away from the top edge afterwards.
+TEST_F(OverlayGame, SystemItemTurnsTheMenuBarOff) {
+  script(waits(30));
+  GameRun run = runWindowed(game, "altkey 32;clickitem メニューバーを表示;move 300 300;move 300 8",
+                            "MenuLock1=0;VSyncWait=0");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find("no item"), std::string::npos) << run.err;
+  const std::vector<std::string> shots = windowShots(game);
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(bandDifference(shots.back(), canvas(), "600x18+0+0"), 0);
+}
+
+// A button's tooltip shows next to the cursor while it is over the button, in the window
+// only: the canvas never holds it.
+TEST_F(OverlayGame, TooltipShowsOverTheButton) {
+  script("setBtn 3, 0, 0\nsetBtnTool 3, \"tip text\"\n" + waits(12));
+  GameRun run = runWindowed(game, "move 300 200", "VSyncWait=0");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> shots = windowShots(game);
+  ASSERT_FALSE(shots.empty());
+  EXPECT_GT(bandDifference(shots.back(), canvas(), "200x60+290+190"), 200);
+  EXPECT_EQ(bandDifference(shots.back(), canvas(), "600x150+0+0"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// findText opens the dialog; typed text and Enter come back as id 263 with "Find Next",
+// "Down" and the kept 0x10000 in the flags word, and Cancel as the closing notice.
+TEST(FindDialogGame, TypingAndEnterGiveTheFindNotification) {
+  TestGame game;
+  // Waits for three notices; the third comes from a dialog opened after the first closed.
+  const std::string script =
+      "screen 640, 360, 640, 2\nfindText\n"
+      "*wait\neventWaitDD %0, %1, %2, $0\nif (%0 != 263) goto *wait\n"
+      "print %0, \" \", %1, \" \", %2, \" \", $0, \"|\"\ncal %3 = %3 + 1\n"
+      "if (%3 == 2) findText\nif (%3 < 3) goto *wait\n";
+  game.addScript("script/0.txt", script + "end\n");
+  ASSERT_TRUE(game.pack());
+  setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
+  GameRun run = runWithEvents(game, "type abc;key 13;clickitem Cancel;key 13");
+  unsetenv("ENGINE_TEST_SETTINGS");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> expected = {"263 65545 0 abc", "263 65601 0 abc", "263 65545 0 abc"};
+  EXPECT_EQ(printedItems(run.out), expected) << run.out << run.err;
+}
+
+}  // namespace
