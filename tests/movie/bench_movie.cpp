@@ -4,6 +4,7 @@
 // - one bufferThread1 frame (JPEG decode and the write into a sprite's textures) against
 //   libjpeg's own decode of the same bytes to BGRA ("vs_libjpeg").
 // The counters are anchor time / measured time: 0.71 is the 1.4x bound, 0.83 the 1.2x one.
+// Both sides run on the calling thread and are timed in its processor time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <jpeglib.h>
@@ -134,7 +135,8 @@ void BM_TheoraFrame(benchmark::State& state) {
             [&] {
               decodeTheoraFrame(stream, frame);
               frame = (frame + 1) % kFrames;
-            });
+            },
+            threadCpuSeconds);
   closeTheoraStream(stream);
   th_decode_free(plain.context);
   th_setup_free(plain.setup);
@@ -206,7 +208,8 @@ void BM_MjpegFrame(benchmark::State& state) {
               applyMovieEffects(n, &image);
               if (image) writeFrameToSprite(movie, image->pixels, image->width, image->height);
               freeImage(&image);
-            });
+            },
+            threadCpuSeconds);
   destroySprite(&g_sprites[n][0]);
 }
 BENCHMARK(BM_MjpegFrame)->UseManualTime()->Unit(benchmark::kMillisecond);

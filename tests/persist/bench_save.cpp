@@ -2,7 +2,7 @@
 // building its text against zlib's compress2 at level 9 of the same text ("vs_compress":
 // compress time / build time; at least 2 is the target), and checking plus parsing a
 // stored container against uncompress of the stored file ("vs_uncompress": at least 0.25).
-// The gpu layer's fake driver holds the sprites.
+// The gpu layer's fake driver holds the sprites; both sides are timed in thread processor time.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -89,7 +89,8 @@ void BM_BuildStateText(benchmark::State& state) {
       [&] {
         text = buildSaveStateText(100000);
         benchmark::DoNotOptimize(text.data());
-      });
+      },
+      threadCpuSeconds);
   state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_BuildStateText)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -116,7 +117,8 @@ void BM_CheckAndParse(benchmark::State& state) {
         parseKeyValues(map, container.data(), container.size());
         benchmark::DoNotOptimize(problem);
         benchmark::DoNotOptimize(map.size());
-      });
+      },
+      threadCpuSeconds);
 }
 BENCHMARK(BM_CheckAndParse)->UseManualTime()->Unit(benchmark::kMillisecond);
 
