@@ -2,6 +2,7 @@
 // composed into a 32-bit (A8R8G8B8) or 16-bit (A4R4G4B4) bitmap. Every write is clipped
 // to the target (targetWidth x targetHeight) and the mask to glyphMask.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,7 @@ struct Format<uint32_t> {
   static constexpr int kMax = 255;
   static constexpr int kShift = 24;
   static constexpr int kBits = 8;
+  using Lanes = uint32_t __attribute__((vector_size(32)));  // eight pixels
   static uint32_t rgbMask() { return 0xFFFFFF; }
 };
 template <>
@@ -71,6 +73,7 @@ struct Format<uint16_t> {
   static constexpr int kMax = 15;
   static constexpr int kShift = 12;
   static constexpr int kBits = 4;
+  using Lanes = uint16_t __attribute__((vector_size(16)));  // eight pixels
   static uint32_t rgbMask() { return 0xFFF; }
 };
 
@@ -165,21 +168,203 @@ int drawMono(CString& t, uint8_t* bits, int pitch, const GlyphImage& g, int x, i
   return g.left + w + 2 * t.outline;
 }
 
-// The edge pass of one covered pixel: coverage accumulates at every offset of the shape.
-template <typename Pixel, bool Checked>
-inline void edgeAt(Pixel* p, int a, const int* offsets, const Offset* at, int count, uint32_t edge, int px, int py,
-                   int tw, int th) {
-  using F = Format<Pixel>;
-  for (int k = 0; k < count; ++k) {
-    if (Checked) {
-      const int qx = px + at[k].dx, qy = py + at[k].dy;
-      if (qx < 0 || qx >= tw || qy < 0 || qy >= th) continue;
+// Coverage rows of the anti-aliased rasterisers, in the target's alpha range (0..255 or
+// 0..15), padded with zeros so the edge pass reads whole blocks without bounds checks, and
+// each row's first and last covered column (first > last for an empty row).
+constexpr int kBlock = 8;  // the edge pass runs in whole blocks of this many pixels
+
+struct Coverage {
+  std::vector<uint8_t> bytes;
+  std::vector<int> first, last;
+  int pitch = 0;
+  const uint8_t* row(int r) const { return bytes.data() + static_cast<size_t>(r) * static_cast<size_t>(pitch); }
+};
+
+// Scratch of the anti-aliased rasterisers, kept between glyphs and grown when a glyph needs
+// more: the coverage, and the edge pass's transparency per pixel.
+Coverage g_coverage;
+std::vector<uint16_t> g_edgeClear;
+std::vector<int> g_boxFirst, g_boxLast;  // per box row: the columns coverage reaches
+
+template <typename Pixel>
+void loadCoverage(const FT_Bitmap& bm, int w, int rows) {
+  Coverage& cv = g_coverage;
+  cv.pitch = (w + 2 * kBlock - 1) / kBlock * kBlock;
+  const size_t size = static_cast<size_t>(cv.pitch) * static_cast<size_t>(rows);
+  if (cv.bytes.size() < size) cv.bytes.resize(size);
+  cv.first.resize(static_cast<size_t>(rows));
+  cv.last.resize(static_cast<size_t>(rows));
+  constexpr int shift = Format<Pixel>::kMax == 15 ? 4 : 0;
+  for (int r = 0; r < rows; ++r) {
+    uint8_t* out = cv.bytes.data() + static_cast<size_t>(r) * static_cast<size_t>(cv.pitch);
+    if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+      const uint8_t* in = bm.buffer + static_cast<long>(r) * bm.pitch;
+      for (int c = 0; c < w; ++c) out[c] = static_cast<uint8_t>(in[c] >> shift);
+    } else {
+      for (int c = 0; c < w; ++c) out[c] = static_cast<uint8_t>(coverage(bm, c, r) >> shift);
     }
-    Pixel& q = p[offsets[k]];
-    const int old = static_cast<int>(q >> F::kShift);
-    if (old == F::kMax) continue;  // full coverage stays full
-    const int alpha = a == F::kMax ? F::kMax : overOf<Pixel>(old, a);
-    q = static_cast<Pixel>((static_cast<uint32_t>(alpha) << F::kShift) | edge);
+    std::memset(out + w, 0, static_cast<size_t>(cv.pitch - w));
+    int first = 0, last = w - 1;
+    while (first < w && !out[first]) ++first;
+    while (last >= first && !out[last]) --last;
+    cv.first[static_cast<size_t>(r)] = first;
+    cv.last[static_cast<size_t>(r)] = last;
+  }
+}
+
+// Eight 16-bit lanes: one SSE2 register.
+using Lanes16 = uint16_t __attribute__((vector_size(16)));
+using Lanes8 = uint8_t __attribute__((vector_size(8)));
+static_assert(kBlock == 8);
+
+// The edge pass works on transparency, max - alpha: accumulating coverage a over alpha old,
+// max - (a + old * (max - a) / max) = ceil((max - a) * (max - old) / max), one product of
+// transparencies rounded up. Zero coverage leaves a transparency, full coverage makes it 0.
+
+// One offset of one coverage row over a run of transparencies, in whole blocks. The rounded-up
+// quotient of x <= max * max comes without dividing: ((x + 255) + ((x + 255) >> 8)) >> 8 for
+// 255, (x * 17 + 255) >> 8 for 15, both exact for every such x in 16 bits.
+template <int Max>
+void accumulate(uint16_t* clear, const uint8_t* cov, int blocks) {
+  constexpr uint16_t max = Max, bias = 255, seventeen = 17;
+  for (int b = 0; b < blocks; ++b, clear += kBlock, cov += kBlock) {
+    Lanes8 narrow;
+    Lanes16 t;
+    std::memcpy(&narrow, cov, sizeof narrow);
+    std::memcpy(&t, clear, sizeof t);
+    const Lanes16 x = t * (max - __builtin_convertvector(narrow, Lanes16));
+    if constexpr (Max == 15) {
+      t = (x * seventeen + bias) >> 8;
+    } else {
+      const Lanes16 y = x + bias;
+      t = (y + (y >> 8)) >> 8;
+    }
+    std::memcpy(clear, &t, sizeof t);
+  }
+}
+
+// Transparencies of n pixels.
+template <typename Pixel>
+void loadClear(uint16_t* clear, const Pixel* p, int n) {
+  using F = Format<Pixel>;
+  constexpr uint16_t max = F::kMax;
+  int i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    typename F::Lanes pixels;
+    std::memcpy(&pixels, p + i, sizeof pixels);
+    const Lanes16 lanes = max - __builtin_convertvector(pixels >> F::kShift, Lanes16);
+    std::memcpy(clear + i, &lanes, sizeof lanes);
+  }
+  for (; i < n; ++i) clear[i] = static_cast<uint16_t>(F::kMax - (p[i] >> F::kShift));
+}
+
+// The edge pass: every covered pixel p adds its coverage at p + offset for each offset of the
+// shape, in source order (rows, then columns). The pass runs a whole coverage row at a time,
+// one offset after the other, into a transparency plane over the glyph's box. A pixel reached
+// from one row through two offsets of the same dy gets the smaller dx's contribution later (it
+// comes from the pixel further right), so the offsets run by dx descending. Pixels reached by
+// coverage take the edge colour with the accumulated alpha, except that an opaque pixel keeps
+// its colour unless full coverage reaches it and fullRepaints is set (the unclipped route
+// fills full runs over it). A pixel clear before is reached exactly when its transparency
+// dropped; for the others the largest coverage reaching them is looked up.
+template <typename Pixel>
+void edgePass(Pixel* origin, int stride, int tw, int th, int w, int rows, int left, int top, const EdgeShape& shape,
+              uint32_t edge, bool fullRepaints) {
+  using F = Format<Pixel>;
+  using Lanes = typename F::Lanes;
+  Offset order[24] = {};
+  std::copy(shape.at, shape.at + shape.count, order);
+  std::sort(order, order + shape.count, [](Offset a, Offset b) { return a.dy != b.dy ? a.dy > b.dy : a.dx > b.dx; });
+  const int n = shape.count;
+  int minDx = 0, maxDx = 0;
+  for (int k = 0; k < n; ++k) minDx = std::min(minDx, order[k].dx), maxDx = std::max(maxDx, order[k].dx);
+  const int minDy = std::min(0, order[n - 1].dy), maxDy = std::max(0, order[0].dy);
+  // The box: glyph columns minDx..w - 1 + maxDx and rows minDy..rows - 1 + maxDy; box pixel
+  // (ub, vb) lies at target (left + minDx + ub, top + minDy + vb).
+  const int boxW = w + maxDx - minDx, boxH = rows + maxDy - minDy;
+  const int planePitch = boxW + kBlock;
+  const size_t planeSize = static_cast<size_t>(planePitch) * static_cast<size_t>(boxH);
+  if (g_edgeClear.size() < planeSize) g_edgeClear.resize(planeSize);
+  if (g_boxFirst.size() < static_cast<size_t>(boxH)) g_boxFirst.resize(static_cast<size_t>(boxH)), g_boxLast.resize(static_cast<size_t>(boxH));
+  uint16_t* const clears = g_edgeClear.data();
+  const Coverage& cv = g_coverage;
+  const int ubLo = std::max(0, -(left + minDx)), ubHi = std::min(boxW - 1, tw - 1 - (left + minDx));
+  // Each box row inside the target: the columns coverage can reach it at (from the covered
+  // spans of the rows it lies within an offset of), and their transparencies.
+  for (int vb = 0; vb < boxH; ++vb) {
+    int first = INT32_MAX, last = INT32_MIN;
+    for (int s = std::max(0, vb + minDy - maxDy); s <= std::min(rows - 1, vb); ++s) {
+      if (cv.first[static_cast<size_t>(s)] > cv.last[static_cast<size_t>(s)]) continue;
+      first = std::min(first, cv.first[static_cast<size_t>(s)]);
+      last = std::max(last, cv.last[static_cast<size_t>(s)] + maxDx - minDx);
+    }
+    const int ty = top + minDy + vb;
+    if (ty < 0 || ty >= th) first = INT32_MAX;
+    g_boxFirst[static_cast<size_t>(vb)] = first = std::max(first, ubLo);
+    g_boxLast[static_cast<size_t>(vb)] = last = std::min(last, ubHi);
+    // Columns no coverage reaches stay untouched by the blocks' extra lanes: fully clear.
+    uint16_t* const row = clears + static_cast<size_t>(vb) * static_cast<size_t>(planePitch);
+    std::fill(row, row + planePitch, uint16_t{F::kMax});
+    if (first <= last) loadClear<Pixel>(row + first, origin + static_cast<long>(ty) * stride + left + minDx + first, last - first + 1);
+  }
+  // Where each offset's contribution of coverage row 0, column 0 lands in the plane.
+  long shifted[24];
+  for (int k = 0; k < n; ++k) shifted[k] = static_cast<long>(order[k].dy - minDy) * planePitch + order[k].dx - minDx;
+  for (int r = 0; r < rows; ++r) {
+    const int first = cv.first[static_cast<size_t>(r)], last = cv.last[static_cast<size_t>(r)];
+    if (first > last) continue;
+    const int blocks = (last - first + kBlock) / kBlock;
+    const uint8_t* cov = cv.row(r) + first;
+    const long base = static_cast<long>(r) * planePitch + first;
+    // Lanes past `last` add zero coverage, which changes nothing.
+    for (int k = 0; k < n; ++k) accumulate<F::kMax>(clears + base + shifted[k], cov, blocks);
+  }
+  // The largest coverage reaching box pixel (ub, vb).
+  auto most = [&](int ub, int vb) {
+    int m = 0;
+    for (int k = 0; k < n; ++k) {
+      const int c = ub + minDx - order[k].dx, r = vb + minDy - order[k].dy;
+      if (c >= 0 && c < w && r >= 0 && r < rows) m = std::max(m, static_cast<int>(cv.row(r)[c]));
+    }
+    return m;
+  };
+  constexpr Pixel alphaBits = static_cast<Pixel>(F::kMax << F::kShift);
+  for (int vb = 0; vb < boxH; ++vb) {
+    const int first = g_boxFirst[static_cast<size_t>(vb)], last = g_boxLast[static_cast<size_t>(vb)];
+    if (first > last) continue;
+    const uint16_t* clear = clears + static_cast<size_t>(vb) * static_cast<size_t>(planePitch);
+    Pixel* const p = origin + static_cast<long>(top + minDy + vb) * stride + left + minDx;
+    auto store = [&](int ub) {
+      const int old = static_cast<int>(p[ub] >> F::kShift), alpha = F::kMax - clear[ub];
+      if (old == 0 ? alpha == 0 : [&] {
+            const int m = most(ub, vb);
+            return m == 0 || (old == F::kMax && !(fullRepaints && m == F::kMax));
+          }())
+        return;
+      p[ub] = static_cast<Pixel>((static_cast<uint32_t>(alpha) << F::kShift) | edge);
+    };
+    int ub = first;
+    for (; ub + kBlock <= last + 1; ub += kBlock) {
+      Lanes pixels;
+      std::memcpy(&pixels, p + ub, sizeof pixels);
+      uint64_t words[sizeof pixels / 8];
+      const Lanes alphas = pixels & alphaBits;
+      std::memcpy(words, &alphas, sizeof words);
+      uint64_t any = 0;
+      for (const uint64_t word : words) any |= word;
+      if (any) {
+        for (int i = ub; i < ub + kBlock; ++i) store(i);
+        continue;
+      }
+      // All clear before: each pixel whose transparency dropped takes the edge.
+      Lanes16 t;
+      std::memcpy(&t, clear + ub, sizeof t);
+      const Lanes wide = __builtin_convertvector(t, Lanes);
+      const Lanes painted = ((static_cast<Pixel>(F::kMax) - wide) << F::kShift) | static_cast<Pixel>(edge);
+      pixels = wide != static_cast<Pixel>(F::kMax) ? painted : pixels;
+      std::memcpy(p + ub, &pixels, sizeof pixels);
+    }
+    for (; ub <= last; ++ub) store(ub);
   }
 }
 
@@ -205,68 +390,25 @@ int drawSmooth(CString& t, uint8_t* bits, int pitch, const GlyphImage& g, int x,
   const uint32_t body = small ? static_cast<uint32_t>(t.c1_16) : static_cast<uint32_t>(t.color1) & 0xFFFFFF;
   const uint32_t edge = small ? static_cast<uint32_t>(t.c3_16) : static_cast<uint32_t>(t.color3) & 0xFFFFFF;
   Pixel* const origin = reinterpret_cast<Pixel*>(bits);
-  // Coverage rows: a gray bitmap is read in place, anything else widened once.
-  std::vector<uint8_t> widened;
-  const uint8_t* src = bm.buffer;
-  int srcPitch = bm.pitch;
-  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) {
-    widened.resize(static_cast<size_t>(w) * static_cast<size_t>(rows));
-    for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < w; ++c) widened[static_cast<size_t>(r * w + c)] = static_cast<uint8_t>(coverage(bm, c, r));
-    src = widened.data();
-    srcPitch = w;
-  }
-  auto rowOf = [&](int r) { return src + static_cast<long>(r) * srcPitch; };
+  const int sel = t.outline * 2 + t.shadow;
+  // Coverage: a gray bitmap without an edge is read in place, else loaded into the scratch.
+  const bool inPlace = sel == 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY;
+  const int shift = inPlace && small ? 4 : 0;
+  if (!inPlace) loadCoverage<Pixel>(bm, w, rows);
+  auto rowOf = [&](int r) { return inPlace ? bm.buffer + static_cast<long>(r) * bm.pitch : g_coverage.row(r); };
   // Bitmap columns that land inside the target.
   const int c0 = std::max(0, -left), c1 = std::min(w, tw - left);
-  const int sel = t.outline * 2 + t.shadow;
   if (sel != 0) {
     const EdgeShape& shape = kAaShapes[sel];
-    int offsets[24];
     int minDx = 0, maxDx = 0, minDy = 0, maxDy = 0;
     for (int k = 0; k < shape.count; ++k) {
-      offsets[k] = shape.at[k].dy * stride + shape.at[k].dx;
       minDx = std::min(minDx, shape.at[k].dx), maxDx = std::max(maxDx, shape.at[k].dx);
       minDy = std::min(minDy, shape.at[k].dy), maxDy = std::max(maxDy, shape.at[k].dy);
     }
+    // Within the target, full coverage also repaints opaque pixels in the edge colour; near
+    // its edges opaque pixels are left as they are.
     const bool inside = left + minDx >= 0 && top + minDy >= 0 && left + w - 1 + maxDx < tw && top + rows - 1 + maxDy < th;
-    const Pixel full = static_cast<Pixel>((static_cast<uint32_t>(F::kMax) << F::kShift) | edge);
-    for (int r = 0; r < rows; ++r) {
-      const uint8_t* cov = rowOf(r);
-      const int py = top + r;
-      if (!inside) {
-        // Near the target's edges each offset is checked and indexed from the origin.
-        for (int c = 0; c < w; ++c) {
-          const int a = small ? cov[c] >> 4 : cov[c];
-          if (a == 0) continue;
-          for (int k = 0; k < shape.count; ++k) {
-            const int qx = left + c + shape.at[k].dx, qy = py + shape.at[k].dy;
-            if (qx < 0 || qx >= tw || qy < 0 || qy >= th) continue;
-            static const int kHere = 0;
-            edgeAt<Pixel, false>(origin + static_cast<long>(qy) * stride + qx, a, &kHere, shape.at + k, 1, edge, 0, 0, tw,
-                                 th);
-          }
-        }
-        continue;
-      }
-      Pixel* const at = origin + static_cast<long>(py) * stride + left;
-      // Full coverage is absorbing (over[old][max] = over[max][a] = max), so partly covered
-      // pixels accumulate in their order and fully covered runs are filled afterwards.
-      for (int c = 0; c < w; ++c) {
-        const int a = small ? cov[c] >> 4 : cov[c];
-        if (a == 0 || a == F::kMax) continue;
-        edgeAt<Pixel, false>(at + c, a, offsets, shape.at, shape.count, edge, 0, 0, tw, th);
-      }
-      for (int c = 0; c < w;) {
-        if ((small ? cov[c] >> 4 : cov[c]) != F::kMax) {
-          ++c;
-          continue;
-        }
-        const int start = c;
-        while (c < w && (small ? cov[c] >> 4 : cov[c]) == F::kMax) ++c;
-        for (int k = 0; k < shape.count; ++k) std::fill(at + start + offsets[k], at + c + offsets[k], full);
-      }
-    }
+    edgePass<Pixel>(origin, stride, tw, th, w, rows, left, top, shape, edge, inside);
   }
   for (int r = 0; r < rows; ++r) {
     const int py = top + r;
@@ -276,13 +418,13 @@ int drawSmooth(CString& t, uint8_t* bits, int pitch, const GlyphImage& g, int x,
     const uint32_t b = useRamp ? static_cast<uint32_t>(t.ramp[clampRow(py - y)]) : body;
     if (sel == 0) {
       for (int c = c0; c < c1; ++c) {
-        const int a = small ? cov[c] >> 4 : cov[c];
+        const int a = cov[c] >> shift;
         if (a > 0) p[c] = static_cast<Pixel>((static_cast<uint32_t>(a) << F::kShift) | b);
       }
       continue;
     }
     for (int c = c0; c < c1; ++c) {
-      const int a = small ? cov[c] >> 4 : cov[c];
+      const int a = cov[c];
       if (a == 0) continue;
       const int a0 = static_cast<int>(p[c] >> F::kShift);
       uint32_t out;

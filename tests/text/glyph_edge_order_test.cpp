@@ -1,0 +1,221 @@
+// The anti-aliased rasterisers against a plain model of their composition: every covered
+// source pixel, in source order, adds its coverage at each offset of the edge shape, then
+// the body is blended on top. The rasterisers compute the edge pass another way round; the
+// pixels must come out identical, on random coverage fixtures (full, partial and empty
+// pixels, targets already holding pixels, glyphs crossing the target's edges) and on real
+// glyphs of IPA Gothic.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "text/glyph_compose.h"
+#include "text/text_fixture.h"
+#include "text/text_object.h"
+
+namespace {
+
+struct Offset {
+  int dx, dy;
+};
+struct Shape {
+  int count;
+  Offset at[24];
+};
+const Shape kShapes[6] = {
+    {0, {}},
+    {3, {{2, 1}, {1, 2}, {2, 2}}},
+    {8, {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}}},
+    {10, {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {2, 0}, {-1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}},
+    {16, {{-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {2, -2}, {-2, 2}, {-1, 2}, {0, 2}, {1, 2}, {2, 2},
+          {-2, -1}, {-2, 0}, {-2, 1}, {2, -1}, {2, 0}, {2, 1}}},
+    {18, {{-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {2, -2}, {-2, -1}, {-2, 0}, {-2, 1}, {-2, 2}, {3, -1},
+          {3, 0}, {3, 1}, {3, 2}, {-1, 3}, {0, 3}, {1, 3}, {2, 3}, {3, 3}}},
+};
+
+// The model, for 32-bit (max 255, shift 24) and 16-bit (max 15, shift 12) pixels.
+template <typename Pixel>
+struct Model {
+  static constexpr bool kSmall = sizeof(Pixel) == 2;
+  static constexpr int kMax = kSmall ? 15 : 255, kShift = kSmall ? 12 : 24, kBits = kSmall ? 4 : 8;
+  static int over(int old, int a) { return kSmall ? CString::overTable16[old][a] : CString::overTable[old][a]; }
+  static uint32_t mix(uint32_t e, uint32_t b, int w) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 3 * kBits; shift += kBits) {
+      const int ec = int((e >> shift) & kMax), bc = int((b >> shift) & kMax);
+      out |= uint32_t(ec + (((bc - ec) * w) >> kBits)) << shift;
+    }
+    return out;
+  }
+
+  static int draw(CString& t, uint8_t* bits, int pitch, const GlyphImage& g, int x, int y, bool keepInside) {
+    const FT_Bitmap& bm = *g.bitmap;
+    const int w = int(bm.width);
+    int left = x + t.outline + g.left, top = y + t.baseline - g.top + t.outline;
+    if (keepInside) left = t.outline + std::max(0, x + g.left), top = std::max(top, t.outline);
+    const int rows = std::min(top + int(bm.rows), y + t.fontSize + t.shadow + t.outline + 2) - top;
+    const int advance = g.left + w + 2 * t.outline;
+    if (w <= 0 || rows <= 0) return advance;
+    const int tw = t.targetWidth, th = t.targetHeight;
+    auto pixel = [&](int px, int py) -> Pixel& { return reinterpret_cast<Pixel*>(bits + long(py) * pitch)[px]; };
+    auto cov = [&](int c, int r) { return bm.buffer[long(r) * bm.pitch + c] >> (kSmall ? 4 : 0); };
+    const uint32_t edge = kSmall ? uint32_t(t.c3_16) : uint32_t(t.color3) & 0xFFFFFF;
+    const uint32_t body = kSmall ? uint32_t(t.c1_16) : uint32_t(t.color1) & 0xFFFFFF;
+    const Shape& shape = kShapes[t.outline * 2 + t.shadow];
+    int minD[2] = {0, 0}, maxD[2] = {0, 0};
+    for (int k = 0; k < shape.count; ++k) {
+      minD[0] = std::min(minD[0], shape.at[k].dx), maxD[0] = std::max(maxD[0], shape.at[k].dx);
+      minD[1] = std::min(minD[1], shape.at[k].dy), maxD[1] = std::max(maxD[1], shape.at[k].dy);
+    }
+    // Within the target, full coverage repaints opaque pixels in the edge colour; near its
+    // edges opaque pixels keep theirs.
+    const bool inside =
+        left + minD[0] >= 0 && top + minD[1] >= 0 && left + w - 1 + maxD[0] < tw && top + rows - 1 + maxD[1] < th;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < w; ++c) {
+        const int a = cov(c, r);
+        if (a == 0) continue;
+        for (int k = 0; k < shape.count; ++k) {
+          const int qx = left + c + shape.at[k].dx, qy = top + r + shape.at[k].dy;
+          if (qx < 0 || qx >= tw || qy < 0 || qy >= th) continue;
+          Pixel& q = pixel(qx, qy);
+          const int old = int(q >> kShift);
+          if (old == kMax && !(inside && a == kMax)) continue;
+          q = Pixel((uint32_t(a == kMax ? kMax : over(old, a)) << kShift) | edge);
+        }
+      }
+    for (int r = 0; r < rows; ++r) {
+      const int py = top + r;
+      if (py < 0 || py >= th) continue;
+      const uint32_t b = t.gradient && t.color1 != t.color2 ? uint32_t(t.ramp[std::clamp(py - y, 0, 255)]) : body;
+      for (int c = 0; c < w; ++c) {
+        const int px = left + c, a = cov(c, r);
+        if (px < 0 || px >= tw || a == 0) continue;
+        Pixel& p = pixel(px, py);
+        const int a0 = int(p >> kShift);
+        if (shape.count == 0 || a == kMax || a0 == 0) {
+          p = Pixel((uint32_t(a) << kShift) | b);
+        } else if (a0 == kMax) {
+          p = Pixel((uint32_t(kMax) << kShift) | mix(edge, b, a));
+        } else {
+          const int A = over(a0, a);
+          const int share = kSmall ? CString::divTable16[a][A] : std::min(CString::divTable[a][A], 255);
+          p = Pixel((uint32_t(A) << kShift) | mix(edge, b, share));
+        }
+      }
+    }
+    return advance;
+  }
+};
+
+const int kStyles[] = {kStyleShadow,
+                       kStyleOutline,
+                       kStyleOutline | kStyleShadow,
+                       kStyleOutline | kStyleWideOutline,
+                       kStyleOutline | kStyleWideOutline | kStyleShadow,
+                       kStyleOutline | kStyleShadow | kStyleGradient,
+                       0};
+
+// Composes g at (x, y) over `before` with the rasteriser and with the model; both results.
+template <typename Pixel>
+std::pair<std::vector<Pixel>, std::vector<Pixel>> composeBoth(CString& t, const GlyphImage& g, int x, int y,
+                                                              const std::vector<Pixel>& before, int side) {
+  constexpr bool small = sizeof(Pixel) == 2;
+  std::vector<Pixel> got = before, want = before;
+  const int pitch = side * int(sizeof(Pixel));
+  const int advance = small ? composeGlyphAA16(t, reinterpret_cast<uint8_t*>(got.data()), pitch, g, x, y)
+                            : composeGlyphAA32(t, reinterpret_cast<uint8_t*>(got.data()), pitch, g, x, y);
+  EXPECT_EQ(advance, Model<Pixel>::draw(t, reinterpret_cast<uint8_t*>(want.data()), pitch, g, x, y, !small));
+  return {got, want};
+}
+
+template <typename Pixel>
+void randomFixtures(int sixteen) {
+  constexpr int kSide = 48;
+  std::mt19937 random(1234 + sixteen);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  // One object per style; the font size changes from round to round.
+  std::vector<std::unique_ptr<CString>> objects;
+  for (const int style : kStyles) {
+    objects.push_back(std::make_unique<CString>());
+    objects.back()->Create("", 20, style | kStyleAntiAlias, 0, sixteen);
+  }
+  int mismatches = 0;
+  for (int round = 0; round < 2000 && mismatches < 3; ++round) {
+    CString& t = *objects[size_t(round) % objects.size()];
+    const int style = kStyles[size_t(round) % objects.size()];
+    t.fontSize = pick(4, 40);
+    t.SetColor(0x20A0F0, pick(0, 1) ? 0x20A0F0 : 0xF04010, 0x3050C0);
+    t.baseline = pick(0, 12);
+    t.targetWidth = t.targetHeight = kSide;
+    // Coverage: empty, full and partial pixels in random shares.
+    const int w = pick(1, 34), h = pick(1, 34), empty = pick(0, 80), full = pick(0, 60);
+    std::vector<uint8_t> bytes(size_t(w * h));
+    for (uint8_t& b : bytes) {
+      const int roll = pick(0, 99);
+      b = uint8_t(roll < empty ? 0 : roll < empty + full ? 255 : pick(1, 254));
+    }
+    FT_Bitmap bitmap{};
+    bitmap.width = unsigned(w), bitmap.rows = unsigned(h), bitmap.pitch = w, bitmap.buffer = bytes.data();
+    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+    const GlyphImage g{&bitmap, pick(-3, 3), pick(0, 14)};
+    // Targets: cleared, or holding earlier pixels (opaque, clear and partly covered).
+    std::vector<Pixel> before(kSide * kSide);
+    if (round % 3 != 0)
+      for (Pixel& p : before) {
+        const int roll = pick(0, 2);
+        const uint32_t alpha = roll == 0 ? 0 : roll == 1 ? Model<Pixel>::kMax : uint32_t(pick(1, Model<Pixel>::kMax));
+        p = Pixel((alpha << Model<Pixel>::kShift) | uint32_t(pick(0, 0xFFFFFF) & (sixteen ? 0xFFF : 0xFFFFFF)));
+      }
+    const int x = pick(-10, kSide - 4), y = pick(-10, kSide - 4);
+    const auto [got, want] = composeBoth<Pixel>(t, g, x, y, before, kSide);
+    if (got != want) {
+      ADD_FAILURE() << "round " << round << " style " << style << " glyph " << w << "x" << h << " at " << x << ","
+                    << y;
+      ++mismatches;
+    }
+  }
+}
+
+TEST(GlyphEdgeOrder, RandomCoverageComposesAsTheSourceOrderModel) {
+  randomFixtures<uint32_t>(0);
+  randomFixtures<uint16_t>(1);
+}
+
+TEST(GlyphEdgeOrder, IpaGothicGlyphsComposeAsTheSourceOrderModel) {
+  std::vector<int> codes;
+  for (int k = 0; k < 30; ++k) codes.push_back(0x82A0 + k);
+  for (int k = 0; k < 20; ++k) codes.push_back(0x88A0 + k);
+  for (int k = 0; k < 20; ++k) codes.push_back('A' + k);
+  CString t;
+  for (const int size : {13, 26, 52})
+    for (const int style : kStyles)
+      for (int sixteen = 0; sixteen < 2; ++sixteen) {
+        SCOPED_TRACE(testing::Message() << "size " << size << " style " << style << " 16-bit " << sixteen);
+        ASSERT_EQ(t.Create(defaultFace(), size, style | kStyleAntiAlias | kStyleBold, 0, sixteen), 1);
+        ASSERT_TRUE(t.ftFace);
+        t.SetColor(0xFFFFFF, 0x808080, 0x000000);
+        const int side = textureEdgeFor(size + 4);
+        t.targetWidth = t.targetHeight = side;
+        std::vector<uint32_t> scratch(size_t(side * side));
+        for (const int code : codes) {
+          // Renders the glyph into the face's slot; the slot's bitmap is composed both ways.
+          t.DrawGlyphAA32(reinterpret_cast<uint8_t*>(scratch.data()), side * 4, code, 0, 0);
+          const FT_GlyphSlot slot = t.ftFace->glyph;
+          const GlyphImage g{&slot->bitmap, slot->bitmap_left, slot->bitmap_top};
+          const bool same = sixteen ? [&] {
+            const auto [got, want] = composeBoth<uint16_t>(t, g, 0, 0, std::vector<uint16_t>(size_t(side * side)), side);
+            return got == want;
+          }()
+                                    : [&] {
+                                        const auto [got, want] =
+                                            composeBoth<uint32_t>(t, g, 0, 0, std::vector<uint32_t>(size_t(side * side)), side);
+                                        return got == want;
+                                      }();
+          ASSERT_TRUE(same) << "code " << std::hex << code;
+        }
+      }
+}
+
+}  // namespace
