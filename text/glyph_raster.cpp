@@ -65,7 +65,8 @@ struct Format<uint32_t> {
   static constexpr int kMax = 255;
   static constexpr int kShift = 24;
   static constexpr int kBits = 8;
-  using Lanes = uint32_t __attribute__((vector_size(32)));  // eight pixels
+  using Lanes = uint32_t __attribute__((vector_size(16)));       // four pixels
+  using ClearLanes = uint16_t __attribute__((vector_size(8)));   // their transparencies
   static uint32_t rgbMask() { return 0xFFFFFF; }
 };
 template <>
@@ -73,7 +74,8 @@ struct Format<uint16_t> {
   static constexpr int kMax = 15;
   static constexpr int kShift = 12;
   static constexpr int kBits = 4;
-  using Lanes = uint16_t __attribute__((vector_size(16)));  // eight pixels
+  using Lanes = uint16_t __attribute__((vector_size(16)));       // eight pixels
+  using ClearLanes = uint16_t __attribute__((vector_size(16)));  // their transparencies
   static uint32_t rgbMask() { return 0xFFF; }
 };
 
@@ -168,92 +170,127 @@ int drawMono(CString& t, uint8_t* bits, int pitch, const GlyphImage& g, int x, i
   return g.left + w + 2 * t.outline;
 }
 
-// Coverage rows of the anti-aliased rasterisers, in the target's alpha range (0..255 or
-// 0..15), padded with zeros so the edge pass reads whole blocks without bounds checks, and
-// each row's first and last covered column (first > last for an empty row).
-constexpr int kBlock = 8;  // the edge pass runs in whole blocks of this many pixels
+// The edge pass runs in whole blocks of pixels: 8 (one SSE2 register of 16-bit lanes) or, where
+// the processor has AVX2, 16 when accumulating; rows are padded for the wider blocks.
+constexpr int kBlock = 8;
+constexpr int kWideBlock = 16;
 
+// Coverage rows of the edge pass as transparencies (max - coverage, max = 255 or 15), padded
+// with fully clear pixels so the pass reads whole blocks without bounds checks, and each
+// row's first and last covered column (first > last for an empty row).
 struct Coverage {
-  std::vector<uint8_t> bytes;
+  std::vector<uint16_t> clear;
   std::vector<int> first, last;
   int pitch = 0;
-  const uint8_t* row(int r) const { return bytes.data() + static_cast<size_t>(r) * static_cast<size_t>(pitch); }
+  const uint16_t* row(int r) const { return clear.data() + static_cast<size_t>(r) * static_cast<size_t>(pitch); }
 };
 
 // Scratch of the anti-aliased rasterisers, kept between glyphs and grown when a glyph needs
-// more: the coverage, and the edge pass's transparency per pixel.
+// more: mono bitmaps widened to bytes, the coverage, the edge pass's transparency per pixel.
+std::vector<uint8_t> g_widened;
 Coverage g_coverage;
 std::vector<uint16_t> g_edgeClear;
 std::vector<int> g_boxFirst, g_boxLast;  // per box row: the columns coverage reaches
 
+// Coverage (bytes 0..255, rows `pitch` apart) of an edge pass into the target's range.
 template <typename Pixel>
-void loadCoverage(const FT_Bitmap& bm, int w, int rows) {
+void loadCoverage(const uint8_t* src, int srcPitch, int w, int rows) {
+  constexpr int max = Format<Pixel>::kMax, shift = max == 15 ? 4 : 0;
   Coverage& cv = g_coverage;
-  cv.pitch = (w + 2 * kBlock - 1) / kBlock * kBlock;
+  cv.pitch = (w + 2 * kWideBlock - 1) / kWideBlock * kWideBlock;
   const size_t size = static_cast<size_t>(cv.pitch) * static_cast<size_t>(rows);
-  if (cv.bytes.size() < size) cv.bytes.resize(size);
+  if (cv.clear.size() < size) cv.clear.resize(size);
   cv.first.resize(static_cast<size_t>(rows));
   cv.last.resize(static_cast<size_t>(rows));
-  constexpr int shift = Format<Pixel>::kMax == 15 ? 4 : 0;
   for (int r = 0; r < rows; ++r) {
-    uint8_t* out = cv.bytes.data() + static_cast<size_t>(r) * static_cast<size_t>(cv.pitch);
-    if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
-      const uint8_t* in = bm.buffer + static_cast<long>(r) * bm.pitch;
-      for (int c = 0; c < w; ++c) out[c] = static_cast<uint8_t>(in[c] >> shift);
-    } else {
-      for (int c = 0; c < w; ++c) out[c] = static_cast<uint8_t>(coverage(bm, c, r) >> shift);
-    }
-    std::memset(out + w, 0, static_cast<size_t>(cv.pitch - w));
+    const uint8_t* in = src + static_cast<long>(r) * srcPitch;
+    uint16_t* out = cv.clear.data() + static_cast<size_t>(r) * static_cast<size_t>(cv.pitch);
+    for (int c = 0; c < w; ++c) out[c] = static_cast<uint16_t>(max - (in[c] >> shift));
+    std::fill(out + w, out + cv.pitch, static_cast<uint16_t>(max));
     int first = 0, last = w - 1;
-    while (first < w && !out[first]) ++first;
-    while (last >= first && !out[last]) --last;
+    while (first < w && out[first] == max) ++first;
+    while (last >= first && out[last] == max) --last;
     cv.first[static_cast<size_t>(r)] = first;
     cv.last[static_cast<size_t>(r)] = last;
   }
 }
 
-// Eight 16-bit lanes: one SSE2 register.
+// Eight and sixteen 16-bit lanes.
 using Lanes16 = uint16_t __attribute__((vector_size(16)));
-using Lanes8 = uint8_t __attribute__((vector_size(8)));
-static_assert(kBlock == 8);
+using WideLanes16 = uint16_t __attribute__((vector_size(32)));
+static_assert(kBlock == 8 && kWideBlock == 16);
 
 // The edge pass works on transparency, max - alpha: accumulating coverage a over alpha old,
 // max - (a + old * (max - a) / max) = ceil((max - a) * (max - old) / max), one product of
 // transparencies rounded up. Zero coverage leaves a transparency, full coverage makes it 0.
 
-// One offset of one coverage row over a run of transparencies, in whole blocks. The rounded-up
-// quotient of x <= max * max comes without dividing: ((x + 255) + ((x + 255) >> 8)) >> 8 for
-// 255, (x * 17 + 255) >> 8 for 15, both exact for every such x in 16 bits.
-template <int Max>
-void accumulate(uint16_t* clear, const uint8_t* cov, int blocks) {
-  constexpr uint16_t max = Max, bias = 255, seventeen = 17;
-  for (int b = 0; b < blocks; ++b, clear += kBlock, cov += kBlock) {
-    Lanes8 narrow;
-    Lanes16 t;
-    std::memcpy(&narrow, cov, sizeof narrow);
+// One offset of one coverage row over a run of transparencies, in whole blocks of V. The
+// rounded-up quotient of x <= max * max comes without dividing: ((x + 255) + ((x + 255) >> 8))
+// >> 8 for 255, (x * 17 + 255) >> 8 for 15, both exact for every such x in 16 bits.
+template <int Max, typename V>
+[[gnu::always_inline]] inline void accumulate(uint16_t* clear, const uint16_t* cover, int blocks) {
+  constexpr int lanes = sizeof(V) / sizeof(uint16_t);
+  constexpr uint16_t bias = 255, seventeen = 17;
+  for (int b = 0; b < blocks; ++b, clear += lanes, cover += lanes) {
+    V t, c;
     std::memcpy(&t, clear, sizeof t);
-    const Lanes16 x = t * (max - __builtin_convertvector(narrow, Lanes16));
+    std::memcpy(&c, cover, sizeof c);
+    const V x = t * c;
     if constexpr (Max == 15) {
       t = (x * seventeen + bias) >> 8;
     } else {
-      const Lanes16 y = x + bias;
+      const V y = x + bias;
       t = (y + (y >> 8)) >> 8;
     }
     std::memcpy(clear, &t, sizeof t);
   }
 }
 
+// Every covered row of the coverage, offset after offset (shifted[k]: where offset k takes
+// row 0, column 0 in the plane), into the transparency plane.
+template <int Max, typename V>
+[[gnu::always_inline]] inline void accumulateRows(uint16_t* clears, int planePitch, const long* shifted, int n, int rows) {
+  constexpr int lanes = sizeof(V) / sizeof(uint16_t);
+  const Coverage& cv = g_coverage;
+  for (int r = 0; r < rows; ++r) {
+    const int first = cv.first[static_cast<size_t>(r)], last = cv.last[static_cast<size_t>(r)];
+    if (first > last) continue;
+    const int blocks = (last - first + lanes) / lanes;
+    const uint16_t* cover = cv.row(r) + first;
+    const long base = static_cast<long>(r) * planePitch + first;
+    // Lanes past `last` add zero coverage, which changes nothing.
+    for (int k = 0; k < n; ++k) accumulate<Max, V>(clears + base + shifted[k], cover, blocks);
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+template <int Max>
+__attribute__((target("avx2"))) void accumulateRowsWide(uint16_t* clears, int planePitch, const long* shifted, int n,
+                                                        int rows) {
+  accumulateRows<Max, WideLanes16>(clears, planePitch, shifted, n, rows);
+}
+
+bool hasWideLanes() {
+  static const bool wide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return wide;
+}
+#endif
+
 // Transparencies of n pixels.
 template <typename Pixel>
 void loadClear(uint16_t* clear, const Pixel* p, int n) {
   using F = Format<Pixel>;
+  constexpr int lanes = sizeof(typename F::Lanes) / sizeof(Pixel);
   constexpr uint16_t max = F::kMax;
   int i = 0;
-  for (; i + kBlock <= n; i += kBlock) {
+  for (; i + lanes <= n; i += lanes) {
     typename F::Lanes pixels;
     std::memcpy(&pixels, p + i, sizeof pixels);
-    const Lanes16 lanes = max - __builtin_convertvector(pixels >> F::kShift, Lanes16);
-    std::memcpy(clear + i, &lanes, sizeof lanes);
+    const typename F::ClearLanes t = max - __builtin_convertvector(pixels >> F::kShift, typename F::ClearLanes);
+    std::memcpy(clear + i, &t, sizeof t);
   }
   for (; i < n; ++i) clear[i] = static_cast<uint16_t>(F::kMax - (p[i] >> F::kShift));
 }
@@ -282,7 +319,7 @@ void edgePass(Pixel* origin, int stride, int tw, int th, int w, int rows, int le
   // The box: glyph columns minDx..w - 1 + maxDx and rows minDy..rows - 1 + maxDy; box pixel
   // (ub, vb) lies at target (left + minDx + ub, top + minDy + vb).
   const int boxW = w + maxDx - minDx, boxH = rows + maxDy - minDy;
-  const int planePitch = boxW + kBlock;
+  const int planePitch = boxW + kWideBlock;
   const size_t planeSize = static_cast<size_t>(planePitch) * static_cast<size_t>(boxH);
   if (g_edgeClear.size() < planeSize) g_edgeClear.resize(planeSize);
   if (g_boxFirst.size() < static_cast<size_t>(boxH)) g_boxFirst.resize(static_cast<size_t>(boxH)), g_boxLast.resize(static_cast<size_t>(boxH));
@@ -302,33 +339,30 @@ void edgePass(Pixel* origin, int stride, int tw, int th, int w, int rows, int le
     if (ty < 0 || ty >= th) first = INT32_MAX;
     g_boxFirst[static_cast<size_t>(vb)] = first = std::max(first, ubLo);
     g_boxLast[static_cast<size_t>(vb)] = last = std::min(last, ubHi);
-    // Columns no coverage reaches stay untouched by the blocks' extra lanes: fully clear.
+    // Plane columns outside first..last are never stored: the extra lanes of a block may
+    // leave any value there.
     uint16_t* const row = clears + static_cast<size_t>(vb) * static_cast<size_t>(planePitch);
-    std::fill(row, row + planePitch, uint16_t{F::kMax});
     if (first <= last) loadClear<Pixel>(row + first, origin + static_cast<long>(ty) * stride + left + minDx + first, last - first + 1);
   }
   // Where each offset's contribution of coverage row 0, column 0 lands in the plane.
   long shifted[24];
   for (int k = 0; k < n; ++k) shifted[k] = static_cast<long>(order[k].dy - minDy) * planePitch + order[k].dx - minDx;
-  for (int r = 0; r < rows; ++r) {
-    const int first = cv.first[static_cast<size_t>(r)], last = cv.last[static_cast<size_t>(r)];
-    if (first > last) continue;
-    const int blocks = (last - first + kBlock) / kBlock;
-    const uint8_t* cov = cv.row(r) + first;
-    const long base = static_cast<long>(r) * planePitch + first;
-    // Lanes past `last` add zero coverage, which changes nothing.
-    for (int k = 0; k < n; ++k) accumulate<F::kMax>(clears + base + shifted[k], cov, blocks);
-  }
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (hasWideLanes())
+    accumulateRowsWide<F::kMax>(clears, planePitch, shifted, n, rows);
+  else
+#endif
+    accumulateRows<F::kMax, Lanes16>(clears, planePitch, shifted, n, rows);
   // The largest coverage reaching box pixel (ub, vb).
   auto most = [&](int ub, int vb) {
     int m = 0;
     for (int k = 0; k < n; ++k) {
       const int c = ub + minDx - order[k].dx, r = vb + minDy - order[k].dy;
-      if (c >= 0 && c < w && r >= 0 && r < rows) m = std::max(m, static_cast<int>(cv.row(r)[c]));
+      if (c >= 0 && c < w && r >= 0 && r < rows) m = std::max(m, F::kMax - cv.row(r)[c]);
     }
     return m;
   };
-  constexpr Pixel alphaBits = static_cast<Pixel>(F::kMax << F::kShift);
+  constexpr int lanes = sizeof(Lanes) / sizeof(Pixel);
   for (int vb = 0; vb < boxH; ++vb) {
     const int first = g_boxFirst[static_cast<size_t>(vb)], last = g_boxLast[static_cast<size_t>(vb)];
     if (first > last) continue;
@@ -344,24 +378,21 @@ void edgePass(Pixel* origin, int stride, int tw, int th, int w, int rows, int le
       p[ub] = static_cast<Pixel>((static_cast<uint32_t>(alpha) << F::kShift) | edge);
     };
     int ub = first;
-    for (; ub + kBlock <= last + 1; ub += kBlock) {
+    for (; ub + lanes <= last + 1; ub += lanes) {
       Lanes pixels;
       std::memcpy(&pixels, p + ub, sizeof pixels);
-      uint64_t words[sizeof pixels / 8];
-      const Lanes alphas = pixels & alphaBits;
-      std::memcpy(words, &alphas, sizeof words);
-      uint64_t any = 0;
-      for (const uint64_t word : words) any |= word;
-      if (any) {
-        for (int i = ub; i < ub + kBlock; ++i) store(i);
+      uint64_t words[2];
+      std::memcpy(words, &pixels, sizeof words);
+      if (words[0] | words[1]) {
+        for (int i = ub; i < ub + lanes; ++i) store(i);
         continue;
       }
-      // All clear before: each pixel whose transparency dropped takes the edge.
-      Lanes16 t;
-      std::memcpy(&t, clear + ub, sizeof t);
-      const Lanes wide = __builtin_convertvector(t, Lanes);
-      const Lanes painted = ((static_cast<Pixel>(F::kMax) - wide) << F::kShift) | static_cast<Pixel>(edge);
-      pixels = wide != static_cast<Pixel>(F::kMax) ? painted : pixels;
+      // All empty before: each pixel whose transparency dropped takes the edge.
+      typename F::ClearLanes narrow;
+      std::memcpy(&narrow, clear + ub, sizeof narrow);
+      const Lanes t = __builtin_convertvector(narrow, Lanes);
+      constexpr Pixel max = F::kMax;
+      pixels = (((max - t) << F::kShift) | static_cast<Pixel>(edge)) & (t != max);
       std::memcpy(p + ub, &pixels, sizeof pixels);
     }
     for (; ub <= last; ++ub) store(ub);
@@ -391,11 +422,17 @@ int drawSmooth(CString& t, uint8_t* bits, int pitch, const GlyphImage& g, int x,
   const uint32_t edge = small ? static_cast<uint32_t>(t.c3_16) : static_cast<uint32_t>(t.color3) & 0xFFFFFF;
   Pixel* const origin = reinterpret_cast<Pixel*>(bits);
   const int sel = t.outline * 2 + t.shadow;
-  // Coverage: a gray bitmap without an edge is read in place, else loaded into the scratch.
-  const bool inPlace = sel == 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY;
-  const int shift = inPlace && small ? 4 : 0;
-  if (!inPlace) loadCoverage<Pixel>(bm, w, rows);
-  auto rowOf = [&](int r) { return inPlace ? bm.buffer + static_cast<long>(r) * bm.pitch : g_coverage.row(r); };
+  // Coverage bytes: a gray bitmap's own, anything else widened.
+  const uint8_t* src = bm.buffer;
+  int srcPitch = bm.pitch;
+  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) {
+    if (g_widened.size() < static_cast<size_t>(w) * static_cast<size_t>(rows)) g_widened.resize(static_cast<size_t>(w) * static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < w; ++c) g_widened[static_cast<size_t>(r * w + c)] = static_cast<uint8_t>(coverage(bm, c, r));
+    src = g_widened.data();
+    srcPitch = w;
+  }
+  constexpr int shift = small ? 4 : 0;
   // Bitmap columns that land inside the target.
   const int c0 = std::max(0, -left), c1 = std::min(w, tw - left);
   if (sel != 0) {
@@ -408,12 +445,13 @@ int drawSmooth(CString& t, uint8_t* bits, int pitch, const GlyphImage& g, int x,
     // Within the target, full coverage also repaints opaque pixels in the edge colour; near
     // its edges opaque pixels are left as they are.
     const bool inside = left + minDx >= 0 && top + minDy >= 0 && left + w - 1 + maxDx < tw && top + rows - 1 + maxDy < th;
+    loadCoverage<Pixel>(src, srcPitch, w, rows);
     edgePass<Pixel>(origin, stride, tw, th, w, rows, left, top, shape, edge, inside);
   }
   for (int r = 0; r < rows; ++r) {
     const int py = top + r;
     if (py < 0 || py >= th) continue;
-    const uint8_t* cov = rowOf(r);
+    const uint8_t* cov = src + static_cast<long>(r) * srcPitch;
     Pixel* p = origin + static_cast<long>(py) * stride + left;
     const uint32_t b = useRamp ? static_cast<uint32_t>(t.ramp[clampRow(py - y)]) : body;
     if (sel == 0) {
@@ -424,7 +462,7 @@ int drawSmooth(CString& t, uint8_t* bits, int pitch, const GlyphImage& g, int x,
       continue;
     }
     for (int c = c0; c < c1; ++c) {
-      const int a = cov[c];
+      const int a = cov[c] >> shift;
       if (a == 0) continue;
       const int a0 = static_cast<int>(p[c] >> F::kShift);
       uint32_t out;
