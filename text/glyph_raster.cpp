@@ -85,9 +85,17 @@ inline int overOf(int old, int a) {
   return Format<Pixel>::kMax == 15 ? a + div15(old * (15 - a)) : a + div255(old * (255 - a));
 }
 
-// e + (b - e) * w / (kMax + 1) per channel.
+// e + (b - e) * w / (kMax + 1) per channel, rounded down, which is (e * (kMax + 1 - w) + b * w)
+// / (kMax + 1): for 32 bits red and blue in one product (each channel's stays below 65536)
+// and green in another.
 template <typename Pixel>
 uint32_t mixChannels(uint32_t e, uint32_t b, int w) {
+  if constexpr (sizeof(Pixel) == 4) {
+    const uint32_t share = static_cast<uint32_t>(w), rest = 256 - share;
+    const uint32_t rb = (((e & 0xFF00FF) * rest + (b & 0xFF00FF) * share) >> 8) & 0xFF00FF;
+    const uint32_t g = (((e & 0xFF00) * rest + (b & 0xFF00) * share) >> 8) & 0xFF00;
+    return rb | g;
+  }
   constexpr int bits = Format<Pixel>::kBits;
   constexpr int m = Format<Pixel>::kMax;
   uint32_t out = 0;
@@ -207,8 +215,17 @@ void loadCoverage(const uint8_t* src, int srcPitch, int w, int rows) {
     uint16_t* out = cv.clear.data() + static_cast<size_t>(r) * static_cast<size_t>(cv.pitch);
     for (int c = 0; c < w; ++c) out[c] = static_cast<uint16_t>(max - (in[c] >> shift));
     std::fill(out + w, out + cv.pitch, static_cast<uint16_t>(max));
+    // The covered span, found eight source bytes at a time.
+    constexpr uint64_t counted = shift ? 0xF0F0F0F0F0F0F0F0u : ~uint64_t{0};
+    auto eight = [&](int c) {
+      uint64_t word;
+      std::memcpy(&word, in + c, sizeof word);
+      return word & counted;
+    };
     int first = 0, last = w - 1;
+    while (first + 8 <= w && !eight(first)) first += 8;
     while (first < w && out[first] == max) ++first;
+    while (last - 7 > first && !eight(last - 7)) last -= 8;
     while (last >= first && out[last] == max) --last;
     cv.first[static_cast<size_t>(r)] = first;
     cv.last[static_cast<size_t>(r)] = last;
@@ -286,11 +303,16 @@ void loadClear(uint16_t* clear, const Pixel* p, int n) {
   constexpr int lanes = sizeof(typename F::Lanes) / sizeof(Pixel);
   constexpr uint16_t max = F::kMax;
   int i = 0;
+  // Runs of empty pixels (most of them) are clear without converting anything.
+  constexpr typename F::ClearLanes empty = typename F::ClearLanes{} + max;
   for (; i + lanes <= n; i += lanes) {
-    typename F::Lanes pixels;
-    std::memcpy(&pixels, p + i, sizeof pixels);
-    const typename F::ClearLanes t = max - __builtin_convertvector(pixels >> F::kShift, typename F::ClearLanes);
-    std::memcpy(clear + i, &t, sizeof t);
+    uint64_t words[2];
+    std::memcpy(words, p + i, sizeof words);
+    if (words[0] | words[1]) {
+      for (int k = i; k < i + lanes; ++k) clear[k] = static_cast<uint16_t>(F::kMax - (p[k] >> F::kShift));
+    } else {
+      std::memcpy(clear + i, &empty, sizeof empty);
+    }
   }
   for (; i < n; ++i) clear[i] = static_cast<uint16_t>(F::kMax - (p[i] >> F::kShift));
 }
@@ -455,9 +477,10 @@ int drawSmooth(CString& t, uint8_t* bits, int pitch, const GlyphImage& g, int x,
     Pixel* p = origin + static_cast<long>(py) * stride + left;
     const uint32_t b = useRamp ? static_cast<uint32_t>(t.ramp[clampRow(py - y)]) : body;
     if (sel == 0) {
+      // A select rather than a branch: the compiler runs it in vector lanes.
       for (int c = c0; c < c1; ++c) {
         const int a = cov[c] >> shift;
-        if (a > 0) p[c] = static_cast<Pixel>((static_cast<uint32_t>(a) << F::kShift) | b);
+        p[c] = a > 0 ? static_cast<Pixel>((static_cast<uint32_t>(a) << F::kShift) | b) : p[c];
       }
       continue;
     }

@@ -2,7 +2,9 @@
 // IPA Gothic in the anti-aliased styles, and DrawRubyString of a 40-character line with
 // two ruby groups, each timed in the same loop as FreeType's own load, embolden and
 // render of the same glyphs at the same sizes ("vs_freetype": anchor time / measured).
-// The glyph textures live on the gpu layer's fake driver (their CPU copies).
+// The glyph textures live on the gpu layer's fake driver (their CPU copies). Both sides run
+// on the calling thread alone and are timed by its processor time, which other processes'
+// load does not inflate.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -96,7 +98,8 @@ void BM_SetChar(benchmark::State& state) {
       },
       [&] {
         for (size_t i = 0; i < codes.size(); ++i) t.SetChar(int(i));
-      });
+      },
+      threadCpuSeconds);
   t.Release();
 }
 
@@ -129,7 +132,8 @@ void BM_DrawRubyString(benchmark::State& state) {
       [&] {
         t.DrawRubyString(reinterpret_cast<uint8_t*>(bitmap.data()), w * 4, line.data(), int(line.size()), w * h * 4, 0,
                          20, &g_spriteRuby);
-      });
+      },
+      threadCpuSeconds);
   t.Release();
   g_spriteRuby.Release();
 }
