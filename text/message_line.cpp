@@ -67,21 +67,25 @@ void markAlreadyRead(int32_t line, ReadBlockMap& map) {
     reportError(std::string(kMsgReadCheckMiss) + std::to_string(line) + "/" + std::to_string(map.size()));
   } else {
     uint32_t& flag = it->second;
-    g_alreadyRead = static_cast<int>(flag);
-    if (!flag) {
-      flag = 1;
-      if (g_skipMode) {
-        if (g_alreadyReadAutoSkip & 2) {
-          g_alreadyReadAutoSkip = 1;
-          stopSkipMode();
-        } else if (!g_alreadyReadSkip) {
-          stopSkipMode();
+    // While a targeted jump runs, the blocks it passes are neither marked nor judged.
+    if (!applyJumpTarget(line, flag)) {
+      g_alreadyRead = static_cast<int>(flag);
+      if (!flag) {
+        flag = 1;
+        if (g_skipMode) {
+          if (g_alreadyReadAutoSkip & 2) {
+            g_alreadyReadAutoSkip = 1;
+            stopSkipMode();
+          } else if (!g_alreadyReadSkip) {
+            stopSkipMode();
+          }
         }
+        if (g_jumpMode) endJumpMode();  // a jump stops at the first text not read yet
+      } else if (!g_skipMode && !g_autoMode && g_alreadyReadAutoSkip) {
+        g_skipMode = 1;
+        g_modeChange = 3;
+        g_alreadyReadAutoSkip = 3;
       }
-    } else if (!g_skipMode && !g_autoMode && g_alreadyReadAutoSkip) {
-      g_skipMode = 1;
-      g_modeChange = 3;
-      g_alreadyReadAutoSkip = 3;
     }
   }
   const int e = g_logIndex;

@@ -33,7 +33,10 @@ void endJumpMode() {
   g_jumpHooks.rebuildAfterJump();
   g_tokenIndex = 0;
   g_jumpFlag = 1;
-  g_levelSwitch = 1;
+  // A switch to the level the run is in: the loop takes the pending label after it, or goes
+  // on in the same script. (A switch to level 0 went on at this line number of the start
+  // script when a jump ended in another script without "load_lb".)
+  g_levelSwitch = g_currentLevel + 1;
   const uint32_t loadLabel = crc32_hash("load_lb");
   if (g_labelMap.contains(loadLabel)) g_pendingLabel = loadLabel;
   g_messWindowVisible = 0;

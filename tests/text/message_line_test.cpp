@@ -173,6 +173,51 @@ TEST_F(MessageLineTest, AlreadyReadRules) {
   g_saveStackDepth = 0;
 }
 
+TEST_F(MessageLineTest, JumpsEndAtUnreadTextOrAtTheirTarget) {
+  const uint64_t here = crc64_hash("script/3.txt");
+  const struct {
+    const char* what;
+    int jumpMode;
+    uint64_t target;  // 0: a jump without a target
+    int32_t targetLine;
+    uint32_t flag;
+    int skipMode;
+    int wantJump;
+    uint32_t wantFlag;
+    int wantRead, wantModeChange;
+  } cases[] = {
+      {"read text: the jump runs on", 1, 0, 0, 1, 0, 1, 1, 1, 0},
+      {"unread text ends the jump", 1, 0, 0, 0, 0, 0, 1, 0, 0x41},
+      {"and skip mode with it", 1, 0, 0, 0, 1, 0, 1, 0, 0x41},
+      {"a target not reached: unread text is passed unmarked", 4, here, 10, 0, 0, 4, 0, 7, 0},
+      {"a target in another script", 4, crc64_hash("script/4.txt"), 9, 0, 0, 4, 0, 7, 0},
+      {"the target line ends it, still unmarked", 4, here, 9, 0, 0, 0, 0, 0, 0x41},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    g_currentScriptKey = here;
+    g_jumpMode = c.jumpMode;
+    g_jumpTargetScript = c.target;
+    g_jumpTargetLine = c.targetLine;
+    g_skipMode = g_skipping = c.skipMode;
+    g_alreadyRead = 7;
+    ReadBlockMap map{{9, c.flag}};
+    markAlreadyRead(9, map);
+    EXPECT_EQ(g_jumpMode, c.wantJump);
+    EXPECT_EQ(map[9], c.wantFlag);
+    EXPECT_EQ(g_alreadyRead, c.wantRead);
+    EXPECT_EQ(g_modeChange, c.wantModeChange);
+    EXPECT_EQ(g_skipMode, 0);
+    EXPECT_EQ(g_jumpTargetScript, c.wantJump ? c.target : 0u);
+    EXPECT_EQ(g_logLine[0], 9);
+  }
+  g_jumpMode = 0;
+  g_jumpTargetScript = 0;
+  g_currentScriptKey = 0;
+  g_messWindowVisible = 0;
+}
+
 TEST_F(MessageLineTest, LineOutsideEveryBlockIsReportedAndStillRecorded) {
   ReadBlockMap map{{0, 0}, {4, 0}};
   markAlreadyRead(2, map);
