@@ -103,8 +103,12 @@ int runMessageLine() {
     takeSpeakerName(lines[g_currentLine][0]);
     static ReadBlockMap none;
     markAlreadyRead(g_messageStartLine, g_currentReadState ? *g_currentReadState : none);
-    // A fast-forward that ended here continues where its end sent the script.
-    if (g_levelSwitch != 0) return 2;
+    // A fast-forward that ended here takes "load_lb" first (the switch its end asked for);
+    // the loop then enters the message line again and lays the message out.
+    if (g_levelSwitch != 0) {
+      --g_currentLine;
+      return 2;
+    }
     if (g_preMessGosub) {
       // The routine returns to the line before, so the loop enters the message line again.
       --g_currentLine;

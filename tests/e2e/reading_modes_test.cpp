@@ -35,7 +35,8 @@ const char* const kAfterRoutine =
 
 TEST(ReadingModesEndToEnd, JumpOverReadTextEndsAtTheFirstUnreadMessage) {
   // Three messages are read, then the script goes back and fast-forwards over them: each
-  // shows the jump bit and passes its wait; the fourth, not read yet, ends the jump.
+  // shows the jump bit and passes its wait; the fourth, not read yet, ends the jump, which
+  // goes to "load_lb" and comes back to show that message.
   GameRun run = runScript(std::string(kWindow) +
                           "sufMessGosub \"*after\"\n"
                           "*story\n"
@@ -49,12 +50,16 @@ TEST(ReadingModesEndToEnd, JumpOverReadTextEndsAtTheFirstUnreadMessage) {
                           "*back\n"
                           "cal %9 = 1\n"
                           "setJump\n"
-                          "goto *story\n" +
+                          "goto *story\n"
+                          "*load_lb\n"
+                          "print \"load_lb|\"\n"
+                          "return\n" +
                           kAfterRoutine);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   // The skip result of the jump's first wait adds the skipping bit (4) to the jump bit.
   const std::vector<std::string> expected = {"0 0",         "0 0",         "0 0",         "16 1 -1 1 3",
-                                             "20 1 -1 1 3", "20 1 -1 1 3", "0 0 257 4 0", "read 4 of 4"};
+                                             "20 1 -1 1 3", "20 1 -1 1 3", "load_lb",     "0 0 257 4 0",
+                                             "read 4 of 4"};
   EXPECT_EQ(printedItems(run.out), expected) << run.out << fromCp932(run.log);
   EXPECT_TRUE(noReports(run)) << fromCp932(run.log);
 }
