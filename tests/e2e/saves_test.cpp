@@ -209,4 +209,59 @@ TEST_F(SaveGame, SaveStackPushesAndPops) {
   EXPECT_EQ(depthOf(five), 2);
 }
 
+TEST_F(SaveGame, PopToABacklogMessageReplaysUpToIt) {
+  // popSave 0 goes back to the state recorded for the current message and runs forward
+  // without drawing (getMode: 32 for popSave's run, 8 for its target) until the message's
+  // line, where the run ends and the game's load label takes over; the next wait reports
+  // the end of the run (257, code 4, phase 0).
+  const std::string loadLabel =
+      "*load_lb\n"
+      "getMode %0\nprint \"load_lb \", %0, \" \", %g_n, \"|\"\n"
+      "eventWait %1, %2, %3\nprint %1, \" \", %2, \" \", %3, \"|\"\n"
+      "end\n";
+  struct Case {
+    const char* what;
+    const char* scene;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"a state pushed by a routine before the message",
+       "*scene\n"
+       "int g_n = 1\n"
+       "gosub *push\n"
+       "cal %g_n = %g_n + 1\n"
+       "getMode %0\nprint \"run \", %0, \" \", %g_n, \"|\"\n"
+       "最初の文章\\\n"
+       "\n"
+       "cal %9 = %9 + 1\nif (%9 > 2) end\n"  // a replay that runs past its message stops here
+       "popSave 0\n"
+       "print \"unreached|\"\n"
+       "end\n"
+       "*push\n"
+       "pushSave 0\n"
+       "return\n",
+       "run 0 2|run 40 2|load_lb 0 2|257 4 0|"},
+      {"a state pushed with a label replays from the label",
+       "*scene\n"
+       "int g_n = 1\n"
+       "pushSave 0, \"*there\"\n"
+       "cal %g_n = 5\n"
+       "*there\n"
+       "getMode %0\nprint \"there \", %0, \" \", %g_n, \"|\"\n"
+       "次の文章\\\n"
+       "\n"
+       "cal %9 = %9 + 1\nif (%9 > 2) end\n"  // a replay that runs past its message stops here
+       "popSave 0\n"
+       "print \"unreached|\"\n"
+       "end\n",
+       "there 0 5|there 40 1|load_lb 0 1|257 4 0|"},
+  };
+  for (const Case& c : cases) {
+    game_.addScript("script/scene.txt", c.scene);
+    GameRun pop = run("goto *scene\n", loadLabel);
+    EXPECT_EQ(pop.exitCode, 0) << c.what << pop.err;
+    EXPECT_EQ(fromCp932(pop.out), c.out) << c.what << "\n" << fromCp932(pop.log);
+  }
+}
+
 }  // namespace

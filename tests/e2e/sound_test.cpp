@@ -54,7 +54,8 @@ Capture runCaptured(TestGame& game, const std::string& script) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   const std::string raw = readWholeFile(c.rawPath);
   c.samples.resize(raw.size() / 2);
-  std::memcpy(c.samples.data(), raw.data(), c.samples.size() * 2);
+  // An empty capture (a run that produced no audio) leaves no samples: the checks then fail.
+  if (!c.samples.empty()) std::memcpy(c.samples.data(), raw.data(), c.samples.size() * 2);
   for (size_t f = 0; 2 * f + 1 < c.samples.size(); ++f) {
     if (std::abs(c.samples[2 * f]) > 100 || std::abs(c.samples[2 * f + 1]) > 100) {
       if (c.onset < 0) c.onset = static_cast<int>(f);
