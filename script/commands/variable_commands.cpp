@@ -86,11 +86,8 @@ void handleVariableExist(const char* text, int length) {
 void handleVariableErase(const char* text, int length) {
   setCommandName("variableErase");
   const std::vector<std::string> pieces = splitQuoted(text, length > 0 ? static_cast<size_t>(length) : 0, ',');
-  if (pieces.empty()) {
-    errorc(kErrorArgumentCount, 1);
-    return;
-  }
-  const std::string& ref = pieces[0];
+  // No argument is a text that begins with neither sigil: the bad-variable report below.
+  const std::string ref = pieces.empty() ? std::string() : pieces[0];
   // Only a plain name is erased (the text after the sigil exactly as written): a register
   // or an indirection resolves but names no entry.
   if (ref[0] == '%') {

@@ -158,10 +158,13 @@ TEST_F(TextBufferTest, LineCommands) {
   }
   runCommand("insertText", "'x', 5, 1");  // appending is addText's
   runCommand("setText", "'x', 0, 1");
-  runCommand("addText", "'x', 1");  // always three arguments
   EXPECT_EQ(g_textBuffer.size(), 4u);
   EXPECT_EQ(strVar(), "  abc\r\n");
   EXPECT_NE(takeReports(), "");
+  runCommand("addText", "'x', 1");  // a missing flag reads as 0: no ending after
+  EXPECT_EQ(g_textBuffer.back(), "\r\nx");
+  EXPECT_EQ(takeReports(), "");
+  g_textBuffer.pop_back();
 
   // The ending follows the loaded file's encoding.
   g_textBufferEncoding = 1;
