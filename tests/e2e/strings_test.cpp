@@ -134,12 +134,7 @@ TEST(StringsGame, CommandsFromLua) {
                "print(getExtensionName('a/b.txt'), existFile('dir/a.txt'))\n");
   game.addScript("script/0.txt", "loadLua 'test.lua'\nprint '|own'\n");
   ASSERT_TRUE(game.pack());
-  const char* tz = std::getenv("TZ");
-  const std::string oldTz = tz ? tz : "";
-  setenv("TZ", "JST-9", 1);
-  GameRun run = game.run();
-  if (tz) setenv("TZ", oldTz.c_str(), 1);
-  else unsetenv("TZ");
+  GameRun run = runInTimeZone(game, "JST-9");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "3,1,c|nil|3ab|3FF255|6|1970-1-1 9|6|1dir/a.txt|.txt1|own");
   EXPECT_EQ(run.log, "");
