@@ -1,7 +1,5 @@
 // The text buffer: line splitting per encoding, the line commands and saving.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -123,16 +121,10 @@ TEST_F(TextBufferTest, SaveRangeAndModes) {
 TEST_F(TextBufferTest, FailedSaveKeepsThePreviousFile) {
   writeAll("keep.txt", "previous contents\n");
   g_textBuffer.assign(2000, std::string(63, 'x') + "\n");
-  struct rlimit old;
-  getrlimit(RLIMIT_FSIZE, &old);
-  struct rlimit small = old;
-  small.rlim_cur = 4096;
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
-  runCommand("saveText", "'keep.txt'");
-  runCommand("saveText", "'keep.txt', 0, 2000, 'ab'");
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
+  withFileSizeLimit(4096, [] {
+    runCommand("saveText", "'keep.txt'");
+    runCommand("saveText", "'keep.txt', 0, 2000, 'ab'");
+  });
   EXPECT_NE(takeReports().find("keep.txt "), std::string::npos);
   EXPECT_EQ(readAll("keep.txt"), "previous contents\n");
   int entries = 0;
