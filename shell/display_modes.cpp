@@ -24,6 +24,7 @@
 
 WindowSizePreset g_windowSizes[10] = {};
 FrameMetrics g_frameMetrics = {};
+MonitorQueries g_monitorQueries = {platformGetMonitorRect, platformWindowMaximized};
 
 namespace {
 
@@ -53,7 +54,7 @@ void placeClient(int outerLeft, int outerTop) {
   platformSetWindowPos(g_hWnd, outerLeft + g_frameExtraW / 2, outerTop + g_frameTopH);
 }
 
-bool windowMaximised() { return platformWindowMaximized(g_hWnd); }
+bool windowMaximised() { return g_monitorQueries.windowMaximised(g_hWnd); }
 
 }  // namespace
 
@@ -187,11 +188,11 @@ void layoutDisplayRects(int mw, int mh) {
 
 int getMonitorArea(int32_t* left, int32_t* top, int32_t* width, int32_t* height) {
   PlatformRect r{};
-  int found = platformGetMonitorRect(g_hWnd, &r);
+  int found = g_monitorQueries.monitorRect(g_hWnd, &r);
   if (found < 0) reportError("GetMonitorInfo1");
   if (found <= 0) {
     // No rectangle for the window's monitor: the primary one's.
-    found = platformGetMonitorRect(nullptr, &r);
+    found = g_monitorQueries.monitorRect(nullptr, &r);
     if (found < 0) reportError("GetMonitorInfo2");
     if (found <= 0) {
       reportError("GetMonitorInfo3");

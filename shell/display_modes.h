@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/gpu.h"
+#include "platform/window.h"
 #include "runtime/screen_state.h"  // the display geometry these functions compute
 
 
@@ -35,6 +36,14 @@ void layoutDisplayRects(int mw, int mh);
 // Frame period for a refresh rate: 60 when the system reports 0 or 1 (its default).
 void framePeriodFromRefresh(int refresh, uint32_t* num, uint32_t* den);
 int getMonitorArea(int32_t* left, int32_t* top, int32_t* width, int32_t* height);
+// The platform's answers about the main window that the display geometry asks for: the
+// monitor rectangle (1 found, 0 empty, -1 the query failed; window null: the primary
+// monitor) and the maximised state. The platform's functions by default; tests put fakes in.
+struct MonitorQueries {
+  int (*monitorRect)(void* window, PlatformRect* rect);
+  bool (*windowMaximised)(void* window);
+};
+extern MonitorQueries g_monitorQueries;
 void applyScreenMode(int resetArg, int recentre, int keepMaximised);
 
 // What the display modes call in parts of the shell not built yet. Defaults do nothing;

@@ -142,7 +142,6 @@ void cmd_shellExecute(void* vm) {
 
 void cmd_existFile2(void* vm) {
   setCommandName("existFile2");
-  if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 2)) return;
   std::string name = argText(vm, 1);
   toForwardSlashes(name.data());
   g_scriptHost.returnInt(vm, 2, existArchiveFile(name));

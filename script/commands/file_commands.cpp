@@ -29,10 +29,11 @@
 
 namespace {
 
-// Commands that change files check their result argument first, so that an outcome
-// they could not deliver is never acted upon.
+// Commands that change files check a given result argument first, so that an outcome
+// they could not deliver is never acted upon. A result position without an argument is
+// dropped.
 bool intResultReady(void* vm, int i) {
-  if (g_scriptHost.isIntVariableArg(vm, i)) return true;
+  if (g_scriptHost.countArgs(vm) < i || g_scriptHost.isIntVariableArg(vm, i)) return true;
   errorc(kBadIntVariable, 1);
   return false;
 }
@@ -50,7 +51,7 @@ bool splitPathArg(void* vm) {
 
 void pathPartCommand(void* vm, const char* name, const std::string PathParts::*part) {
   setCommandName(name);
-  if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 2) || !splitPathArg(vm)) return;
+  if (!splitPathArg(vm)) return;
   const std::string& text = g_pathParts.*part;
   g_scriptHost.returnBytes(vm, 2, text.data(), text.size());
 }
@@ -80,7 +81,6 @@ void returnPathList(void* vm, const std::vector<std::string>& paths) {
 void listCommand(void* vm, const char* name,
                  std::vector<std::string> (*list)(const std::string&, const std::string&, int, std::string)) {
   setCommandName(name);
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 3)) return;
   std::string folder = argString(vm, 1);
   if (folder.empty()) folder = "./";
   returnPathList(vm, list(folder, argString(vm, 2), g_scriptHost.getArgInt(vm, 3), std::string()));
@@ -98,7 +98,7 @@ int existArchiveFile(const std::string& name) {
 
 void cmd_copyFile(void* vm) {
   setCommandName("copyFile");
-  if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 3) || !intResultReady(vm, 3)) return;
+  if (!intResultReady(vm, 3)) return;
   const std::string source = argString(vm, 1), target = argString(vm, 2);
   if (!prepareTarget(target)) return;
   g_scriptHost.returnInt(vm, 3, copyFileSafely(source.c_str(), target.c_str()));
@@ -106,7 +106,7 @@ void cmd_copyFile(void* vm) {
 
 void cmd_moveFile(void* vm) {
   setCommandName("moveFile");
-  if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 3) || !intResultReady(vm, 3)) return;
+  if (!intResultReady(vm, 3)) return;
   const std::string source = argString(vm, 1), target = argString(vm, 2);
   if (!prepareTarget(target)) return;
   g_scriptHost.returnInt(vm, 3, renameFile(source.c_str(), target.c_str()) ? 1 : 0);
@@ -114,14 +114,13 @@ void cmd_moveFile(void* vm) {
 
 void cmd_deleteFile(void* vm) {
   setCommandName("deleteFile");
-  if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 2) || !intResultReady(vm, 2)) return;
+  if (!intResultReady(vm, 2)) return;
   const std::string path = argString(vm, 1);
   g_scriptHost.returnInt(vm, 2, !path.empty() && removeFile(path.c_str()) ? 1 : 0);
 }
 
 void cmd_existFile(void* vm) {
   setCommandName("existFile");
-  if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 2)) return;
   std::string name = argString(vm, 1);
   toForwardSlashes(name.data());
   g_scriptHost.returnInt(vm, 2, existArchiveFile(name));

@@ -1,6 +1,7 @@
 // String, number and random commands.
 #include "script/commands/string_commands.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -61,19 +62,15 @@ void returnList(void* vm, const std::vector<std::string>& pieces) {
   }
 }
 
-// The own script's split forms: text and separator evaluated, the rest are targets.
-// Returns false (after a report) when the statement is too short.
-bool splitStatement(const char* text, int length, std::string& subject, std::string& separator,
+// The own script's split forms: text and separator evaluated, the rest are targets. A
+// missing text or separator is empty (an empty separator gives no pieces).
+void splitStatement(const char* text, int length, std::string& subject, std::string& separator,
                     std::vector<std::string>& targets) {
   std::vector<std::string> pieces = splitQuoted(text, length > 0 ? static_cast<size_t>(length) : 0, ',');
-  if (pieces.size() < 2) {
-    errorc(kErrorArgumentCount, 1);
-    return false;
-  }
+  pieces.resize(std::max<size_t>(pieces.size(), 2));
   subject = evaluateExpression(pieces[0].data(), pieces[0].size()).text;
   separator = evaluateExpression(pieces[1].data(), pieces[1].size()).text;
   targets.assign(pieces.begin() + 2, pieces.end());
-  return true;
 }
 
 // lower and upper take their whole argument text as the variable.
@@ -104,20 +101,17 @@ std::string midBytes(const std::string& text, int start, int count) {
 
 void cmd_itos16(void* vm) {
   setCommandName("itos16");
-  if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 2)) return;
   const std::string hex = itos16(static_cast<uint32_t>(g_scriptHost.getArgInt(vm, 1)));
   g_scriptHost.returnString(vm, 2, hex.c_str());
 }
 
 void cmd_stoi16(void* vm) {
   setCommandName("stoi16");
-  if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 2)) return;
   g_scriptHost.returnInt(vm, 2, static_cast<int32_t>(stoi16(argBytes(vm, 1))));
 }
 
 void cmd_count(void* vm) {
   setCommandName("count");
-  if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 3)) return;
   std::string text, ch;
   const int width = textAndCharacter(vm, text, ch);
   if (width == 0) return;
@@ -128,7 +122,6 @@ void cmd_count(void* vm) {
 
 void cmd_countU(void* vm) {
   setCommandName("countU");
-  if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 3)) return;
   const std::u16string text = utf16Units(argBytes(vm, 1));
   const std::string ch = argBytes(vm, 2);
   if (ch.empty()) {
@@ -140,7 +133,6 @@ void cmd_countU(void* vm) {
 
 void cmd_match(void* vm) {
   setCommandName("match");
-  if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 3)) return;
   std::string text, ch;
   const int width = textAndCharacter(vm, text, ch);
   if (width == 0) return;
@@ -166,7 +158,6 @@ void cmd_match(void* vm) {
 
 void cmd_split(void* vm) {
   setCommandName("split");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
   std::string text, separator;
   const int width = textAndCharacter(vm, text, separator);
   if (width == 0) return;
@@ -176,7 +167,6 @@ void cmd_split(void* vm) {
 
 void cmd_splitU(void* vm) {
   setCommandName("splitU");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
   const std::u16string text = utf16Units(argBytes(vm, 1));
   const std::string separator = argBytes(vm, 2);
   std::vector<std::string> pieces;
@@ -188,7 +178,7 @@ void handleSplit(const char* text, int length) {
   setCommandName("split");
   std::string subject, separator;
   std::vector<std::string> targets;
-  if (!splitStatement(text, length, subject, separator, targets)) return;
+  splitStatement(text, length, subject, separator, targets);
   // A separator that is not one or two bytes gives no pieces: every target its default.
   std::vector<std::string> pieces;
   if (separator.size() == 1)
@@ -202,7 +192,7 @@ void handleSplitU(const char* text, int length) {
   setCommandName("splitU");
   std::string subject, separator;
   std::vector<std::string> targets;
-  if (!splitStatement(text, length, subject, separator, targets)) return;
+  splitStatement(text, length, subject, separator, targets);
   // The pieces are UTF-16 bytes: only string targets can take them.
   for (const std::string& target : targets) {
     if (!target.empty() && target[0] == '%') {
@@ -217,7 +207,6 @@ void handleSplitU(const char* text, int length) {
 
 void cmd_len(void* vm) {
   setCommandName("len");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
   size_t length = 0;
   g_scriptHost.getArgBytes(vm, 2, &length);
   g_scriptHost.returnInt(vm, 1, static_cast<int32_t>(length));
@@ -225,20 +214,17 @@ void cmd_len(void* vm) {
 
 void cmd_mid(void* vm) {
   setCommandName("mid");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 4)) return;
   const std::string part = midBytes(argBytes(vm, 2), g_scriptHost.getArgInt(vm, 3), g_scriptHost.getArgInt(vm, 4));
   g_scriptHost.returnBytes(vm, 1, part.data(), part.size());
 }
 
 void cmd_rand(void* vm) {
   setCommandName("rand");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 3)) return;
   g_scriptHost.returnInt(vm, 1, randomInRange(g_scriptHost.getArgInt(vm, 2), g_scriptHost.getArgInt(vm, 3)));
 }
 
 void cmd_kana(void* vm) {
   setCommandName("kana");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
   std::string text = argBytes(vm, 1);
   convertKana(text, argBytes(vm, 2));
   g_scriptHost.returnBytes(vm, 1, text.data(), text.size());

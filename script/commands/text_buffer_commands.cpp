@@ -41,7 +41,6 @@ std::string lineFromArgs(void* vm) {
 
 void cmd_loadText(void* vm) {
   setCommandName("loadText");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
   std::string bytes;
   if (!loadFileToString(g_scriptHost.getArgString(vm, 1), bytes)) return;
   splitTextLines(bytes, g_textBuffer, g_textBufferEncoding);
@@ -50,7 +49,6 @@ void cmd_loadText(void* vm) {
 
 void cmd_saveText(void* vm) {
   setCommandName("saveText");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
   const int count = g_scriptHost.countArgs(vm);
   const std::string path = g_scriptHost.getArgString(vm, 1);
   // The range is kept inside the buffer; a first line past the end writes nothing.
@@ -76,7 +74,6 @@ void cmd_saveText(void* vm) {
 
 void cmd_getText(void* vm) {
   setCommandName("getText");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
   const int32_t line = g_scriptHost.getArgInt(vm, 2);
   if (!lineInRange(line)) return;
   const std::string& stored = g_textBuffer[static_cast<size_t>(line - 1)];
@@ -87,7 +84,6 @@ void cmd_getText(void* vm) {
 
 void cmd_setText(void* vm) {
   setCommandName("setText");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 3)) return;
   const int32_t line = g_scriptHost.getArgInt(vm, 2);
   if (!lineInRange(line)) return;
   g_textBuffer[static_cast<size_t>(line - 1)] = lineFromArgs(vm);
@@ -95,7 +91,6 @@ void cmd_setText(void* vm) {
 
 void cmd_insertText(void* vm) {
   setCommandName("insertText");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 3)) return;
   const int32_t line = g_scriptHost.getArgInt(vm, 2);
   if (!lineInRange(line)) return;
   g_textBuffer.insert(g_textBuffer.begin() + (line - 1), lineFromArgs(vm));
@@ -103,7 +98,6 @@ void cmd_insertText(void* vm) {
 
 void cmd_addText(void* vm) {
   setCommandName("addText");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 3)) return;
   std::string line;
   if (g_scriptHost.getArgInt(vm, 2) != 0) line += lineEnd();
   line += argBytes(vm, 1);
@@ -113,7 +107,6 @@ void cmd_addText(void* vm) {
 
 void cmd_sortText(void* vm) {
   setCommandName("sortText");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 3)) return;
   const int64_t size = static_cast<int64_t>(g_textBuffer.size());
   const int64_t from = g_scriptHost.getArgInt(vm, 1), to = g_scriptHost.getArgInt(vm, 2);
   if (from < 0 || from > size || to < 0 || to > size) {
@@ -138,7 +131,6 @@ void cmd_clearText(void*) { g_textBuffer.clear(); }
 
 void cmd_setFileList(void* vm) {
   setCommandName("setFileList");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 4)) return;
   std::string folder = g_scriptHost.getArgString(vm, 1);
   if (folder.empty()) folder = "./";
   const int flags = g_scriptHost.getArgInt(vm, 3);

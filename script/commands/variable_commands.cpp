@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/keyvalue.h"
+#include "script/host/command_args.h"
 #include "script/host/command_table.h"
 #include "script/core/control_flow.h"
 #include "script/core/error_report.h"
@@ -70,27 +71,17 @@ void handleString(const char* text, int length) {
 
 void handleVariableExist(const char* text, int length) {
   setCommandName("variableExist");
-  const std::vector<std::string> pieces = splitQuoted(text, length > 0 ? static_cast<size_t>(length) : 0, ',');
-  if (pieces.size() < 2) {
-    errorc(kErrorArgumentCount, 1);
-    return;
-  }
-  int32_t* result = parseIntVariable(pieces[0].data(), pieces[0].size());
-  if (!result) {
-    errorc(kBadIntVariable, 1);
-    return;
-  }
+  std::vector<std::string> pieces;
+  int32_t* result = intResultStatement(text, length, pieces);
+  if (!result) return;
   *result = referenceResolves(pieces[1]) ? 1 : 0;
 }
 
 void handleVariableErase(const char* text, int length) {
   setCommandName("variableErase");
   const std::vector<std::string> pieces = splitQuoted(text, length > 0 ? static_cast<size_t>(length) : 0, ',');
-  if (pieces.empty()) {
-    errorc(kErrorArgumentCount, 1);
-    return;
-  }
-  const std::string& ref = pieces[0];
+  // No argument is a text that begins with neither sigil: the bad-variable report below.
+  const std::string ref = pieces.empty() ? std::string() : pieces[0];
   // Only a plain name is erased (the text after the sigil exactly as written): a register
   // or an indirection resolves but names no entry.
   if (ref[0] == '%') {

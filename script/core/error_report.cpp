@@ -45,18 +45,23 @@ std::string chunkSource(const char* source) {
   return source;
 }
 
+// One frame of a traceback: a new indented line "source:line: function".
+void appendFrame(std::string& text, const char* source, long long line, const char* function) {
+  text += "\n\t";
+  text += chunkSource(source);
+  text += ':';
+  text += std::to_string(line);
+  text += ": ";
+  text += function;
+}
+
 void appendLuaTraceback(std::string& text) {
   lua_State* state = static_cast<lua_State*>(g_scriptHost.currentVm);
   if (!state) return;
   lua_Debug ar;
   for (int level = 1; lua_getstack(state, level, &ar); ++level) {
     lua_getinfo(state, "nSl", &ar);
-    text += "\n\t";
-    text += chunkSource(ar.source);
-    text += ':';
-    text += std::to_string(ar.currentline);
-    text += ": ";
-    text += ar.name ? ar.name : "main";
+    appendFrame(text, ar.source, static_cast<long long>(ar.currentline), ar.name ? ar.name : "main");
   }
 }
 
@@ -65,12 +70,7 @@ void appendSquirrelTraceback(std::string& text) {
   if (!vm) return;
   SQStackInfos info;
   for (SQInteger level = 1; SQ_SUCCEEDED(sq_stackinfos(vm, level, &info)); ++level) {
-    text += "\n\t";
-    text += chunkSource(info.source);
-    text += ':';
-    text += std::to_string(info.line);
-    text += ": ";
-    text += info.funcname ? info.funcname : "";
+    appendFrame(text, info.source, static_cast<long long>(info.line), info.funcname ? info.funcname : "");
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "runtime/crc.h"
 #include "runtime/keyvalue.h"
+#include "script/host/command_args.h"
 #include "script/host/command_table.h"
 #include "script/core/control_flow.h"
 #include "script/core/error_report.h"
@@ -251,16 +252,9 @@ void handleGetParam(const char* text, int length) {
 void handleLabelExist(const char* text, int length) {
   setCommandName("labelExist");
   // The result variable and the label; pieces after those two are not read.
-  const std::vector<std::string> pieces = splitQuoted(text, length > 0 ? static_cast<size_t>(length) : 0, ',');
-  if (pieces.size() < 2) {
-    errorc(kErrorArgumentCount, 1);
-    return;
-  }
-  int32_t* result = parseIntVariable(pieces[0].data(), pieces[0].size());
-  if (!result) {
-    errorc(kBadIntVariable, 1);
-    return;
-  }
+  std::vector<std::string> pieces;
+  int32_t* result = intResultStatement(text, length, pieces);
+  if (!result) return;
   ScriptArgCell value;
   evaluateExpressionInto(value, pieces[1].data(), pieces[1].size());
   *result = labelExists(value.text.data(), value.text.size()) ? 1 : 0;

@@ -2,9 +2,12 @@
 #include "script/host/command_args.h"
 
 #include "runtime/convert.h"
+#include "runtime/keyvalue.h"
 #include "script/core/error_report.h"
 #include "script/core/script_cp932.h"
+#include "script/core/variables.h"
 #include "script/host/script_host.h"
+#include "script/host/script_host_messages.h"
 
 std::string argBytes(void* vm, int i) {
   size_t length = 0;
@@ -28,4 +31,15 @@ bool enoughArgs(int count, int needed) {
   if (count >= needed) return true;
   errorc(kErrorArgumentCount, 1);
   return false;
+}
+
+int32_t* intResultStatement(const char* text, int length, std::vector<std::string>& pieces) {
+  pieces = splitQuoted(text, length > 0 ? static_cast<size_t>(length) : 0, ',');
+  if (pieces.size() < 2) {
+    errorc(kErrorArgumentCount, 1);
+    return nullptr;
+  }
+  int32_t* result = parseIntVariable(pieces[0].data(), pieces[0].size());
+  if (!result) errorc(kBadIntVariable, 1);
+  return result;
 }

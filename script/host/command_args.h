@@ -1,6 +1,8 @@
 // Argument helpers shared by the command bodies.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Argument i as bytes ("" when it has none).
 std::string argBytes(void* vm, int i);
@@ -10,3 +12,7 @@ std::string argString(void* vm, int i);
 std::string argText(void* vm, int i);
 // A body reads only arguments it was given: a short call is reported, not run.
 bool enoughArgs(int count, int needed);
+// A statement of an integer result variable and what it asks about (variableExist,
+// labelExist): fills `pieces` and gives the variable; null after a report when it has
+// fewer than two pieces or the first names no integer variable.
+int32_t* intResultStatement(const char* text, int length, std::vector<std::string>& pieces);

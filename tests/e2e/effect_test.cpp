@@ -14,13 +14,6 @@ namespace {
 
 std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
 
-long differingPixels(const std::string& a, const std::string& b) {
-  const std::string out = shell("compare -metric AE '" + a + "' '" + b + "' null:");
-  char* end = nullptr;
-  const long n = std::strtol(out.c_str(), &end, 10);
-  return end == out.c_str() ? -1 : n;
-}
-
 size_t occurrences(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -85,7 +78,7 @@ TEST_F(EffectGame, EveryKindAndPatternEndsOnTheNewStage) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(fromCp932(run.log).find("Error"), std::string::npos) << fromCp932(run.log);
   for (size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(differingPixels(work(i % 2 == 0 ? "b.png" : "a.png"), out("o" + std::to_string(i) + ".png")), 0)
+    EXPECT_EQ(pixelDifference(work(i % 2 == 0 ? "b.png" : "a.png"), out("o" + std::to_string(i) + ".png")), 0)
         << "effect " << cases[i].effect;
 }
 
@@ -95,7 +88,7 @@ TEST_F(EffectGame, AnUnknownPatternIsReportedOnceAndCuts) {
       "setScreenShot 800, 600\nsaveScreenShot \"o.png\", 1, 24, 9, 0\n");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(occurrences(fromCp932(run.log), "directionleft 存在しないエフェクトです"), 1u) << fromCp932(run.log);
-  EXPECT_EQ(differingPixels(work("b.png"), out("o.png")), 0);
+  EXPECT_EQ(pixelDifference(work("b.png"), out("o.png")), 0);
 }
 
 TEST_F(EffectGame, EnterEndsALongEffectAndWithoutCancelTheEffectRunsItsDuration) {

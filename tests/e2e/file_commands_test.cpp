@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "e2e/game_fixture.h"
+#include "e2e/script_rows.h"
 
 namespace {
 
@@ -49,6 +51,31 @@ TEST(FileCommandsGame, CopyMoveDeleteAndExist) {
   EXPECT_TRUE(fromCp932(run.log).find("正常にパスが読み込めませんでした\r\nscript/0.txt[20] copyFile") !=
               std::string::npos)
       << fromCp932(run.log);
+}
+
+// Short calls run and drop a result position that has no argument; a result argument that
+// is given but names no variable still stops a copy. Only the path checks report.
+TEST(FileCommandsGame, ShortCallsRunAndDropMissingResults) {
+  const std::vector<ScriptRow> rows = {
+      {"copyFile 'a.txt', 'x/a.txt':moveFile 'b.txt', 'y/b.txt':print 'copied'", "copied"},
+      {"deleteFile 'x/a.txt':existFile 'y/b.txt':existFile2 'y/b.txt':print 'deleted'", "deleted"},
+      {"getBaseName 'p/q.txt':getExtensionName 'q.txt':getFileName 'q.txt':getParentFolderName 'p/q':print 'parts'",
+       "parts"},
+      {"copyFile 'y/b.txt', 'z.txt', 5:print 'refused'", "refused"},
+      {"mid $1, 'kept', 0, -1:getBaseName:print $1", "kept"},
+  };
+  TestGame game;
+  game.addFile("a.txt", "AAA");
+  game.addFile("b.txt", "BBB");
+  const GameRun run = runRows(game, rows);
+  EXPECT_EQ(game.readFile("a.txt"), "AAA");
+  EXPECT_FALSE(fs::exists(game.gameFolder() + "/x/a.txt"));
+  EXPECT_EQ(game.readFile("y/b.txt"), "BBB");
+  EXPECT_FALSE(fs::exists(game.gameFolder() + "/z.txt"));
+  const std::string log = fromCp932(run.log);
+  EXPECT_FALSE(contains(log, "引数の数が不正です")) << log;
+  EXPECT_TRUE(contains(log, "script/0.txt[4] copyFile")) << log;
+  EXPECT_TRUE(contains(log, "正常にパスが読み込めませんでした\r\nscript/0.txt[5] getBaseName")) << log;
 }
 
 }  // namespace

@@ -219,6 +219,18 @@ inline GameRun runWithEvents(const TestGame& game, const std::string& events) {
   return run;
 }
 
+// Runs the game under the time zone `zone` (TZ, inherited by the engine process), for this
+// run only.
+inline GameRun runInTimeZone(const TestGame& game, const char* zone) {
+  const char* tz = getenv("TZ");
+  const std::string oldTz = tz ? tz : "";
+  setenv("TZ", zone, 1);
+  GameRun run = game.run();
+  if (tz) setenv("TZ", oldTz.c_str(), 1);
+  else unsetenv("TZ");
+  return run;
+}
+
 // The "|"-separated items a script printed, without the input-wait passes where nothing
 // happened ("256 256 256": window-system messages come and go in numbers a test does not
 // control).

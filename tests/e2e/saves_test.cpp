@@ -17,13 +17,6 @@ namespace {
 
 std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
 
-long differingPixels(const std::string& a, const std::string& b) {
-  const std::string out = shell("compare -metric AE '" + a + "' '" + b + "' null:");
-  char* end = nullptr;
-  const long n = std::strtol(out.c_str(), &end, 10);
-  return end == out.c_str() ? -1 : n;
-}
-
 std::string unpack(const std::string& file) {
   if (file.size() < 4) return {};
   const auto* b = reinterpret_cast<const unsigned char*>(file.data());
@@ -80,7 +73,7 @@ TEST_F(SaveGame, LoadContinuesInLoadLabelWithTheSavedStateAndScreen) {
       labels);
   EXPECT_EQ(first.exitCode, 0) << first.err;
   EXPECT_EQ(fromCp932(first.out), "load_lb 7 アリス 2") << first.err << fromCp932(first.log);
-  EXPECT_EQ(differingPixels(game_.gameFolder() + "/before.png", game_.gameFolder() + "/after.png"), 0);
+  EXPECT_EQ(pixelDifference(game_.gameFolder() + "/before.png", game_.gameFolder() + "/after.png"), 0);
 
   // The slot queries of the next run: existence, comment, time, newest slot.
   const std::string txt = readWholeFile(save("save002.txt"));

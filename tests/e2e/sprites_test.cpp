@@ -16,14 +16,6 @@ namespace {
 
 std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
 
-// Pixels that differ between two image files ("-1" when compare fails to read them).
-long differingPixels(const std::string& a, const std::string& b) {
-  const std::string out = shell("compare -metric AE '" + a + "' '" + b + "' null:");
-  char* end = nullptr;
-  const long n = std::strtol(out.c_str(), &end, 10);
-  return end == out.c_str() ? -1 : n;
-}
-
 // A 32-bit pattern image written by the engine's own writer (format 1 PNG, 3 TLG, 4 TGA);
 // holes: every fifth diagonal transparent.
 bool writePattern(const std::string& path, int format, int width, int height, const char* base = "", int left = 0,
@@ -87,18 +79,18 @@ TEST_F(SpriteGame, EveryFormatLoadsAsItsDecodedSource) {
       "sp_exist 1, %0\nprint %0\n");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "2") << run.err << fromCp932(run.log);
-  EXPECT_EQ(differingPixels(work("a.png"), out("a.png")), 0);
-  EXPECT_EQ(differingPixels(work("b.png"), out("b.png")), 0);
+  EXPECT_EQ(pixelDifference(work("a.png"), out("a.png")), 0);
+  EXPECT_EQ(pixelDifference(work("b.png"), out("b.png")), 0);
   // The engine decodes with the floating-point inverse DCT.
   shell("convert -define jpeg:dct-method=float '" + work("c.jpg") + "' PNG24:'" + work("c-ref.png") + "'");
-  EXPECT_EQ(differingPixels(work("c-ref.png"), out("c.png")), 0);
-  EXPECT_EQ(differingPixels(work("d.bmp"), out("d.png")), 0);
-  EXPECT_EQ(differingPixels(work("e.png"), out("e.png")), 0);
+  EXPECT_EQ(pixelDifference(work("c-ref.png"), out("c.png")), 0);
+  EXPECT_EQ(pixelDifference(work("d.bmp"), out("d.png")), 0);
+  EXPECT_EQ(pixelDifference(work("e.png"), out("e.png")), 0);
   shell("convert '" + work("a.png") + "' -crop 20x10+5+7 +repage PNG32:'" + work("cut-ref.png") + "'");
   shell("convert '" + work("a.png") + "' -crop 20x10+22+7 +repage PNG32:'" + work("centred-ref.png") + "'");
-  EXPECT_EQ(differingPixels(work("cut-ref.png"), out("cut.png")), 0);
-  EXPECT_EQ(differingPixels(work("centred-ref.png"), out("centred.png")), 0);
-  EXPECT_EQ(differingPixels(work("a.png"), out("uncut.png")), 0);  // sp clears the clip
+  EXPECT_EQ(pixelDifference(work("cut-ref.png"), out("cut.png")), 0);
+  EXPECT_EQ(pixelDifference(work("centred-ref.png"), out("centred.png")), 0);
+  EXPECT_EQ(pixelDifference(work("a.png"), out("uncut.png")), 0);  // sp clears the clip
 }
 
 TEST_F(SpriteGame, DifferenceImageIsLaidOnItsBaseAndOverlaysStopAtTheFirstMissing) {
@@ -115,8 +107,8 @@ TEST_F(SpriteGame, DifferenceImageIsLaidOnItsBaseAndOverlaysStopAtTheFirstMissin
         work("one-ref.png") + "'");
   shell("convert '" + work("one-ref.png") + "' '" + work("over.png") + "' -geometry +50+30 -composite PNG32:'" +
         work("two-ref.png") + "'");
-  EXPECT_EQ(differingPixels(work("one-ref.png"), out("one.png")), 0) << fromCp932(run.log);
-  EXPECT_EQ(differingPixels(work("two-ref.png"), out("two.png")), 0) << fromCp932(run.log);
+  EXPECT_EQ(pixelDifference(work("one-ref.png"), out("one.png")), 0) << fromCp932(run.log);
+  EXPECT_EQ(pixelDifference(work("two-ref.png"), out("two.png")), 0) << fromCp932(run.log);
 }
 
 TEST_F(SpriteGame, TagsExistenceAndBadFiles) {
@@ -143,7 +135,7 @@ TEST_F(SpriteGame, TagsExistenceAndBadFiles) {
   EXPECT_TRUE(contains(log, "img/cut.png を読み込めませんでした")) << log;
   EXPECT_TRUE(contains(log, "1000 スプライト番号が不正です")) << log;
   EXPECT_TRUE(contains(log, "対応していない圧縮値です")) << log;
-  EXPECT_EQ(differingPixels(work("whole.png"), out("level.png")), 0);
+  EXPECT_EQ(pixelDifference(work("whole.png"), out("level.png")), 0);
 }
 
 }  // namespace

@@ -16,14 +16,6 @@ namespace {
 
 std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
 
-// Pixels of two pictures whose colours differ by more than the fuzz ("-1": unreadable).
-long differingPixels(const std::string& a, const std::string& b, const char* fuzz) {
-  const std::string out = shell(std::string("compare -metric AE -fuzz ") + fuzz + " '" + a + "' '" + b + "' null:");
-  char* end = nullptr;
-  const long n = std::strtol(out.c_str(), &end, 10);
-  return end == out.c_str() ? -1 : n;
-}
-
 // An opaque pattern written by the engine's PNG writer with a Mode tag (5 multiply, 7 add).
 bool writeTaggedPattern(const std::string& path, int width, int height, int mode) {
   Image* image = createImage(width, height, 32);
@@ -78,14 +70,14 @@ TEST_F(StageGame, SpritesAreDrawnCentredByPriority) {
   shell("convert -size 800x600 xc:black '" + work("s2.png") + "' -gravity center -composite '" + work("s1.png") +
         "' -gravity center -composite '" + work("s0.png") + "' -gravity center -composite PNG24:'" +
         work("ref.png") + "'");
-  EXPECT_EQ(differingPixels(work("ref.png"), out("o.png"), "1%"), 0);
+  EXPECT_EQ(pixelDifference(work("ref.png"), out("o.png"), "1%"), 0);
 
   // A 4:3 game whose aspect may switch (no flag 8) keeps the top 16:9 part in its shots.
   GameRun cropped =
       this->run("sp 0, \"img/s0.png\", 0, 0\nsp 1, \"img/s1.png\", 0, 0\nsp 2, \"img/s2.png\", 0, 0\n", 2, "800, 450");
   EXPECT_EQ(cropped.exitCode, 0) << cropped.err;
   shell("convert '" + work("ref.png") + "' -crop 800x450+0+0 +repage PNG24:'" + work("top.png") + "'");
-  EXPECT_EQ(differingPixels(work("top.png"), out("o.png"), "1%"), 0);
+  EXPECT_EQ(pixelDifference(work("top.png"), out("o.png"), "1%"), 0);
 }
 
 TEST_F(StageGame, AddMultiplyAndHalfTransparentSpritesBlendOverTheBackground) {
@@ -102,7 +94,7 @@ TEST_F(StageGame, AddMultiplyAndHalfTransparentSpritesBlendOverTheBackground) {
   shell("convert '" + work("bg.png") + "' '" + work("add.png") + "' -gravity center -compose Plus -composite '" +
         work("mul.png") + "' -gravity center -compose Multiply -composite '" + work("half.png") +
         "' -gravity center -compose Over -composite PNG24:'" + work("ref.png") + "'");
-  EXPECT_EQ(differingPixels(work("ref.png"), out("o.png"), "1%"), 0);
+  EXPECT_EQ(pixelDifference(work("ref.png"), out("o.png"), "1%"), 0);
 }
 
 }  // namespace

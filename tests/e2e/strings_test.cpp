@@ -3,8 +3,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "e2e/game_fixture.h"
+#include "e2e/script_rows.h"
 
 namespace {
 
@@ -51,9 +53,27 @@ TEST(StringsGame, BadArgumentsAreReportedAndTheScriptGoesOn) {
   EXPECT_EQ(run.out, "7||end");
   const std::string log = fromCp932(run.log);
   EXPECT_TRUE(contains(log, "第二引数が文字数が１文字ではありません\r\nscript/0.txt[2] count")) << log;
-  EXPECT_TRUE(contains(log, "引数の数が不正です\r\nscript/0.txt[3] len")) << log;
-  EXPECT_TRUE(contains(log, "引数の数が不正です\r\nscript/0.txt[4] mid")) << log;
+  EXPECT_FALSE(contains(log, "引数の数が不正です")) << log;
   EXPECT_TRUE(contains(log, "文字列変数が不正です")) << log;
+}
+
+// Short calls run: a missing input reads as 0 or the empty text, and a result position
+// without an argument is dropped. Only the one-character check of count reports.
+TEST(StringsGame, ShortCallsRunAndDropMissingResults) {
+  const std::vector<ScriptRow> rows = {
+      {"cal %1 = 7:len %1:print %1", "0"},
+      {"mid $1, 'old', 0, -1:mid $1, 'abc':print '[' + $1 + ']'", "[]"},
+      {"cal %1 = 7:rand %1:print %1", "0"},
+      {"count 'a,b', ',':match 'abc', 'c':itos16 255:stoi16 'ff':print 'no result'", "no result"},
+      {"mid $2, 'keep', 0, -1:split 'a,b':split 'a,b', ',':splitU 'a':print $2", "keep"},
+      {"mid $1, 'ab', 0, -1:kana $1:print $1", "ab"},
+      {"cal %1 = 7:count 'abc':print %1", "7"},
+  };
+  TestGame game;
+  const GameRun run = runRows(game, rows);
+  const std::string log = fromCp932(run.log);
+  EXPECT_FALSE(contains(log, "引数の数が不正です")) << log;
+  EXPECT_TRUE(contains(log, "第二引数が文字数が１文字ではありません\r\nscript/0.txt[7] count")) << log;
 }
 
 // Assignments belong to another family of commands: mid sets the strings here. Half-width
@@ -114,12 +134,7 @@ TEST(StringsGame, CommandsFromLua) {
                "print(getExtensionName('a/b.txt'), existFile('dir/a.txt'))\n");
   game.addScript("script/0.txt", "loadLua 'test.lua'\nprint '|own'\n");
   ASSERT_TRUE(game.pack());
-  const char* tz = std::getenv("TZ");
-  const std::string oldTz = tz ? tz : "";
-  setenv("TZ", "JST-9", 1);
-  GameRun run = game.run();
-  if (tz) setenv("TZ", oldTz.c_str(), 1);
-  else unsetenv("TZ");
+  GameRun run = runInTimeZone(game, "JST-9");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "3,1,c|nil|3ab|3FF255|6|1970-1-1 9|6|1dir/a.txt|.txt1|own");
   EXPECT_EQ(run.log, "");

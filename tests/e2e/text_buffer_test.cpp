@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "e2e/game_fixture.h"
+#include "e2e/script_rows.h"
 
 namespace {
 
@@ -62,6 +64,24 @@ TEST(TextBufferGame, FileListAndItsEntries) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "2|save/a.txt|5|save/sub/d.txt|save/a.txt");
   EXPECT_TRUE(contains(fromCp932(run.log), "リストの範囲を超えています")) << fromCp932(run.log);
+}
+
+// Short calls run: missing flags and line numbers read as 0, a missing count variable is
+// dropped. Only the line-range check reports.
+TEST(TextBufferGame, ShortCallsRunAndDropMissingResults) {
+  const std::vector<ScriptRow> rows = {
+      {"addText 'x':addText 'y', 1:addText 'z', 0, 1:saveText 'short.txt':print 'saved'", "saved"},
+      {"loadText 'short.txt':getText $1, 2:print $1", "yz"},
+      {"insertText 'zz', 1, 1:sortText:getText $1, 1:print $1", "x"},
+      {"setFileList '', 'short.*', 0:getFileList $1, 0:print $1", "./short.txt"},
+      {"mid $1, 'kept', 0, -1:getText $1:print $1", "kept"},
+  };
+  TestGame game;
+  const GameRun run = runRows(game, rows);
+  EXPECT_EQ(game.readFile("short.txt"), "x\r\nyz\r\n");
+  const std::string log = fromCp932(run.log);
+  EXPECT_FALSE(contains(log, "引数の数が不正です")) << log;
+  EXPECT_TRUE(contains(log, "行数の指定が範囲を超えています\r\nscript/0.txt[5] getText")) << log;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Calendar commands in the engine binary, run under a fixed time zone (JST).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "e2e/game_fixture.h"
@@ -26,12 +25,7 @@ TEST(TimeGame, WeekdaysAndLocalTimesUnderJst) {
                  "getLocalTime2 0, %1, %2\n"  // results without variables are dropped
                  "print '|':print %1:print %2\n");
   ASSERT_TRUE(game.pack());
-  const char* tz = std::getenv("TZ");
-  const std::string oldTz = tz ? tz : "";
-  setenv("TZ", "JST-9", 1);  // inherited by the engine process
-  GameRun run = game.run();
-  if (tz) setenv("TZ", oldTz.c_str(), 1);
-  else unsetenv("TZ");
+  GameRun run = runInTimeZone(game, "JST-9");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "651|1970-1-1 9:0:0|2023-11-15 7:13:20|1|19701");
   EXPECT_EQ(run.log, "");

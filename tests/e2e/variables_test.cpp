@@ -28,12 +28,14 @@ TEST(Variables, ExistAndErase) {
       "variableErase $s\nvariableExist %r, $s\nprint %r\n"
       "cal %5 = 9\nvariableErase %5\nprint %5\n"
       "variableErase abc\n"
-      "variableExist %r\n");
+      "variableExist %r\n"
+      "variableErase\n");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "0110109");
   const std::string log = fromCp932(run.log);
   EXPECT_TRUE(contains(log, "変数が不正です\r\nscript/0.txt[20] variableErase")) << log;
   EXPECT_TRUE(contains(log, "引数の数が不正です\r\nscript/0.txt[21] variableExist")) << log;
+  EXPECT_TRUE(contains(log, "変数が不正です\r\nscript/0.txt[22] variableErase")) << log;
   EXPECT_FALSE(contains(log, "undeclared")) << log;
 }
 

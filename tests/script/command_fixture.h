@@ -5,6 +5,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -37,6 +39,21 @@ inline std::string readAll(const std::filesystem::path& path) {
 inline void writeAll(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path().empty() ? "." : path.parent_path());
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Runs `body` with files limited to `bytes`: a write past the limit fails (SIGXFSZ is
+// ignored meanwhile) instead of ending the test.
+template <class Body>
+void withFileSizeLimit(rlim_t bytes, Body body) {
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = bytes;
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  body();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
 }
 
 // A fresh folder under the test temp folder is the working directory while a test runs;

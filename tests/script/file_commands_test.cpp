@@ -1,8 +1,6 @@
 // File and folder commands in a scratch folder: copies, moves, deletes, existence tests
 // and path parts.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -65,15 +63,7 @@ TEST_F(FileCommandTest, CopyCreatesFoldersAndReplaces) {
 TEST_F(FileCommandTest, FailedCopyKeepsTheTarget) {
   writeAll("big.bin", std::string(100000, 'b'));
   writeAll("target.bin", "old");
-  struct rlimit old;
-  getrlimit(RLIMIT_FSIZE, &old);
-  struct rlimit small = old;
-  small.rlim_cur = 4096;
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
-  runCommand("copyFile", "'big.bin', 'target.bin', %r");
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
+  withFileSizeLimit(4096, [] { runCommand("copyFile", "'big.bin', 'target.bin', %r"); });
   EXPECT_EQ(result(), 0);
   EXPECT_EQ(readAll("target.bin"), "old");
   const auto entries = std::distance(fs::directory_iterator("."), fs::directory_iterator());

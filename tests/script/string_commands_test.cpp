@@ -19,6 +19,7 @@
 #include "script/commands/random.h"
 #include "script/host/script_host.h"
 #include "script/commands/string_commands.h"
+#include "script/core/script_cp932.h"
 #include "script/core/variables.h"
 
 namespace {
@@ -163,13 +164,26 @@ TEST_F(StringCommandTest, HexadecimalAndCase) {
   EXPECT_NE(reports(), "");
 }
 
-TEST_F(StringCommandTest, WrongArgumentCountsAreReported) {
-  for (const char* command : {"len", "mid", "rand", "count", "match", "itos16", "split"}) {
+// A short call runs on what it was given: len and rand deliver into the variable they
+// name, the others drop their result. Reports come only from the commands' own checks.
+TEST_F(StringCommandTest, ShortCallsRunOnWhatTheyWereGiven) {
+  const struct {
+    const char* command;
+    int32_t n;      // %n afterwards (it starts at -99)
+    bool reported;
+  } rows[] = {
+      {"len", 0, false},    {"rand", 0, false},  {"itos16", -99, false}, {"stoi16", -99, false},
+      {"split", -99, false}, {"splitU", -99, false}, {"count", -99, true},  {"match", -99, true},
+      {"mid", -99, true},  // a string result into an integer variable
+  };
+  for (const auto& row : rows) {
     fs::remove(folder_ + "Information.txt");
-    runCommand(command, "%n");
-    EXPECT_NE(reports(), "") << command;
+    *declareIntVariable("n") = -99;
+    runCommand(row.command, "%n");
+    EXPECT_EQ(intVar("n"), row.n) << row.command;
+    EXPECT_EQ(reports() != "", row.reported) << row.command << ": " << reports();
+    EXPECT_EQ(reports().find(kErrorArgumentCount), std::string::npos) << row.command;
   }
-  EXPECT_EQ(intVar("n"), -99);
 }
 
 TEST(Random, ReproducesTheRuntimeLibrarySequence) {

@@ -1,7 +1,5 @@
 // The text buffer: line splitting per encoding, the line commands and saving.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -123,16 +121,10 @@ TEST_F(TextBufferTest, SaveRangeAndModes) {
 TEST_F(TextBufferTest, FailedSaveKeepsThePreviousFile) {
   writeAll("keep.txt", "previous contents\n");
   g_textBuffer.assign(2000, std::string(63, 'x') + "\n");
-  struct rlimit old;
-  getrlimit(RLIMIT_FSIZE, &old);
-  struct rlimit small = old;
-  small.rlim_cur = 4096;
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
-  runCommand("saveText", "'keep.txt'");
-  runCommand("saveText", "'keep.txt', 0, 2000, 'ab'");
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
+  withFileSizeLimit(4096, [] {
+    runCommand("saveText", "'keep.txt'");
+    runCommand("saveText", "'keep.txt', 0, 2000, 'ab'");
+  });
   EXPECT_NE(takeReports().find("keep.txt "), std::string::npos);
   EXPECT_EQ(readAll("keep.txt"), "previous contents\n");
   int entries = 0;
@@ -158,10 +150,13 @@ TEST_F(TextBufferTest, LineCommands) {
   }
   runCommand("insertText", "'x', 5, 1");  // appending is addText's
   runCommand("setText", "'x', 0, 1");
-  runCommand("addText", "'x', 1");  // always three arguments
   EXPECT_EQ(g_textBuffer.size(), 4u);
   EXPECT_EQ(strVar(), "  abc\r\n");
   EXPECT_NE(takeReports(), "");
+  runCommand("addText", "'x', 1");  // a missing flag reads as 0: no ending after
+  EXPECT_EQ(g_textBuffer.back(), "\r\nx");
+  EXPECT_EQ(takeReports(), "");
+  g_textBuffer.pop_back();
 
   // The ending follows the loaded file's encoding.
   g_textBufferEncoding = 1;

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -184,6 +185,104 @@ TEST_F(ScreenCommand, RefusedDisplayModeFallsBackToCoveringTheMonitor) {
   EXPECT_EQ(g_fullScreen, 0);
   EXPECT_EQ(g_quitRequest, 0);
   EXPECT_NE(g_pDevice, nullptr);
+}
+
+// Monitor queries answered from a table: answer k goes to the k-th call, the last one to
+// every call after it.
+struct MonitorAnswer {
+  int result;
+  PlatformRect rect;
+};
+std::vector<MonitorAnswer> g_monitorAnswers;
+size_t g_monitorCalls = 0;
+bool g_fakeMaximised = false;
+
+int fakeMonitorRect(void*, PlatformRect* rect) {
+  const MonitorAnswer answer = g_monitorAnswers.empty() ? MonitorAnswer{-1, {}}
+                                : g_monitorAnswers[std::min(g_monitorCalls, g_monitorAnswers.size() - 1)];
+  ++g_monitorCalls;
+  *rect = answer.rect;
+  return answer.result;
+}
+bool fakeMaximised(void*) { return g_fakeMaximised; }
+
+class FakeMonitor : public ScreenCommand {
+ protected:
+  void SetUp() override {
+    ScreenCommand::SetUp();
+    saved_ = g_monitorQueries;
+    g_monitorQueries = {fakeMonitorRect, fakeMaximised};
+    g_monitorCalls = 0;
+    g_fakeMaximised = false;
+    std::filesystem::remove(folder_ + "Information.txt");
+  }
+  void TearDown() override {
+    g_monitorQueries = saved_;
+    ScreenCommand::TearDown();
+  }
+  MonitorQueries saved_{};
+};
+
+// The window's monitor first, then the primary one, then a monitor the canvas's size;
+// a failed query and a monitor still empty at the end are reported.
+TEST_F(FakeMonitor, MonitorAreaFallsBackAndReportsFailedQueries) {
+  const PlatformRect wide{100, 0, 1380, 720}, primary{0, 0, 1920, 1080}, none{0, 0, 0, 0};
+  const struct {
+    std::vector<MonitorAnswer> answers;
+    int found;
+    int32_t left, width;
+    const char* reports;
+  } rows[] = {
+      {{{1, wide}}, 1, 100, 1280, ""},
+      {{{-1, none}, {1, primary}}, 1, 0, 1920, "GetMonitorInfo1\r\n"},
+      {{{0, none}, {1, primary}}, 1, 0, 1920, ""},
+      {{{0, none}, {-1, none}}, 0, 0, 640, "GetMonitorInfo2\r\nGetMonitorInfo3\r\n"},
+      {{{-1, none}, {0, none}}, 0, 0, 640, "GetMonitorInfo1\r\nGetMonitorInfo3\r\n"},
+  };
+  g_canvasWidth = 640;
+  g_canvasHeight = 360;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.reports);
+    std::filesystem::remove(folder_ + "Information.txt");
+    g_monitorAnswers = row.answers;
+    g_monitorCalls = 0;
+    int32_t left = -1, top = -1, width = -1, height = -1;
+    EXPECT_EQ(getMonitorArea(&left, &top, &width, &height), row.found);
+    EXPECT_EQ(left, row.left);
+    EXPECT_EQ(width, row.width);
+    EXPECT_EQ(log(), row.reports);
+  }
+}
+
+// A maximised window in window mode is placed centred under the caption and takes its
+// outer size, like any other.
+TEST_F(FakeMonitor, MaximisedWindowTakesItsPlaceAndSize) {
+  g_monitorAnswers = {{1, {0, 0, 1920, 1080}}};
+  if (!g_hWnd) screen("640, 360, 640, 2");
+  ASSERT_NE(g_hWnd, nullptr);
+  std::filesystem::remove(folder_ + "Information.txt");
+  g_fakeMaximised = true;
+  g_fullScreen = 0;
+  g_windowPos = 1;
+  g_frameMetrics = FrameMetrics{0, 0, 4, 4, 23, 0};
+  g_frameExtraW = 8;
+  g_frameExtraH = 31;
+  g_frameTopH = 27;
+  g_windowWidth = 800;
+  g_windowHeight = 450;
+  g_outerWidth = 808;
+  g_outerHeight = 481;
+  applyScreenMode(0, 0, 0);
+  int width = 0, height = 0, x = 0, y = 0;
+  platformGetWindowClientSize(g_hWnd, &width, &height);
+  platformGetWindowPos(g_hWnd, &x, &y);
+  EXPECT_EQ(width, 800);
+  EXPECT_EQ(height, 450);
+  EXPECT_EQ(x, (1920 - 808) / 2 + 4);  // the client starts inside the frame
+  EXPECT_EQ(y, 23);                    // caption height - frame top, then the frame top
+  EXPECT_EQ(log(), "");
+  g_frameMetrics = FrameMetrics{};
+  g_frameExtraW = g_frameExtraH = g_frameTopH = 0;
 }
 
 }  // namespace
