@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "platform/gl_driver.h"
 #include "platform/overlay.h"
@@ -194,12 +195,34 @@ bool coversWhole(const GpuRect& r, const GpuTexture* t) {
   return r.left <= 0 && r.top <= 0 && r.right >= (int32_t)t->width && r.bottom >= (int32_t)t->height;
 }
 
+// The stage program of the device's stage states (the one of the draw before when they
+// did not change), built at its first use; 0 when the table is full or it failed to build.
+GLuint stageProgramOf(GpuDevice* d) {
+  int32_t key[24];
+  glStageKey(d, key, key + 12);
+  auto& table = d->glStagePrograms;
+  const uint32_t last = d->glLastStageProgram;
+  if (last < d->glStageProgramCount && std::memcmp(table[last].key, key, sizeof key) == 0) return table[last].program;
+  for (uint32_t i = 0; i < d->glStageProgramCount; ++i) {
+    if (std::memcmp(table[i].key, key, sizeof key) != 0) continue;
+    d->glLastStageProgram = i;
+    return table[i].program;
+  }
+  if (d->glStageProgramCount == std::size(table)) return 0;
+  GpuDevice::GlStageProgram& made = table[d->glStageProgramCount];
+  std::memcpy(made.key, key, sizeof key);
+  made.program = glBuildStageProgram(d->glVertexShader, key);
+  d->glLastStageProgram = d->glStageProgramCount++;
+  return made.program;
+}
+
 // The program of a draw, built at its first use: the fixed-function one or the pixel shader's.
 GLuint programOf(GpuDevice* d) {
   if (!d->glVertexShader) d->glVertexShader = glCompileVertexShader();
   if (!d->glVertexShader) return 0;
   GpuPixelShader* s = d->pixelShader;
   if (!s) {
+    if (GLuint program = stageProgramOf(d)) return program;
     if (!d->glFixedProgram) d->glFixedProgram = glBuildFixedProgram(d->glVertexShader);
     return d->glFixedProgram;
   }
@@ -238,6 +261,9 @@ void releaseDevice(GpuDevice* d) {
   makeCurrent(d);
   forgetDrawState();
   if (d->glFixedProgram) glDeleteProgramAndLocations(d->glFixedProgram);
+  for (uint32_t i = 0; i < d->glStageProgramCount; ++i)
+    if (d->glStagePrograms[i].program) glDeleteProgramAndLocations(d->glStagePrograms[i].program);
+  d->glStageProgramCount = d->glLastStageProgram = 0;
   if (d->glVertexShader) glDeleteShader(d->glVertexShader);
   if (d->glVertexArray) glDeleteVertexArrays(1, &d->glVertexArray);
   if (d->glVertexBuffer) glDeleteBuffers(1, &d->glVertexBuffer);
