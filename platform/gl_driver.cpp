@@ -272,6 +272,7 @@ void releaseDevice(GpuDevice* d) {
   if (d->glScratchTexture) glDeleteTextures(1, &d->glScratchTexture);
   d->glScratchFramebuffer = d->glScratchTexture = 0;
   d->glFixedProgram = d->glVertexShader = d->glVertexArray = d->glVertexBuffer = 0;
+  d->glVertexOffset = d->glVertexCapacity = 0;
 }
 
 GpuResult reset(GpuDevice*) { return kGpuOk; }
@@ -473,6 +474,23 @@ void setVertexLayout(uint32_t fvf, uint32_t stride, bool pre, uint32_t diffuseOf
   }
 }
 
+// Writes a draw's vertices behind the previous draw's in the vertex buffer, at a multiple
+// of the stride so that the draw reads them as vertex `first` on (the attribute offsets
+// stay at the buffer's start). A buffer that is full gets fresh storage: the driver need
+// not wait for the draws that still read the old one.
+GLint streamVertices(GpuDevice* d, const void* vertices, uint32_t bytes, uint32_t stride) {
+  constexpr uint32_t kCapacity = 256 * 1024;
+  uint32_t at = (d->glVertexOffset + stride - 1) / stride * stride;
+  if (d->glVertexCapacity == 0 || at + bytes > d->glVertexCapacity) {
+    d->glVertexCapacity = std::max(kCapacity, bytes);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)d->glVertexCapacity, nullptr, GL_STREAM_DRAW);
+    at = 0;
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)at, (GLsizeiptr)bytes, vertices);
+  d->glVertexOffset = at + bytes;
+  return (GLint)(at / stride);
+}
+
 GpuResult draw(GpuDevice* d, GpuPrimitive type, uint32_t count, const void* vertices, uint32_t stride) {
   uint32_t fvf = d->fvf;
   bool pre = (fvf & kGpuFvfXyzRhw) != 0;
@@ -497,13 +515,12 @@ GpuResult draw(GpuDevice* d, GpuPrimitive type, uint32_t count, const void* vert
   if (changed(&g_drawState.program, program)) glUseProgram(program);
   glSetDrawUniforms(d, program, pre, fixed);
 
-  // Fresh storage each draw: the driver need not wait for the previous draw's vertices.
-  glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)count * stride, vertices, GL_STREAM_DRAW);
+  const GLint first = streamVertices(d, vertices, count * stride, stride);
   setVertexLayout(fvf, stride, pre, diffuseOffset, offset, texSets);
   GLenum mode = type == kGpuPrimTriangleStrip ? GL_TRIANGLE_STRIP
                 : type == kGpuPrimTriangleFan ? GL_TRIANGLE_FAN
                                               : GL_TRIANGLES;
-  glDrawArrays(mode, 0, (GLsizei)count);
+  glDrawArrays(mode, first, (GLsizei)count);
   // No error query here: glGetError waits for the driver, once per draw. The arguments
   // were checked above; the copies, clears and present still ask.
   return kGpuOk;

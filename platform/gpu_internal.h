@@ -83,6 +83,9 @@ struct GpuDevice {
   bool inScene = false;
   // GL objects of the driver. The programs are built at their first draw.
   uint32_t glVertexArray = 0, glVertexBuffer = 0, glFixedProgram = 0, glSamplers[8] = {};
+  // Draws write their vertices one after another into the vertex buffer from this byte
+  // on; a draw that does not fit gives the buffer fresh storage and starts at 0.
+  uint32_t glVertexOffset = 0, glVertexCapacity = 0;
   uint32_t glVertexShader = 0;  // compiled once, shared by every program
   // Stage programs: the fixed-function program with the stage states of a draw built in
   // (key: the operations, arguments, coordinate sets and bound textures of the three
