@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "platform/gl_driver.h"
 #include "platform/overlay.h"
@@ -194,12 +195,34 @@ bool coversWhole(const GpuRect& r, const GpuTexture* t) {
   return r.left <= 0 && r.top <= 0 && r.right >= (int32_t)t->width && r.bottom >= (int32_t)t->height;
 }
 
+// The stage program of the device's stage states (the one of the draw before when they
+// did not change), built at its first use; 0 when the table is full or it failed to build.
+GLuint stageProgramOf(GpuDevice* d) {
+  int32_t key[24];
+  glStageKey(d, key, key + 12);
+  auto& table = d->glStagePrograms;
+  const uint32_t last = d->glLastStageProgram;
+  if (last < d->glStageProgramCount && std::memcmp(table[last].key, key, sizeof key) == 0) return table[last].program;
+  for (uint32_t i = 0; i < d->glStageProgramCount; ++i) {
+    if (std::memcmp(table[i].key, key, sizeof key) != 0) continue;
+    d->glLastStageProgram = i;
+    return table[i].program;
+  }
+  if (d->glStageProgramCount == std::size(table)) return 0;
+  GpuDevice::GlStageProgram& made = table[d->glStageProgramCount];
+  std::memcpy(made.key, key, sizeof key);
+  made.program = glBuildStageProgram(d->glVertexShader, key);
+  d->glLastStageProgram = d->glStageProgramCount++;
+  return made.program;
+}
+
 // The program of a draw, built at its first use: the fixed-function one or the pixel shader's.
 GLuint programOf(GpuDevice* d) {
   if (!d->glVertexShader) d->glVertexShader = glCompileVertexShader();
   if (!d->glVertexShader) return 0;
   GpuPixelShader* s = d->pixelShader;
   if (!s) {
+    if (GLuint program = stageProgramOf(d)) return program;
     if (!d->glFixedProgram) d->glFixedProgram = glBuildFixedProgram(d->glVertexShader);
     return d->glFixedProgram;
   }
@@ -238,6 +261,9 @@ void releaseDevice(GpuDevice* d) {
   makeCurrent(d);
   forgetDrawState();
   if (d->glFixedProgram) glDeleteProgramAndLocations(d->glFixedProgram);
+  for (uint32_t i = 0; i < d->glStageProgramCount; ++i)
+    if (d->glStagePrograms[i].program) glDeleteProgramAndLocations(d->glStagePrograms[i].program);
+  d->glStageProgramCount = d->glLastStageProgram = 0;
   if (d->glVertexShader) glDeleteShader(d->glVertexShader);
   if (d->glVertexArray) glDeleteVertexArrays(1, &d->glVertexArray);
   if (d->glVertexBuffer) glDeleteBuffers(1, &d->glVertexBuffer);
@@ -246,6 +272,7 @@ void releaseDevice(GpuDevice* d) {
   if (d->glScratchTexture) glDeleteTextures(1, &d->glScratchTexture);
   d->glScratchFramebuffer = d->glScratchTexture = 0;
   d->glFixedProgram = d->glVertexShader = d->glVertexArray = d->glVertexBuffer = 0;
+  d->glVertexOffset = d->glVertexCapacity = 0;
 }
 
 GpuResult reset(GpuDevice*) { return kGpuOk; }
@@ -447,6 +474,23 @@ void setVertexLayout(uint32_t fvf, uint32_t stride, bool pre, uint32_t diffuseOf
   }
 }
 
+// Writes a draw's vertices behind the previous draw's in the vertex buffer, at a multiple
+// of the stride so that the draw reads them as vertex `first` on (the attribute offsets
+// stay at the buffer's start). A buffer that is full gets fresh storage: the driver need
+// not wait for the draws that still read the old one.
+GLint streamVertices(GpuDevice* d, const void* vertices, uint32_t bytes, uint32_t stride) {
+  constexpr uint32_t kCapacity = 256 * 1024;
+  uint32_t at = (d->glVertexOffset + stride - 1) / stride * stride;
+  if (d->glVertexCapacity == 0 || at + bytes > d->glVertexCapacity) {
+    d->glVertexCapacity = std::max(kCapacity, bytes);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)d->glVertexCapacity, nullptr, GL_STREAM_DRAW);
+    at = 0;
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)at, (GLsizeiptr)bytes, vertices);
+  d->glVertexOffset = at + bytes;
+  return (GLint)(at / stride);
+}
+
 GpuResult draw(GpuDevice* d, GpuPrimitive type, uint32_t count, const void* vertices, uint32_t stride) {
   uint32_t fvf = d->fvf;
   bool pre = (fvf & kGpuFvfXyzRhw) != 0;
@@ -471,13 +515,12 @@ GpuResult draw(GpuDevice* d, GpuPrimitive type, uint32_t count, const void* vert
   if (changed(&g_drawState.program, program)) glUseProgram(program);
   glSetDrawUniforms(d, program, pre, fixed);
 
-  // Fresh storage each draw: the driver need not wait for the previous draw's vertices.
-  glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)count * stride, vertices, GL_STREAM_DRAW);
+  const GLint first = streamVertices(d, vertices, count * stride, stride);
   setVertexLayout(fvf, stride, pre, diffuseOffset, offset, texSets);
   GLenum mode = type == kGpuPrimTriangleStrip ? GL_TRIANGLE_STRIP
                 : type == kGpuPrimTriangleFan ? GL_TRIANGLE_FAN
                                               : GL_TRIANGLES;
-  glDrawArrays(mode, 0, (GLsizei)count);
+  glDrawArrays(mode, first, (GLsizei)count);
   // No error query here: glGetError waits for the driver, once per draw. The arguments
   // were checked above; the copies, clears and present still ask.
   return kGpuOk;

@@ -15,6 +15,14 @@ void glReleaseSystem(GpuSystem* system);
 // common header. 0 on failure (the log goes to stderr).
 uint32_t glCompileVertexShader();
 uint32_t glBuildFixedProgram(uint32_t vertexShader);
+// The stage states the fixed-function program reads, per stage: colour operation, its two
+// arguments and the coordinate set; alpha operation, its two arguments and whether a
+// texture is bound.
+void glStageKey(const GpuDevice* device, int32_t* color, int32_t* alpha);
+// The fixed-function program with the stage states of key (glStageKey's two arrays, one
+// after the other) as constants: the same arithmetic, with the operations that are not
+// used and the samplers and coordinates not read left out by the compiler.
+uint32_t glBuildStageProgram(uint32_t vertexShader, const int32_t* key);
 uint32_t glBuildPixelShaderProgram(uint32_t vertexShader, const char* body);
 void glDeleteProgramAndLocations(uint32_t program);
 // Uploads the uniforms of a draw: target size, transform, and the stage states or the

@@ -246,6 +246,40 @@ uint32_t glCompileVertexShader() { return compile(GL_VERTEX_SHADER, kVertexShade
 
 uint32_t glBuildFixedProgram(uint32_t vertexShader) { return link(vertexShader, kFixedFragment); }
 
+void glStageKey(const GpuDevice* d, int32_t* color, int32_t* alpha) {
+  for (int s = 0; s < kGlStageCount; ++s) {
+    color[s * 4 + 0] = (int32_t)d->stageStates[s][kGpuTssColorOp];
+    color[s * 4 + 1] = (int32_t)d->stageStates[s][kGpuTssColorArg1];
+    color[s * 4 + 2] = (int32_t)d->stageStates[s][kGpuTssColorArg2];
+    color[s * 4 + 3] = (int32_t)(d->stageStates[s][kGpuTssTexCoordIndex] & 7);
+    alpha[s * 4 + 0] = (int32_t)d->stageStates[s][kGpuTssAlphaOp];
+    alpha[s * 4 + 1] = (int32_t)d->stageStates[s][kGpuTssAlphaArg1];
+    alpha[s * 4 + 2] = (int32_t)d->stageStates[s][kGpuTssAlphaArg2];
+    alpha[s * 4 + 3] = d->textures[s] ? 1 : 0;
+  }
+}
+
+uint32_t glBuildStageProgram(uint32_t vertexShader, const int32_t* key) {
+  auto constants = [key](const char* name, int first) {
+    std::string text = std::string("const ivec4 ") + name + "[3] = ivec4[3](";
+    for (int s = 0; s < kGlStageCount; ++s) {
+      const int32_t* v = key + first + s * 4;
+      text += (s ? ", ivec4(" : "ivec4(") + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ", " +
+              std::to_string(v[2]) + ", " + std::to_string(v[3]) + ")";
+    }
+    return text + ");";
+  };
+  std::string source = kFixedFragment;
+  const char* uniforms[2] = {"uniform ivec4 uColor[3];", "uniform ivec4 uAlpha[3];"};
+  const std::string values[2] = {constants("uColor", 0), constants("uAlpha", kGlStageCount * 4)};
+  for (int i = 0; i < 2; ++i) {
+    const size_t at = source.find(uniforms[i]);
+    if (at == std::string::npos) return 0;
+    source.replace(at, std::strlen(uniforms[i]), values[i]);
+  }
+  return link(vertexShader, source);
+}
+
 uint32_t glBuildPixelShaderProgram(uint32_t vertexShader, const char* body) {
   return link(vertexShader, std::string(kPixelShaderHeader) + body);
 }
@@ -282,19 +316,12 @@ void glSetDrawUniforms(GpuDevice* d, uint32_t program, bool preTransformed, bool
     if (differs(known, at.sentConstants, d->constants)) glUniform4fv(at.constants, 32, &d->constants[0][0]);
     return;
   }
-  GLint color[kGlStageCount * 4], alpha[kGlStageCount * 4];
-  for (int s = 0; s < kGlStageCount; ++s) {
-    color[s * 4 + 0] = (GLint)d->stageStates[s][kGpuTssColorOp];
-    color[s * 4 + 1] = (GLint)d->stageStates[s][kGpuTssColorArg1];
-    color[s * 4 + 2] = (GLint)d->stageStates[s][kGpuTssColorArg2];
-    color[s * 4 + 3] = (GLint)(d->stageStates[s][kGpuTssTexCoordIndex] & 7);
-    alpha[s * 4 + 0] = (GLint)d->stageStates[s][kGpuTssAlphaOp];
-    alpha[s * 4 + 1] = (GLint)d->stageStates[s][kGpuTssAlphaArg1];
-    alpha[s * 4 + 2] = (GLint)d->stageStates[s][kGpuTssAlphaArg2];
-    alpha[s * 4 + 3] = d->textures[s] ? 1 : 0;
+  if (at.color >= 0) {  // the stage programs have the stage states built in
+    GLint color[kGlStageCount * 4], alpha[kGlStageCount * 4];
+    glStageKey(d, color, alpha);
+    if (differs(known, at.sentColor, color)) glUniform4iv(at.color, kGlStageCount, color);
+    if (differs(known, at.sentAlpha, alpha)) glUniform4iv(at.alpha, kGlStageCount, alpha);
   }
-  if (differs(known, at.sentColor, color)) glUniform4iv(at.color, kGlStageCount, color);
-  if (differs(known, at.sentAlpha, alpha)) glUniform4iv(at.alpha, kGlStageCount, alpha);
   const uint32_t factorColor = d->renderStates[kGpuRsTextureFactor];
   if (!known || at.sentFactor != factorColor) {
     at.sentFactor = factorColor;

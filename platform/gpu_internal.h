@@ -83,7 +83,20 @@ struct GpuDevice {
   bool inScene = false;
   // GL objects of the driver. The programs are built at their first draw.
   uint32_t glVertexArray = 0, glVertexBuffer = 0, glFixedProgram = 0, glSamplers[8] = {};
+  // Draws write their vertices one after another into the vertex buffer from this byte
+  // on; a draw that does not fit gives the buffer fresh storage and starts at 0.
+  uint32_t glVertexOffset = 0, glVertexCapacity = 0;
   uint32_t glVertexShader = 0;  // compiled once, shared by every program
+  // Stage programs: the fixed-function program with the stage states of a draw built in
+  // (key: the operations, arguments, coordinate sets and bound textures of the three
+  // stages), made at the first draw with those states; draws with states past the table
+  // use glFixedProgram.
+  struct GlStageProgram {
+    int32_t key[24];
+    uint32_t program;  // 0: building it failed
+  };
+  GlStageProgram glStagePrograms[16] = {};
+  uint32_t glStageProgramCount = 0, glLastStageProgram = 0;
   // Copy of the render target for draws that sample it (a texture is never drawn into itself).
   uint32_t glScratchTexture = 0, glScratchFramebuffer = 0, scratchWidth = 0, scratchHeight = 0;
   std::vector<GpuTexture*> liveTextures;  // released with the device

@@ -2,7 +2,6 @@
 // single precision as written, so the curves give the same bits on every build.
 #include "graphics/motion/easing.h"
 
-#include <climits>
 #include <cmath>
 
 #include "runtime/cpu.h"
@@ -192,32 +191,4 @@ const EasingFunction* const easingTable = kTable + 20;
 
 EasingFunction easingFunction(int32_t index) {
   return (index < kEasingMin || index > kEasingMax) ? linear : easingTable[index];
-}
-
-int32_t saturatingFloatToInt(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483648.0f) return INT32_MAX;
-  if (v <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
-namespace {
-// change * elapsed as 32-bit two's complement, without signed overflow.
-int32_t wrappedProduct(int32_t change, int32_t elapsed) {
-  return static_cast<int32_t>(static_cast<uint32_t>(change) * static_cast<uint32_t>(elapsed));
-}
-}  // namespace
-
-float tweenFloat(int32_t change, int32_t elapsed, int32_t duration, int32_t easing) {
-  if (duration <= 0) return static_cast<float>(change);
-  if (easing == 0 || easing < kEasingMin || easing > kEasingMax)
-    return static_cast<float>(wrappedProduct(change, elapsed)) / static_cast<float>(duration);
-  const float t = static_cast<float>(elapsed) / static_cast<float>(duration);
-  return easingTable[easing](t, 0.0f, static_cast<float>(change));
-}
-
-int32_t tweenInt(int32_t change, int32_t elapsed, int32_t duration, int32_t easing) {
-  if (duration <= 0) return change;
-  if (easing == 0 || easing < kEasingMin || easing > kEasingMax) return wrappedProduct(change, elapsed) / duration;
-  return saturatingFloatToInt(tweenFloat(change, elapsed, duration, easing));
 }

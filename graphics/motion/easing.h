@@ -5,6 +5,7 @@
 // cosine and square root come from the runtime's sin_simd, cos_simd and sqrt_simd, and
 // powers of two are taken in double.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 // (t normalised time, b start, c change) -> value; b at t = 0, b + c at t = 1.
@@ -17,12 +18,35 @@ extern const EasingFunction* const easingTable;
 // The curve of an index; an index outside -20..20 gives the linear curve.
 EasingFunction easingFunction(int32_t index);
 
+// Float to int truncating toward zero, saturated at the int range, NaN -> 0.
+inline int32_t saturatingFloatToInt(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483648.0f) return INT32_MAX;
+  if (v <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// change * elapsed as 32-bit two's complement, without signed overflow.
+inline int32_t wrappedTweenProduct(int32_t change, int32_t elapsed) {
+  return static_cast<int32_t>(static_cast<uint32_t>(change) * static_cast<uint32_t>(elapsed));
+}
+
 // The change reached after `elapsed` of `duration` ms (the caller adds the start):
 // easing 0 is change * elapsed / duration (32-bit product, wrapping); otherwise the curve
 // at t = elapsed / duration. A duration of 0 or less gives the whole change.
-float tweenFloat(int32_t change, int32_t elapsed, int32_t duration, int32_t easing);
+inline float tweenFloat(int32_t change, int32_t elapsed, int32_t duration, int32_t easing) {
+  if (duration <= 0) return static_cast<float>(change);
+  if (easing == 0 || easing < kEasingMin || easing > kEasingMax)
+    return static_cast<float>(wrappedTweenProduct(change, elapsed)) / static_cast<float>(duration);
+  const float t = static_cast<float>(elapsed) / static_cast<float>(duration);
+  return easingTable[easing](t, 0.0f, static_cast<float>(change));
+}
+
 // The same as an integer: linear in integer arithmetic truncating toward zero, eased
 // values truncated toward zero and saturated; NaN gives 0.
-int32_t tweenInt(int32_t change, int32_t elapsed, int32_t duration, int32_t easing);
-// Float to int truncating toward zero, saturated at the int range, NaN -> 0.
-int32_t saturatingFloatToInt(float v);
+inline int32_t tweenInt(int32_t change, int32_t elapsed, int32_t duration, int32_t easing) {
+  if (duration <= 0) return change;
+  if (easing == 0 || easing < kEasingMin || easing > kEasingMax)
+    return wrappedTweenProduct(change, elapsed) / duration;
+  return saturatingFloatToInt(tweenFloat(change, elapsed, duration, easing));
+}

@@ -5,6 +5,7 @@
 
 #include "graphics/motion/motion.h"
 #include "graphics/motion/motion_fields.h"
+#include "graphics/motion/motion_map_walk.h"
 #include "graphics/motion/motion_messages.h"
 #include "graphics/sprites/sprite_geometry.h"
 #include "platform/clock.h"
@@ -22,31 +23,8 @@ char* switchMotionSecondName(Motion& m) { return reinterpret_cast<char*>(m.extra
 static_assert(4 + kSwitchNameSize + kSwitchSecondNameSize <= sizeof(Motion{}.extra));
 
 void stepMotionMap(MotionChain& map, int bit, uint32_t now, MotionStep step) {
-  for (auto at = map.begin(); at != map.end();) {
-    const int n = at->first;
-    std::list<Motion>& chain = at->second;
-    SpriteSlot& slot = g_spriteSlots[n];
-    const char* lost = nullptr;
-    if (chain.empty() || !validSpriteNumber(n)) {
-    } else if (!g_sprites[n][0]) {
-      lost = kMsgSpriteNotLoadedList1;
-    } else if (slot.sourceName[0] == 0 && !frontSprite(n)->renderSurface) {
-      lost = kMsgSpriteNotLoadedList2;
-    } else if (Motion* m = slot.currentMotion[bit]) {
-      step(bit, n, chain, m, static_cast<int32_t>(now - m->startTime));
-      ++at;
-      continue;
-    } else {
-      ++at;  // a one-shot motion removed itself; the empty chain goes at the next step
-      continue;
-    }
-    if (lost) errorc(std::to_string(n) + lost, 1);
-    if (validSpriteNumber(n)) {
-      slot.runningMotions &= ~(1u << bit);
-      slot.currentMotion[bit] = nullptr;
-    }
-    map.erase(at++);  // erasing leaves the other positions valid
-  }
+  walkMotionMap(map, bit, now,
+                [bit, step](int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) { step(bit, n, chain, m, elapsed); });
 }
 
 void advanceMotionChain(int bit, int n, std::list<Motion>& chain, Motion* m) {

@@ -78,20 +78,6 @@ void stepSpriteQuakes(const uint32_t* now) {
   }
 }
 
-struct MapStep {
-  MotionChain* map;
-  int bit;
-  MotionStep step;
-};
-const MapStep kMapSteps[12] = {
-    {&g_motionX, kMotionX, stepFloatMotion},   {&g_motionY, kMotionY, stepFloatMotion},
-    {&g_motionW, kMotionW, stepFloatMotion},   {&g_motionH, kMotionH, stepFloatMotion},
-    {&g_motionRX, kMotionRX, stepFloatMotion}, {&g_motionRY, kMotionRY, stepFloatMotion},
-    {&g_motionRZ, kMotionRZ, stepFloatMotion}, {&g_motionA, kMotionA, stepAlphaMotion},
-    {&g_motionL, kMotionL, stepCellMotion},    {&g_motionC, kMotionC, stepColourMotion},
-    {&g_motionM, kMotionM, stepMaskMotion},    {&g_motionS, kMotionS, stepSwitchMotion},
-};
-
 }  // namespace
 
 void stepFrameMotions(uint32_t now) {
@@ -113,7 +99,7 @@ void stepFrameMotions(uint32_t now) {
   }
   if (quaked || animated) markMovedSprites(quaked, animated);
   stepSpriteQuakes(&now);
-  for (const MapStep& s : kMapSteps) stepMotionMap(*s.map, s.bit, now, s.step);
+  stepMotionMaps(now);
   if (g_spriteMovieHooks.advance) g_spriteMovieHooks.advance(now);
 }
 

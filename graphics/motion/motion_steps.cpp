@@ -6,6 +6,7 @@
 #include "graphics/device.h"
 #include "graphics/motion/easing.h"
 #include "graphics/motion/motion_fields.h"
+#include "graphics/motion/motion_map_walk.h"
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprite_images.h"
 #include "graphics/texture_writes.h"
@@ -34,11 +35,6 @@ int32_t intValue(const Motion& m, int32_t elapsed) {
 // Whether EffectSkip keeps the sprite's cell (and quake) still.
 bool effectSkipped(const Sprite* object) {
   return (object->flags & kSpriteWindowLayer) ? (g_effectSkip & 2) != 0 : (g_effectSkip & 1) != 0;
-}
-
-void markPairDirty(int n) {
-  for (Sprite* s : g_sprites[n])
-    if (s) s->transformDirty = 1;
 }
 
 // The software cross-fade: the two images mixed into the front object's textures.
@@ -86,19 +82,43 @@ void startSwitch(int n, SpriteSlot& slot, Motion* m) {
 
 }  // namespace
 
-void stepFloatMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
-  float Sprite::*field = kFloatMotionFields[bit];
-  if (elapsed >= 0 && elapsed >= m->duration) {
-    setPairField(n, field, floatMotionValue(bit, static_cast<float>(m->endValue)));
-    markPairDirty(n);
-    advanceMotionChain(bit, n, chain, m);
-    return;
+namespace {
+
+// The float step with its field known: one pass over the pair writes the value and asks
+// for the transform to be rebuilt.
+template <int Bit, float Sprite::*Field>
+void stepFloat(int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+  const bool done = elapsed >= 0 && elapsed >= m->duration;
+  float value;
+  if (done) {
+    value = static_cast<float>(m->endValue);
+  } else {
+    value = static_cast<float>(m->startValue);
+    if (elapsed > 0) value += tweenFloat(change(m->startValue, m->endValue), elapsed, m->duration, m->easing);
   }
-  float value = static_cast<float>(m->startValue);
-  if (elapsed > 0) value += tweenFloat(change(m->startValue, m->endValue), elapsed, m->duration, m->easing);
-  setPairField(n, field, floatMotionValue(bit, value));
-  markPairDirty(n);
+  value = floatMotionValue(Bit, value);
+  for (Sprite* s : g_sprites[n]) {
+    if (!s) continue;
+    s->*Field = value;
+    s->transformDirty = 1;
+  }
+  if (done) advanceMotionChain(Bit, n, chain, m);
 }
+
+template <int Bit, float Sprite::*Field>
+void stepFloatMap(MotionChain& map, uint32_t now) {
+  walkMotionMap(map, Bit, now, [](int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+    stepFloat<Bit, Field>(n, chain, m, elapsed);
+  });
+}
+
+template <MotionStep Step>
+void stepMap(MotionChain& map, int bit, uint32_t now) {
+  walkMotionMap(map, bit, now,
+                [bit](int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) { Step(bit, n, chain, m, elapsed); });
+}
+
+}  // namespace
 
 void stepAlphaMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
   setPairField(n, &Sprite::alpha, intValue(*m, elapsed));
@@ -169,4 +189,19 @@ void stepSwitchMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32
     return;
   }
   crossFadeInSoftware(n, slot, m, weight);
+}
+
+void stepMotionMaps(uint32_t now) {
+  stepFloatMap<kMotionX, &Sprite::x>(g_motionX, now);
+  stepFloatMap<kMotionY, &Sprite::y>(g_motionY, now);
+  stepFloatMap<kMotionW, &Sprite::scaleX>(g_motionW, now);
+  stepFloatMap<kMotionH, &Sprite::scaleY>(g_motionH, now);
+  stepFloatMap<kMotionRX, &Sprite::rotX>(g_motionRX, now);
+  stepFloatMap<kMotionRY, &Sprite::rotY>(g_motionRY, now);
+  stepFloatMap<kMotionRZ, &Sprite::rotZ>(g_motionRZ, now);
+  stepMap<stepAlphaMotion>(g_motionA, kMotionA, now);
+  stepMap<stepCellMotion>(g_motionL, kMotionL, now);
+  stepMap<stepColourMotion>(g_motionC, kMotionC, now);
+  stepMap<stepMaskMotion>(g_motionM, kMotionM, now);
+  stepMap<stepSwitchMotion>(g_motionS, kMotionS, now);
 }

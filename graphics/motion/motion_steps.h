@@ -4,9 +4,12 @@
 #pragma once
 #include "graphics/motion/motion.h"
 
-void stepFloatMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed);   // X .. RZ
 void stepAlphaMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed);   // A
 void stepCellMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed);    // L
 void stepColourMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed);  // C
 void stepMaskMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed);    // M
 void stepSwitchMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed);  // S
+
+// The twelve maps in order (X, Y, W, H, RX, RY, RZ, A, L, C, M, S), each through
+// walkMotionMap with its step rule.
+void stepMotionMaps(uint32_t now);

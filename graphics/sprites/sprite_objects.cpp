@@ -25,8 +25,14 @@ bool emptyOrAllocate(Sprite** entry) {
 
 }  // namespace
 
+Sprite* zeroedSpriteMemory() {
+  void* p = std::aligned_alloc(alignof(Sprite), sizeof(Sprite));
+  if (p) std::memset(p, 0, sizeof(Sprite));
+  return static_cast<Sprite*>(p);
+}
+
 Sprite* allocateSprite() {
-  Sprite* s = static_cast<Sprite*>(std::calloc(1, sizeof(Sprite)));
+  Sprite* s = zeroedSpriteMemory();
   if (!s) {
     errorc("Sprite Create", 1);
     return nullptr;
@@ -111,7 +117,7 @@ bool createBlankSprite(Sprite** entry, int width, int height, int cellLayout) {
     releaseSpriteTextures(entry);
   } else {
     // A new blank object keeps zero anchors and has no tiles.
-    *entry = static_cast<Sprite*>(std::calloc(1, sizeof(Sprite)));
+    *entry = zeroedSpriteMemory();
     if (!*entry) {
       errorc("Sprite Create", 1);
       return false;
@@ -218,14 +224,3 @@ void copySpriteState(Sprite** destination, Sprite** source) {
   applySpriteAlpha(d, nullptr, false);
 }
 
-void applySpriteAlpha(Sprite* object, Sprite* twin, bool both) {
-  if (!object) return;
-  const uint32_t color = (static_cast<uint32_t>(object->alpha) << 24) | 0xFFFFFFu;
-  const int count = object->tileCount < kMaxSpriteTiles ? object->tileCount : kMaxSpriteTiles;
-  for (int i = 0; i < count; ++i)
-    for (SpriteVertex& v : object->vertices[i]) v.color = color;
-  if (!both || !twin) return;
-  twin->alpha = object->alpha;
-  for (int i = 0; i < count; ++i)
-    for (SpriteVertex& v : twin->vertices[i]) v.color = color;
-}

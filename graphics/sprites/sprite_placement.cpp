@@ -1,6 +1,8 @@
 // Where a sprite lands on its target (display scales, high-resolution images, groups,
 // screen transform, quakes) and its world, view and projection matrices. Compiled with
 // -ffp-contract=off: positions must round the same on every machine.
+#include <cstring>
+
 #include "graphics/screen_transform.h"
 #include "graphics/sprites/sprite_geometry.h"
 #include "persist/settings_defaults.h"
@@ -31,6 +33,45 @@ void addSpriteQuake(const SpriteSlot& slot, Sprite* q, float* x, float* y) {
   *x += slot.quakeOffsetX;
   *y += slot.quakeOffsetY;
   q->transformDirty |= slot.quakeAmplitudeX | slot.quakeAmplitudeY;
+}
+
+// The view, projection and unprojection of one target size: the same for every sprite
+// drawn on that target, so they are made once per size (and per matrix kernel).
+struct TargetMatrices {
+  float halfWidth = 0.0f, halfHeight = 0.0f, aspect = 0.0f;
+  decltype(g_matrixInverse) inverse = nullptr;
+  decltype(g_matrixMultiply) multiply = nullptr;
+  float view[16], projection[16], unproject[16];
+  float origin[3];  // the unprojected top-left corner
+};
+
+const TargetMatrices& targetMatrices(float halfWidth, float halfHeight, float aspect) {
+  static TargetMatrices m;
+  if (m.inverse == g_matrixInverse && m.multiply == g_matrixMultiply && m.halfWidth == halfWidth &&
+      m.halfHeight == halfHeight && m.aspect == aspect)
+    return m;
+  m.halfWidth = halfWidth;
+  m.halfHeight = halfHeight;
+  m.aspect = aspect;
+  m.inverse = g_matrixInverse;
+  m.multiply = g_matrixMultiply;
+  const float eye[3] = {0.0f, 0.0f, -2.0f}, target[3] = {0.0f, 0.0f, 0.0f}, up[3] = {0.0f, 1.0f, 0.0f};
+  makeLookAtMatrix(m.view, eye, target, up);
+  makePerspectiveMatrix(m.projection, 0.01f, aspect, 0.01f, 100.0f);
+  float viewport[16];
+  makeIdentityMatrix(viewport);
+  viewport[0] = halfWidth;
+  viewport[12] = halfWidth;
+  viewport[5] = -halfHeight;
+  viewport[13] = halfHeight;
+  float viewportInverse[16], projectionInverse[16], viewInverse[16];
+  g_matrixInverse(viewportInverse, nullptr, viewport);
+  g_matrixInverse(projectionInverse, nullptr, m.projection);
+  g_matrixInverse(viewInverse, nullptr, m.view);
+  g_matrixMultiply(m.unproject, viewportInverse, projectionInverse);
+  g_matrixMultiply(m.unproject, m.unproject, viewInverse);
+  transformPoint(m.unproject, 0.0f, 0.0f, kPlacementDepth, m.origin);
+  return m;
 }
 
 }  // namespace
@@ -147,26 +188,15 @@ void placeSprite3D(Sprite** sizeObject, Sprite** stateObject, SpriteSlot& slot, 
   if (!q) return;
   float x = 0.0f, y = 0.0f, sx = q->scaleX, sy = q->scaleY;
   if (!computeSpritePlacement(&x, &y, &sx, &sy, sizeObject, stateObject, slot, previewPending, parentFlag)) return;
-  const float eye[3] = {0.0f, 0.0f, -2.0f}, target[3] = {0.0f, 0.0f, 0.0f}, up[3] = {0.0f, 1.0f, 0.0f};
-  makeLookAtMatrix(q->viewMatrix, eye, target, up);
-  makePerspectiveMatrix(q->projectionMatrix, 0.01f, aspect, 0.01f, 100.0f);
-  float viewport[16];
-  makeIdentityMatrix(viewport);
-  viewport[0] = halfWidth;
-  viewport[12] = halfWidth;
-  viewport[5] = -halfHeight;
-  viewport[13] = halfHeight;
-  float viewportInverse[16], projectionInverse[16], viewInverse[16], unproject[16];
-  g_matrixInverse(viewportInverse, nullptr, viewport);
-  g_matrixInverse(projectionInverse, nullptr, q->projectionMatrix);
-  g_matrixInverse(viewInverse, nullptr, q->viewMatrix);
-  g_matrixMultiply(unproject, viewportInverse, projectionInverse);
-  g_matrixMultiply(unproject, unproject, viewInverse);
+  const TargetMatrices& m = targetMatrices(halfWidth, halfHeight, aspect);
+  std::memcpy(q->viewMatrix, m.view, sizeof m.view);
+  std::memcpy(q->projectionMatrix, m.projection, sizeof m.projection);
+  const float* unproject = m.unproject;
   float* world = q->worldMatrix;
   makeYawPitchRollMatrix(world, q->rotY * kDegreesToRadians, q->rotX * kDegreesToRadians,
                          q->rotZ * kDegreesToRadians);
-  float p0[3], p1[3];
-  transformPoint(unproject, 0.0f, 0.0f, kPlacementDepth, p0);
+  const float* p0 = m.origin;
+  float p1[3];
   transformPoint(unproject, static_cast<float>(size->texWidth), static_cast<float>(size->texHeight), kPlacementDepth,
                  p1);
   const float ax = (p1[0] - p0[0]) * 0.5f * sx;

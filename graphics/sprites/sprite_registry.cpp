@@ -68,7 +68,7 @@ void spSetting(Sprite** back, Sprite** front, int n, uint32_t flags) {
     return;
   }
   resetSpriteState(back, flags);
-  *front = static_cast<Sprite*>(std::calloc(1, sizeof(Sprite)));
+  *front = zeroedSpriteMemory();
   if (!*front) {
     destroySprite(back);
     errorc(std::to_string(n) + kMsgSpSettingMemory, 1);
@@ -84,7 +84,7 @@ bool spSetting2(Sprite** built, Sprite** twin, SpriteSlot& slot, int n, int grou
   Sprite* b = *built;
   if (!b) return false;
   if (!*twin) {
-    *twin = static_cast<Sprite*>(std::calloc(1, sizeof(Sprite)));
+    *twin = zeroedSpriteMemory();
     if (!*twin) {
       destroySprite(built);
       errorc(std::to_string(n) + kMsgSpSetting2Memory, 1);

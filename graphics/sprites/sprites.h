@@ -73,7 +73,22 @@ static_assert(sizeof(SpriteVertex) == 32);
 // Template quad of a new tile: top-left, bottom-left, top-right, bottom-right.
 extern const SpriteVertex kSpriteQuadTemplate[4];
 
-struct Sprite {
+// Cache-line aligned (objects come from zeroedSpriteMemory).
+struct alignas(64) Sprite {
+  // The fields the per-frame motion update and the draw touch on every sprite, kept
+  // together in front of the tile quads whose colours an alpha change rewrites.
+  float x, y;           // anchor position in game pixels
+  float scaleX, scaleY;
+  float rotX, rotY, rotZ;  // degrees
+  int32_t alpha;        // 0-255
+  int32_t cell;
+  int32_t color;        // 0xRRGGBB
+  int32_t maskValue1, maskValue2;  // mask progress, direction
+  int32_t transformDirty;
+  int32_t tileCount;
+  uint32_t flags;
+  int32_t parent;       // group key; 0 the stage
+  SpriteVertex vertices[kMaxSpriteTiles][4];
   float worldMatrix[16];
   float viewMatrix[16];
   float projectionMatrix[16];
@@ -81,19 +96,10 @@ struct Sprite {
   GpuSurface* renderSurface;              // level 0 of a render-target sprite's texture
   GpuTexture* maskTextures[kMaxSpriteTiles];
   int32_t cellWidth, cellHeight;  // drawn size of one cell in source pixels
-  uint32_t flags;
   int32_t blendMode;    // 1 by default
   int32_t shaderIndex;  // cross-fade shader choice
-  int32_t parent;       // group key; 0 the stage
   int32_t maskMode;     // soft-edge width of the mask threshold; 0 without a mask
-  int32_t alpha;        // 0-255
-  int32_t cell;
-  int32_t color;        // 0xRRGGBB
-  int32_t maskValue1, maskValue2;  // mask progress, direction
-  float x, y;           // anchor position in game pixels
-  float scaleX, scaleY;
-  float rotX, rotY, rotZ;  // degrees
-  int32_t tilesX, tilesY, tileCount;
+  int32_t tilesX, tilesY;
   int32_t texWidth, texHeight;  // one tile: its texture size; several: the tile limits
   int32_t tileTexWidth[kMaxSpriteTiles], tileTexHeight[kMaxSpriteTiles];
   int32_t anchorX, anchorY;  // 0 left/top, 1 centre, 2 right/bottom
@@ -103,14 +109,15 @@ struct Sprite {
   int32_t resolutionKind;  // 0 display pixels, 1 game pixels, 2 high-resolution pixels
   int32_t tileWidth[kMaxSpriteTiles], tileHeight[kMaxSpriteTiles];  // image pixels per tile
   uint32_t* pixels;        // image buffer (allocImagePixels layout), owned
-  SpriteVertex vertices[kMaxSpriteTiles][4];
-  int32_t transformDirty;
   int32_t textureLevels;  // levels of the tile textures (2 when mip-mapped), for reuse
 };
 
-struct SpriteSlot {
+struct alignas(64) SpriteSlot {
+  // frontIndex, pending, the playing motions and the first bytes of sourceName share the
+  // lines the per-frame motion update reads.
   int32_t frontIndex;
   uint32_t pending;
+  Motion* currentMotion[20];
   char sourceName[256];
   char secondName[32];
   char maskName[128];
@@ -121,7 +128,6 @@ struct SpriteSlot {
   int32_t fontColor1, fontColor2, fontColor3;
   int32_t order;
   int32_t clipX, clipY, clipW, clipH;  // all 0: no clip; clipX -1 centres
-  Motion* currentMotion[20];
   int32_t deleteAfterMotion;
   int32_t switching;
   uint32_t runningMotions;
@@ -167,9 +173,24 @@ void releaseSpriteTextures(Sprite** entry);
 void destroySprite(Sprite** entry);
 void resetSpriteState(Sprite** entry, uint32_t flags);
 void copySpriteState(Sprite** destination, Sprite** source);
-void applySpriteAlpha(Sprite* object, Sprite* twin, bool both);
+// The object's alpha into its tile quads' colours; with both, the twin takes the alpha
+// and the same colours.
+inline void applySpriteAlpha(Sprite* object, Sprite* twin, bool both) {
+  if (!object) return;
+  const uint32_t color = (static_cast<uint32_t>(object->alpha) << 24) | 0xFFFFFFu;
+  const int count = object->tileCount < kMaxSpriteTiles ? object->tileCount : kMaxSpriteTiles;
+  for (int i = 0; i < count; ++i)
+    for (SpriteVertex& v : object->vertices[i]) v.color = color;
+  if (!both || !twin) return;
+  twin->alpha = object->alpha;
+  for (int i = 0; i < count; ++i)
+    for (SpriteVertex& v : twin->vertices[i]) v.color = color;
+}
+
 // Zero-filled object with anchors 1, 1; reports "Sprite Create" and gives null on failure.
 Sprite* allocateSprite();
+// Zero-filled, aligned memory for one object (released with std::free), or null.
+Sprite* zeroedSpriteMemory();
 
 // ---- Registration ----
 void attachSprite(Sprite** back, Sprite** front, SpriteSlot& slot, int n, uint32_t flags);

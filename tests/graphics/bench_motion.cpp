@@ -61,10 +61,13 @@ struct Anchor {
 void BM_UpdateMotions(benchmark::State& state) {
   if (!setUp()) return state.SkipWithError("set-up failed");
   Anchor anchor;
-  runPaired(state, "vs_memcpy", anchor, [] {
-    clockStepTestTime(1);
-    updateMotions();
-  });
+  runPaired(
+      state, "vs_memcpy", anchor,
+      [] {
+        clockStepTestTime(1);
+        updateMotions();
+      },
+      threadCpuSeconds);
 }
 BENCHMARK(BM_UpdateMotions)->UseManualTime();
 
