@@ -31,6 +31,7 @@ void clearBacklog() {
   std::memset(g_logScreenH, 0, sizeof g_logScreenH);
   std::memset(g_logLineCounts, 0, sizeof g_logLineCounts);
   std::memset(g_logSaveFlags, 0, sizeof g_logSaveFlags);
+  std::memset(g_logImages, 0, sizeof g_logImages);
   g_logIndex = g_logTextPos = g_logNameLength = 0;
   g_logCount = 1;
 }
