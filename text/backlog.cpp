@@ -47,7 +47,8 @@ int appendLogText(const char* bytes, int n) {
   if (g_logTextPos < 0 || g_logTextPos >= kLogTextBytes) g_logTextPos = kLogTextBytes - 1;
   char* entry = g_logText[g_logIndex];
   const int room = kLogTextBytes - 1 - g_logTextPos;
-  int m = 0;
+  // What fits whole is copied as it is; only a cut needs the character boundaries.
+  int m = n <= room ? n : 0;
   while (m < n) {
     const int step = isLeadByte(static_cast<unsigned char>(bytes[m])) && m + 1 < n ? 2 : 1;
     if (m + step > room) break;
