@@ -130,7 +130,7 @@ void BM_FullPage(benchmark::State& state) {
   CString& t = g_messageText;
   if (t.Create(kFace, size, style, 128, 0) != 1 || !t.ftFace) return state.SkipWithError("no face");
   g_messageRuby.Create(kFace, size / 2, style, 64, 0);
-  g_messColumns = 46;  // 23 full-width characters a line
+  g_messColumns = 23;  // full-width characters a line
   g_messFontSize = size;
   g_messGlyphHeight = size;
   const std::string page = fullWidth(69);
@@ -150,7 +150,13 @@ void BM_FullPage(benchmark::State& state) {
         benchmark::DoNotOptimize(t.glyphCount);
       },
       threadCpuSeconds);
-  if (t.glyphCount != 69 || g_messLineCount < 3) state.SkipWithError("the page did not lay out as 3 x 23 glyphs");
+  if (t.glyphCount != 69 || t.pY[22] != 0 || t.pY[23] <= 0 || t.pY[45] != t.pY[23] || t.pY[46] <= t.pY[45] ||
+      t.pY[68] != t.pY[46])
+    state.SkipWithError(("the page did not lay out as 3 x 23 glyphs: " + std::to_string(t.glyphCount) + " glyphs, " +
+                         std::to_string(g_messLineCount) + " lines, y " + std::to_string(t.pY[22]) + " " +
+                         std::to_string(t.pY[23]) + " " + std::to_string(t.pY[45]) + " " + std::to_string(t.pY[46]) +
+                         " " + std::to_string(t.pY[68]))
+                            .c_str());
   t.Release();
   g_messageRuby.Release();
 }
