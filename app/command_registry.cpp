@@ -31,7 +31,7 @@ namespace {
 constexpr CommandEntry kEngineCommands[] = {
     textCommand("getTag", handleGetTag),
     customCommand("getTagLog", handleGetTagLog, cmd_getTagLog, 1, 1),
-    // getMessStr (6)
+    command<cmd_getMessStr>("getMessStr"),
     command<cmd_n>("n"),
     command<cmd_i>("i"),
     command<cmd_setMessCreate>("setMessCreate"),
@@ -89,7 +89,7 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_getSaveLog>("getSaveLog", 1, 1),
     command<cmd_setSaveFlag>("setSaveFlag"),
     command<cmd_setTagLog>("setTagLog"),
-    // getImgLog (6)
+    command<cmd_getImgLog>("getImgLog"),
     command<cmd_getLogCount>("getLogCount", 1, 1),
     command<cmd_getGameName>("getGameName", 1, 1),
     command<cmd_setWindowText>("setWindowText"),
@@ -239,8 +239,8 @@ constexpr CommandEntry kEngineCommands[] = {
     command<cmd_ssp>("ssp"),
     command<cmd_ssp_reset>("ssp_reset"),
     command<cmd_ssp_draw>("ssp_draw"),
-    // logsp (6)
-    // logsp_reset (6)
+    command<cmd_logsp>("logsp"),
+    command<cmd_logsp_reset>("logsp_reset"),
     command<cmd_sp_b>("sp_b"),
     command<cmd_sp_o>("sp_o"),
     command<cmd_sp_ox>("sp_ox"),

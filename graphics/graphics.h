@@ -7,6 +7,7 @@
 #include "graphics/d3d_results.h"
 #include "graphics/commands/sprite_commands.h"
 #include "graphics/sprites/sprites.h"
+#include "graphics/sprites/log_image.h"
 #include "graphics/present.h"
 #include "graphics/frame_commit.h"
 #include "graphics/transitions.h"

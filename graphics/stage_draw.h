@@ -19,3 +19,9 @@ void blitAlphaImageToScreen(Sprite** textureSource, Sprite** stateSource, Sprite
 // One sprite in an image switch: *shown cross-fades into *next by slot.switching / 256.
 void drawSpriteCrossFade(Sprite** shown, Sprite** next, SpriteSlot& slot, const float* halfWidth,
                          const float* halfHeight, const float* aspect, int mode, uint32_t parentFlag);
+
+struct LogImage;
+// A backlog entry's picture into the render-target object *target: the snapshots whose
+// parent is the stage, each group target first filled with its members' snapshots. The
+// list ends at the first record without an image name.
+void drawImageLog(Sprite** target, const LogImage* records);

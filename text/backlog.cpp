@@ -31,6 +31,7 @@ void clearBacklog() {
   std::memset(g_logScreenH, 0, sizeof g_logScreenH);
   std::memset(g_logLineCounts, 0, sizeof g_logLineCounts);
   std::memset(g_logSaveFlags, 0, sizeof g_logSaveFlags);
+  std::memset(g_logImages, 0, sizeof g_logImages);
   g_logIndex = g_logTextPos = g_logNameLength = 0;
   g_logCount = 1;
 }
@@ -46,7 +47,8 @@ int appendLogText(const char* bytes, int n) {
   if (g_logTextPos < 0 || g_logTextPos >= kLogTextBytes) g_logTextPos = kLogTextBytes - 1;
   char* entry = g_logText[g_logIndex];
   const int room = kLogTextBytes - 1 - g_logTextPos;
-  int m = 0;
+  // What fits whole is copied as it is; only a cut needs the character boundaries.
+  int m = n <= room ? n : 0;
   while (m < n) {
     const int step = isLeadByte(static_cast<unsigned char>(bytes[m])) && m + 1 < n ? 2 : 1;
     if (m + step > room) break;

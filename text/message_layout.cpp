@@ -190,7 +190,11 @@ int layoutMessageLine(const char* text, int len, int next, int afterNext) {
         g_messageText.AddChar(g_penX, g_messLineCount * lineH, 0, first);
     }
     g_penColumn += width;
-    g_messageText.AdvancePen(&g_penX, g_penColumn * cell / 2);
+    // A fixed-pitch pen follows the column (what AdvancePen does, without the call per glyph).
+    if (g_messageText.fixedPitch)
+      g_penX = g_penColumn * cell / 2;
+    else
+      g_messageText.AdvancePen(&g_penX, g_penColumn * cell / 2);
     g_messRevealTime += g_autoChar + g_curTextSpeed;
     if (ruby) ++ruby;
     p += width;

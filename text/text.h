@@ -3,6 +3,7 @@
 #include "text/commands/font_commands.h"
 #include "text/commands/message_create_commands.h"
 #include "text/commands/backlog_commands.h"
+#include "text/commands/backlog_sprite_commands.h"
 #include "text/commands/message_routine_commands.h"
 #include "text/commands/message_window_commands.h"
 #include "text/commands/page_commands.h"

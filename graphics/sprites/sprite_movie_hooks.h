@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+struct Image;
 struct Sprite;
 struct SpriteSlot;
 
@@ -20,5 +21,9 @@ struct SpriteMovieHooks {
   bool (*has)(int n) = nullptr;
   // Restarts n's movie into q after a run without drawing; false: the sprite goes.
   bool (*rebuild)(int n, Sprite** q, SpriteSlot& slot) = nullptr;
+  // The loop value of n's movie; false when n has no movie context (backlog snapshots).
+  bool (*loopValue)(int n, int32_t* loop) = nullptr;
+  // A new image of a movie file's first frame and its resolution kind, or null.
+  Image* (*firstFrame)(const char* name, int* resolutionKind) = nullptr;
 };
 extern SpriteMovieHooks g_spriteMovieHooks;

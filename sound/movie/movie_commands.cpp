@@ -121,6 +121,11 @@ bool rebuildMovieSprite(int n, Sprite** q, SpriteSlot& slot) {
 
 void removeMovieHook(int n) { removeSpriteMovie(n); }
 bool hasMovie(int n) { return findSpriteMovie(n) != nullptr; }
+bool movieLoopValue(int n, int32_t* loop) {
+  const SpriteMovie* m = findSpriteMovie(n);
+  if (m) *loop = m->repeatCount.load();
+  return m != nullptr;
+}
 
 }  // namespace
 
@@ -131,4 +136,6 @@ void initSpriteMovies() {
   g_spriteMovieHooks.hidesSprite = movieHidesSprite;
   g_spriteMovieHooks.rebuild = rebuildMovieSprite;
   g_spriteMovieHooks.has = hasMovie;
+  g_spriteMovieHooks.loopValue = movieLoopValue;
+  g_spriteMovieHooks.firstFrame = loadFirstMovieFrame;
 }

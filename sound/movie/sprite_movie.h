@@ -81,7 +81,7 @@ int showFirstMovieFrame(int n);
 // The first frame of kind 2: read from the file; 1 when written.
 int showFirstFileFrame(int n);
 // A new image of a movie file's first frame, or null (log image rebuilds).
-Image* loadFirstMovieFrame(const char* name, int resolutionArgument);
+Image* loadFirstMovieFrame(const char* name, int* resolutionKind);
 // Stops the worker (1000 ms at most), frees the frames and the file in memory.
 void stopMovie(SpriteMovie& movie);
 // Stops and removes the movie of n, if any.

@@ -65,6 +65,7 @@ class MessageLineTest : public TextTest {
     g_jumpFlag = g_levelSwitch = g_skipToNext = g_quitRequest = 0;
     g_labelMap.clear();
     g_loadedScripts.clear();
+    g_currentReadState = nullptr;  // it pointed into the maps just freed
     g_preMessGosub = g_sufMessGosub = 0;
     g_preparedMessageLine = -1;
     clearSubroutineState();

@@ -8,6 +8,7 @@
 
 #include "persist/settings_defaults.h"
 #include "platform/clock.h"
+#include "script/command_fixture.h"
 #include "script/core/reading_modes.h"
 #include "script/script.h"
 #include "text_fixture.h"
@@ -124,6 +125,35 @@ TEST_F(TypingTest, StepTouchesNoGlyphBeforeItsFadeStart) {
   int touched = 0;
   for (int i = 0; i < fadeStart; ++i) touched += g_messageText.pVertex[i][0].color != 0x12345678u;
   EXPECT_EQ(touched, 0);
+}
+
+TEST_F(TypingTest, SetMessDrawTouchesOnlyTheGlyphsFromFadeStartToTheNewCount) {
+  g_messageFade = 1;
+  g_messColumns = 40;
+  layOut(thirty());
+  runCommand("formatMessDraw", "");
+  clockSetTestTime(kStart + 400);
+  runCommand("setMessDraw", "%5");
+  const struct {
+    uint32_t at;
+  } steps[] = {{500}, {700}, {701}, {900}, {2000}};
+  for (const auto& step : steps) {
+    const int fadeStart = g_messageText.fadeStart;
+    constexpr uint32_t kMark = 0x12345678;
+    for (int i = 0; i < g_messageText.glyphCount; ++i)
+      for (int k = 0; k < 4; ++k) g_messageText.pVertex[i][k].color = kMark;
+    clockSetTestTime(kStart + step.at);
+    runCommand("setMessDraw", "%5");
+    const int count = g_messageText.shown;
+    int outside = 0, inside = 0;
+    for (int i = 0; i < g_messageText.glyphCount; ++i) {
+      const bool touched = g_messageText.pVertex[i][0].color != kMark;
+      (i >= fadeStart && i < count ? inside : outside) += touched;
+    }
+    EXPECT_EQ(outside, 0) << step.at;
+    EXPECT_EQ(inside, count - fadeStart) << step.at;
+  }
+  EXPECT_EQ(g_messageText.shown, 30);
 }
 
 TEST_F(TypingTest, AlreadyReadSpeedZeroAndSkipping) {

@@ -1,6 +1,7 @@
 // The backlog's read and write commands (see backlog_commands.h).
 #include "text/commands/backlog_commands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "script/script.h"
 #include "text/backlog.h"
 #include "text/message_layout.h"
+#include "text/message_line.h"
+#include "text/text_table.h"
 
 namespace {
 
@@ -54,7 +57,48 @@ void assignNameParts(int first, const char* specs, int specLength, int entry, in
   assignParams(first, specs, specLength, g_logName[entry], nameLength, ',');
 }
 
+// UTF-16 bytes into a field of size bytes with a zero unit after them; cut before the unit
+// that does not fit, a surrogate pair kept whole. Gives the bytes copied.
+int copyUtf16(char* field, int size, const std::string& bytes) {
+  const int limit = size - 2;
+  int n = 0;
+  while (n + 1 < static_cast<int>(bytes.size())) {
+    const unsigned high = static_cast<unsigned char>(bytes[n + 1]);
+    const int step = high >= 0xD8 && high <= 0xDB && n + 3 < static_cast<int>(bytes.size()) ? 4 : 2;
+    if (n + step > limit) break;
+    n += step;
+  }
+  std::memcpy(field, bytes.data(), static_cast<size_t>(n));
+  field[n] = field[n + 1] = 0;
+  return n;
+}
+
+// The line a text-table message counts as read at: the current one, or where the current
+// script's innermost open call returns to.
+int32_t tableMessageLine() {
+  for (int i = std::min<int>(g_callDepth, static_cast<int>(g_gosubKeyStack.size())) - 1; i >= 0; --i)
+    if (g_gosubKeyStack[i] == g_currentScriptKey && i < static_cast<int>(g_gosubStack.size()))
+      return g_gosubStack[i].resumeLine;
+  return g_currentLine;
+}
+
 }  // namespace
+
+void cmd_getMessStr(void* vm) {
+  setCommandName("getMessStr");
+  if (!enoughArgs(g_scriptHost.countArgs(vm), 2) || g_logIndex < 0 || g_logIndex >= kLogEntries) return;
+  const std::string name = argBytes(vm, 1);
+  const int32_t id = g_scriptHost.getArgInt(vm, 2);
+  const TextTable* table = loadTextTable(name.c_str());
+  if (!table) return;
+  static const TextTableEntry kMissing;
+  const auto found = table->find(id);
+  const TextTableEntry& entry = found == table->end() ? kMissing : found->second;
+  g_logNameLength = copyUtf16(g_logName[g_logIndex], kLogNameBytes, entry.name);
+  g_logTextPos = copyUtf16(g_logText[g_logIndex], kLogTextBytes, entry.text);
+  static ReadBlockMap none;
+  markAlreadyRead(tableMessageLine(), g_currentReadState ? *g_currentReadState : none);
+}
 
 void cmd_getLog(void* vm) {
   setCommandName("getLog");

@@ -29,6 +29,7 @@ int keepArgument(void* vm) { return g_scriptHost.countArgs(vm) >= 1 ? g_scriptHo
 void clearMessBody(int keep) {
   if (g_logIndex < 0 || g_logIndex >= kLogEntries) g_logIndex = 0;
   const int e = g_logIndex;
+  recordLogImages();
   g_logScreenX[e] = static_cast<uint16_t>(restingScreenValue(g_screenTweenStartX, g_screenTweenDeltaX, g_screenX));
   g_logScreenY[e] = static_cast<uint16_t>(restingScreenValue(g_screenTweenStartY, g_screenTweenDeltaY, g_screenY));
   g_logScreenW[e] = static_cast<uint16_t>(restingScreenValue(g_screenTweenStartW, g_screenTweenDeltaW, g_screenW));
