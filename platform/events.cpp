@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/keycodes.h"
+#include "platform/message_socket.h"
 
 // The test hook's injector (events_test_hook.cpp): pushes the next scripted event when
 // the queue is empty; 1 when it pushed one.
@@ -165,6 +166,15 @@ int platformPeekMessage(WindowMessage& msg) {
       if (!mapped) continue;
       next.time = timeGetTime();
       msg = std::move(next);
+      return 1;
+    }
+    // Texts from other programs come when the window has nothing else.
+    std::string received;
+    if (platformReceiveMessages(&received)) {
+      msg = WindowMessage{};
+      msg.message = WM_COPYDATA;
+      msg.text = std::move(received);
+      msg.time = timeGetTime();
       return 1;
     }
     if (!injectTestEvent()) break;

@@ -30,7 +30,8 @@ struct WindowMessage {
   int32_t wheelDelta = 0;      // WM_MOUSEWHEEL: signed, 120 per notch, > 0 away from the user
   uint32_t time = 0;           // timeGetTime when it was taken
   void* window = nullptr;      // the SDL window it belongs to (null: none, e.g. WM_QUIT)
-  std::string text;            // WM_CHAR: typed text; WM_DROPFILES: the dropped path
+  std::string text;            // WM_CHAR: typed text; WM_DROPFILES: the dropped path;
+                               // WM_COPYDATA: the bytes another program sent
 };
 
 // Starts SDL's video and events (once; 0 on failure). The last window's close is a

@@ -271,6 +271,7 @@ void releaseDevice(GpuDevice* d) {
   if (d->glScratchFramebuffer) glDeleteFramebuffers(1, &d->glScratchFramebuffer);
   if (d->glScratchTexture) glDeleteTextures(1, &d->glScratchTexture);
   d->glScratchFramebuffer = d->glScratchTexture = 0;
+  glReleaseWallpaper(d);
   d->glFixedProgram = d->glVertexShader = d->glVertexArray = d->glVertexBuffer = 0;
   d->glVertexOffset = d->glVertexCapacity = 0;
 }
@@ -566,6 +567,8 @@ GpuResult present(GpuDevice* d, const GpuRect& src, const GpuRect* dest) {
   GpuRect dr = dest ? *dest : GpuRect{0, 0, w, h};
   if (!settle(d->backBuffer)) return kGpuErrOutOfVideoMemory;
   forgetFramebuffer();
+  glDisable(GL_SCISSOR_TEST);
+  if (dest) glPaintBorder(d, *dest, w, h);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, d->backBuffer->glFramebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);

@@ -39,3 +39,7 @@ void glWriteWindowShot(int width, int height);
 // with, so that the draw needs no program.
 bool glUniformFill(const GpuDevice* device, GpuPrimitive type, uint32_t vertexCount, const void* vertices, uint32_t stride,
                    GpuRect* rect, uint32_t* color);
+// Paints the window outside the present's destination rectangle (top-down window
+// coordinates) with the device's wallpaper, or black; the window is w x h.
+void glPaintBorder(GpuDevice* device, const GpuRect& dest, int w, int h);
+void glReleaseWallpaper(GpuDevice* device);

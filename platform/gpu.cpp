@@ -430,6 +430,21 @@ GpuResult gpuPresent(GpuDevice* d, const GpuRect* source, const GpuRect* dest) {
   return d->driver->present(d, src, dest);
 }
 
+GpuResult gpuSetWallpaper(GpuDevice* d, const uint32_t* pixels, int width, int height) {
+  if (!d) return kGpuErrInvalidCall;
+  if (g_recording) gpuRecord("SetWallpaper " + std::to_string(pixels ? width : 0) + "x" + std::to_string(pixels ? height : 0));
+  if (!pixels || width <= 0 || height <= 0) {
+    d->wallpaper.clear();
+    d->wallpaperWidth = d->wallpaperHeight = 0;
+  } else {
+    d->wallpaper.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
+    d->wallpaperWidth = width;
+    d->wallpaperHeight = height;
+  }
+  d->wallpaperDirty = true;
+  return kGpuOk;
+}
+
 GpuResult gpuGetRasterStatus(GpuDevice* d, int32_t* inVBlank, uint32_t* scanLine) {
   if (!d) return kGpuErrInvalidCall;
   int32_t blank = 0;

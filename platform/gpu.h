@@ -101,6 +101,10 @@ GpuResult gpuEndScene(GpuDevice* device);
 // Blits the back buffer (or its source rectangle) to the window's (destination
 // rectangle of the) client area, flipping it upright, and swaps. Null rects: whole.
 GpuResult gpuPresent(GpuDevice* device, const GpuRect* source, const GpuRect* dest);
+// The picture around a present's destination rectangle (when the present names one):
+// 32-bit pixels (0xAARRGGBB, alpha ignored) tiled from the window's top-left corner;
+// null pixels: black. Copied; the window shows it from the next present.
+GpuResult gpuSetWallpaper(GpuDevice* device, const uint32_t* pixels, int width, int height);
 // Raster status: there is no scan-line query, so the beam is reported outside the
 // vertical blank at scan line 1 (pacing then follows the frame period alone).
 GpuResult gpuGetRasterStatus(GpuDevice* device, int32_t* inVBlank, uint32_t* scanLine);

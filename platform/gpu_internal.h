@@ -99,6 +99,13 @@ struct GpuDevice {
   uint32_t glStageProgramCount = 0, glLastStageProgram = 0;
   // Copy of the render target for draws that sample it (a texture is never drawn into itself).
   uint32_t glScratchTexture = 0, glScratchFramebuffer = 0, scratchWidth = 0, scratchHeight = 0;
+  // The border picture (gpuSetWallpaper) and, in the GL driver, its tiles laid out at the
+  // window's size.
+  std::vector<uint32_t> wallpaper;
+  int wallpaperWidth = 0, wallpaperHeight = 0;
+  bool wallpaperDirty = false;
+  uint32_t glWallTexture = 0, glWallFramebuffer = 0;
+  int wallTiledWidth = 0, wallTiledHeight = 0;
   std::vector<GpuTexture*> liveTextures;  // released with the device
   std::vector<GpuPixelShader*> liveShaders;
 };

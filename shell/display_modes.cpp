@@ -1,5 +1,6 @@
 // Display geometry: window-size presets, canvas, monitor rectangles and the frame period.
 #include "shell/display_modes.h"
+#include "shell/wallpaper.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -245,6 +246,7 @@ void applyScreenMode(int resetArg, int recentre, [[maybe_unused]] int keepMaximi
     platformShowWindow(g_hWnd, true);
     g_systemActive |= 2;
     if (updateBackBufferSize(resetArg)) {
+      rebuildWallpaperBrush();
       clearBackBuffer();
       g_pPresent(0, 0, 0, 0);
     }

@@ -13,6 +13,7 @@
 #include "platform/events.h"
 #include "platform/gpu.h"
 #include "platform/keycodes.h"
+#include "platform/message_socket.h"
 #include "platform/message_box.h"
 #include "sound/sound.h"
 #include "platform/window.h"
@@ -26,6 +27,7 @@
 #include "platform/overlay.h"
 #include "shell/screen_menu.h"
 #include "shell/screenshot.h"
+#include "shell/wallpaper.h"
 #include "script/script.h"
 
 void registerShellHooks() {
@@ -131,7 +133,12 @@ void* createMainWindow() {
     return nullptr;
   }
   gpuPrepareWindowAttributes();
-  g_hWnd = platformCreateWindow(toUtf8(g_windowTitle).c_str(), 640, 480, gpuWindowFlags());
+  // Made as large as the monitor: a drawing surface that cannot follow the window's size
+  // (the headless driver's) then still holds every later size.
+  PlatformRect monitor{0, 0, 640, 480};
+  if (platformGetMonitorRect(nullptr, &monitor) <= 0) monitor = PlatformRect{0, 0, 640, 480};
+  g_hWnd = platformCreateWindow(toUtf8(g_windowTitle).c_str(), monitor.right - monitor.left,
+                                monitor.bottom - monitor.top, gpuWindowFlags());
   if (!g_hWnd) {
     reportError("CreateWindow Main");
     return nullptr;
@@ -146,12 +153,17 @@ void* createScreenWindows() {
   g_wheelStep = wheelStepFor(static_cast<uint32_t>(platformWheelScrollLines()));
   // The menu popup and the tooltip are drawn inside the game window.
   if (g_cacheAutoSize) sizeImageCache();
+  // Other programs reach the window by its class name.
+  platformOpenMessageSocket(toUtf8(g_windowTitle).c_str());
+  // "PowerSaver": the display stays awake while the engine runs.
+  if (g_powerSaver) platformKeepAwake();
   return g_hWnd;
 }
 
 void destroyWindows() {
   if (!g_hWnd) return;
   setMessageBoxParent(nullptr);
+  platformCloseMessageSocket();
   if (g_deviceWindow == g_hWnd) g_deviceWindow = nullptr;
   platformDestroyWindow(g_hWnd);
   g_hWnd = nullptr;
@@ -176,8 +188,12 @@ intptr_t mainWindowProc(WindowMessage& msg) {
       }
       return 0;
     case WM_ACTIVATE:
-      if (msg.wParam != WA_INACTIVE) g_systemActive |= 2;
-      else g_systemActive &= ~2;
+      if (msg.wParam != WA_INACTIVE) {
+        g_systemActive |= 2;
+        if (g_fullScreen && (fullModeInEffect() & 2)) rebuildWallpaperBrush();
+      } else {
+        g_systemActive &= ~2;
+      }
       return 0;
     case WM_PAINT:
       g_pPresent(0, 0, 0, 0);
@@ -195,6 +211,18 @@ intptr_t mainWindowProc(WindowMessage& msg) {
     case WM_SIZING:
       applyWindowSizing(msg.x, msg.y);
       return 0;
+    case WM_COPYDATA: {
+      // The text's comma-separated pieces join the argument list.
+      size_t start = 0;
+      for (;;) {
+        const size_t comma = msg.text.find(',', start);
+        g_args.push_back(msg.text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+      g_copyDataReceived = 1;
+      return 0;
+    }
     case WM_DISPLAYCHANGE:
       updateDisplayGeometry();
       return 0;

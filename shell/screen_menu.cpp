@@ -16,6 +16,7 @@
 #include "shell/main_window.h"
 #include "shell/screen_menu_texts.h"
 #include "shell/screenshot.h"
+#include "shell/wallpaper.h"
 
 ScreenMenu g_screenMenus[kScreenMenuCount];
 int g_checkedSizeItem = 0;
@@ -207,11 +208,15 @@ void handleScreenMenuCommand(int id) {
     selectCanvasFilter();
     updateBackBufferSize(1);
     rebuildWhenOwn();
+    if (fullModeInEffect() & 2) rebuildWallpaperBrush();
     g_pPresent(0, 0, 0, 0);
   } else if (id >= 60 && id <= 62) {
     if (g_vsyncWait == id - 60) return;
     g_vsyncWait = id - 60;
-    if (resetDevice()) rebuildWhenOwn();
+    if (resetDevice()) {
+      rebuildWhenOwn();
+      if (fullModeInEffect() & 2) rebuildWallpaperBrush();
+    }
   } else if (id == 70) {
     takeScreenshot();
   } else if (id == 80) {
