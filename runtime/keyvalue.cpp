@@ -25,18 +25,11 @@ inline size_t skipPlain(const char* text, size_t from, size_t length, char a, ch
 }
 
 // Index of the next one-byte character `c` (a byte below 0x81) at or after `from`, or
-// `length`. Only the stretch before a hit is searched for lead bytes.
+// `length`: one pass that steps over a double-byte character only where one may start.
 size_t findChar(const char* text, size_t from, size_t length, char c) {
-  size_t i = from;
-  while (i < length) {
-    const void* hit = std::memchr(text + i, c, length - i);
-    const size_t end = hit ? static_cast<size_t>(static_cast<const char*>(hit) - text) : length;
-    i = skipPlain(text, i, end, c, c);
-    if (i == end) return end;
-    // A possible lead byte before the hit: step over its character and search again.
-    i += dbcsCharLength(text, i, length);
-  }
-  return length;
+  size_t i = skipPlain(text, from, length, c, c);
+  while (i < length && text[i] != c) i = skipPlain(text, i + dbcsCharLength(text, i, length), length, c, c);
+  return i;
 }
 
 std::vector<std::string> split(const char* text, size_t length, char delimiter, bool stopAtComment) {
