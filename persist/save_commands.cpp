@@ -40,7 +40,9 @@ void cmd_saveSave(void* vm) {
 void cmd_loadSave(void* vm) {
   setCommandName("loadSave");
   std::string text;
-  if (readCheckedSaveSlot(argInt(vm, 1), argInt(vm, 2), text)) loadStateStack(text.data(), text.size(), 0);
+  KeyValueMap current;
+  if (readCheckedSaveSlot(argInt(vm, 1), argInt(vm, 2), text, current))
+    loadStateStack(text.data(), text.size(), 0, &current);
 }
 
 void cmd_loadSaveText(void* vm) {

@@ -209,9 +209,9 @@ std::string joinSaveStack(const std::vector<std::string_view>& pieces, size_t co
   return out;
 }
 
-const char* checkSaveState(std::string_view text, bool current) {
-  KeyValueMap map;
-  parseKeyValues(map, text.data(), text.size());
+namespace {
+
+const char* checkStateLines(const KeyValueMap& map, bool current) {
   for (const auto& [key, values] : map) {
     if (const LineRule* rule = lineRule(key)) {
       if (!valuesHaveForms(values, *rule)) return "a line without its values";
@@ -234,10 +234,23 @@ const char* checkSaveState(std::string_view text, bool current) {
   return nullptr;
 }
 
-const char* checkSaveContainer(std::string_view text) {
+}  // namespace
+
+const char* checkSaveState(std::string_view text, bool current) {
+  KeyValueMap map;
+  parseKeyValues(map, text.data(), text.size());
+  return checkStateLines(map, current);
+}
+
+const char* checkSaveContainer(std::string_view text, KeyValueMap* currentState) {
   if (text.empty() || text.back() != '\n') return "no final line feed";
   const std::vector<std::string_view> pieces = splitSaveContainer(text);
-  for (size_t i = 0; i < pieces.size(); ++i)
-    if (const char* problem = checkSaveState(pieces[i], i + 1 == pieces.size())) return problem;
+  KeyValueMap map;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const bool current = i + 1 == pieces.size();
+    KeyValueMap& lines = current && currentState ? *currentState : map;
+    parseKeyValues(lines, pieces[i].data(), pieces[i].size());
+    if (const char* problem = checkStateLines(lines, current)) return problem;
+  }
   return nullptr;
 }

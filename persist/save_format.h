@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/keyvalue.h"
+
 // A stored slot file (either kind) is 1 to this many bytes; a larger one would not load.
 constexpr uint32_t kSaveFileMaxBytes = 1048576;
 // The separator line between two states of a container.
@@ -33,8 +35,9 @@ std::string joinSaveStack(const std::vector<std::string_view>& pieces, size_t co
 // Checks a whole container as read from a slot file: it ends in a line feed, every line
 // of every state holds its key's count of values in their forms, and the current state
 // has "File" and "Comment". Null when it may be restored, else what is wrong (English,
-// for the console).
-const char* checkSaveContainer(std::string_view text);
+// for the console). When currentState is not null and the container passes, it receives
+// the current state's lines as parseKeyValues reads them, so a load reads them only once.
+const char* checkSaveContainer(std::string_view text, KeyValueMap* currentState = nullptr);
 // The same check for one state text (current: "File" and "Comment" are required).
 const char* checkSaveState(std::string_view text, bool current);
 

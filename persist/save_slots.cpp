@@ -55,9 +55,9 @@ int readSaveSlot(int slot, int kind, std::string& text) {
   return 1;
 }
 
-int readCheckedSaveSlot(int slot, int kind, std::string& text) {
+int readCheckedSaveSlot(int slot, int kind, std::string& text, KeyValueMap& currentState) {
   if (!readSaveSlot(slot, kind, text)) return 0;
-  if (const char* problem = checkSaveContainer(text)) {
+  if (const char* problem = checkSaveContainer(text, &currentState)) {
     errorc(std::string("loadSave: ") + problem, 0);
     errorc(saveSlotPath(slot, kind) + kSaveDataBroken, 1);
     return 0;

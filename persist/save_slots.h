@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/keyvalue.h"
+
 // The slot's path: the save folder, "save", at least three digits, ".dat" (kind not 0)
 // or ".txt" (kind 0).
 std::string saveSlotPath(int slot, int kind);
@@ -15,7 +17,8 @@ int writeSaveSlot(int slot, int kind);
 // Reads the slot's container into text (failures reported by the data-file reader).
 int readSaveSlot(int slot, int kind, std::string& text);
 // Reads and checks the slot; a container that fails the check is reported as broken.
-int readCheckedSaveSlot(int slot, int kind, std::string& text);
+// currentState receives the checked lines of the container's current state.
+int readCheckedSaveSlot(int slot, int kind, std::string& text, KeyValueMap& currentState);
 // Last-write time of the slot's file in ms since 1970 (0: no file).
 uint64_t saveSlotTime(int slot, int kind);
 // The slot among first..last whose file was written last (ties: the lowest), or -1.

@@ -13,12 +13,14 @@
 #include "script/script.h"
 #include "text/backlog.h"
 
-void loadStateStack(const char* text, size_t length, int flag) {
+void loadStateStack(const char* text, size_t length, int flag, const KeyValueMap* currentState) {
   // The restore leaves g_pushedState alone; the pieces are copied before it is replaced.
   const std::string container(text, length);
   const std::vector<std::string_view> pieces = splitSaveContainer(container);
   const size_t k = pieces.size() - 1;
-  restoreSaveState(pieces[k].data(), pieces[k].size(), flag != 0 && k == 0 ? 1 : 0);
+  const int preferFile2 = flag != 0 && k == 0 ? 1 : 0;
+  if (currentState) restoreSaveStateLines(*currentState, preferFile2);
+  else restoreSaveState(pieces[k].data(), pieces[k].size(), preferFile2);
   g_pushedState = joinSaveStack(pieces, k == 0 ? 1 : k);
 }
 

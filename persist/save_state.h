@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/keyvalue.h"
+
 // The state frozen by makeSave (empty: none); saveSave writes it, pushSave consumes it.
 extern std::string g_saveStateText;
 // The save stack: stacked states, each with its "Comment" line, joined by separator lines.
@@ -27,5 +29,8 @@ std::string buildSaveStateText(uint32_t now);
 // the saved position (and at "load_lb" when the script has it). preferFile2: the stacked
 // label position "File2" decides before "File".
 void restoreSaveState(const char* text, size_t length, int preferFile2);
-// Restores the last state of a container and makes the others the save stack.
-void loadStateStack(const char* text, size_t length, int flag);
+// The same from a state's lines already read with parseKeyValues.
+void restoreSaveStateLines(const KeyValueMap& map, int preferFile2);
+// Restores the last state of a container and makes the others the save stack. When
+// currentState is not null it holds that last state's lines, read from the same text.
+void loadStateStack(const char* text, size_t length, int flag, const KeyValueMap* currentState = nullptr);

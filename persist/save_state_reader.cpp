@@ -332,9 +332,13 @@ void resumeTimers() {
 }  // namespace
 
 void restoreSaveState(const char* text, size_t length, int preferFile2) {
-  tearDown();
   KeyValueMap map;
   parseKeyValues(map, text, length);
+  restoreSaveStateLines(map, preferFile2);
+}
+
+void restoreSaveStateLines(const KeyValueMap& map, int preferFile2) {
+  tearDown();
   restoreScreen(map);
   restoreAllSprites(map);
   restoreBacklog(map);

@@ -12,11 +12,24 @@ namespace {
 
 inline bool isBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
-// Index of the next one-byte character `c` at or after `from`, or `length`.
+// Index of the first byte at or after `from` that may be a lead byte (0x81 and up) or is
+// `a` or `b`, or `length`. Plain ASCII runs go by without the double-byte step.
+inline size_t skipPlain(const char* text, size_t from, size_t length, char a, char b) {
+  size_t i = from;
+  while (i < length) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) >= 0x81 || c == a || c == b) break;
+    ++i;
+  }
+  return i;
+}
+
+// Index of the next one-byte character `c` (a byte below 0x81) at or after `from`, or
+// `length`: one pass that steps over a double-byte character only where one may start.
 size_t findChar(const char* text, size_t from, size_t length, char c) {
-  for (size_t i = from; i < length; i += dbcsCharLength(text, i, length))
-    if (text[i] == c && dbcsCharLength(text, i, length) == 1) return i;
-  return length;
+  size_t i = skipPlain(text, from, length, c, c);
+  while (i < length && text[i] != c) i = skipPlain(text, i + dbcsCharLength(text, i, length), length, c, c);
+  return i;
 }
 
 std::vector<std::string> split(const char* text, size_t length, char delimiter, bool stopAtComment) {
@@ -27,7 +40,14 @@ std::vector<std::string> split(const char* text, size_t length, char delimiter, 
   bool unclosed[2] = {false, false};
   size_t start = 0;
   size_t i = 0;
+  // Only a possible lead byte, a quote, the delimiter or a comment starter stops the scan.
+  auto plain = [&](char c) {
+    return static_cast<unsigned char>(c) < 0x81 && c != delimiter && c != '"' && c != '\'' &&
+           !(stopAtComment && (c == ';' || c == '/'));
+  };
   while (i < length) {
+    while (i < length && plain(text[i])) ++i;
+    if (i >= length) break;
     size_t n = dbcsCharLength(text, i, length);
     char c = text[i];
     if (n == 2) {
@@ -67,8 +87,9 @@ KeyValueMap& parseKeyValues(KeyValueMap& map, const char* text, size_t length) {
   size_t line = 0;
   while (line < length) {
     // Key: up to the first "=" of the line; a line without one is skipped.
-    size_t i = line;
-    while (i < length && text[i] != '=' && text[i] != '\n') i += dbcsCharLength(text, i, length);
+    size_t i = skipPlain(text, line, length, '=', '\n');
+    while (i < length && text[i] != '=' && text[i] != '\n')
+      i = skipPlain(text, i + dbcsCharLength(text, i, length), length, '=', '\n');
     if (i >= length) break;
     if (text[i] == '\n') {
       line = i + 1;
@@ -79,10 +100,10 @@ KeyValueMap& parseKeyValues(KeyValueMap& map, const char* text, size_t length) {
     size_t lf = findChar(text, equals + 1, length, '\n');
     if (lf >= length) break;
     std::string key(trimmed(std::string_view(text + line, equals - line)));
-    std::string value(trimmed(std::string_view(text + equals + 1, lf - equals - 1)));
+    const std::string_view value = trimmed(std::string_view(text + equals + 1, lf - equals - 1));
     std::vector<std::string> values;
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-      values.push_back(value.substr(1, value.size() - 2));
+      values.emplace_back(value.substr(1, value.size() - 2));
     else if (value.empty())
       values.emplace_back();
     else

@@ -112,9 +112,9 @@ void BM_CheckAndParse(benchmark::State& state) {
         benchmark::DoNotOptimize(length);
       },
       [&] {
-        const char* problem = checkSaveContainer(container);
+        // A load checks every state and keeps the current one's lines for the restore.
         KeyValueMap map;
-        parseKeyValues(map, container.data(), container.size());
+        const char* problem = checkSaveContainer(container, &map);
         benchmark::DoNotOptimize(problem);
         benchmark::DoNotOptimize(map.size());
       },

@@ -44,6 +44,8 @@ TEST(KeyValue, Parse) {
       {"double-byte key and value", "\x95\x5C=\x83\x5C,\x95\x5C\n", {{"\x95\x5C", {"\x83\x5C", "\x95\x5C"}}}},
       {"second byte is no equals", "\x81\x3D" "K=v\n", {{"\x81\x3DK", {"v"}}}},
       {"second byte is no line feed", "K=\x81\nL=1\n", {{"K", {"\x81\nL=1"}}}},
+      {"second byte after a run is no equals", "Key\x81=x=1\n", {{"Key\x81=x", {"1"}}}},
+      {"0x80 and 0xFF are one byte", "K\x80=\xFF\nL=\x80,\xFF\n", {{"K\x80", {"\xFF"}}, {"L", {"\x80", "\xFF"}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,6 +89,10 @@ TEST(KeyValue, SplitQuoted) {
       {"\x95\x5C,\x81\x22,b", ',', {"\x95\x5C", "\x81\x22", "b"}, {"\x95\x5C", "\x81\x22", "b"}},
       {"\"\x95\x5C\",\x81,", ',', {"\"\x95\x5C\"", "\x81,"}, {"\"\x95\x5C\"", "\x81,"}},
       {"\"\x81\"\"", ',', {"\"\x81\"\""}, {"\"\x81\"\""}},  // the quote after a lead byte is no closer
+      {"'abc\x81'def',g", ',', {"'abc\x81'def'", "g"}, {"'abc\x81'def'", "g"}},
+      {"a\xFF,b\x80;c,\x9F", ',', {"a\xFF", "b\x80;c", "\x9F"}, {"a\xFF", "b\x80"}},
+      {"long plain run,\x95\x5C\x95,x", ',', {"long plain run", "\x95\x5C\x95,x"},
+       {"long plain run", "\x95\x5C\x95,x"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
