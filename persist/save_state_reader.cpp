@@ -9,6 +9,7 @@
 #include "graphics/motion/screen_motion.h"
 #include "graphics/screen_transform.h"
 #include "graphics/sprites/sprites.h"
+#include "persist/save_log_images.h"
 #include "persist/save_restore.h"
 #include "persist/save_state.h"
 #include "persist/saved_motions.h"
@@ -183,6 +184,7 @@ void readArray(const KeyValueMap& map, const char* key, T (&array)[kLogEntries],
 void restoreBacklog(const KeyValueMap& map) {
   std::memset(g_logText, 0, sizeof g_logText);
   std::memset(g_logName, 0, sizeof g_logName);
+  std::memset(g_logImages, 0, sizeof g_logImages);
   if (g_logIndex >= 0 && g_logIndex < kLogEntries) g_logNameLength = 0;
   g_logTextPos = 0;
   char key[24];
@@ -195,6 +197,8 @@ void restoreBacklog(const KeyValueMap& map) {
     }
     std::snprintf(key, sizeof key, "msgBuffer%d", e);
     if (const auto* v = findValues(map, key, 1)) copyText(g_logText[e], kLogTextBytes, (*v)[0]);
+    std::snprintf(key, sizeof key, "msgImage%d", e);
+    if (const auto* v = findValues(map, key, 1)) restoreLogImages(*v, e);
   }
   const bool hasX = map.contains("msgScreenX"), hasY = map.contains("msgScreenY");
   const bool hasW = map.contains("msgScreenW"), hasH = map.contains("msgScreenH");

@@ -9,6 +9,7 @@
 #include "graphics/screen_transform.h"
 #include "graphics/sprites/sprites.h"
 #include "persist/save_format.h"
+#include "persist/save_log_images.h"
 #include "persist/save_state.h"
 #include "persist/saved_motions.h"
 #include "persist/settings_defaults.h"
@@ -263,7 +264,9 @@ void appendBacklog(std::string& out) {
       appendDec(out, e), out += "=\"";
       appendText(out, g_logText[e], kLogTextBytes);
       out += "\"\nmsgImage";
-      appendDec(out, e), out += "=\n";
+      appendDec(out, e), out += '=';
+      appendLogImages(out, e);
+      out += '\n';
     }
   }
   auto array = [&](const char* key, auto value) {

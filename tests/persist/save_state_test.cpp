@@ -464,3 +464,32 @@ TEST_F(SaveStateTest, RandomDamageIsRefusedOrRestoredWhole) {
 }
 
 }  // namespace
+
+// Backlog snapshots go out as "msgImage" records and come back field for field; a record
+// with a negative position or scale and one without a mask both survive, and the list ends
+// at the first empty name.
+TEST_F(SaveStateTest, BacklogSnapshotsRoundTrip) {
+  std::memset(g_logImages, 0, sizeof g_logImages);
+  std::strcpy(g_logText[3], "Hi");
+  g_logIndex = 0;
+  LogImage& a = g_logImages[3][0];
+  std::strcpy(a.imageName, "image/bg.png");
+  std::strcpy(a.maskName, "rule/m.png");
+  a.kindBlend = 0x21, a.x = -20, a.y = 300, a.idPacked = 0x0105000A, a.alpha = 0x80;
+  a.cellInfo = 0x0203, a.maskPacked = 0x00401001, a.colorPacked = 0x01FFFFFF;
+  a.sizeAnchorX = (64 << 2) | 1, a.sizeAnchorY = (32 << 2) | 2, a.scaleX = -100, a.scaleY = 250;
+  a.rotZ = -45, a.reserved1 = -3, a.clipX = -1, a.clipW = 64, a.clipH = 32, a.effectFlags = 0x09;
+  a.effects[0] = -7, a.effects[4] = 12, a.maskX = -5, a.maskY = 6, a.rotX = 30, a.rotY = -30;
+  LogImage& b = g_logImages[3][1];
+  std::strcpy(b.imageName, "a");
+  b.alpha = 0xFF, b.scaleX = b.scaleY = 100;
+  const LogImage before[2] = {a, b};
+  const std::string text = buildSaveStateText(kNow);
+  std::memset(g_logImages, 0, sizeof g_logImages);
+  g_logImages[5][0].imageName[0] = 'x';  // a stale record is cleared by the restore
+  restore(text);
+  EXPECT_EQ(std::memcmp(&g_logImages[3][0], &before[0], sizeof(LogImage)), 0);
+  EXPECT_EQ(std::memcmp(&g_logImages[3][1], &before[1], sizeof(LogImage)), 0);
+  EXPECT_EQ(g_logImages[3][2].imageName[0], '\0');
+  EXPECT_EQ(g_logImages[5][0].imageName[0], '\0');
+}

@@ -1,0 +1,107 @@
+// Backlog sprite snapshots in a save state.
+#include "persist/save_log_images.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "persist/save_format.h"
+#include "runtime/convert.h"
+#include "text/backlog.h"
+
+namespace {
+
+// A record holds 31 fields; the last four (mask and x / y rotation) came later and may be
+// missing.
+constexpr size_t kRecordFields = 31;
+constexpr size_t kRequiredFields = 27;
+
+void bar(std::string& out) { out += '|'; }
+// 16-bit signed fields go out sign-extended.
+uint32_t widened(int16_t v) { return static_cast<uint32_t>(static_cast<int32_t>(v)); }
+
+void appendRecord(std::string& out, const LogImage& r) {
+  out.append(r.imageName, strnlen(r.imageName, sizeof r.imageName)), bar(out);
+  out.append(r.maskName, strnlen(r.maskName, sizeof r.maskName)), bar(out);
+  appendHex(out, r.kindBlend), bar(out);
+  appendDec(out, r.x), bar(out), appendDec(out, r.y), bar(out);
+  appendHex(out, r.idPacked), bar(out);
+  appendHex(out, r.alpha), bar(out);
+  appendHex(out, r.cellInfo), bar(out);
+  appendHex(out, r.maskPacked), bar(out);
+  appendHex(out, r.colorPacked), bar(out);
+  appendHex(out, r.sizeAnchorX), bar(out), appendHex(out, r.sizeAnchorY), bar(out);
+  appendHex(out, widened(r.scaleX)), bar(out), appendHex(out, widened(r.scaleY)), bar(out);
+  appendDec(out, r.rotZ), bar(out);
+  appendHex(out, widened(r.reserved1)), bar(out), appendHex(out, widened(r.reserved2)), bar(out);
+  for (int16_t v : {r.clipX, r.clipY, r.clipW, r.clipH}) appendHex(out, widened(v)), bar(out);
+  appendHex(out, r.effectFlags), bar(out);
+  for (int32_t v : r.effects) appendHex(out, static_cast<uint32_t>(v)), bar(out);
+  appendDec(out, r.maskX), bar(out), appendDec(out, r.maskY), bar(out);
+  appendDec(out, r.rotX), bar(out), appendDec(out, r.rotY);
+}
+
+void copyText(char* target, size_t capacity, const std::string& text) {
+  const size_t n = std::min(text.size(), capacity - 1);
+  std::memcpy(target, text.data(), n);
+  std::memset(target + n, 0, capacity - n);
+}
+
+std::vector<std::string> fieldsOf(const std::string& record) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t bar; (bar = record.find('|', start)) != std::string::npos && fields.size() < kRecordFields - 1;
+       start = bar + 1)
+    fields.push_back(record.substr(start, bar - start));
+  fields.push_back(record.substr(start));
+  return fields;
+}
+
+void readRecord(LogImage& r, const std::vector<std::string>& f) {
+  auto hex = [&](size_t i) { return stoi16(f[i]); };
+  auto dec = [&](size_t i) { return stoi10(f[i]); };
+  copyText(r.imageName, sizeof r.imageName, f[0]);
+  copyText(r.maskName, sizeof r.maskName, f[1]);
+  r.kindBlend = static_cast<uint8_t>(hex(2));
+  r.x = static_cast<int16_t>(dec(3));
+  r.y = static_cast<int16_t>(dec(4));
+  r.idPacked = hex(5);
+  r.alpha = static_cast<uint8_t>(hex(6));
+  r.cellInfo = static_cast<uint16_t>(hex(7));
+  r.maskPacked = hex(8);
+  r.colorPacked = hex(9);
+  r.sizeAnchorX = static_cast<uint16_t>(hex(10));
+  r.sizeAnchorY = static_cast<uint16_t>(hex(11));
+  r.scaleX = static_cast<int16_t>(hex(12));
+  r.scaleY = static_cast<int16_t>(hex(13));
+  r.rotZ = static_cast<int16_t>(dec(14));
+  r.reserved1 = static_cast<int16_t>(hex(15));
+  r.reserved2 = static_cast<int16_t>(hex(16));
+  r.clipX = static_cast<int16_t>(hex(17));
+  r.clipY = static_cast<int16_t>(hex(18));
+  r.clipW = static_cast<int16_t>(hex(19));
+  r.clipH = static_cast<int16_t>(hex(20));
+  r.effectFlags = static_cast<uint8_t>(hex(21));
+  for (int i = 0; i < 5; ++i) r.effects[i] = static_cast<int32_t>(hex(22 + i));
+  if (f.size() > 28) r.maskX = static_cast<int16_t>(dec(27)), r.maskY = static_cast<int16_t>(dec(28));
+  if (f.size() > 30) r.rotX = static_cast<int16_t>(dec(29)), r.rotY = static_cast<int16_t>(dec(30));
+}
+
+}  // namespace
+
+void appendLogImages(std::string& out, int entry) {
+  for (const LogImage& r : g_logImages[entry]) {
+    if (!r.imageName[0]) break;
+    appendRecord(out, r);
+    out += ',';
+  }
+}
+
+void restoreLogImages(const std::vector<std::string>& values, int entry) {
+  for (size_t i = 0; i < values.size() && i < static_cast<size_t>(kLogImagesPerEntry); ++i) {
+    if (values[i].empty()) break;
+    const std::vector<std::string> fields = fieldsOf(values[i]);
+    if (fields.size() < kRequiredFields) break;
+    readRecord(g_logImages[entry][i], fields);
+  }
+}
