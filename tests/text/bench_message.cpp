@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_paired.h"
+#include "text/freetype_anchor.h"
 #include "graphics/graphics.h"
 #include "platform/font_lookup.h"
 #include "platform/gpu_fake.h"
@@ -24,7 +25,6 @@
 #include "script/script.h"
 #include "shell/screen_command.h"
 #include "text/text.h"
-#include FT_OUTLINE_H
 
 namespace {
 
@@ -65,28 +65,6 @@ std::string fullWidth(int count) {
   return s;
 }
 
-// FreeType alone: IPA Gothic at a size, the load-embolden-render of each glyph.
-struct FreeTypeAnchor {
-  FT_Library library = nullptr;
-  FT_Face face = nullptr;
-  explicit FreeTypeAnchor(int size) {
-    FT_Init_FreeType(&library);
-    FontFileRef file;
-    if (fontFindFamily("IPAGothic", 0, &file) && FT_New_Face(library, file.path.c_str(), file.index, &face) == 0)
-      FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
-  }
-  ~FreeTypeAnchor() {
-    if (face) FT_Done_Face(face);
-    FT_Done_FreeType(library);
-  }
-  void render(int code, int strength) const {
-    const uint32_t unicode = code < 256 ? uint32_t(code) : g_dbcsToUnicode[code];
-    FT_Load_Glyph(face, FT_Get_Char_Index(face, unicode), FT_LOAD_NO_BITMAP);
-    FT_Outline_Embolden(&face->glyph->outline, strength);
-    FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
-    benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
-  }
-};
 
 void BM_FastForwardLine(benchmark::State& state) {
   if (!setUp()) return state.SkipWithError("no device");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_paired.h"
+#include "text/freetype_anchor.h"
 #include "graphics/graphics.h"
 #include "platform/font_lookup.h"
 #include "platform/gpu_fake.h"
@@ -21,7 +22,6 @@
 #include "runtime/paths.h"
 #include "shell/screen_command.h"
 #include "text/text.h"
-#include FT_OUTLINE_H
 
 namespace {
 
@@ -51,28 +51,6 @@ bool setUp() {
   return done == 1;
 }
 
-// FreeType alone: the face of IPA Gothic at a size, and the load-embolden-render loop.
-struct Anchor {
-  FT_Library library = nullptr;
-  FT_Face face = nullptr;
-  explicit Anchor(int size) {
-    FT_Init_FreeType(&library);
-    FontFileRef file;
-    if (fontFindFamily("IPAGothic", 0, &file) && FT_New_Face(library, file.path.c_str(), file.index, &face) == 0)
-      FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
-  }
-  ~Anchor() {
-    if (face) FT_Done_Face(face);
-    FT_Done_FreeType(library);
-  }
-  void render(int code, int strength) const {
-    const uint32_t unicode = code < 256 ? uint32_t(code) : g_dbcsToUnicode[code];
-    FT_Load_Glyph(face, FT_Get_Char_Index(face, unicode), FT_LOAD_NO_BITMAP);
-    FT_Outline_Embolden(&face->glyph->outline, strength);
-    FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
-    benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
-  }
-};
 
 void BM_SetChar(benchmark::State& state) {
   const int size = int(state.range(0)), style = int(state.range(1));
@@ -89,7 +67,7 @@ void BM_SetChar(benchmark::State& state) {
   }
   for (size_t i = 0; i < codes.size(); ++i) t.pCode[i] = codes[i];
   for (size_t i = 0; i < codes.size(); ++i) t.SetChar(int(i));  // the textures exist from here on
-  Anchor anchor(size);
+  FreeTypeAnchor anchor(size);
   const int strength = t.emboldenStrength[t.bold];
   runPaired(
       state, "vs_freetype",
@@ -122,7 +100,7 @@ void BM_DrawRubyString(benchmark::State& state) {
   for (int k = 0; k < 7; ++k) base.push_back('A' + k);
   const int w = 26 * 42, h = 64;
   std::vector<uint32_t> bitmap(size_t(w * h));
-  Anchor big(26), small(13);
+  FreeTypeAnchor big(26), small(13);
   runPaired(
       state, "vs_freetype",
       [&] {
