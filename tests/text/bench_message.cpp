@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench_paired.h"
-#include "text/freetype_anchor.h"
+#include "text/text_bench_fixture.h"
 #include "graphics/graphics.h"
 #include "platform/font_lookup.h"
 #include "platform/gpu_fake.h"
@@ -30,21 +30,6 @@ namespace {
 
 const char kFace[] = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
 constexpr int kRepeats = 64;  // lines per timed run, so that a run is well above the clock's step
-
-bool setUp() {
-  static int done = -1;
-  if (done >= 0) return done == 1;
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  char pattern[] = "/tmp/bench_message_XXXXXX";
-  if (!mkdtemp(pattern)) return false;
-  std::snprintf(g_dataFolder, sizeof g_dataFolder, "%s/", pattern);
-  gpuUseFakeDriver(true);
-  g_canvasWidth = 640;
-  g_canvasHeight = 360;
-  done = createDevice() && createRenderTargets(0) ? 1 : 0;
-  g_screenScale = 1.0f;
-  return done == 1;
-}
 
 // A fresh page and backlog entry (the cursor only: the layout writes what it reads).
 void resetPage() {
@@ -65,9 +50,8 @@ std::string fullWidth(int count) {
   return s;
 }
 
-
 void BM_FastForwardLine(benchmark::State& state) {
-  if (!setUp()) return state.SkipWithError("no device");
+  if (!setUpFakeDevice("bench_message")) return state.SkipWithError("no device");
   // A message line of 40 characters with a ruby group, an inline wait-free break and ASCII.
   const std::string line = "\x81\x79\x83\x41\x83\x8a\x83\x58\x81\x7a{\x8a\xbf\x8e\x9a/\x82\xa9\x82\xf1\x82\xb6}" +
                            fullWidth(28) + "Hello, world";
@@ -103,7 +87,7 @@ void BM_FastForwardLine(benchmark::State& state) {
 }
 
 void BM_FullPage(benchmark::State& state) {
-  if (!setUp()) return state.SkipWithError("no device");
+  if (!setUpFakeDevice("bench_message")) return state.SkipWithError("no device");
   const int size = 26, style = 30;
   CString& t = g_messageText;
   if (t.Create(kFace, size, style, 128, 0) != 1 || !t.ftFace) return state.SkipWithError("no face");

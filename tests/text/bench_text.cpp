@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench_paired.h"
-#include "text/freetype_anchor.h"
+#include "text/text_bench_fixture.h"
 #include "graphics/graphics.h"
 #include "platform/font_lookup.h"
 #include "platform/gpu_fake.h"
@@ -36,25 +36,9 @@ std::vector<int> glyphCodes() {
   return codes;
 }
 
-bool setUp() {
-  static int done = -1;
-  if (done >= 0) return done == 1;
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  char pattern[] = "/tmp/bench_text_XXXXXX";
-  if (!mkdtemp(pattern)) return false;
-  std::snprintf(g_dataFolder, sizeof g_dataFolder, "%s/", pattern);
-  gpuUseFakeDriver(true);
-  g_canvasWidth = 640;
-  g_canvasHeight = 360;
-  done = createDevice() && createRenderTargets(0) ? 1 : 0;
-  g_screenScale = 1.0f;
-  return done == 1;
-}
-
-
 void BM_SetChar(benchmark::State& state) {
   const int size = int(state.range(0)), style = int(state.range(1));
-  if (!setUp()) {
+  if (!setUpFakeDevice("bench_text")) {
     state.SkipWithError("no device");
     return;
   }
@@ -82,7 +66,7 @@ void BM_SetChar(benchmark::State& state) {
 }
 
 void BM_DrawRubyString(benchmark::State& state) {
-  if (!setUp()) {
+  if (!setUpFakeDevice("bench_text")) {
     state.SkipWithError("no device");
     return;
   }
