@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "file_size_limit.h"
 #include "game_fixture.h"
 
 namespace {
@@ -110,15 +111,8 @@ TEST_F(SaveGame, FailedWritesKeepThePreviousSlot) {
   // Under a file-size limit the write fails part-way, is reported, and the old files stay.
   game_.addScript("script/0.txt", std::string(kHead) + "int g_a = 3\nmakeSave\nsaveSave 1, 1\nsaveSave 1, 0\nend\n");
   ASSERT_TRUE(game_.pack());
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 100;
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
-  GameRun limited = game_.run();
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  GameRun limited;
+  withFileSizeLimit(100, [&] { limited = game_.run(); });
   EXPECT_EQ(limited.exitCode, 0) << limited.err;  // the report itself may be cut by the limit
   EXPECT_EQ(readWholeFile(save("save001.dat")), dat);
   EXPECT_EQ(readWholeFile(save("save001.txt")), txt);

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <string>
 
+#include "file_size_limit.h"
 #include "game_fixture.h"
 
 namespace {
@@ -256,15 +257,8 @@ TEST(SettingsEndToEnd, AWriteThatFailsHalfWayKeepsTheOldFile) {
   ASSERT_GT(before.size(), 200u);
 
   // The next run may write only 100 bytes per file.
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 100;
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
-  GameRun run = game.run();
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  GameRun run;
+  withFileSizeLimit(100, [&] { run = game.run(); });
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(game.readFile("save/settinC.dat"), before);
 }

@@ -18,6 +18,7 @@
 #include "runtime/crc.h"
 #include "script/host/command_table.h"
 #include "script/core/variables.h"
+#include "file_size_limit.h"
 
 // Runs the own-script entry of command `name` with the argument text `args`.
 inline void runCommand(const char* name, const std::string& args) {
@@ -39,21 +40,6 @@ inline std::string readAll(const std::filesystem::path& path) {
 inline void writeAll(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path().empty() ? "." : path.parent_path());
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// Runs `body` with files limited to `bytes`: a write past the limit fails (SIGXFSZ is
-// ignored meanwhile) instead of ending the test.
-template <class Body>
-void withFileSizeLimit(rlim_t bytes, Body body) {
-  struct rlimit old;
-  getrlimit(RLIMIT_FSIZE, &old);
-  struct rlimit small = old;
-  small.rlim_cur = bytes;
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
-  body();
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
 }
 
 // A fresh folder under the test temp folder is the working directory while a test runs;
