@@ -9,6 +9,7 @@
 #include "runtime/dbcs.h"
 #include "runtime/log.h"
 #include "text/glyph_compose.h"
+#include "text/glyph_lanes.h"
 #include "text/text_object.h"
 #include FT_OUTLINE_H
 
@@ -53,8 +54,7 @@ const int kMonoHi[6] = {-1, 2, 1, 2, 2, 3};
 
 int clampRow(int r) { return r < 0 ? 0 : (r > 255 ? 255 : r); }
 
-// x / 255 for 0 <= x <= 65025, and x / 15 for 0 <= x <= 225, without dividing.
-inline int div255(int x) { return ((x + 1) + ((x + 1) >> 8)) >> 8; }
+// x / 15 for 0 <= x <= 225 without dividing.
 inline int div15(int x) { return (x * 0x8889) >> 19; }
 
 // The pixel types: 32-bit A8R8G8B8 and 16-bit A4R4G4B4.
@@ -79,29 +79,12 @@ struct Format<uint16_t> {
   static uint32_t rgbMask() { return 0xFFF; }
 };
 
-// The alpha accumulation of the over tables: a + old * (max - a) / max.
-template <typename Pixel>
-inline int overOf(int old, int a) {
-  return Format<Pixel>::kMax == 15 ? a + div15(old * (15 - a)) : a + div255(old * (255 - a));
-}
-
-// e + (b - e) * w / (kMax + 1) per channel, rounded down, which is (e * (kMax + 1 - w) + b * w)
-// / (kMax + 1): for 32 bits red and blue in one product (each channel's stays below 65536)
-// and green in another.
-template <typename Pixel>
-uint32_t mixChannels(uint32_t e, uint32_t b, int w) {
-  if constexpr (sizeof(Pixel) == 4) {
-    const uint32_t share = static_cast<uint32_t>(w), rest = 256 - share;
-    const uint32_t rb = (((e & 0xFF00FF) * rest + (b & 0xFF00FF) * share) >> 8) & 0xFF00FF;
-    const uint32_t g = (((e & 0xFF00) * rest + (b & 0xFF00) * share) >> 8) & 0xFF00;
-    return rb | g;
-  }
-  constexpr int bits = Format<Pixel>::kBits;
-  constexpr int m = Format<Pixel>::kMax;
+// e + (b - e) * w / 16 per channel of a 16-bit colour, rounded down.
+uint32_t mix16(uint32_t e, uint32_t b, int w) {
   uint32_t out = 0;
-  for (int shift = 0; shift < 3 * bits; shift += bits) {
-    const int ec = static_cast<int>((e >> shift) & m), bc = static_cast<int>((b >> shift) & m);
-    out |= static_cast<uint32_t>(ec + (((bc - ec) * w) >> bits)) << shift;
+  for (int shift = 0; shift < 12; shift += 4) {
+    const int ec = static_cast<int>((e >> shift) & 15), bc = static_cast<int>((b >> shift) & 15);
+    out |= static_cast<uint32_t>(ec + (((bc - ec) * w) >> 4)) << shift;
   }
   return out;
 }
@@ -178,43 +161,42 @@ int drawMono(CString& t, uint8_t* bits, int pitch, const GlyphImage& g, int x, i
   return g.left + w + 2 * t.outline;
 }
 
-// The edge pass runs in whole blocks of pixels: 8 (one SSE2 register of 16-bit lanes) or, where
-// the processor has AVX2, 16 when accumulating; rows are padded for the wider blocks.
-constexpr int kBlock = 8;
-constexpr int kWideBlock = 16;
-
-// Coverage rows of the edge pass as transparencies (max - coverage, max = 255 or 15), padded
-// with fully clear pixels so the pass reads whole blocks without bounds checks, and each
-// row's first and last covered column (first > last for an empty row).
+// Coverage rows of the edge pass as transparencies (max - coverage, max = 255 or 15), with
+// kPad fully clear pixels on either side so the vector kernels read whole blocks around
+// any covered pixel, and each row's first and last covered column (first > last for an
+// empty row).
+constexpr int kPad = 32;
 struct Coverage {
   std::vector<uint16_t> clear;
   std::vector<int> first, last;
   int pitch = 0;
-  const uint16_t* row(int r) const { return clear.data() + static_cast<size_t>(r) * static_cast<size_t>(pitch); }
+  const uint16_t* row(int r) const {
+    return clear.data() + static_cast<size_t>(r) * static_cast<size_t>(pitch) + kPad;
+  }
 };
 
 // Scratch of the anti-aliased rasterisers, kept between glyphs and grown when a glyph needs
-// more: mono bitmaps widened to bytes, the coverage, the edge pass's transparency per pixel.
+// more: mono bitmaps widened to bytes, the coverage, the transparencies of one box row.
 std::vector<uint8_t> g_widened;
 Coverage g_coverage;
-std::vector<uint16_t> g_edgeClear;
-std::vector<int> g_boxFirst, g_boxLast;  // per box row: the columns coverage reaches
+std::vector<uint16_t> g_edgeRow;
 
 // Coverage (bytes 0..255, rows `pitch` apart) of an edge pass into the target's range.
 template <typename Pixel>
 void loadCoverage(const uint8_t* src, int srcPitch, int w, int rows) {
   constexpr int max = Format<Pixel>::kMax, shift = max == 15 ? 4 : 0;
   Coverage& cv = g_coverage;
-  cv.pitch = (w + 2 * kWideBlock - 1) / kWideBlock * kWideBlock;
+  cv.pitch = w + 2 * kPad;
   const size_t size = static_cast<size_t>(cv.pitch) * static_cast<size_t>(rows);
   if (cv.clear.size() < size) cv.clear.resize(size);
   cv.first.resize(static_cast<size_t>(rows));
   cv.last.resize(static_cast<size_t>(rows));
   for (int r = 0; r < rows; ++r) {
     const uint8_t* in = src + static_cast<long>(r) * srcPitch;
-    uint16_t* out = cv.clear.data() + static_cast<size_t>(r) * static_cast<size_t>(cv.pitch);
+    uint16_t* out = cv.clear.data() + static_cast<size_t>(r) * static_cast<size_t>(cv.pitch) + kPad;
+    std::fill(out - kPad, out, static_cast<uint16_t>(max));
     for (int c = 0; c < w; ++c) out[c] = static_cast<uint16_t>(max - (in[c] >> shift));
-    std::fill(out + w, out + cv.pitch, static_cast<uint16_t>(max));
+    std::fill(out + w, out + w + kPad, static_cast<uint16_t>(max));
     // The covered span, found eight source bytes at a time.
     constexpr uint64_t counted = shift ? 0xF0F0F0F0F0F0F0F0u : ~uint64_t{0};
     auto eight = [&](int c) {
@@ -231,70 +213,6 @@ void loadCoverage(const uint8_t* src, int srcPitch, int w, int rows) {
     cv.last[static_cast<size_t>(r)] = last;
   }
 }
-
-// Eight and sixteen 16-bit lanes.
-using Lanes16 = uint16_t __attribute__((vector_size(16)));
-using WideLanes16 = uint16_t __attribute__((vector_size(32)));
-static_assert(kBlock == 8 && kWideBlock == 16);
-
-// The edge pass works on transparency, max - alpha: accumulating coverage a over alpha old,
-// max - (a + old * (max - a) / max) = ceil((max - a) * (max - old) / max), one product of
-// transparencies rounded up. Zero coverage leaves a transparency, full coverage makes it 0.
-
-// One offset of one coverage row over a run of transparencies, in whole blocks of V. The
-// rounded-up quotient of x <= max * max comes without dividing: ((x + 255) + ((x + 255) >> 8))
-// >> 8 for 255, (x * 17 + 255) >> 8 for 15, both exact for every such x in 16 bits.
-template <int Max, typename V>
-[[gnu::always_inline]] inline void accumulate(uint16_t* clear, const uint16_t* cover, int blocks) {
-  constexpr int lanes = sizeof(V) / sizeof(uint16_t);
-  constexpr uint16_t bias = 255, seventeen = 17;
-  for (int b = 0; b < blocks; ++b, clear += lanes, cover += lanes) {
-    V t, c;
-    std::memcpy(&t, clear, sizeof t);
-    std::memcpy(&c, cover, sizeof c);
-    const V x = t * c;
-    if constexpr (Max == 15) {
-      t = (x * seventeen + bias) >> 8;
-    } else {
-      const V y = x + bias;
-      t = (y + (y >> 8)) >> 8;
-    }
-    std::memcpy(clear, &t, sizeof t);
-  }
-}
-
-// Every covered row of the coverage, offset after offset (shifted[k]: where offset k takes
-// row 0, column 0 in the plane), into the transparency plane.
-template <int Max, typename V>
-[[gnu::always_inline]] inline void accumulateRows(uint16_t* clears, int planePitch, const long* shifted, int n, int rows) {
-  constexpr int lanes = sizeof(V) / sizeof(uint16_t);
-  const Coverage& cv = g_coverage;
-  for (int r = 0; r < rows; ++r) {
-    const int first = cv.first[static_cast<size_t>(r)], last = cv.last[static_cast<size_t>(r)];
-    if (first > last) continue;
-    const int blocks = (last - first + lanes) / lanes;
-    const uint16_t* cover = cv.row(r) + first;
-    const long base = static_cast<long>(r) * planePitch + first;
-    // Lanes past `last` add zero coverage, which changes nothing.
-    for (int k = 0; k < n; ++k) accumulate<Max, V>(clears + base + shifted[k], cover, blocks);
-  }
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-template <int Max>
-__attribute__((target("avx2"))) void accumulateRowsWide(uint16_t* clears, int planePitch, const long* shifted, int n,
-                                                        int rows) {
-  accumulateRows<Max, WideLanes16>(clears, planePitch, shifted, n, rows);
-}
-
-bool hasWideLanes() {
-  static const bool wide = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return wide;
-}
-#endif
 
 // Transparencies of n pixels.
 template <typename Pixel>
@@ -318,14 +236,15 @@ void loadClear(uint16_t* clear, const Pixel* p, int n) {
 }
 
 // The edge pass: every covered pixel p adds its coverage at p + offset for each offset of the
-// shape, in source order (rows, then columns). The pass runs a whole coverage row at a time,
-// one offset after the other, into a transparency plane over the glyph's box. A pixel reached
-// from one row through two offsets of the same dy gets the smaller dx's contribution later (it
-// comes from the pixel further right), so the offsets run by dx descending. Pixels reached by
-// coverage take the edge colour with the accumulated alpha, except that an opaque pixel keeps
-// its colour unless full coverage reaches it and fullRepaints is set (the unclipped route
-// fills full runs over it). A pixel clear before is reached exactly when its transparency
-// dropped; for the others the largest coverage reaching them is looked up.
+// shape, in source order (rows, then columns). The pass runs a whole row of the glyph's box at
+// a time: its transparencies take the coverage of each source row and offset that reaches
+// them, source rows in order (dy descending) and, as a pixel reached from one row through two
+// offsets gets the smaller dx's contribution later (it comes from the pixel further right),
+// offsets by dx descending. Pixels reached by coverage take the edge colour with the
+// accumulated alpha, except that an opaque pixel keeps its colour unless full coverage
+// reaches it and fullRepaints is set (the unclipped route fills full runs over it). A pixel
+// clear before is reached exactly when its transparency dropped; for the others the largest
+// coverage reaching them is looked up.
 template <typename Pixel>
 void edgePass(Pixel* origin, int stride, int tw, int th, int w, int rows, int left, int top, const EdgeShape& shape,
               uint32_t edge, bool fullRepaints) {
@@ -341,59 +260,49 @@ void edgePass(Pixel* origin, int stride, int tw, int th, int w, int rows, int le
   // The box: glyph columns minDx..w - 1 + maxDx and rows minDy..rows - 1 + maxDy; box pixel
   // (ub, vb) lies at target (left + minDx + ub, top + minDy + vb).
   const int boxW = w + maxDx - minDx, boxH = rows + maxDy - minDy;
-  const int planePitch = boxW + kWideBlock;
-  const size_t planeSize = static_cast<size_t>(planePitch) * static_cast<size_t>(boxH);
-  if (g_edgeClear.size() < planeSize) g_edgeClear.resize(planeSize);
-  if (g_boxFirst.size() < static_cast<size_t>(boxH)) g_boxFirst.resize(static_cast<size_t>(boxH)), g_boxLast.resize(static_cast<size_t>(boxH));
-  uint16_t* const clears = g_edgeClear.data();
+  if (g_edgeRow.size() < static_cast<size_t>(boxW + kPad)) g_edgeRow.resize(static_cast<size_t>(boxW + kPad));
+  uint16_t* const clear = g_edgeRow.data();
+  const GlyphLanes& kernels = glyphLanes();
+  const EdgeFold fold = F::kMax == 15 ? kernels.fold15 : kernels.fold255;
   const Coverage& cv = g_coverage;
   const int ubLo = std::max(0, -(left + minDx)), ubHi = std::min(boxW - 1, tw - 1 - (left + minDx));
-  // Each box row inside the target: the columns coverage can reach it at (from the covered
-  // spans of the rows it lies within an offset of), and their transparencies.
-  for (int vb = 0; vb < boxH; ++vb) {
-    int first = INT32_MAX, last = INT32_MIN;
-    for (int s = std::max(0, vb + minDy - maxDy); s <= std::min(rows - 1, vb); ++s) {
-      if (cv.first[static_cast<size_t>(s)] > cv.last[static_cast<size_t>(s)]) continue;
-      first = std::min(first, cv.first[static_cast<size_t>(s)]);
-      last = std::max(last, cv.last[static_cast<size_t>(s)] + maxDx - minDx);
-    }
-    const int ty = top + minDy + vb;
-    if (ty < 0 || ty >= th) first = INT32_MAX;
-    g_boxFirst[static_cast<size_t>(vb)] = first = std::max(first, ubLo);
-    g_boxLast[static_cast<size_t>(vb)] = last = std::min(last, ubHi);
-    // Plane columns outside first..last are never stored: the extra lanes of a block may
-    // leave any value there.
-    uint16_t* const row = clears + static_cast<size_t>(vb) * static_cast<size_t>(planePitch);
-    if (first <= last) loadClear<Pixel>(row + first, origin + static_cast<long>(ty) * stride + left + minDx + first, last - first + 1);
-  }
-  // Where each offset's contribution of coverage row 0, column 0 lands in the plane.
-  long shifted[24];
-  for (int k = 0; k < n; ++k) shifted[k] = static_cast<long>(order[k].dy - minDy) * planePitch + order[k].dx - minDx;
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (hasWideLanes())
-    accumulateRowsWide<F::kMax>(clears, planePitch, shifted, n, rows);
-  else
-#endif
-    accumulateRows<F::kMax, Lanes16>(clears, planePitch, shifted, n, rows);
-  // The largest coverage reaching box pixel (ub, vb).
-  auto most = [&](int ub, int vb) {
-    int m = 0;
-    for (int k = 0; k < n; ++k) {
-      const int c = ub + minDx - order[k].dx, r = vb + minDy - order[k].dy;
-      if (c >= 0 && c < w && r >= 0 && r < rows) m = std::max(m, F::kMax - cv.row(r)[c]);
-    }
-    return m;
-  };
   constexpr int lanes = sizeof(Lanes) / sizeof(Pixel);
   for (int vb = 0; vb < boxH; ++vb) {
-    const int first = g_boxFirst[static_cast<size_t>(vb)], last = g_boxLast[static_cast<size_t>(vb)];
+    const int ty = top + minDy + vb;
+    if (ty < 0 || ty >= th) continue;
+    // The covered source rows reaching this row, in the order their contributions apply,
+    // and the columns they reach.
+    EdgeSource sources[24];
+    int count = 0, first = INT32_MAX, last = INT32_MIN;
+    for (int k = 0; k < n; ++k) {
+      const int r = vb + minDy - order[k].dy;
+      if (r < 0 || r >= rows) continue;
+      const int f = cv.first[static_cast<size_t>(r)], l = cv.last[static_cast<size_t>(r)];
+      if (f > l) continue;
+      const int shift = order[k].dx - minDx;
+      sources[count++] = {cv.row(r) - shift, f + shift, l + shift};
+      first = std::min(first, f + shift);
+      last = std::max(last, l + shift);
+    }
+    first = std::max(first, ubLo);
+    last = std::min(last, ubHi);
     if (first > last) continue;
-    const uint16_t* clear = clears + static_cast<size_t>(vb) * static_cast<size_t>(planePitch);
-    Pixel* const p = origin + static_cast<long>(top + minDy + vb) * stride + left + minDx;
+    Pixel* const p = origin + static_cast<long>(ty) * stride + left + minDx;
+    loadClear<Pixel>(clear + first, p + first, last - first + 1);
+    fold(clear, first, last, sources, count);
+    // The largest coverage reaching box pixel (ub, vb).
+    auto most = [&](int ub) {
+      int m = 0;
+      for (int k = 0; k < n; ++k) {
+        const int c = ub + minDx - order[k].dx, r = vb + minDy - order[k].dy;
+        if (c >= 0 && c < w && r >= 0 && r < rows) m = std::max(m, F::kMax - cv.row(r)[c]);
+      }
+      return m;
+    };
     auto store = [&](int ub) {
       const int old = static_cast<int>(p[ub] >> F::kShift), alpha = F::kMax - clear[ub];
       if (old == 0 ? alpha == 0 : [&] {
-            const int m = most(ub, vb);
+            const int m = most(ub);
             return m == 0 || (old == F::kMax && !(fullRepaints && m == F::kMax));
           }())
         return;
@@ -484,23 +393,26 @@ int drawSmooth(CString& t, uint8_t* bits, int pitch, const GlyphImage& g, int x,
       }
       continue;
     }
-    for (int c = c0; c < c1; ++c) {
-      const int a = cov[c] >> shift;
-      if (a == 0) continue;
-      const int a0 = static_cast<int>(p[c] >> F::kShift);
-      uint32_t out;
-      if (a == F::kMax) {
-        out = (static_cast<uint32_t>(F::kMax) << F::kShift) | b;
-      } else if (a0 == 0) {
-        out = (static_cast<uint32_t>(a) << F::kShift) | b;
-      } else if (a0 == F::kMax) {
-        out = (static_cast<uint32_t>(F::kMax) << F::kShift) | mixChannels<Pixel>(edge, b, a);
-      } else {
-        const int A = overOf<Pixel>(a0, a);
-        const int share = small ? CString::divTable16[a][A] : CString::divBytes[a][A];
-        out = (static_cast<uint32_t>(A) << F::kShift) | mixChannels<Pixel>(edge, b, share);
+    if constexpr (!small) {
+      if (c1 > c0) glyphLanes().body32(p + c0, cov + c0, c1 - c0, b, edge);
+    } else {
+      for (int c = c0; c < c1; ++c) {
+        const int a = cov[c] >> shift;
+        if (a == 0) continue;
+        const int a0 = static_cast<int>(p[c] >> F::kShift);
+        uint32_t out;
+        if (a == F::kMax) {
+          out = (static_cast<uint32_t>(F::kMax) << F::kShift) | b;
+        } else if (a0 == 0) {
+          out = (static_cast<uint32_t>(a) << F::kShift) | b;
+        } else if (a0 == F::kMax) {
+          out = (static_cast<uint32_t>(F::kMax) << F::kShift) | mix16(edge, b, a);
+        } else {
+          const int A = a + div15(a0 * (15 - a));
+          out = (static_cast<uint32_t>(A) << F::kShift) | mix16(edge, b, CString::divTable16[a][A]);
+        }
+        p[c] = static_cast<Pixel>(out);
       }
-      p[c] = static_cast<Pixel>(out);
     }
   }
   return advance;

@@ -22,7 +22,6 @@ int CString::divTable[256][256];
 int CString::overTable[256][256];
 int CString::divTable16[16][16];
 int CString::overTable16[16][16];
-uint8_t CString::divBytes[256][256];
 
 namespace {
 
@@ -40,9 +39,6 @@ void fillBlendTables() {
     for (int i = 1; i < 256; ++i) {
       CString::divTable[r][i] = static_cast<int>(static_cast<double>(r) * 255.0 / i);
       CString::overTable[r][i] = i + r * (255 - i) / 255;
-    }
-    for (int i = 0; i < 256; ++i) {
-      CString::divBytes[r][i] = static_cast<uint8_t>(std::min(CString::divTable[r][i], 255));
     }
   }
   for (int r = 0; r < 16; ++r) {

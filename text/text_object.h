@@ -53,9 +53,6 @@ class CString {
   int edgeRB16 = 0, edgeG16 = 0, bodyEdgeRB16 = 0, bodyEdgeG16 = 0;
   static int divTable16[16][16];
   static int overTable16[16][16];
-  // The byte copy of divTable the rasterisers read (a quarter of the cache footprint),
-  // clamped to 255, which only rows above their column pass.
-  static uint8_t divBytes[256][256];
   uint8_t glyphMask[kGlyphMaskBytes];
   int ramp[256] = {};
   int emboldenStrength[2] = {0, 37};

@@ -3,14 +3,17 @@
 // the body is blended on top. The rasterisers compute the edge pass another way round; the
 // pixels must come out identical, on random coverage fixtures (full, partial and empty
 // pixels, targets already holding pixels, glyphs crossing the target's edges) and on real
-// glyphs of IPA Gothic.
+// glyphs of IPA Gothic) and with every width of vector kernels the processor runs. The
+// body blend of 32-bit pixels is also checked alone for every coverage over every alpha.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "text/glyph_compose.h"
+#include "text/glyph_lanes.h"
 #include "text/text_fixture.h"
 #include "text/text_object.h"
 
@@ -130,9 +133,24 @@ std::pair<std::vector<Pixel>, std::vector<Pixel>> composeBoth(CString& t, const 
   return {got, want};
 }
 
+// The kernel widths the processor runs; the widest is left in use afterwards.
+std::vector<int> laneWidths() {
+  std::vector<int> widths;
+  for (const int width : {8, 16, 32})
+    if (useGlyphLanes(width)) widths.push_back(width);
+  return widths;
+}
+
+// Whether g composed at (0, 0) over an empty side x side target comes out as the model's.
+template <typename Pixel>
+bool composesAlike(CString& t, const GlyphImage& g, int side) {
+  const auto [got, want] = composeBoth<Pixel>(t, g, 0, 0, std::vector<Pixel>(size_t(side * side)), side);
+  return got == want;
+}
+
 template <typename Pixel>
 void randomFixtures(int sixteen) {
-  constexpr int kSide = 48;
+  constexpr int kSide = 80;
   std::mt19937 random(1234 + sixteen);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   // One object per style; the font size changes from round to round.
@@ -150,7 +168,7 @@ void randomFixtures(int sixteen) {
     t.baseline = pick(0, 12);
     t.targetWidth = t.targetHeight = kSide;
     // Coverage: empty, full and partial pixels in random shares.
-    const int w = pick(1, 34), h = pick(1, 34), empty = pick(0, 80), full = pick(0, 60);
+    const int w = pick(1, 70), h = pick(1, 40), empty = pick(0, 80), full = pick(0, 60);
     std::vector<uint8_t> bytes(size_t(w * h));
     for (uint8_t& b : bytes) {
       const int roll = pick(0, 99);
@@ -179,8 +197,48 @@ void randomFixtures(int sixteen) {
 }
 
 TEST(GlyphEdgeOrder, RandomCoverageComposesAsTheSourceOrderModel) {
-  randomFixtures<uint32_t>(0);
-  randomFixtures<uint16_t>(1);
+  for (const int width : laneWidths()) {
+    SCOPED_TRACE(testing::Message() << "lanes " << width);
+    ASSERT_TRUE(useGlyphLanes(width));
+    randomFixtures<uint32_t>(0);
+    randomFixtures<uint16_t>(1);
+  }
+}
+
+// Every coverage 0..255 over every alpha 0..255 of the pixel beneath, in runs of lengths that
+// leave every kind of remainder after the whole blocks.
+TEST(GlyphEdgeOrder, BodyBlendOfEveryCoverageOverEveryAlpha) {
+  CString t;
+  t.Create("", 20, kStyleAntiAlias | kStyleOutline, 0, 0);  // the blend tables
+  const uint32_t body = 0x20A0F0, edge = 0xF04010;
+  std::vector<uint8_t> cov(256);
+  for (int a = 0; a < 256; ++a) cov[size_t(a)] = uint8_t(a);
+  for (const int width : laneWidths()) {
+    ASSERT_TRUE(useGlyphLanes(width));
+    int mismatches = 0;
+    for (int a0 = 0; a0 < 256 && mismatches < 3; ++a0) {
+      std::vector<uint32_t> got(256), want(256);
+      for (int c = 0; c < 256; ++c) got[size_t(c)] = (uint32_t(a0) << 24) | uint32_t(c * 0x10101 ^ 0x5A3C);
+      want = got;
+      for (int c = 0, run = 1; c < 256; c += run, run = run % 37 + 1)
+        glyphLanes().body32(got.data() + c, cov.data() + c, std::min(run, 256 - c), body, edge);
+      for (int a = 1; a < 256; ++a) {
+        uint32_t& p = want[size_t(a)];
+        if (a == 255 || a0 == 0) {
+          p = (uint32_t(a) << 24) | body;
+        } else if (a0 == 255) {
+          p = 0xFF000000u | Model<uint32_t>::mix(edge, body, a);
+        } else {
+          const int A = CString::overTable[a0][a];
+          p = (uint32_t(A) << 24) | Model<uint32_t>::mix(edge, body, CString::divTable[a][A]);
+        }
+      }
+      for (int a = 0; a < 256; ++a)
+        if (got[size_t(a)] != want[size_t(a)] && mismatches++ < 3)
+          ADD_FAILURE() << "lanes " << width << " coverage " << a << " over alpha " << a0 << ": " << std::hex
+                        << got[size_t(a)] << " not " << want[size_t(a)];
+    }
+  }
 }
 
 TEST(GlyphEdgeOrder, IpaGothicGlyphsComposeAsTheSourceOrderModel) {
@@ -204,16 +262,11 @@ TEST(GlyphEdgeOrder, IpaGothicGlyphsComposeAsTheSourceOrderModel) {
           t.DrawGlyphAA32(reinterpret_cast<uint8_t*>(scratch.data()), side * 4, code, 0, 0);
           const FT_GlyphSlot slot = t.ftFace->glyph;
           const GlyphImage g{&slot->bitmap, slot->bitmap_left, slot->bitmap_top};
-          const bool same = sixteen ? [&] {
-            const auto [got, want] = composeBoth<uint16_t>(t, g, 0, 0, std::vector<uint16_t>(size_t(side * side)), side);
-            return got == want;
-          }()
-                                    : [&] {
-                                        const auto [got, want] =
-                                            composeBoth<uint32_t>(t, g, 0, 0, std::vector<uint32_t>(size_t(side * side)), side);
-                                        return got == want;
-                                      }();
-          ASSERT_TRUE(same) << "code " << std::hex << code;
+          for (const int width : laneWidths()) {
+            ASSERT_TRUE(useGlyphLanes(width));
+            ASSERT_TRUE(sixteen ? composesAlike<uint16_t>(t, g, side) : composesAlike<uint32_t>(t, g, side))
+                << "lanes " << width << " code " << std::hex << code;
+          }
         }
       }
 }
