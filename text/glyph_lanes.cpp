@@ -4,6 +4,7 @@
 #include "text/glyph_lanes.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -14,35 +15,74 @@ struct VecOf {
 template <typename T, int Bytes>
 using Vec = typename VecOf<T, Bytes>::type;
 
-// ---- The edge fold ----
+// ---- The edge pass ----
 // Accumulating coverage a over alpha old, max - (a + old * (max - a) / max) is
 // ceil((max - a) * (max - old) / max): one product of transparencies rounded up. The
 // rounded-up quotient of x <= max * max comes without dividing: ((x + 255) + ((x + 255) >> 8))
 // >> 8 for 255, (x * 17 + 255) >> 8 for 15, both exact for every such x in 16 bits. A source
 // of zero coverage (max) leaves a transparency as it is.
-template <int Max, int Bytes>
-[[gnu::always_inline]] inline void foldRow(uint16_t* clear, int first, int last, const EdgeSource* sources, int n) {
-  using V = Vec<uint16_t, Bytes>;
+//
+// One block of the row: box columns ub.. (p and clear point at the block's first pixel and
+// transparency). True when a pixel of the block held anything before.
+template <typename Pixel, int Bytes>
+[[gnu::always_inline]] inline bool edgeBlock(Pixel* p, uint16_t* clear, int ub, const EdgeSources& sources,
+                                             uint32_t edge) {
   constexpr int lanes = Bytes / 2;
-  constexpr uint16_t bias = 255, seventeen = 17;
-  for (int ub = first; ub <= last; ub += lanes) {
-    V t;
-    std::memcpy(&t, clear + ub, sizeof t);
-    for (int k = 0; k < n; ++k) {
-      const EdgeSource& s = sources[k];
-      if (ub > s.hi || ub + lanes <= s.lo) continue;
-      V c;
-      std::memcpy(&c, s.row + ub, sizeof c);
-      const V x = t * c;
-      if constexpr (Max == 15) {
-        t = (x * seventeen + bias) >> 8;
-      } else {
-        const V y = x + bias;
+  constexpr bool wide = sizeof(Pixel) == 4;
+  constexpr uint16_t max = wide ? 255 : 15, bias = 255, seventeen = 17;
+  constexpr int shift = wide ? 24 : 12;
+  using T = Vec<uint16_t, Bytes>;
+  using P = Vec<Pixel, lanes * static_cast<int>(sizeof(Pixel))>;
+  using SP = Vec<std::make_signed_t<Pixel>, lanes * static_cast<int>(sizeof(Pixel))>;
+  P pixels;
+  std::memcpy(&pixels, p, sizeof pixels);
+  uint64_t words[sizeof(P) / 8];
+  std::memcpy(words, &pixels, sizeof words);
+  uint64_t any = 0;
+  for (uint64_t word : words) any |= word;
+  T t = max - __builtin_convertvector(pixels >> shift, T);
+  for (int g = 0; g < sources.runs; ++g) {
+    // Lanes outside a run's columns read zero coverage, which changes nothing.
+    if (ub > sources.hi[g] || ub + lanes <= sources.lo[g]) continue;
+    const uint16_t* row = sources.row[g] + ub;
+    for (int k = sources.begin[g]; k < sources.end[g]; ++k) {
+      T c;
+      std::memcpy(&c, row - sources.shift[k], sizeof c);
+      const T x = t * c;
+      if constexpr (wide) {
+        const T y = x + bias;
         t = (y + (y >> 8)) >> 8;
+      } else {
+        t = (x * seventeen + bias) >> 8;
       }
     }
-    std::memcpy(clear + ub, &t, sizeof t);
   }
+  std::memcpy(clear, &t, sizeof t);
+  if (any) return true;
+  // All empty before: each pixel whose transparency dropped takes the edge.
+  const P alpha = __builtin_convertvector(max - t, P);
+  const P none = reinterpret_cast<P>((reinterpret_cast<SP>(alpha) - 1) >> (8 * sizeof(Pixel) - 1));
+  const P out = ((alpha << shift) | static_cast<Pixel>(edge)) & ~none;
+  std::memcpy(p, &out, sizeof out);
+  return false;
+}
+
+template <typename Pixel, int Bytes>
+[[gnu::always_inline]] inline void edgeRow(Pixel* p, uint16_t* clear, int first, int last, const EdgeSources& sources,
+                                           uint32_t edge, uint8_t* held) {
+  constexpr int lanes = Bytes / 2;
+  int ub = first, b = 0;
+  for (; ub + lanes <= last + 1; ub += lanes, ++b)
+    held[b] = edgeBlock<Pixel, Bytes>(p + ub, clear + ub, ub, sources, edge);
+  if (ub > last) return;
+  // The rest through a block padded with empty pixels.
+  const size_t rest = static_cast<size_t>(last - ub + 1);
+  Pixel pixels[lanes] = {};
+  uint16_t t[lanes];
+  std::memcpy(pixels, p + ub, rest * sizeof *p);
+  held[b] = edgeBlock<Pixel, Bytes>(pixels, t, ub, sources, edge);
+  std::memcpy(p + ub, pixels, rest * sizeof *p);
+  std::memcpy(clear + ub, t, rest * sizeof *t);
 }
 
 // ---- The body blend of 32-bit pixels ----
@@ -120,12 +160,14 @@ template <int Bytes>
 }
 
 // ---- The three widths ----
-#define GLYPH_KERNELS(Suffix, Bytes, Target)                                                                   \
-  Target void fold255##Suffix(uint16_t* clear, int first, int last, const EdgeSource* sources, int n) {       \
-    foldRow<255, Bytes>(clear, first, last, sources, n);                                                       \
+#define GLYPH_KERNELS(Suffix, Bytes, Target)                                                                 \
+  Target void edge32##Suffix(uint32_t* p, uint16_t* clear, int first, int last, const EdgeSources& sources,     \
+                             uint32_t edge, uint8_t* held) {                                                    \
+    edgeRow<uint32_t, Bytes>(p, clear, first, last, sources, edge, held);                                      \
   }                                                                                                            \
-  Target void fold15##Suffix(uint16_t* clear, int first, int last, const EdgeSource* sources, int n) {        \
-    foldRow<15, Bytes>(clear, first, last, sources, n);                                                        \
+  Target void edge16##Suffix(uint16_t* p, uint16_t* clear, int first, int last, const EdgeSources& sources,     \
+                             uint32_t edge, uint8_t* held) {                                                    \
+    edgeRow<uint16_t, Bytes>(p, clear, first, last, sources, edge, held);                                      \
   }                                                                                                            \
   Target void body32##Suffix(uint32_t* p, const uint8_t* cov, int n, uint32_t body, uint32_t edge) {          \
     blendRow<Bytes>(p, cov, n, body, edge);                                                                    \
@@ -138,10 +180,10 @@ GLYPH_KERNELS(Widest, 64, __attribute__((target("avx512f,avx512bw"))))
 #endif
 #undef GLYPH_KERNELS
 
-const GlyphLanes kNarrow = {8, fold255Narrow, fold15Narrow, body32Narrow};
+const GlyphLanes kNarrow = {8, edge32Narrow, edge16Narrow, body32Narrow};
 #if defined(__x86_64__) && defined(__GNUC__)
-const GlyphLanes kWide = {16, fold255Wide, fold15Wide, body32Wide};
-const GlyphLanes kWidest = {32, fold255Widest, fold15Widest, body32Widest};
+const GlyphLanes kWide = {16, edge32Wide, edge16Wide, body32Wide};
+const GlyphLanes kWidest = {32, edge32Widest, edge16Widest, body32Widest};
 #endif
 
 // The widest kernels the processor runs.

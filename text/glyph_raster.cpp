@@ -65,8 +65,6 @@ struct Format<uint32_t> {
   static constexpr int kMax = 255;
   static constexpr int kShift = 24;
   static constexpr int kBits = 8;
-  using Lanes = uint32_t __attribute__((vector_size(16)));       // four pixels
-  using ClearLanes = uint16_t __attribute__((vector_size(8)));   // their transparencies
   static uint32_t rgbMask() { return 0xFFFFFF; }
 };
 template <>
@@ -74,8 +72,6 @@ struct Format<uint16_t> {
   static constexpr int kMax = 15;
   static constexpr int kShift = 12;
   static constexpr int kBits = 4;
-  using Lanes = uint16_t __attribute__((vector_size(16)));       // eight pixels
-  using ClearLanes = uint16_t __attribute__((vector_size(16)));  // their transparencies
   static uint32_t rgbMask() { return 0xFFF; }
 };
 
@@ -165,7 +161,7 @@ int drawMono(CString& t, uint8_t* bits, int pitch, const GlyphImage& g, int x, i
 // kPad fully clear pixels on either side so the vector kernels read whole blocks around
 // any covered pixel, and each row's first and last covered column (first > last for an
 // empty row).
-constexpr int kPad = 32;
+constexpr int kPad = 48;
 struct Coverage {
   std::vector<uint16_t> clear;
   std::vector<int> first, last;
@@ -176,10 +172,12 @@ struct Coverage {
 };
 
 // Scratch of the anti-aliased rasterisers, kept between glyphs and grown when a glyph needs
-// more: mono bitmaps widened to bytes, the coverage, the transparencies of one box row.
+// more: mono bitmaps widened to bytes, the coverage, the transparencies of one box row and
+// the flags of its blocks that held pixels.
 std::vector<uint8_t> g_widened;
 Coverage g_coverage;
 std::vector<uint16_t> g_edgeRow;
+std::vector<uint8_t> g_edgeHeld;
 
 // Coverage (bytes 0..255, rows `pitch` apart) of an edge pass into the target's range.
 template <typename Pixel>
@@ -214,27 +212,6 @@ void loadCoverage(const uint8_t* src, int srcPitch, int w, int rows) {
   }
 }
 
-// Transparencies of n pixels.
-template <typename Pixel>
-void loadClear(uint16_t* clear, const Pixel* p, int n) {
-  using F = Format<Pixel>;
-  constexpr int lanes = sizeof(typename F::Lanes) / sizeof(Pixel);
-  constexpr uint16_t max = F::kMax;
-  int i = 0;
-  // Runs of empty pixels (most of them) are clear without converting anything.
-  constexpr typename F::ClearLanes empty = typename F::ClearLanes{} + max;
-  for (; i + lanes <= n; i += lanes) {
-    uint64_t words[2];
-    std::memcpy(words, p + i, sizeof words);
-    if (words[0] | words[1]) {
-      for (int k = i; k < i + lanes; ++k) clear[k] = static_cast<uint16_t>(F::kMax - (p[k] >> F::kShift));
-    } else {
-      std::memcpy(clear + i, &empty, sizeof empty);
-    }
-  }
-  for (; i < n; ++i) clear[i] = static_cast<uint16_t>(F::kMax - (p[i] >> F::kShift));
-}
-
 // The edge pass: every covered pixel p adds its coverage at p + offset for each offset of the
 // shape, in source order (rows, then columns). The pass runs a whole row of the glyph's box at
 // a time: its transparencies take the coverage of each source row and offset that reaches
@@ -249,7 +226,6 @@ template <typename Pixel>
 void edgePass(Pixel* origin, int stride, int tw, int th, int w, int rows, int left, int top, const EdgeShape& shape,
               uint32_t edge, bool fullRepaints) {
   using F = Format<Pixel>;
-  using Lanes = typename F::Lanes;
   Offset order[24] = {};
   std::copy(shape.at, shape.at + shape.count, order);
   std::sort(order, order + shape.count, [](Offset a, Offset b) { return a.dy != b.dy ? a.dy > b.dy : a.dx > b.dx; });
@@ -257,40 +233,60 @@ void edgePass(Pixel* origin, int stride, int tw, int th, int w, int rows, int le
   int minDx = 0, maxDx = 0;
   for (int k = 0; k < n; ++k) minDx = std::min(minDx, order[k].dx), maxDx = std::max(maxDx, order[k].dx);
   const int minDy = std::min(0, order[n - 1].dy), maxDy = std::max(0, order[0].dy);
+  // The offsets in runs of one dy (source rows in order), each run's dx descending.
+  struct Run {
+    int dy, begin, end;
+  };
+  Run runs[24];
+  int runCount = 0;
+  for (int k = 0; k < n; ++k) {
+    if (k == 0 || order[k].dy != order[k - 1].dy) runs[runCount++] = {order[k].dy, k, k};
+    runs[runCount - 1].end = k + 1;
+  }
+  EdgeSources sources;
+  for (int k = 0; k < n; ++k) sources.shift[k] = order[k].dx - minDx;
   // The box: glyph columns minDx..w - 1 + maxDx and rows minDy..rows - 1 + maxDy; box pixel
   // (ub, vb) lies at target (left + minDx + ub, top + minDy + vb).
   const int boxW = w + maxDx - minDx, boxH = rows + maxDy - minDy;
-  if (g_edgeRow.size() < static_cast<size_t>(boxW + kPad)) g_edgeRow.resize(static_cast<size_t>(boxW + kPad));
-  uint16_t* const clear = g_edgeRow.data();
   const GlyphLanes& kernels = glyphLanes();
-  const EdgeFold fold = F::kMax == 15 ? kernels.fold15 : kernels.fold255;
+  if (g_edgeRow.size() < static_cast<size_t>(boxW)) g_edgeRow.resize(static_cast<size_t>(boxW));
+  const size_t blocks = static_cast<size_t>(boxW / kernels.width + 1);
+  if (g_edgeHeld.size() < blocks) g_edgeHeld.resize(blocks);
+  uint16_t* const clear = g_edgeRow.data();
+  uint8_t* const held = g_edgeHeld.data();
   const Coverage& cv = g_coverage;
   const int ubLo = std::max(0, -(left + minDx)), ubHi = std::min(boxW - 1, tw - 1 - (left + minDx));
-  constexpr int lanes = sizeof(Lanes) / sizeof(Pixel);
   for (int vb = 0; vb < boxH; ++vb) {
     const int ty = top + minDy + vb;
     if (ty < 0 || ty >= th) continue;
     // The covered source rows reaching this row, in the order their contributions apply,
     // and the columns they reach.
-    EdgeSource sources[24];
-    int count = 0, first = INT32_MAX, last = INT32_MIN;
-    for (int k = 0; k < n; ++k) {
-      const int r = vb + minDy - order[k].dy;
+    sources.runs = 0;
+    int first = INT32_MAX, last = INT32_MIN;
+    for (int g = 0; g < runCount; ++g) {
+      const int r = vb + minDy - runs[g].dy;
       if (r < 0 || r >= rows) continue;
       const int f = cv.first[static_cast<size_t>(r)], l = cv.last[static_cast<size_t>(r)];
       if (f > l) continue;
-      const int shift = order[k].dx - minDx;
-      sources[count++] = {cv.row(r) - shift, f + shift, l + shift};
-      first = std::min(first, f + shift);
-      last = std::max(last, l + shift);
+      const int i = sources.runs++;
+      sources.row[i] = cv.row(r);
+      sources.lo[i] = f + sources.shift[runs[g].end - 1];
+      sources.hi[i] = l + sources.shift[runs[g].begin];
+      sources.begin[i] = runs[g].begin;
+      sources.end[i] = runs[g].end;
+      first = std::min(first, sources.lo[i]);
+      last = std::max(last, sources.hi[i]);
     }
     first = std::max(first, ubLo);
     last = std::min(last, ubHi);
     if (first > last) continue;
     Pixel* const p = origin + static_cast<long>(ty) * stride + left + minDx;
-    loadClear<Pixel>(clear + first, p + first, last - first + 1);
-    fold(clear, first, last, sources, count);
-    // The largest coverage reaching box pixel (ub, vb).
+    if constexpr (sizeof(Pixel) == 4) {
+      kernels.edge32(p, clear, first, last, sources, edge, held);
+    } else {
+      kernels.edge16(p, clear, first, last, sources, edge, held);
+    }
+    // Blocks that held pixels: pixel by pixel. The largest coverage reaching box pixel (ub, vb).
     auto most = [&](int ub) {
       int m = 0;
       for (int k = 0; k < n; ++k) {
@@ -299,34 +295,19 @@ void edgePass(Pixel* origin, int stride, int tw, int th, int w, int rows, int le
       }
       return m;
     };
-    auto store = [&](int ub) {
-      const int old = static_cast<int>(p[ub] >> F::kShift), alpha = F::kMax - clear[ub];
-      if (old == 0 ? alpha == 0 : [&] {
-            const int m = most(ub);
-            return m == 0 || (old == F::kMax && !(fullRepaints && m == F::kMax));
-          }())
-        return;
-      p[ub] = static_cast<Pixel>((static_cast<uint32_t>(alpha) << F::kShift) | edge);
-    };
-    int ub = first;
-    for (; ub + lanes <= last + 1; ub += lanes) {
-      Lanes pixels;
-      std::memcpy(&pixels, p + ub, sizeof pixels);
-      uint64_t words[2];
-      std::memcpy(words, &pixels, sizeof words);
-      if (words[0] | words[1]) {
-        for (int i = ub; i < ub + lanes; ++i) store(i);
-        continue;
+    for (int b = 0, ub = first; ub <= last; ++b, ub += kernels.width) {
+      if (!held[b]) continue;
+      for (int i = ub; i <= std::min(last, ub + kernels.width - 1); ++i) {
+        const int old = static_cast<int>(p[i] >> F::kShift), alpha = F::kMax - clear[i];
+        if (old == 0) {
+          if (alpha == 0) continue;
+        } else {
+          const int m = most(i);
+          if (m == 0 || (old == F::kMax && !(fullRepaints && m == F::kMax))) continue;
+        }
+        p[i] = static_cast<Pixel>((static_cast<uint32_t>(alpha) << F::kShift) | edge);
       }
-      // All empty before: each pixel whose transparency dropped takes the edge.
-      typename F::ClearLanes narrow;
-      std::memcpy(&narrow, clear + ub, sizeof narrow);
-      const Lanes t = __builtin_convertvector(narrow, Lanes);
-      constexpr Pixel max = F::kMax;
-      pixels = (((max - t) << F::kShift) | static_cast<Pixel>(edge)) & (t != max);
-      std::memcpy(p + ub, &pixels, sizeof pixels);
     }
-    for (; ub <= last; ++ub) store(ub);
   }
 }
 
