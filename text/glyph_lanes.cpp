@@ -22,11 +22,12 @@ using Vec = typename VecOf<T, Bytes>::type;
 // >> 8 for 255, (x * 17 + 255) >> 8 for 15, both exact for every such x in 16 bits. A source
 // of zero coverage (max) leaves a transparency as it is.
 //
-// One block of the row: box columns ub.. (p and clear point at the block's first pixel and
-// transparency). True when a pixel of the block held anything before.
-template <typename Pixel, int Bytes>
-[[gnu::always_inline]] inline bool edgeBlock(Pixel* p, uint16_t* clear, int ub, const EdgeSources& sources,
-                                             uint32_t edge) {
+// A group of Count blocks of the row, box columns ub.. (p and clear point at the group's first
+// pixel and transparency): Count chains of products in flight at once, since each product
+// waits for the one before. held[j]: whether a pixel of block j held anything before.
+template <typename Pixel, int Bytes, int Count>
+[[gnu::always_inline]] inline void edgeGroup(Pixel* p, uint16_t* clear, int ub, const EdgeSources& sources,
+                                             uint32_t edge, bool* held) {
   constexpr int lanes = Bytes / 2;
   constexpr bool wide = sizeof(Pixel) == 4;
   constexpr uint16_t max = wide ? 255 : 15, bias = 255, seventeen = 17;
@@ -34,55 +35,68 @@ template <typename Pixel, int Bytes>
   using T = Vec<uint16_t, Bytes>;
   using P = Vec<Pixel, lanes * static_cast<int>(sizeof(Pixel))>;
   using SP = Vec<std::make_signed_t<Pixel>, lanes * static_cast<int>(sizeof(Pixel))>;
-  P pixels;
-  std::memcpy(&pixels, p, sizeof pixels);
-  uint64_t words[sizeof(P) / 8];
-  std::memcpy(words, &pixels, sizeof words);
-  uint64_t any = 0;
-  for (uint64_t word : words) any |= word;
-  T t = max - __builtin_convertvector(pixels >> shift, T);
+  T t[Count];
+  for (int j = 0; j < Count; ++j) {
+    P pixels;
+    std::memcpy(&pixels, p + j * lanes, sizeof pixels);
+    uint64_t words[sizeof(P) / 8];
+    std::memcpy(words, &pixels, sizeof words);
+    uint64_t any = 0;
+    for (uint64_t word : words) any |= word;
+    held[j] = any != 0;
+    t[j] = max - __builtin_convertvector(pixels >> shift, T);
+  }
   for (int g = 0; g < sources.runs; ++g) {
     // Lanes outside a run's columns read zero coverage, which changes nothing.
-    if (ub > sources.hi[g] || ub + lanes <= sources.lo[g]) continue;
+    if (ub > sources.hi[g] || ub + Count * lanes <= sources.lo[g]) continue;
     const uint16_t* row = sources.row[g] + ub;
     for (int k = sources.begin[g]; k < sources.end[g]; ++k) {
-      T c;
-      std::memcpy(&c, row - sources.shift[k], sizeof c);
-      const T x = t * c;
-      if constexpr (wide) {
-        const T y = x + bias;
-        t = (y + (y >> 8)) >> 8;
-      } else {
-        t = (x * seventeen + bias) >> 8;
+      const uint16_t* from = row - sources.shift[k];
+      for (int j = 0; j < Count; ++j) {
+        T c;
+        std::memcpy(&c, from + j * lanes, sizeof c);
+        const T x = t[j] * c;
+        if constexpr (wide) {
+          const T y = x + bias;
+          t[j] = (y + (y >> 8)) >> 8;
+        } else {
+          t[j] = (x * seventeen + bias) >> 8;
+        }
       }
     }
   }
-  std::memcpy(clear, &t, sizeof t);
-  if (any) return true;
-  // All empty before: each pixel whose transparency dropped takes the edge.
-  const P alpha = __builtin_convertvector(max - t, P);
-  const P none = reinterpret_cast<P>((reinterpret_cast<SP>(alpha) - 1) >> (8 * sizeof(Pixel) - 1));
-  const P out = ((alpha << shift) | static_cast<Pixel>(edge)) & ~none;
-  std::memcpy(p, &out, sizeof out);
-  return false;
+  for (int j = 0; j < Count; ++j) {
+    std::memcpy(clear + j * lanes, &t[j], sizeof t[j]);
+    if (held[j]) continue;
+    // All empty before: each pixel whose transparency dropped takes the edge.
+    const P alpha = __builtin_convertvector(max - t[j], P);
+    const P none = reinterpret_cast<P>((reinterpret_cast<SP>(alpha) - 1) >> (8 * sizeof(Pixel) - 1));
+    const P out = ((alpha << shift) | static_cast<Pixel>(edge)) & ~none;
+    std::memcpy(p + j * lanes, &out, sizeof out);
+  }
 }
 
+// The row in groups of 64 pixels.
 template <typename Pixel, int Bytes>
 [[gnu::always_inline]] inline void edgeRow(Pixel* p, uint16_t* clear, int first, int last, const EdgeSources& sources,
                                            uint32_t edge, uint8_t* held) {
-  constexpr int lanes = Bytes / 2;
+  constexpr int lanes = Bytes / 2, count = 64 / lanes;
+  bool flags[count];
   int ub = first, b = 0;
-  for (; ub + lanes <= last + 1; ub += lanes, ++b)
-    held[b] = edgeBlock<Pixel, Bytes>(p + ub, clear + ub, ub, sources, edge);
+  for (; ub + 64 <= last + 1; ub += 64, b += count) {
+    edgeGroup<Pixel, Bytes, count>(p + ub, clear + ub, ub, sources, edge, flags);
+    for (int j = 0; j < count; ++j) held[b + j] = flags[j];
+  }
   if (ub > last) return;
-  // The rest through a block padded with empty pixels.
-  const size_t rest = static_cast<size_t>(last - ub + 1);
-  Pixel pixels[lanes] = {};
-  uint16_t t[lanes];
-  std::memcpy(pixels, p + ub, rest * sizeof *p);
-  held[b] = edgeBlock<Pixel, Bytes>(pixels, t, ub, sources, edge);
-  std::memcpy(p + ub, pixels, rest * sizeof *p);
-  std::memcpy(clear + ub, t, rest * sizeof *t);
+  // The rest through a group padded with empty pixels.
+  const int rest = last - ub + 1;
+  Pixel pixels[64] = {};
+  uint16_t t[64];
+  std::memcpy(pixels, p + ub, static_cast<size_t>(rest) * sizeof *p);
+  edgeGroup<Pixel, Bytes, count>(pixels, t, ub, sources, edge, flags);
+  std::memcpy(p + ub, pixels, static_cast<size_t>(rest) * sizeof *p);
+  std::memcpy(clear + ub, t, static_cast<size_t>(rest) * sizeof *t);
+  for (int j = 0; j * lanes < rest; ++j) held[b + j] = flags[j];
 }
 
 // ---- The body blend of 32-bit pixels ----

@@ -8,7 +8,7 @@
 // offsets land in it, in source order. Run g's offsets are shift[begin[g]..end[g]) (box
 // column - glyph column, dx - the shape's least dx, descending): row[g][ub - shift] is the
 // transparency (max - coverage) that reaches box column ub through that offset. A run reaches
-// box columns lo[g]..hi[g]; its row is readable 40 columns either side of them.
+// box columns lo[g]..hi[g]; its row is readable 72 columns either side of them.
 struct EdgeSources {
   int runs = 0;
   const uint16_t* row[8];

@@ -161,7 +161,7 @@ int drawMono(CString& t, uint8_t* bits, int pitch, const GlyphImage& g, int x, i
 // kPad fully clear pixels on either side so the vector kernels read whole blocks around
 // any covered pixel, and each row's first and last covered column (first > last for an
 // empty row).
-constexpr int kPad = 48;
+constexpr int kPad = 80;
 struct Coverage {
   std::vector<uint16_t> clear;
   std::vector<int> first, last;
