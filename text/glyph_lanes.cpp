@@ -92,10 +92,9 @@ template <typename Pixel, int Bytes>
   const int rest = last - ub + 1;
   Pixel pixels[64] = {};
   uint16_t t[64];
-  std::memcpy(pixels, p + ub, static_cast<size_t>(rest) * sizeof *p);
+  for (int i = 0; i < rest; ++i) pixels[i] = p[ub + i];
   edgeGroup<Pixel, Bytes, count>(pixels, t, ub, sources, edge, flags);
-  std::memcpy(p + ub, pixels, static_cast<size_t>(rest) * sizeof *p);
-  std::memcpy(clear + ub, t, static_cast<size_t>(rest) * sizeof *t);
+  for (int i = 0; i < rest; ++i) p[ub + i] = pixels[i], clear[ub + i] = t[i];
   for (int j = 0; j * lanes < rest; ++j) held[b + j] = flags[j];
 }
 
@@ -164,13 +163,12 @@ template <int Bytes>
   for (; c + lanes <= n; c += lanes) blendBlock<Bytes>(p + c, cov + c, body, edge);
   if (c == n) return;
   // The rest through a block padded with uncovered pixels.
-  const size_t rest = static_cast<size_t>(n - c);
+  const int rest = n - c;
   uint32_t pixels[lanes] = {};
   uint8_t bytes[lanes] = {};
-  std::memcpy(pixels, p + c, rest * sizeof *p);
-  std::memcpy(bytes, cov + c, rest);
+  for (int i = 0; i < rest; ++i) pixels[i] = p[c + i], bytes[i] = cov[c + i];
   blendBlock<Bytes>(pixels, bytes, body, edge);
-  std::memcpy(p + c, pixels, rest * sizeof *p);
+  for (int i = 0; i < rest; ++i) p[c + i] = pixels[i];
 }
 
 // ---- The three widths ----
