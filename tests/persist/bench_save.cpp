@@ -1,4 +1,5 @@
-// A full save state (100 sprites with 3 motions each, 200 backlog entries, 500 variables):
+// A full save state (100 sprites with 3 motions each, 200 backlog entries with 16 sprite
+// snapshots each, 500 variables):
 // building its text against zlib's compress2 at level 9 of the same text ("vs_compress":
 // compress time / build time; at least 2 is the target), and checking plus parsing a
 // stored container against uncompress of the stored file ("vs_uncompress": at least 0.25).
@@ -63,6 +64,23 @@ bool setUp() {
       std::strcat(g_logText[e], "The evening light fell across the harbour and the gulls. ");
     g_logScript[e] = 0x123456789ABCDEFull + e;
     g_logLine[e] = static_cast<uint16_t>(e * 3);
+    for (int r = 0; r < kLogImagesPerEntry; ++r) {
+      LogImage& image = g_logImages[e][r];
+      std::snprintf(image.imageName, sizeof image.imageName, "image/chara%02d_face%d.png", r, e % 5);
+      if (r % 4 == 0) std::snprintf(image.maskName, sizeof image.maskName, "image/mask%02d.png", r);
+      image.kindBlend = 0x11;
+      image.x = static_cast<int16_t>(r * 40 - 300);
+      image.y = static_cast<int16_t>(-e);
+      image.scaleX = image.scaleY = static_cast<int16_t>(100 + r);
+      image.rotZ = static_cast<int16_t>(r * 15);
+      image.clipW = 640, image.clipH = 360;
+      image.sizeAnchorX = 256 << 2 | 1, image.sizeAnchorY = 512 << 2 | 1;
+      image.cellInfo = 0x0101;
+      image.alpha = 255;
+      image.idPacked = static_cast<uint32_t>((r + 1) << 16);
+      image.colorPacked = 0xFFFFFF;
+      image.effects[0] = 0x80008000;
+    }
   }
   g_logIndex = 0;
   for (int i = 0; i < 500; ++i) {
@@ -98,6 +116,7 @@ BENCHMARK(BM_BuildStateText)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_CheckAndParse(benchmark::State& state) {
   if (!setUp()) return state.SkipWithError("no fake device");
   const std::string container = buildSaveStateText(100000) + "Comment=bench\n";
+  if (checkSaveContainer(container)) return state.SkipWithError("the state does not pass the check");
   std::string packed(compressBound(container.size()), '\0');
   uLongf packedLength = packed.size();
   compress2(reinterpret_cast<Bytef*>(packed.data()), &packedLength,
@@ -119,6 +138,7 @@ void BM_CheckAndParse(benchmark::State& state) {
         benchmark::DoNotOptimize(map.size());
       },
       threadCpuSeconds);
+  state.counters["bytes"] = static_cast<double>(container.size());
 }
 BENCHMARK(BM_CheckAndParse)->UseManualTime()->Unit(benchmark::kMillisecond);
 
