@@ -40,7 +40,7 @@ void cmd_saveSave(void* vm) {
 void cmd_loadSave(void* vm) {
   setCommandName("loadSave");
   std::string text;
-  KeyValueMap current;
+  KeyValueViews current;
   if (readCheckedSaveSlot(argInt(vm, 1), argInt(vm, 2), text, current))
     loadStateStack(text.data(), text.size(), 0, &current);
 }

@@ -1,8 +1,10 @@
 // Number forms, the container split and the check of a stored save.
 #include "persist/save_format.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "runtime/convert.h"
 #include "runtime/keyvalue.h"
@@ -12,7 +14,7 @@ namespace {
 // Forms of the fixed-length lines ('d' dec, 'u' udec, 'x' hex, 'f' float, 'b' b32,
 // 't' text), and how many values a reader needs.
 struct LineRule {
-  const char* forms;
+  std::string_view forms;
   size_t minimum;
 };
 constexpr LineRule kScQ = {"udddddduuuuffdd", 15};
@@ -31,7 +33,7 @@ constexpr LineRule kFile = {"bd", 2};
 constexpr LineRule kLogImage = {"ttxdd" "xxxxx" "xxxx" "d" "xx" "xxxx" "x" "xxxxx" "dddd", 27};
 
 struct ArrayRule {
-  const char* key;
+  std::string_view key;
   char form;
 };
 constexpr ArrayRule kArrays[] = {
@@ -40,96 +42,150 @@ constexpr ArrayRule kArrays[] = {
 };
 constexpr size_t kArrayLength = 200;
 
-bool allOf(const std::string& v, size_t from, bool (*accept)(char)) {
-  if (from >= v.size()) return false;
-  for (size_t i = from; i < v.size(); ++i)
-    if (!accept(v[i])) return false;
-  return true;
+// Which bytes each number form is made of.
+enum : uint8_t { kDigit = 1, kHexDigit = 2, kB32Digit = 4, kFloatChar = 8 };
+struct FormTable {
+  uint8_t bits[256] = {};
+};
+constexpr FormTable makeFormTable() {
+  FormTable t;
+  for (int c = '0'; c <= '9'; ++c) t.bits[c] = kDigit | kHexDigit | kB32Digit | kFloatChar;
+  for (int c = 'A'; c <= 'V'; ++c) t.bits[c] |= kB32Digit, t.bits[c + 32] |= kB32Digit;
+  for (int c = 'A'; c <= 'F'; ++c) t.bits[c] |= kHexDigit, t.bits[c + 32] |= kHexDigit;
+  for (char c : {'.', 'e', 'E', '+', '-'}) t.bits[static_cast<unsigned char>(c)] |= kFloatChar;
+  return t;
 }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-bool isB32Digit(char c) { return isDigit(c) || (c >= 'A' && c <= 'V') || (c >= 'a' && c <= 'v'); }
-bool isFloatChar(char c) { return isDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'; }
+constexpr FormTable kForms = makeFormTable();
 
-bool valueHasForm(const std::string& v, char form) {
+// Which of those kinds each form's bytes are; text (any other form) is not looked at.
+constexpr uint8_t formKind(char form) {
   switch (form) {
-    case 'd':
-      return allOf(v, !v.empty() && v[0] == '-' ? 1 : 0, isDigit);
-    case 'u':
-      return allOf(v, 0, isDigit);
-    case 'x':
-      return allOf(v, 0, isHexDigit);
-    case 'b':
-      return allOf(v, 0, isB32Digit);
-    case 'f':
-      return allOf(v, 0, isFloatChar) || v == "inf" || v == "-inf" || v == "nan" || v == "-nan";
-    default:
-      return true;
+    case 'd': case 'u': return kDigit;
+    case 'x': return kHexDigit;
+    case 'b': return kB32Digit;
+    case 'f': return kFloatChar;
+    default: return 0;
   }
 }
 
-bool valuesHaveForms(const std::vector<std::string>& values, const LineRule& rule) {
+// At least one byte from `from` on, each of them of the kind.
+inline bool allOf(std::string_view v, size_t from, uint8_t kind) {
+  if (from >= v.size()) return false;
+  for (size_t i = from; i < v.size(); ++i)
+    if (!(kForms.bits[static_cast<unsigned char>(v[i])] & kind)) return false;
+  return true;
+}
+
+inline bool valueHasForm(std::string_view v, char form) {
+  const uint8_t kind = formKind(form);
+  if (!kind) return true;
+  if (allOf(v, form == 'd' && !v.empty() && v[0] == '-' ? 1 : 0, kind)) return true;
+  return form == 'f' && (v == "inf" || v == "-inf" || v == "nan" || v == "-nan");
+}
+
+bool valuesHaveForms(std::span<const std::string_view> values, const LineRule& rule) {
   if (values.size() < rule.minimum) return false;
-  const size_t formCount = std::strlen(rule.forms);
-  for (size_t i = 0; i < values.size() && i < formCount; ++i)
+  const size_t n = std::min(values.size(), rule.forms.size());
+  for (size_t i = 0; i < n; ++i)
     if (!valueHasForm(values[i], rule.forms[i])) return false;
   return true;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
+bool allDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 // Digits, and for motion lines "_" and more digits.
 bool isNumberSuffix(std::string_view s, bool withChainIndex) {
-  const size_t cut = withChainIndex ? s.find('_') : std::string_view::npos;
-  if (withChainIndex && cut == std::string_view::npos) return false;
-  const std::string_view first = s.substr(0, cut);
-  if (first.empty()) return false;
-  for (char c : first)
-    if (!isDigit(c)) return false;
-  if (!withChainIndex) return true;
-  const std::string_view second = s.substr(cut + 1);
-  if (second.empty()) return false;
-  for (char c : second)
-    if (!isDigit(c)) return false;
-  return true;
+  if (!withChainIndex) return allDigits(s);
+  const size_t cut = s.find('_');
+  return cut != std::string_view::npos && allDigits(s.substr(0, cut)) && allDigits(s.substr(cut + 1));
 }
 
 // The rule of an "Image..." key, or null for one that is not a state key.
 const LineRule* imageRule(std::string_view rest) {
-  if (!rest.empty() && isDigit(rest[0])) return isNumberSuffix(rest, false) ? &kImage : nullptr;
-  if (startsWith(rest, "F") && isNumberSuffix(rest.substr(1), false)) return &kImageF;
-  static constexpr struct {
-    const char* letters;
-    const LineRule* rule;
-  } kMotionKeys[] = {{"RX", &kMotion}, {"RY", &kMotion}, {"RZ", &kMotion}, {"A", &kMotion},  {"L", &kMotion},
-                     {"C", &kMotion},  {"M", &kMotionM}, {"S", &kMotionS}, {"X", &kMotion},  {"Y", &kMotion},
-                     {"W", &kMotion},  {"H", &kMotion}};
-  for (const auto& k : kMotionKeys)
-    if (startsWith(rest, k.letters) && isNumberSuffix(rest.substr(std::strlen(k.letters)), true)) return k.rule;
-  return nullptr;
+  if (rest.empty()) return nullptr;
+  const LineRule* motion = &kMotion;
+  size_t letters = 1;
+  switch (rest[0]) {
+    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+      return isNumberSuffix(rest, false) ? &kImage : nullptr;
+    case 'F':
+      return isNumberSuffix(rest.substr(1), false) ? &kImageF : nullptr;
+    case 'R':
+      if (rest.size() < 2 || (rest[1] != 'X' && rest[1] != 'Y' && rest[1] != 'Z')) return nullptr;
+      letters = 2;
+      break;
+    case 'M':
+      motion = &kMotionM;
+      break;
+    case 'S':
+      motion = &kMotionS;
+      break;
+    case 'A': case 'L': case 'C': case 'X': case 'Y': case 'W': case 'H':
+      break;
+    default:
+      return nullptr;
+  }
+  return isNumberSuffix(rest.substr(letters), true) ? motion : nullptr;
 }
 
-const LineRule* lineRule(std::string_view key) {
-  if (key == "ScQ") return &kScQ;
-  if (key == "ScXYWH") return &kScXYWH;
-  if (key == "Massage") return &kMassage;
-  if (key == "Font") return &kFont;
-  if (key == "Window") return &kWindow;
-  if (key == "File" || key == "File2") return &kFile;
-  if (startsWith(key, "Sound") && isNumberSuffix(key.substr(5), false)) return &kSound;
-  if (startsWith(key, "Image")) return imageRule(key.substr(5));
-  return nullptr;
+// What a key of a state is checked as.
+enum class KeyKind { kOther, kLine, kArray, kIntegers, kStrings, kLogImages };
+struct KeyCheck {
+  KeyKind kind;
+  const LineRule* rule;
+  char form;
+};
+
+KeyCheck classifyKey(std::string_view key) {
+  if (key.empty()) return {KeyKind::kOther, nullptr, 0};
+  const LineRule* rule = nullptr;
+  switch (key[0]) {
+    case 'S':
+      if (key == "ScQ") rule = &kScQ;
+      else if (key == "ScXYWH") rule = &kScXYWH;
+      else if (startsWith(key, "Sound") && isNumberSuffix(key.substr(5), false)) rule = &kSound;
+      else if (key == "String") return {KeyKind::kStrings, nullptr, 0};
+      break;
+    case 'M':
+      if (key == "Massage") rule = &kMassage;
+      break;
+    case 'F':
+      if (key == "Font") rule = &kFont;
+      else if (key == "File" || key == "File2") rule = &kFile;
+      break;
+    case 'W':
+      if (key == "Window") rule = &kWindow;
+      break;
+    case 'I':
+      if (startsWith(key, "Image")) rule = imageRule(key.substr(5));
+      else if (key == "Integer") return {KeyKind::kIntegers, nullptr, 0};
+      break;
+    case 'm':
+    case 's':
+      if (startsWith(key, "msgImage")) return {KeyKind::kLogImages, nullptr, 0};
+      for (const ArrayRule& a : kArrays)
+        if (key == a.key) return {KeyKind::kArray, nullptr, a.form};
+      break;
+  }
+  return {rule ? KeyKind::kLine : KeyKind::kOther, rule, 0};
 }
 
 // Items of "Integer" and "String": a "g_" name, "=", and a number or a quoted text.
-bool variableItemsValid(const std::vector<std::string>& items, bool strings) {
+bool variableItemsValid(std::span<const std::string_view> items, bool strings) {
   for (size_t i = 0; i < items.size(); ++i) {
-    const std::string& item = items[i];
+    const std::string_view item = items[i];
     if (item.empty() && i + 1 == items.size()) continue;
     const size_t equals = item.find('=');
-    if (equals == std::string::npos || item.compare(0, 2, "g_") != 0) return false;
-    std::string value = item.substr(equals + 1);
-    while (!value.empty() && (value[0] == ' ' || value[0] == '\t')) value.erase(0, 1);
+    if (equals == std::string_view::npos || !startsWith(item, "g_")) return false;
+    std::string_view value = item.substr(equals + 1);
+    while (!value.empty() && (value[0] == ' ' || value[0] == '\t')) value.remove_prefix(1);
     if (strings) {
       if (value.size() < 2 || (value[0] != '\'' && value[0] != '"') || value.back() != value[0]) return false;
     } else if (!valueHasForm(value, 'd')) {
@@ -139,17 +195,36 @@ bool variableItemsValid(const std::vector<std::string>& items, bool strings) {
   return true;
 }
 
-bool logImagesValid(const std::vector<std::string>& records) {
-  for (const std::string& record : records) {
+// Each record's fields, cut at every "|", in their forms, at least the required count.
+bool logImagesValid(std::span<const std::string_view> records) {
+  for (const std::string_view record : records) {
     if (record.empty()) continue;
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t bar = record.find('|'); bar != std::string::npos; bar = record.find('|', start)) {
-      fields.push_back(record.substr(start, bar - start));
-      start = bar + 1;
+    const char* p = record.data();
+    const char* const end = p + record.size();
+    size_t fields = 0;
+    for (;; ++p) {
+      // One field, up to the next "|" (which is of no form).
+      const char form = fields < kLogImage.forms.size() ? kLogImage.forms[fields] : 't';
+      const uint8_t kind = formKind(form);
+      const char* const start = p;
+      if (kind) {
+        const char* const digits = form == 'd' && p < end && *p == '-' ? p + 1 : p;
+        p = digits;
+        while (p < end && (kForms.bits[static_cast<unsigned char>(*p)] & kind)) ++p;
+        const bool whole = p == end || *p == '|';
+        if (whole && p == digits) return false;
+        if (!whole) {
+          // Not all of the form's bytes: only a float's words may still pass.
+          while (p < end && *p != '|') ++p;
+          if (!valueHasForm(std::string_view(start, static_cast<size_t>(p - start)), form)) return false;
+        }
+      } else {
+        while (p < end && *p != '|') ++p;
+      }
+      ++fields;
+      if (p == end) break;
     }
-    fields.push_back(record.substr(start));
-    if (!valuesHaveForms(fields, kLogImage)) return false;
+    if (fields < kLogImage.minimum) return false;
   }
   return true;
 }
@@ -211,45 +286,56 @@ std::string joinSaveStack(const std::vector<std::string_view>& pieces, size_t co
 
 namespace {
 
-const char* checkStateLines(const KeyValueMap& map, bool current) {
-  for (const auto& [key, values] : map) {
-    if (const LineRule* rule = lineRule(key)) {
-      if (!valuesHaveForms(values, *rule)) return "a line without its values";
-      continue;
+const char* checkStateLines(const KeyValueViews& lines, bool current) {
+  for (const auto& [key, run] : lines.keys) {
+    const std::span<const std::string_view> values = valuesOf(lines, run);
+    const KeyCheck check = classifyKey(key);
+    switch (check.kind) {
+      case KeyKind::kLine:
+        if (!valuesHaveForms(values, *check.rule)) return "a line without its values";
+        break;
+      case KeyKind::kArray:
+        if (values.size() < kArrayLength) return "a short backlog array";
+        for (size_t i = 0; i < kArrayLength; ++i)
+          if (!valueHasForm(values[i], check.form)) return "a backlog array value";
+        break;
+      case KeyKind::kIntegers:
+        if (!variableItemsValid(values, false)) return "an integer variable";
+        break;
+      case KeyKind::kStrings:
+        if (!variableItemsValid(values, true)) return "a string variable";
+        break;
+      case KeyKind::kLogImages:
+        if (!logImagesValid(values)) return "a backlog image record";
+        break;
+      case KeyKind::kOther:
+        break;
     }
-    for (const ArrayRule& a : kArrays) {
-      if (key != a.key) continue;
-      if (values.size() < kArrayLength) return "a short backlog array";
-      for (size_t i = 0; i < kArrayLength; ++i)
-        if (!valueHasForm(values[i], a.form)) return "a backlog array value";
-    }
-    if (key == "Integer" && !variableItemsValid(values, false)) return "an integer variable";
-    if (key == "String" && !variableItemsValid(values, true)) return "a string variable";
-    if (startsWith(key, "msgImage") && !logImagesValid(values)) return "a backlog image record";
   }
   // A state saved without makeSave holds nothing but its comment; any other lacks nothing.
-  const bool commentOnly = map.size() == 1 && map.contains("Comment");
-  if (current && !commentOnly && !map.contains("File")) return "no script position";
-  if (current && !map.contains("Comment")) return "no comment line";
+  const bool hasComment = lines.keys.contains("Comment");
+  const bool commentOnly = lines.keys.size() == 1 && hasComment;
+  if (current && !commentOnly && !lines.keys.contains("File")) return "no script position";
+  if (current && !hasComment) return "no comment line";
   return nullptr;
 }
 
 }  // namespace
 
 const char* checkSaveState(std::string_view text, bool current) {
-  KeyValueMap map;
-  parseKeyValues(map, text.data(), text.size());
-  return checkStateLines(map, current);
+  KeyValueViews lines;
+  parseKeyValueViews(lines, text.data(), text.size());
+  return checkStateLines(lines, current);
 }
 
-const char* checkSaveContainer(std::string_view text, KeyValueMap* currentState) {
+const char* checkSaveContainer(std::string_view text, KeyValueViews* currentState) {
   if (text.empty() || text.back() != '\n') return "no final line feed";
   const std::vector<std::string_view> pieces = splitSaveContainer(text);
-  KeyValueMap map;
+  KeyValueViews stacked;
   for (size_t i = 0; i < pieces.size(); ++i) {
     const bool current = i + 1 == pieces.size();
-    KeyValueMap& lines = current && currentState ? *currentState : map;
-    parseKeyValues(lines, pieces[i].data(), pieces[i].size());
+    KeyValueViews& lines = current && currentState ? *currentState : stacked;
+    parseKeyValueViews(lines, pieces[i].data(), pieces[i].size());
     if (const char* problem = checkStateLines(lines, current)) return problem;
   }
   return nullptr;

@@ -36,8 +36,8 @@ std::string joinSaveStack(const std::vector<std::string_view>& pieces, size_t co
 // of every state holds its key's count of values in their forms, and the current state
 // has "File" and "Comment". Null when it may be restored, else what is wrong (English,
 // for the console). When currentState is not null and the container passes, it receives
-// the current state's lines as parseKeyValues reads them, so a load reads them only once.
-const char* checkSaveContainer(std::string_view text, KeyValueMap* currentState = nullptr);
+// the current state's lines as views into `text`, so a load reads them only once.
+const char* checkSaveContainer(std::string_view text, KeyValueViews* currentState = nullptr);
 // The same check for one state text (current: "File" and "Comment" are required).
 const char* checkSaveState(std::string_view text, bool current);
 

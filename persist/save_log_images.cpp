@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "persist/save_format.h"
-#include "runtime/convert.h"
+#include "persist/save_values.h"
 #include "text/backlog.h"
 
 namespace {
@@ -41,27 +41,23 @@ void appendRecord(std::string& out, const LogImage& r) {
   appendDec(out, r.rotX), bar(out), appendDec(out, r.rotY);
 }
 
-void copyText(char* target, size_t capacity, const std::string& text) {
-  const size_t n = std::min(text.size(), capacity - 1);
-  std::memcpy(target, text.data(), n);
-  std::memset(target + n, 0, capacity - n);
-}
-
-std::vector<std::string> fieldsOf(const std::string& record) {
-  std::vector<std::string> fields;
+// Cuts a record at "|" into at most 31 fields (the last one keeps any further bars);
+// gives the count.
+size_t fieldsOf(std::string_view record, std::string_view (&fields)[kRecordFields]) {
+  size_t count = 0;
   size_t start = 0;
-  for (size_t bar; (bar = record.find('|', start)) != std::string::npos && fields.size() < kRecordFields - 1;
+  for (size_t bar; count < kRecordFields - 1 && (bar = record.find('|', start)) != std::string_view::npos;
        start = bar + 1)
-    fields.push_back(record.substr(start, bar - start));
-  fields.push_back(record.substr(start));
-  return fields;
+    fields[count++] = record.substr(start, bar - start);
+  fields[count++] = record.substr(start);
+  return count;
 }
 
-void readRecord(LogImage& r, const std::vector<std::string>& f) {
-  auto hex = [&](size_t i) { return stoi16(f[i]); };
-  auto dec = [&](size_t i) { return stoi10(f[i]); };
-  copyText(r.imageName, sizeof r.imageName, f[0]);
-  copyText(r.maskName, sizeof r.maskName, f[1]);
+void readRecord(LogImage& r, const std::string_view (&f)[kRecordFields], size_t count) {
+  auto hex = [&](size_t i) { return valueHex(f[i]); };
+  auto dec = [&](size_t i) { return valueDec(f[i]); };
+  copyValue(r.imageName, sizeof r.imageName, f[0]);
+  copyValue(r.maskName, sizeof r.maskName, f[1]);
   r.kindBlend = static_cast<uint8_t>(hex(2));
   r.x = static_cast<int16_t>(dec(3));
   r.y = static_cast<int16_t>(dec(4));
@@ -83,8 +79,8 @@ void readRecord(LogImage& r, const std::vector<std::string>& f) {
   r.clipH = static_cast<int16_t>(hex(20));
   r.effectFlags = static_cast<uint8_t>(hex(21));
   for (int i = 0; i < 5; ++i) r.effects[i] = static_cast<int32_t>(hex(22 + i));
-  if (f.size() > 28) r.maskX = static_cast<int16_t>(dec(27)), r.maskY = static_cast<int16_t>(dec(28));
-  if (f.size() > 30) r.rotX = static_cast<int16_t>(dec(29)), r.rotY = static_cast<int16_t>(dec(30));
+  if (count > 28) r.maskX = static_cast<int16_t>(dec(27)), r.maskY = static_cast<int16_t>(dec(28));
+  if (count > 30) r.rotX = static_cast<int16_t>(dec(29)), r.rotY = static_cast<int16_t>(dec(30));
 }
 
 }  // namespace
@@ -97,11 +93,12 @@ void appendLogImages(std::string& out, int entry) {
   }
 }
 
-void restoreLogImages(const std::vector<std::string>& values, int entry) {
+void restoreLogImages(std::span<const std::string_view> values, int entry) {
+  std::string_view fields[kRecordFields];
   for (size_t i = 0; i < values.size() && i < static_cast<size_t>(kLogImagesPerEntry); ++i) {
     if (values[i].empty()) break;
-    const std::vector<std::string> fields = fieldsOf(values[i]);
-    if (fields.size() < kRequiredFields) break;
-    readRecord(g_logImages[entry][i], fields);
+    const size_t count = fieldsOf(values[i], fields);
+    if (count < kRequiredFields) break;
+    readRecord(g_logImages[entry][i], fields, count);
   }
 }

@@ -1,15 +1,15 @@
 // The parts of the save-state reader that restore sprites and their motions.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <span>
+#include <string_view>
 
 #include "graphics/sprites/sprites.h"
 #include "runtime/keyvalue.h"
 
 // Sprite n from its "Image" line (at least 53 values) and its motion lines in map. A
 // source that cannot be loaded leaves the slot's copied values and no object or motion.
-void restoreSavedSprite(int n, const std::vector<std::string>& values, const KeyValueMap& map);
+void restoreSavedSprite(int n, std::span<const std::string_view> values, const KeyValueViews& map);
 // Makes each chain's first motion the current one of its sprite, its start time now less
 // the recorded elapsed time, and sets the property's running bit.
 void resumeMotionChains(MotionChain& map, int bit, uint32_t now);

@@ -55,7 +55,7 @@ int readSaveSlot(int slot, int kind, std::string& text) {
   return 1;
 }
 
-int readCheckedSaveSlot(int slot, int kind, std::string& text, KeyValueMap& currentState) {
+int readCheckedSaveSlot(int slot, int kind, std::string& text, KeyValueViews& currentState) {
   if (!readSaveSlot(slot, kind, text)) return 0;
   if (const char* problem = checkSaveContainer(text, &currentState)) {
     errorc(std::string("loadSave: ") + problem, 0);

@@ -18,7 +18,7 @@ int writeSaveSlot(int slot, int kind);
 int readSaveSlot(int slot, int kind, std::string& text);
 // Reads and checks the slot; a container that fails the check is reported as broken.
 // currentState receives the checked lines of the container's current state.
-int readCheckedSaveSlot(int slot, int kind, std::string& text, KeyValueMap& currentState);
+int readCheckedSaveSlot(int slot, int kind, std::string& text, KeyValueViews& currentState);
 // Last-write time of the slot's file in ms since 1970 (0: no file).
 uint64_t saveSlotTime(int slot, int kind);
 // The slot among first..last whose file was written last (ties: the lowest), or -1.

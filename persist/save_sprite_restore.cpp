@@ -9,8 +9,8 @@
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprite_images.h"
 #include "graphics/sprites/sprites.h"
+#include "persist/save_values.h"
 #include "persist/saved_motions.h"
-#include "runtime/convert.h"
 #include "sound/sound.h"
 #include "text/string_sprites.h"
 
@@ -21,33 +21,26 @@ constexpr int kMaxRestoredMotions = 99;
 // An image switch resumes at least this far in, so that its cross-fade starts anew.
 constexpr uint32_t kMinSwitchElapsed = 250;
 
-void copyText(char* target, size_t capacity, const std::string& text) {
-  const size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
-  std::memcpy(target, text.data(), n);
-  std::memset(target + n, 0, capacity - n);
-}
-
-void restoreMotionChains(int n, const KeyValueMap& map) {
+void restoreMotionChains(int n, const KeyValueViews& map) {
   char key[32];
   for (const SavedMotionProperty& p : kSavedMotionProperties) {
     for (int j = 0; j < kMaxRestoredMotions; ++j) {
       std::snprintf(key, sizeof key, "Image%s%d_%d", p.letters, n, j);
-      auto line = map.find(key);
-      if (line == map.end() || line->second.size() < 8) break;
-      const std::vector<std::string>& v = line->second;
+      const std::span<const std::string_view> v = valuesOf(map, key);
+      if (v.size() < 8) break;
       Motion m;
       std::memset(&m, 0, sizeof m);
-      m.startTime = static_cast<uint32_t>(stoi10(v[0]));
-      m.timeOffset = stoi10(v[1]);
-      m.motionBits = static_cast<uint32_t>(stoi10(v[2]));
-      m.repeatCount = static_cast<uint32_t>(stoi10(v[3]));
-      m.startValue = stoi10(v[4]);
-      m.endValue = stoi10(v[5]);
-      m.duration = stoi10(v[6]);
-      m.easing = stoi10(v[7]);
-      if (p.bit == kMotionM && v.size() > 8) setMotionSecondValue(m, stoi10(v[8]));
+      m.startTime = static_cast<uint32_t>(valueDec(v[0]));
+      m.timeOffset = valueDec(v[1]);
+      m.motionBits = static_cast<uint32_t>(valueDec(v[2]));
+      m.repeatCount = static_cast<uint32_t>(valueDec(v[3]));
+      m.startValue = valueDec(v[4]);
+      m.endValue = valueDec(v[5]);
+      m.duration = valueDec(v[6]);
+      m.easing = valueDec(v[7]);
+      if (p.bit == kMotionM && v.size() > 8) setMotionSecondValue(m, valueDec(v[8]));
       if (p.bit == kMotionS) {
-        if (v.size() > 8) copyText(switchMotionName(m), kSwitchNameSize, v[8]);
+        if (v.size() > 8) copyValue(switchMotionName(m), kSwitchNameSize, v[8]);
         if (m.startTime < kMinSwitchElapsed) m.startTime = kMinSwitchElapsed;
       }
       (*p.map)[n].push_back(m);
@@ -57,20 +50,20 @@ void restoreMotionChains(int n, const KeyValueMap& map) {
 
 // A movie sprite restarts its movie from its "ImageF" line. Without the line it keeps its
 // place as a blank of the saved size.
-bool restoreMovieObject(int n, SpriteSlot& slot, Sprite** front, int width, int height, const KeyValueMap& map) {
+bool restoreMovieObject(int n, SpriteSlot& slot, Sprite** front, int width, int height, const KeyValueViews& map) {
   char key[24];
   std::snprintf(key, sizeof key, "ImageF%d", n);
-  auto line = map.find(key);
-  if (line == map.end() || line->second.size() < 5) return createSpriteTexture(front, width, height, 2);
+  const std::span<const std::string_view> line = valuesOf(map, key);
+  if (line.size() < 5) return createSpriteTexture(front, width, height, 2);
   int32_t values[6] = {};
-  const int count = line->second.size() < 6 ? static_cast<int>(line->second.size()) : 6;
-  for (int i = 0; i < count; ++i) values[i] = stoi10(line->second[i]);
+  const int count = line.size() < 6 ? static_cast<int>(line.size()) : 6;
+  for (int i = 0; i < count; ++i) values[i] = valueDec(line[i]);
   return restoreMovieSprite(n, front, slot, values, count);
 }
 
 // The front object from the slot's source; false when it could not be made.
 bool createFrontObject(int n, SpriteSlot& slot, int width, int height, uint32_t flags, int cellWord,
-                       const KeyValueMap& map) {
+                       const KeyValueViews& map) {
   Sprite** front = &g_sprites[n][slot.frontIndex];
   const uint8_t kind = spriteSourceKind(slot);
   if (slot.fontSize != 0) return rebuildStringSprite(front, slot);
@@ -90,63 +83,63 @@ bool createFrontObject(int n, SpriteSlot& slot, int width, int height, uint32_t 
 
 }  // namespace
 
-void restoreSavedSprite(int n, const std::vector<std::string>& v, const KeyValueMap& map) {
+void restoreSavedSprite(int n, std::span<const std::string_view> v, const KeyValueViews& map) {
   SpriteSlot& slot = g_spriteSlots[n];
-  copyText(slot.sourceName, sizeof slot.sourceName, v[0]);
-  if (v.size() > 55) copyText(slot.secondName, sizeof slot.secondName, v[55]);
-  copyText(slot.maskName, sizeof slot.maskName, v[1]);
-  copyText(slot.faceOrKind, sizeof slot.faceOrKind, v[2]);
+  copyValue(slot.sourceName, sizeof slot.sourceName, v[0]);
+  if (v.size() > 55) copyValue(slot.secondName, sizeof slot.secondName, v[55]);
+  copyValue(slot.maskName, sizeof slot.maskName, v[1]);
+  copyValue(slot.faceOrKind, sizeof slot.faceOrKind, v[2]);
   if (v[2].size() >= 2) {
-    slot.fontSize = stoi10(v[3]);
-    slot.fontStyle = stoi10(v[4]);
-    slot.fontColor1 = static_cast<int32_t>(stoi16(v[5]));
-    slot.fontColor2 = static_cast<int32_t>(stoi16(v[6]));
-    slot.fontColor3 = static_cast<int32_t>(stoi16(v[7]));
+    slot.fontSize = valueDec(v[3]);
+    slot.fontStyle = valueDec(v[4]);
+    slot.fontColor1 = static_cast<int32_t>(valueHex(v[5]));
+    slot.fontColor2 = static_cast<int32_t>(valueHex(v[6]));
+    slot.fontColor3 = static_cast<int32_t>(valueHex(v[7]));
   }
-  slot.order = stoi10(v[8]);
-  slot.quakeAmplitudeX = stoi10(v[9]);
-  slot.quakeRepeatX = stoi10(v[10]);
-  slot.quakeEasingX = stoi10(v[11]);
-  slot.quakeWaveX = stoi10(v[12]);
-  slot.quakeStartX = static_cast<uint32_t>(stoi10(v[13]));
-  slot.quakePeriodX = stoi10(v[14]);
-  slot.quakeOffsetX = stof10(v[15]);
-  slot.quakeAmplitudeY = stoi10(v[16]);
-  slot.quakeRepeatY = stoi10(v[17]);
-  slot.quakeEasingY = stoi10(v[18]);
-  slot.quakeWaveY = stoi10(v[19]);
-  slot.quakeStartY = static_cast<uint32_t>(stoi10(v[20]));
-  slot.quakePeriodY = stoi10(v[21]);
-  slot.quakeOffsetY = stof10(v[22]);
+  slot.order = valueDec(v[8]);
+  slot.quakeAmplitudeX = valueDec(v[9]);
+  slot.quakeRepeatX = valueDec(v[10]);
+  slot.quakeEasingX = valueDec(v[11]);
+  slot.quakeWaveX = valueDec(v[12]);
+  slot.quakeStartX = static_cast<uint32_t>(valueDec(v[13]));
+  slot.quakePeriodX = valueDec(v[14]);
+  slot.quakeOffsetX = valueFloat(v[15]);
+  slot.quakeAmplitudeY = valueDec(v[16]);
+  slot.quakeRepeatY = valueDec(v[17]);
+  slot.quakeEasingY = valueDec(v[18]);
+  slot.quakeWaveY = valueDec(v[19]);
+  slot.quakeStartY = static_cast<uint32_t>(valueDec(v[20]));
+  slot.quakePeriodY = valueDec(v[21]);
+  slot.quakeOffsetY = valueFloat(v[22]);
   int32_t* effects[8] = {&slot.effectNegative, &slot.effectGray,  &slot.effectRotation, &slot.effectBrightContrast,
                          &slot.effectColor,    &slot.effectHsl,   &slot.effectBlur,     &slot.effectMosaic};
-  for (int i = 0; i < 8; ++i) *effects[i] = stoi10(v[23 + i]);
-  const uint32_t flags = static_cast<uint32_t>(stoi10(v[31]));
-  const int width = stoi10(v[36]), height = stoi10(v[37]);
-  const int cellWord = stoi10(v[47]);
+  for (int i = 0; i < 8; ++i) *effects[i] = valueDec(v[23 + i]);
+  const uint32_t flags = static_cast<uint32_t>(valueDec(v[31]));
+  const int width = valueDec(v[36]), height = valueDec(v[37]);
+  const int cellWord = valueDec(v[47]);
   if (slot.quakeAmplitudeX != 0 || slot.quakeAmplitudeY != 0) g_spriteQuakes[n] = n;
 
   if (!createFrontObject(n, slot, width, height, flags, cellWord, map)) return;
   Sprite** front = &g_sprites[n][slot.frontIndex];
   Sprite* s = *front;
   s->flags = flags;
-  s->alpha = stoi10(v[32]);
-  s->blendMode = stoi10(v[33]);
-  s->shaderIndex = stoi10(v[34]);
-  s->color = static_cast<int32_t>(stoi16(v[35]));
+  s->alpha = valueDec(v[32]);
+  s->blendMode = valueDec(v[33]);
+  s->shaderIndex = valueDec(v[34]);
+  s->color = static_cast<int32_t>(valueHex(v[35]));
   float* floats[7] = {&s->x, &s->y, &s->scaleX, &s->scaleY, &s->rotX, &s->rotY, &s->rotZ};
-  for (int i = 0; i < 7; ++i) *floats[i] = stof10(v[38 + i]);
-  s->anchorX = stoi10(v[45]);
-  s->anchorY = stoi10(v[46]);
-  s->parent = stoi10(v[48]);
-  s->maskValue2 = stoi10(v[49]);
-  s->maskValue1 = stoi10(v[50]);
-  s->maskMode = stoi10(v[51]);
+  for (int i = 0; i < 7; ++i) *floats[i] = valueFloat(v[38 + i]);
+  s->anchorX = valueDec(v[45]);
+  s->anchorY = valueDec(v[46]);
+  s->parent = valueDec(v[48]);
+  s->maskValue2 = valueDec(v[49]);
+  s->maskValue1 = valueDec(v[50]);
+  s->maskMode = valueDec(v[51]);
   s->transformDirty = 1;
-  slot.deleteAfterMotion = stoi10(v[52]);
+  slot.deleteAfterMotion = valueDec(v[52]);
   if (v.size() > 54) {
-    slot.maskX = stoi10(v[53]);
-    slot.maskY = stoi10(v[54]);
+    slot.maskX = valueDec(v[53]);
+    slot.maskY = valueDec(v[54]);
   }
   if (slot.maskName[0]) loadTexture2(front, slot, slot.maskX, slot.maskY);
   Sprite** twin = &g_sprites[n][slot.frontIndex ^ 1];

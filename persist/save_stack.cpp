@@ -13,7 +13,7 @@
 #include "script/script.h"
 #include "text/backlog.h"
 
-void loadStateStack(const char* text, size_t length, int flag, const KeyValueMap* currentState) {
+void loadStateStack(const char* text, size_t length, int flag, const KeyValueViews* currentState) {
   // The restore leaves g_pushedState alone; the pieces are copied before it is replaced.
   const std::string container(text, length);
   const std::vector<std::string_view> pieces = splitSaveContainer(container);

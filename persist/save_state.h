@@ -29,8 +29,9 @@ std::string buildSaveStateText(uint32_t now);
 // the saved position (and at "load_lb" when the script has it). preferFile2: the stacked
 // label position "File2" decides before "File".
 void restoreSaveState(const char* text, size_t length, int preferFile2);
-// The same from a state's lines already read with parseKeyValues.
-void restoreSaveStateLines(const KeyValueMap& map, int preferFile2);
+// The same from a state's lines already read with parseKeyValueViews; the text they view
+// must live until the restore returns.
+void restoreSaveStateLines(const KeyValueViews& map, int preferFile2);
 // Restores the last state of a container and makes the others the save stack. When
 // currentState is not null it holds that last state's lines, read from the same text.
-void loadStateStack(const char* text, size_t length, int flag, const KeyValueMap* currentState = nullptr);
+void loadStateStack(const char* text, size_t length, int flag, const KeyValueViews* currentState = nullptr);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "graphics/motion/motion.h"
 #include "graphics/motion/screen_motion.h"
@@ -12,10 +14,10 @@
 #include "persist/save_log_images.h"
 #include "persist/save_restore.h"
 #include "persist/save_state.h"
+#include "persist/save_values.h"
 #include "persist/saved_motions.h"
 #include "persist/settings_defaults.h"
 #include "platform/clock.h"
-#include "runtime/convert.h"
 #include "runtime/crc.h"
 #include "runtime/keyvalue.h"
 #include "script/script.h"
@@ -35,13 +37,15 @@ constexpr int32_t kKeepSpeed = 65536;
 // The mode-change notice of a restore: id 257 with code 0, phase 0.
 constexpr int kRestoredModeChange = 1;
 
-const std::vector<std::string>* findValues(const KeyValueMap& map, const char* key, size_t minimum) {
-  auto it = map.find(key);
-  if (it == map.end() || it->second.size() < minimum) return nullptr;
-  return &it->second;
+using Values = std::span<const std::string_view>;
+
+// The values of `key` when there are at least `minimum`, else none.
+Values findValues(const KeyValueViews& map, std::string_view key, size_t minimum) {
+  const Values v = valuesOf(map, key);
+  return v.size() < minimum ? Values() : v;
 }
 
-void copyText(char* target, size_t capacity, const std::string& text) {
+void copyText(char* target, size_t capacity, std::string_view text) {
   const size_t n = std::min(text.size(), capacity - 1);
   std::memcpy(target, text.data(), n);
   target[n] = 0;
@@ -134,54 +138,52 @@ void tearDown() {
   resetScreen();
 }
 
-void restoreScreen(const KeyValueMap& map) {
-  if (const auto* v = findValues(map, "ScQ", 15)) {
-    const auto& q = *v;
-    g_quakeTargets = stoi10(q[0]);
-    g_quakeAmpX = stoi10(q[1]), g_quakeAmpY = stoi10(q[2]);
-    g_quakeCountX = stoi10(q[3]), g_quakeCountY = stoi10(q[4]);
-    g_quakeEaseX = stoi10(q[5]), g_quakeEaseY = stoi10(q[6]);
-    g_quakeStartX = static_cast<uint32_t>(stoi10(q[7])), g_quakeStartY = static_cast<uint32_t>(stoi10(q[8]));
-    g_quakePeriodX = static_cast<uint32_t>(stoi10(q[9])), g_quakePeriodY = static_cast<uint32_t>(stoi10(q[10]));
-    g_quakeOffsetX = stof10(q[11]), g_quakeOffsetY = stof10(q[12]);
-    const int kindX = stoi10(q[13]), kindY = stoi10(q[14]);
+void restoreScreen(const KeyValueViews& map) {
+  if (const Values q = findValues(map, "ScQ", 15); !q.empty()) {
+    g_quakeTargets = valueDec(q[0]);
+    g_quakeAmpX = valueDec(q[1]), g_quakeAmpY = valueDec(q[2]);
+    g_quakeCountX = valueDec(q[3]), g_quakeCountY = valueDec(q[4]);
+    g_quakeEaseX = valueDec(q[5]), g_quakeEaseY = valueDec(q[6]);
+    g_quakeStartX = static_cast<uint32_t>(valueDec(q[7])), g_quakeStartY = static_cast<uint32_t>(valueDec(q[8]));
+    g_quakePeriodX = static_cast<uint32_t>(valueDec(q[9])), g_quakePeriodY = static_cast<uint32_t>(valueDec(q[10]));
+    g_quakeOffsetX = valueFloat(q[11]), g_quakeOffsetY = valueFloat(q[12]);
+    const int kindX = valueDec(q[13]), kindY = valueDec(q[14]);
     g_quakeFuncX = kindX == 1 ? stepQuakeXBump : kindX == 2 ? stepQuakeXSwing : nullptr;
     g_quakeFuncY = kindY == 1 ? stepQuakeYBump : kindY == 2 ? stepQuakeYSwing : nullptr;
   }
-  if (const auto* v = findValues(map, "ScXYWH", 24)) {
-    const auto& t = *v;
-    g_screenTweenEaseXY[0] = stoi10(t[0]), g_screenTweenEaseXY[1] = stoi10(t[1]);
-    g_screenTweenEaseWH[0] = stoi10(t[2]), g_screenTweenEaseWH[1] = stoi10(t[3]);
-    g_screenTweenTimeXY[0] = static_cast<uint32_t>(stoi10(t[4])), g_screenTweenTimeXY[1] = static_cast<uint32_t>(stoi10(t[5]));
-    g_screenTweenTimeWH[0] = static_cast<uint32_t>(stoi10(t[6])), g_screenTweenTimeWH[1] = static_cast<uint32_t>(stoi10(t[7]));
-    g_screenTweenDurXY[0] = stoi10(t[8]), g_screenTweenDurXY[1] = stoi10(t[9]);
-    g_screenTweenDurWH[0] = stoi10(t[10]), g_screenTweenDurWH[1] = stoi10(t[11]);
-    g_screenTweenStartX = stoi10(t[12]), g_screenTweenStartY = stoi10(t[13]);
-    g_screenTweenStartW = stoi10(t[14]), g_screenTweenStartH = stoi10(t[15]);
-    g_screenTweenDeltaX = stoi10(t[16]), g_screenTweenDeltaY = stoi10(t[17]);
-    g_screenTweenDeltaW = stoi10(t[18]), g_screenTweenDeltaH = stoi10(t[19]);
-    g_screenX[0] = g_screenX[1] = stof10(t[20]);
-    g_screenY[0] = g_screenY[1] = stof10(t[21]);
-    g_screenW[0] = g_screenW[1] = stof10(t[22]);
-    g_screenH[0] = g_screenH[1] = stof10(t[23]);
+  if (const Values t = findValues(map, "ScXYWH", 24); !t.empty()) {
+    g_screenTweenEaseXY[0] = valueDec(t[0]), g_screenTweenEaseXY[1] = valueDec(t[1]);
+    g_screenTweenEaseWH[0] = valueDec(t[2]), g_screenTweenEaseWH[1] = valueDec(t[3]);
+    g_screenTweenTimeXY[0] = static_cast<uint32_t>(valueDec(t[4])), g_screenTweenTimeXY[1] = static_cast<uint32_t>(valueDec(t[5]));
+    g_screenTweenTimeWH[0] = static_cast<uint32_t>(valueDec(t[6])), g_screenTweenTimeWH[1] = static_cast<uint32_t>(valueDec(t[7]));
+    g_screenTweenDurXY[0] = valueDec(t[8]), g_screenTweenDurXY[1] = valueDec(t[9]);
+    g_screenTweenDurWH[0] = valueDec(t[10]), g_screenTweenDurWH[1] = valueDec(t[11]);
+    g_screenTweenStartX = valueDec(t[12]), g_screenTweenStartY = valueDec(t[13]);
+    g_screenTweenStartW = valueDec(t[14]), g_screenTweenStartH = valueDec(t[15]);
+    g_screenTweenDeltaX = valueDec(t[16]), g_screenTweenDeltaY = valueDec(t[17]);
+    g_screenTweenDeltaW = valueDec(t[18]), g_screenTweenDeltaH = valueDec(t[19]);
+    g_screenX[0] = g_screenX[1] = valueFloat(t[20]);
+    g_screenY[0] = g_screenY[1] = valueFloat(t[21]);
+    g_screenW[0] = g_screenW[1] = valueFloat(t[22]);
+    g_screenH[0] = g_screenH[1] = valueFloat(t[23]);
   }
 }
 
-void restoreAllSprites(const KeyValueMap& map) {
+void restoreAllSprites(const KeyValueViews& map) {
   char key[24];
   for (int n = 0; n < kSpriteCount; ++n) {
     std::snprintf(key, sizeof key, "Image%d", n);
-    if (const auto* v = findValues(map, key, 53)) restoreSavedSprite(n, *v, map);
+    if (const Values v = findValues(map, key, 53); !v.empty()) restoreSavedSprite(n, v, map);
   }
 }
 
 template <typename T, typename Read>
-void readArray(const KeyValueMap& map, const char* key, T (&array)[kLogEntries], Read read) {
-  if (const auto* v = findValues(map, key, kLogEntries))
-    for (int e = 0; e < kLogEntries; ++e) array[e] = static_cast<T>(read((*v)[e]));
+void readArray(const KeyValueViews& map, const char* key, T (&array)[kLogEntries], Read read) {
+  if (const Values v = findValues(map, key, kLogEntries); !v.empty())
+    for (int e = 0; e < kLogEntries; ++e) array[e] = static_cast<T>(read(v[e]));
 }
 
-void restoreBacklog(const KeyValueMap& map) {
+void restoreBacklog(const KeyValueViews& map) {
   std::memset(g_logText, 0, sizeof g_logText);
   std::memset(g_logName, 0, sizeof g_logName);
   std::memset(g_logImages, 0, sizeof g_logImages);
@@ -190,69 +192,67 @@ void restoreBacklog(const KeyValueMap& map) {
   char key[24];
   for (int e = 0; e < kLogEntries; ++e) {
     std::snprintf(key, sizeof key, "tagBuffer%d", e);
-    if (const auto* v = findValues(map, key, 1)) {
-      std::string name = (*v)[0];
-      for (size_t i = 1; i < v->size(); ++i) name += "," + (*v)[i];
+    if (const Values v = findValues(map, key, 1); !v.empty()) {
+      std::string name(v[0]);
+      for (size_t i = 1; i < v.size(); ++i) (name += ',') += v[i];
       copyText(g_logName[e], kLogNameBytes, name);
     }
     std::snprintf(key, sizeof key, "msgBuffer%d", e);
-    if (const auto* v = findValues(map, key, 1)) copyText(g_logText[e], kLogTextBytes, (*v)[0]);
+    if (const Values v = findValues(map, key, 1); !v.empty()) copyText(g_logText[e], kLogTextBytes, v[0]);
     std::snprintf(key, sizeof key, "msgImage%d", e);
-    if (const auto* v = findValues(map, key, 1)) restoreLogImages(*v, e);
+    if (const Values v = findValues(map, key, 1); !v.empty()) restoreLogImages(v, e);
   }
-  const bool hasX = map.contains("msgScreenX"), hasY = map.contains("msgScreenY");
-  const bool hasW = map.contains("msgScreenW"), hasH = map.contains("msgScreenH");
+  const bool hasX = map.keys.contains("msgScreenX"), hasY = map.keys.contains("msgScreenY");
+  const bool hasW = map.keys.contains("msgScreenW"), hasH = map.keys.contains("msgScreenH");
   if (!hasX) std::memset(g_logScreenX, 0, sizeof g_logScreenX);
   if (!hasY) std::memset(g_logScreenY, 0, sizeof g_logScreenY);
   if (!hasW) std::fill(std::begin(g_logScreenW), std::end(g_logScreenW), 100);
   if (!hasH) std::fill(std::begin(g_logScreenH), std::end(g_logScreenH), 100);
-  auto dec = [](const std::string& s) { return stoi10(s); };
-  auto hex = [](const std::string& s) { return stoi16(s); };
+  auto dec = [](std::string_view s) { return valueDec(s); };
+  auto hex = [](std::string_view s) { return valueHex(s); };
   readArray(map, "msgScreenX", g_logScreenX, dec);
   readArray(map, "msgScreenY", g_logScreenY, dec);
   readArray(map, "msgScreenW", g_logScreenW, hex);
   readArray(map, "msgScreenH", g_logScreenH, hex);
   readArray(map, "msgCounts", g_logLineCounts, hex);
-  readArray(map, "msgHash", g_logScript, [](const std::string& s) { return stoull32(s); });
+  readArray(map, "msgHash", g_logScript, [](std::string_view s) { return valueB32(s); });
   readArray(map, "msgLine", g_logLine, hex);
   readArray(map, "msgSave", g_logSaveDepth, hex);
   readArray(map, "saveFlags", g_logSaveFlags, hex);
 }
 
-void restoreMessageSettings(const KeyValueMap& map) {
-  if (const auto* v = findValues(map, "Massage", 9)) {
-    const auto& m = *v;
-    if (stoi10(m[0]) != kKeepSpeed) g_curTextSpeed = stoi10(m[0]);
-    if (stoi10(m[1]) != kKeepSpeed) g_curAutoWait = stoi10(m[1]);
-    g_messLineJoin = stoi10(m[2]);
-    g_messLineFlags = stoi10(m[3]);
-    g_messBracketIndent = stoi10(m[4]);
-    g_messIndentMode = stoi10(m[5]);
-    const int index = stoi10(m[6]);
+void restoreMessageSettings(const KeyValueViews& map) {
+  if (const Values m = findValues(map, "Massage", 9); !m.empty()) {
+    if (valueDec(m[0]) != kKeepSpeed) g_curTextSpeed = valueDec(m[0]);
+    if (valueDec(m[1]) != kKeepSpeed) g_curAutoWait = valueDec(m[1]);
+    g_messLineJoin = valueDec(m[2]);
+    g_messLineFlags = valueDec(m[3]);
+    g_messBracketIndent = valueDec(m[4]);
+    g_messIndentMode = valueDec(m[5]);
+    const int index = valueDec(m[6]);
     g_logIndex = index >= 0 && index < kLogEntries ? index : 0;
-    g_logCount = std::clamp(stoi10(m[7]), 1, kLogEntries);
-    g_saveStackDepth = stoi10(m[8]);
+    g_logCount = std::clamp(valueDec(m[7]), 1, kLogEntries);
+    g_saveStackDepth = valueDec(m[8]);
     g_saveFlag = 1;
   }
-  if (const auto* v = findValues(map, "Font", 11)) {
-    const auto& f = *v;
+  if (const Values f = findValues(map, "Font", 11); !f.empty()) {
     if (!f[0].empty()) copyText(g_messFontFace, sizeof g_messFontFace, f[0]);
     int* kept[4] = {&g_curFontStyle, &g_curFontColor1, &g_curFontColor2, &g_curFontColor3};
     for (int i = 0; i < 4; ++i)
-      if (stoi16(f[1 + i]) != kKeepValue) *kept[i] = static_cast<int>(stoi16(f[1 + i]));
+      if (valueHex(f[1 + i]) != kKeepValue) *kept[i] = static_cast<int>(valueHex(f[1 + i]));
     copyText(g_sspFontFace, sizeof g_sspFontFace, f[5]);
-    g_sspFontStyle = static_cast<int32_t>(stoi16(f[6]));
-    g_sspFontColor1 = static_cast<int32_t>(stoi16(f[7]));
-    g_sspFontColor2 = static_cast<int32_t>(stoi16(f[8]));
-    g_sspFontColor3 = static_cast<int32_t>(stoi16(f[9]));
-    g_sspFontSize = stoi10(f[10]);
+    g_sspFontStyle = static_cast<int32_t>(valueHex(f[6]));
+    g_sspFontColor1 = static_cast<int32_t>(valueHex(f[7]));
+    g_sspFontColor2 = static_cast<int32_t>(valueHex(f[8]));
+    g_sspFontColor3 = static_cast<int32_t>(valueHex(f[9]));
+    g_sspFontSize = valueDec(f[10]);
   }
-  if (const auto* v = findValues(map, "Window", 15)) {
+  if (const Values v = findValues(map, "Window", 15); !v.empty()) {
     int* window[15] = {&g_messX,          &g_messY,          &g_messWindowReserved, &g_messFontSize,
                        &g_messGlyphHeight, &g_messCharSpacing, &g_messLineSpacing,   &g_messColumns,
                        &g_messRows,       &g_logFontSize,    &g_logCharWidth,       &g_logCharSpacing,
                        &g_logLineSpacing, &g_logColumns,     &g_logRows};
-    for (int i = 0; i < 15; ++i) *window[i] = stoi10((*v)[i]);
+    for (int i = 0; i < 15; ++i) *window[i] = valueDec(v[i]);
   }
 }
 
@@ -274,47 +274,45 @@ void applyFonts() {
   }
 }
 
-void declareVariables(const KeyValueMap& map, const char* key, void (*declare)(const char*, int)) {
-  auto it = map.find(key);
-  if (it == map.end()) return;
-  for (const std::string& item : it->second)
+void declareVariables(const KeyValueViews& map, const char* key, void (*declare)(const char*, int)) {
+  for (const std::string_view item : valuesOf(map, key))
     if (!item.empty()) declare(item.data(), static_cast<int>(item.size()));
 }
 
-void restoreScriptPosition(const KeyValueMap& map, int preferFile2) {
+void restoreScriptPosition(const KeyValueViews& map, int preferFile2) {
   g_currentScriptName[0] = 0;
   g_currentScriptKey = 0;
-  const auto* file = findValues(map, "File", 2);
-  const auto* file2 = findValues(map, "File2", 2);
-  const auto* position = preferFile2 ? (file2 ? file2 : file) : (file ? file : file2);
-  if (!position) {
+  const Values file = findValues(map, "File", 2);
+  const Values file2 = findValues(map, "File2", 2);
+  const Values position = preferFile2 ? (!file2.empty() ? file2 : file) : (!file.empty() ? file : file2);
+  if (position.empty()) {
     g_levelSwitch = 1;
     return;
   }
-  g_currentScriptKey = stoull32((*position)[0]);
+  g_currentScriptKey = valueB32(position[0]);
   if (auto name = g_scriptNames.find(g_currentScriptKey); name != g_scriptNames.end()) {
     copyText(g_currentScriptName, sizeof g_currentScriptName, name->second);
     g_levelSwitch = 4;
   } else {
     g_levelSwitch = 1;
   }
-  g_currentLine = stoi10((*position)[1]);
+  g_currentLine = valueDec(position[1]);
 }
 
-void restoreSounds(const KeyValueMap& map) {
+void restoreSounds(const KeyValueViews& map) {
   char key[24];
   for (int s = 1; s <= 9; ++s) {
     std::snprintf(key, sizeof key, "Sound%d", s);
-    const auto* v = findValues(map, key, 5);
-    if (!v) continue;
+    const Values v = findValues(map, key, 5);
+    if (v.empty()) continue;
     CSoundSlot& slot = g_soundSlots[s];
-    if (!slot.load((*v)[0].c_str(), 0, 0)) continue;
-    slot.setVolume(static_cast<int8_t>(stoi10((*v)[2])), 0);
-    slot.setPanpot(static_cast<int8_t>(stoi10((*v)[3])), 0);
-    slot.play(static_cast<int8_t>(stoi10((*v)[1])), 1000, g_hardwareSound ? stoi10((*v)[4]) : 0);
-    if (v->size() > 5 && stoi10((*v)[5]) != 0) {
+    if (!slot.load(std::string(v[0]).c_str(), 0, 0)) continue;
+    slot.setVolume(static_cast<int8_t>(valueDec(v[2])), 0);
+    slot.setPanpot(static_cast<int8_t>(valueDec(v[3])), 0);
+    slot.play(static_cast<int8_t>(valueDec(v[1])), 1000, g_hardwareSound ? valueDec(v[4]) : 0);
+    if (v.size() > 5 && valueDec(v[5]) != 0) {
       slot.pause(1);
-      slot.pausePosition = stoi10((*v)[5]);
+      slot.pausePosition = valueDec(v[5]);
     }
   }
 }
@@ -336,12 +334,12 @@ void resumeTimers() {
 }  // namespace
 
 void restoreSaveState(const char* text, size_t length, int preferFile2) {
-  KeyValueMap map;
-  parseKeyValues(map, text, length);
+  KeyValueViews map;
+  parseKeyValueViews(map, text, length);
   restoreSaveStateLines(map, preferFile2);
 }
 
-void restoreSaveStateLines(const KeyValueMap& map, int preferFile2) {
+void restoreSaveStateLines(const KeyValueViews& map, int preferFile2) {
   tearDown();
   restoreScreen(map);
   restoreAllSprites(map);
@@ -351,7 +349,7 @@ void restoreSaveStateLines(const KeyValueMap& map, int preferFile2) {
   declareVariables(map, "Integer", handleInt);
   declareVariables(map, "String", handleString);
   restoreScriptPosition(map, preferFile2);
-  if (const auto* v = findValues(map, "Comment", 1)) g_saveComment = (*v)[0];
+  if (const Values v = findValues(map, "Comment", 1); !v.empty()) g_saveComment = v[0];
   restoreSounds(map);
   resumeTimers();
   // The line that called the load is left: its statements no longer count for the

@@ -3,50 +3,81 @@
 // quote, delimiter, "=" or line feed.
 #include "runtime/keyvalue.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "runtime/dbcs.h"
-#include "runtime/trim.h"
 
 namespace {
 
 inline bool isBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
-// Index of the first byte at or after `from` that may be a lead byte (0x81 and up) or is
-// `a` or `b`, or `length`. Plain ASCII runs go by without the double-byte step.
-inline size_t skipPlain(const char* text, size_t from, size_t length, char a, char b) {
-  size_t i = from;
-  while (i < length) {
-    const char c = text[i];
-    if (static_cast<unsigned char>(c) >= 0x81 || c == a || c == b) break;
-    ++i;
+// Bytes a scan stops at: every possible lead byte (0x81 and up) and up to five listed
+// characters. Runs of other bytes go by without the double-byte step, sixteen at a time.
+struct StopSet {
+  bool stop[256] = {};
+  alignas(16) char lanes[5][16] = {};  // each listed character in every lane
+};
+constexpr StopSet stopSet(std::string_view characters) {
+  StopSet set;
+  for (int b = 0x81; b < 256; ++b) set.stop[b] = true;
+  for (size_t k = 0; k < 5; ++k) {
+    const char c = characters[k < characters.size() ? k : 0];
+    set.stop[static_cast<unsigned char>(c)] = true;
+    for (char& lane : set.lanes[k]) lane = c;
   }
+  return set;
+}
+constexpr StopSet kKeyStops = stopSet("=\n");
+constexpr StopSet kLineFeedStops = stopSet("\n");
+constexpr StopSet kQuoteStops[2] = {stopSet("\""), stopSet("'")};
+constexpr StopSet kCommaStops = stopSet("\"',");
+
+// Bit k set when byte k of p[0..15] stops a scan of `set`.
+inline unsigned stopMask(const StopSet& set, const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  auto lane = [&](int k) { return _mm_cmpeq_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(set.lanes[k]))); };
+  // 0x81..0xFF are the bytes that stay above zero once 0x80 is flipped off.
+  const __m128i high = _mm_cmpgt_epi8(_mm_xor_si128(v, _mm_set1_epi8(static_cast<char>(0x80))), _mm_setzero_si128());
+  const __m128i listed = _mm_or_si128(_mm_or_si128(lane(0), lane(1)), _mm_or_si128(_mm_or_si128(lane(2), lane(3)), lane(4)));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(high, listed)));
+}
+
+// Index of the first byte at or after i that stops a scan of `set`, or `length`.
+inline size_t skipPlain(const StopSet& set, const char* text, size_t i, size_t length) {
+  for (; i + 16 <= length; i += 16)
+    if (const unsigned mask = stopMask(set, text + i)) return i + static_cast<size_t>(__builtin_ctz(mask));
+  while (i < length && !set.stop[static_cast<unsigned char>(text[i])]) ++i;
   return i;
 }
 
 // Index of the next one-byte character `c` (a byte below 0x81) at or after `from`, or
 // `length`: one pass that steps over a double-byte character only where one may start.
-size_t findChar(const char* text, size_t from, size_t length, char c) {
-  size_t i = skipPlain(text, from, length, c, c);
-  while (i < length && text[i] != c) i = skipPlain(text, i + dbcsCharLength(text, i, length), length, c, c);
+size_t findChar(const StopSet& set, const char* text, size_t from, size_t length, char c) {
+  size_t i = skipPlain(set, text, from, length);
+  while (i < length && text[i] != c) i = skipPlain(set, text, i + dbcsCharLength(text, i, length), length);
   return i;
 }
 
-std::vector<std::string> split(const char* text, size_t length, char delimiter, bool stopAtComment) {
-  std::vector<std::string> pieces;
-  if (!text || length == 0) return pieces;
+inline std::string_view trimmedView(const char* begin, const char* end) {
+  while (begin < end && isBlank(*begin)) ++begin;
+  while (end > begin && isBlank(end[-1])) --end;
+  return {begin, static_cast<size_t>(end - begin)};
+}
+
+// Hands every trimmed piece of text[0, length) cut at `delimiter` to `emit`; an empty text
+// gives none. `stops` lists the quotes, the delimiter and (stopAtComment) ";" and "/".
+template <class Emit>
+void split(const StopSet& stops, const char* text, size_t length, char delimiter, bool stopAtComment, Emit&& emit) {
+  if (!text || length == 0) return;
   // Once a quote character has no closing partner further on, none of its later
   // occurrences has one either: remember that instead of searching again.
   bool unclosed[2] = {false, false};
   size_t start = 0;
   size_t i = 0;
-  // Only a possible lead byte, a quote, the delimiter or a comment starter stops the scan.
-  auto plain = [&](char c) {
-    return static_cast<unsigned char>(c) < 0x81 && c != delimiter && c != '"' && c != '\'' &&
-           !(stopAtComment && (c == ';' || c == '/'));
-  };
   while (i < length) {
-    while (i < length && plain(text[i])) ++i;
+    i = skipPlain(stops, text, i, length);
     if (i >= length) break;
     size_t n = dbcsCharLength(text, i, length);
     char c = text[i];
@@ -57,7 +88,7 @@ std::vector<std::string> split(const char* text, size_t length, char delimiter, 
     if (c == '"' || c == '\'') {
       bool& none = unclosed[c == '\''];
       if (!none) {
-        size_t close = findChar(text, i + 1, length, c);
+        size_t close = findChar(kQuoteStops[c == '\''], text, i + 1, length, c);
         if (close < length) {
           i = close + 1;
           continue;
@@ -70,26 +101,40 @@ std::vector<std::string> split(const char* text, size_t length, char delimiter, 
       break;
     }
     if (c == delimiter) {
-      pieces.emplace_back(trimmed(std::string_view(text + start, i - start)));
+      emit(trimmedView(text + start, text + i));
       start = i + 1;
     }
     ++i;
   }
-  pieces.emplace_back(trimmed(std::string_view(text + start, length - start)));
+  emit(trimmedView(text + start, text + length));
+}
+
+std::vector<std::string> splitToStrings(const char* text, size_t length, char delimiter, bool stopAtComment) {
+  // Only a possible lead byte, a quote, the delimiter or a comment starter stops the scan.
+  const char listed[] = {'"', '\'', delimiter, stopAtComment ? ';' : delimiter, stopAtComment ? '/' : delimiter};
+  const StopSet stops = stopSet(std::string_view(listed, sizeof listed));
+  std::vector<std::string> pieces;
+  split(stops, text, length, delimiter, stopAtComment, [&](std::string_view piece) { pieces.emplace_back(piece); });
   return pieces;
 }
 
 }  // namespace
 
-KeyValueMap& parseKeyValues(KeyValueMap& map, const char* text, size_t length) {
-  map.clear();
-  if (!text) return map;
+KeyValueViews& parseKeyValueViews(KeyValueViews& lines, const char* text, size_t length) {
+  lines.keys.clear();
+  lines.values.clear();
+  if (!text) return lines;
+  std::vector<std::string_view>& values = lines.values;
+  // Room for lines of 64 bytes and values of 16 on average, so that a save state's lines
+  // seldom move.
+  lines.keys.reserve(length / 64 + 16);
+  values.reserve(length / 16 + 16);
   size_t line = 0;
   while (line < length) {
     // Key: up to the first "=" of the line; a line without one is skipped.
-    size_t i = skipPlain(text, line, length, '=', '\n');
+    size_t i = skipPlain(kKeyStops, text, line, length);
     while (i < length && text[i] != '=' && text[i] != '\n')
-      i = skipPlain(text, i + dbcsCharLength(text, i, length), length, '=', '\n');
+      i = skipPlain(kKeyStops, text, i + dbcsCharLength(text, i, length), length);
     if (i >= length) break;
     if (text[i] == '\n') {
       line = i + 1;
@@ -97,29 +142,41 @@ KeyValueMap& parseKeyValues(KeyValueMap& map, const char* text, size_t length) {
     }
     size_t equals = i;
     // Value: up to the line feed; a last line without one is not read.
-    size_t lf = findChar(text, equals + 1, length, '\n');
+    size_t lf = findChar(kLineFeedStops, text, equals + 1, length, '\n');
     if (lf >= length) break;
-    std::string key(trimmed(std::string_view(text + line, equals - line)));
-    const std::string_view value = trimmed(std::string_view(text + equals + 1, lf - equals - 1));
-    std::vector<std::string> values;
+    const std::string_view key = trimmedView(text + line, text + equals);
+    const std::string_view value = trimmedView(text + equals + 1, text + lf);
+    const ValueRun run = {static_cast<uint32_t>(values.size()), 0};
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-      values.emplace_back(value.substr(1, value.size() - 2));
+      values.push_back(value.substr(1, value.size() - 2));
     else if (value.empty())
       values.emplace_back();
     else
-      values = splitQuoted(value.data(), value.size(), ',');
-    map.insert_or_assign(std::move(key), std::move(values));
+      split(kCommaStops, value.data(), value.size(), ',', false, [&](std::string_view piece) { values.push_back(piece); });
+    lines.keys.insert_or_assign(key, ValueRun{run.first, static_cast<uint32_t>(values.size() - run.first)});
     line = lf + 1;
+  }
+  return lines;
+}
+
+KeyValueMap& parseKeyValues(KeyValueMap& map, const char* text, size_t length) {
+  map.clear();
+  KeyValueViews lines;
+  parseKeyValueViews(lines, text, length);
+  map.reserve(lines.keys.size());
+  for (const auto& [key, run] : lines.keys) {
+    const std::span<const std::string_view> values = valuesOf(lines, run);
+    map.emplace(std::string(key), std::vector<std::string>(values.begin(), values.end()));
   }
   return map;
 }
 
 std::vector<std::string> splitQuoted(const char* text, size_t length, char delimiter) {
-  return split(text, length, delimiter, false);
+  return splitToStrings(text, length, delimiter, false);
 }
 
 std::vector<std::string> splitQuotedToComment(const char* text, size_t length, char delimiter) {
-  return split(text, length, delimiter, true);
+  return splitToStrings(text, length, delimiter, true);
 }
 
 const char* trimRange(const char* text, int first, int last, size_t* keptLength) {

@@ -132,10 +132,10 @@ void BM_CheckAndParse(benchmark::State& state) {
       },
       [&] {
         // A load checks every state and keeps the current one's lines for the restore.
-        KeyValueMap map;
+        KeyValueViews map;
         const char* problem = checkSaveContainer(container, &map);
         benchmark::DoNotOptimize(problem);
-        benchmark::DoNotOptimize(map.size());
+        benchmark::DoNotOptimize(map.keys.size());
       },
       threadCpuSeconds);
   state.counters["bytes"] = static_cast<double>(container.size());

@@ -83,6 +83,10 @@ TEST(SaveCheck, AcceptsWhatTheWriterMakes) {
   EXPECT_EQ(checkSaveContainer("Comment=\n"), nullptr);
   // Unknown keys are left to the reader, which ignores them.
   EXPECT_EQ(checkSaveContainer(state + "Future=1,2\nComment=x\n"), nullptr);
+  // A record's fields past the 31st are not looked at.
+  std::string longer = state;
+  longer.replace(longer.find("|0|0,\n"), 6, "|0|0|-5|0|-1|2|x|\x95|,\n");
+  EXPECT_EQ(checkSaveContainer(longer + "Comment=x\n"), nullptr);
 }
 
 TEST(SaveCheck, RefusesDamage) {
@@ -120,6 +124,10 @@ TEST(SaveCheck, RefusesDamage) {
       {replaced("g_name='a, `b'", "g_name='a"), "a string variable"},
       {replaced("|FF|0|0|FFFFFF|64|64|64|64|", "|"), "a backlog image record"},
       {replaced("|-20|5|", "|-20|-5|"), "a backlog image record"},
+      {replaced("|10|-20|", "|10|-|"), "a backlog image record"},
+      {replaced("|FF|0|0|", "|FF||0|"), "a backlog image record"},
+      {replaced("|FF|0|0|", "|FF|0|inf|"), "a backlog image record"},
+      {replaced("|0|0,\n", "|0|0x,\n"), "a backlog image record"},
       // A stacked state is checked as well.
       {replaced("ScQ=0, 0,0,", "ScQ=0,") + "`\n" + state + "Comment=y\n", "a line without its values"},
   };

@@ -67,6 +67,41 @@ TEST(KeyValue, LongKeysAndValuesAreReadWhole) {
   EXPECT_EQ(map["B"], Pieces{"1"});
 }
 
+// The views point into the text they were read from; a second read empties the first.
+TEST(KeyValue, ViewsPointIntoTheText) {
+  const std::string text = "A = 1, \"x,y\"\nB=\"q\"\n";
+  KeyValueViews lines;
+  parseKeyValueViews(lines, "Old=1\n", 6);
+  parseKeyValueViews(lines, text.data(), text.size());
+  EXPECT_TRUE(valuesOf(lines, "Old").empty());
+  const auto a = valuesOf(lines, "A");
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[1], "\"x,y\"");
+  EXPECT_EQ(a[1].data(), text.data() + text.find('"'));
+  ASSERT_EQ(valuesOf(lines, "B").size(), 1u);
+  EXPECT_EQ(valuesOf(lines, "B")[0].data(), text.data() + text.find('q'));
+}
+
+// Plain runs are passed over many bytes at a time: a character that stops the scan is
+// found wherever it falls in the run.
+TEST(KeyValue, StopsAnywhereInALongRun) {
+  for (size_t k = 0; k <= 40; ++k) {
+    SCOPED_TRACE(k);
+    const std::string run(k, 'a');
+    // 0x95 0x2C is one character whose second byte is a comma.
+    EXPECT_EQ(splitQuoted((run + "\x95,b,c").data(), k + 5, ','), (Pieces{run + "\x95,b", "c"}));
+    const std::string quoted = run + "'x,y'" + run + ",z";
+    EXPECT_EQ(splitQuoted(quoted.data(), quoted.size(), ','), (Pieces{quoted.substr(0, quoted.size() - 2), "z"}));
+    const std::string comment = run + "/x;y:z";
+    EXPECT_EQ(splitQuotedToComment(comment.data(), comment.size(), ':'), (Pieces{run + "/x"}));
+    const std::string lines = "K" + run + "\x81==v" + run + "\x81\nL=1\n" + run + "M=" + run + ",\n";
+    KeyValueMap map = parse(lines);
+    EXPECT_EQ(map.size(), 2u);
+    EXPECT_EQ(map["K" + run + "\x81="], (Pieces{"v" + run + "\x81\nL=1"}));
+    EXPECT_EQ(map[run + "M"], (Pieces{run, ""}));
+  }
+}
+
 struct SplitCase {
   std::string text;
   char delimiter;
