@@ -9,6 +9,7 @@
 #include "images/image_ops_messages.h"
 #include "images/tga.h"
 #include "images/tlg.h"
+#include "platform/large_block.h"
 #include "runtime/files.h"
 // The fuzz builds of the TLG and TGA readers leave the library codecs out.
 #ifndef ENGINE_OWN_CODECS_ONLY
@@ -33,20 +34,39 @@ int writeImageFile(const char* path, const char* tag, unsigned char* buffer, siz
   return ok ? 1 : 0;
 }
 
+namespace {
+// Each buffer starts this many bytes before its pixels with the size of its own mapping
+// (0: from the heap), so that freeImagePixels knows how to give it back.
+constexpr size_t kPixelsOffset = 16;
+}  // namespace
+
 uint32_t* allocImagePixels(int width, int height) {
   if (width < 1 || height < 1) return nullptr;
   uint64_t words = uint64_t(width) * uint64_t(height) + uint64_t(width);
   uint64_t bytes = words * 4 + uint64_t(height);
   if (uint64_t(width) * uint64_t(height) > 0x7FFFFFFF || bytes > (uint64_t(1) << 40)) return nullptr;
-  size_t rounded = (size_t(bytes) + 15) & ~size_t(15);
-  void* p = std::aligned_alloc(16, rounded);
-  if (!p) return nullptr;
-  uint32_t* pixels = static_cast<uint32_t*>(p);
+  size_t total = ((size_t(bytes) + 15) & ~size_t(15)) + kPixelsOffset;
+  // Pictures of screen size and up get a mapping of their own: read-ahead workers fill
+  // several at once, and fresh heap memory would fault in page by page.
+  size_t mapped = 0;
+  void* block = total >= kLargeBlockMin ? mapLargeBlock(total, &mapped) : std::aligned_alloc(16, total);
+  if (!block) return nullptr;
+  std::memcpy(block, &mapped, sizeof mapped);
+  uint32_t* pixels = reinterpret_cast<uint32_t*>(static_cast<char*>(block) + kPixelsOffset);
   std::memset(pixels + size_t(width) * size_t(height), 0, size_t(width) * 4);
   return pixels;
 }
 
-void freeImagePixels(uint32_t* pixels) { std::free(pixels); }
+void freeImagePixels(uint32_t* pixels) {
+  if (!pixels) return;
+  char* block = reinterpret_cast<char*>(pixels) - kPixelsOffset;
+  size_t mapped;
+  std::memcpy(&mapped, block, sizeof mapped);
+  if (mapped)
+    unmapLargeBlock(block, mapped);
+  else
+    std::free(block);
+}
 
 Image* createImage(int width, int height, int bits) {
   if (width < 1 || height < 1) return nullptr;

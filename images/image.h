@@ -28,7 +28,9 @@ Image* createImage(int width, int height, int bits);
 // Releases record and buffer and nulls the caller's pointer; null is left alone.
 void freeImage(Image** image);
 // Buffer helpers shared by the codecs that size the record themselves (TLG):
-// allocates (pixelCount + width) * 4 + height bytes, 16-byte aligned, spare row zeroed.
+// allocates (pixelCount + width) * 4 + height bytes, 16-byte aligned, spare row zeroed,
+// the rest undefined. Only freeImagePixels releases it (screen-sized buffers are mappings
+// of their own, marked for huge pages, and a few freed ones are kept for reuse).
 uint32_t* allocImagePixels(int width, int height);
 void freeImagePixels(uint32_t* pixels);
 

@@ -1,9 +1,13 @@
 // A read-ahead pass over 32 TLG6 pictures of 1280 x 720 with W = min(4, processors)
 // workers, against reading and decoding the same files one after another on one thread,
 // in the same run (paired iterations). Counters: speedup = one thread's time / the pass's
-// time, target = 0.7 x W. The files are written at start-up into a temporary folder.
+// time, target = 0.7 x W; cpu = the processor time of the pass / the one thread's, which
+// shows what the workers cost beyond the decoding itself (1: nothing) even on a machine too
+// busy to give them their processors. The files are written at start-up into a temporary
+// folder, removed at exit.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,6 +65,13 @@ std::vector<uint8_t> encodeTlg6(const std::vector<uint32_t>& pixels) {
   return std::vector<uint8_t>(writer.data, writer.data + writer.position);
 }
 
+// Processor time of the whole process (the pass's workers included), in seconds.
+double processCpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 struct Fixture {
   std::string folder;
   std::vector<std::string> names;  // "bg/b00.tlg" ...
@@ -75,6 +86,7 @@ Fixture& fixture() {
   char pattern[] = "/tmp/bench_lookahead_XXXXXX";
   if (!mkdtemp(pattern)) return f;
   f.folder = std::string(pattern) + "/";
+  std::atexit([] { std::filesystem::remove_all(fixture().folder); });
   std::filesystem::create_directories(f.folder + "bg");
   std::vector<std::vector<uint8_t>> files;
   for (unsigned seed = 1; seed <= 4; ++seed) files.push_back(encodeTlg6(picture(seed)));
@@ -123,13 +135,21 @@ void BM_LookaheadPass(benchmark::State& state) {
     purgeImageCache({});
     runLookaheadPass(0);
   };
-  runPaired(state, "speedup", oneThread, pass);
+  double cpuOneThread = 0, cpuPass = 0;
+  auto addCpu = [](double& total, auto& work) {
+    const double t0 = processCpuSeconds();
+    work();
+    total += processCpuSeconds() - t0;
+  };
+  runPaired(
+      state, "speedup", [&] { addCpu(cpuOneThread, oneThread); }, [&] { addCpu(cpuPass, pass); });
   for (const std::string& name : f.names) {
     int kind = 0;
     complete = complete && peekCachedImage(name.c_str(), &kind) != nullptr;
   }
   purgeImageCache({});
   if (!complete) state.SkipWithError("a file was not decoded or not cached");
+  if (cpuOneThread > 0) state.counters["cpu"] = cpuPass / cpuOneThread;
   state.counters["workers"] = workers;
   state.counters["target"] = 0.7 * workers;
 }

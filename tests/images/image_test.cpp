@@ -27,6 +27,25 @@ TEST(Image, CreateAndFree) {
   EXPECT_EQ(createImage(70000, 70000, 32), nullptr);  // more pixels than the record can count
 }
 
+// Small pictures come from the heap, screen-sized ones from a mapping of their own; both
+// keep the layout (16-byte aligned, spare row zeroed, height bytes more) and free alike.
+TEST(Image, PixelBuffersOnBothSidesOfTheMappingSize) {
+  const struct {
+    int width, height;
+  } sizes[] = {{1, 1}, {640, 480}, {722, 724}, {723, 724}, {1024, 768}, {1280, 720}, {1920, 1080}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    const size_t words = size_t(size.width) * size_t(size.height);
+    uint32_t* pixels = allocImagePixels(size.width, size.height);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(pixels) % 16, 0u);
+    for (int x = 0; x < size.width; ++x) ASSERT_EQ(pixels[words + size_t(x)], 0u);
+    std::memset(pixels, 0x5A, (words + size_t(size.width)) * 4 + size_t(size.height));
+    freeImagePixels(pixels);
+  }
+  freeImagePixels(nullptr);
+}
+
 TEST(ImageFront, ShortTlgAndUnknownData) {
   std::vector<uint8_t> d(47, 0);
   d[0] = 'T';
