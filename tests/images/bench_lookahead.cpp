@@ -122,11 +122,13 @@ void BM_LookaheadPass(benchmark::State& state) {
                                      : std::max(1, std::min(4, int(std::thread::hardware_concurrency())));
   g_workerCount = workers;
   bool complete = true;
-  // The decoded pictures are kept until all are done, as the cache keeps the pass's.
+  // The one thread loads as a sprite command does with the cache off (the shared file
+  // buffer, then the decoder) and keeps the pictures until all are done, as the cache
+  // keeps the pass's.
   std::vector<Image*> decoded(f.names.size());
   auto oneThread = [&] {
     for (size_t i = 0; i < f.names.size(); ++i) {
-      decoded[i] = g_lookaheadLoadImage(f.names[i].c_str());
+      decoded[i] = loadCachedImage(f.names[i].c_str(), nullptr, false, true);
       complete = complete && decoded[i] && decoded[i]->width == kWidth;
     }
     for (Image*& image : decoded) freeImage(&image);
