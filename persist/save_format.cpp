@@ -6,7 +6,6 @@
 #include <cstring>
 #include <span>
 
-#include "runtime/convert.h"
 #include "runtime/keyvalue.h"
 
 namespace {
@@ -231,19 +230,48 @@ bool logImagesValid(std::span<const std::string_view> records) {
 
 }  // namespace
 
+namespace {
+
+constexpr char kDigitChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+
+// The digits of value in radix 10, or 2 to the `shift` (16, 32), most significant first.
+inline char* putDigits(char* p, uint64_t value, unsigned shift) {
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* q = end;
+  if (shift == 0) {
+    do *--q = static_cast<char>('0' + value % 10); while (value /= 10);
+  } else {
+    const uint64_t mask = (uint64_t{1} << shift) - 1;
+    do *--q = kDigitChars[value & mask]; while (value >>= shift);
+  }
+  std::memcpy(p, q, static_cast<size_t>(end - q));
+  return p + (end - q);
+}
+
+}  // namespace
+
+char* putDec(char* p, int32_t value) {
+  if (value < 0) *p++ = '-';
+  return putDigits(p, value < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(value)) : static_cast<uint64_t>(value), 0);
+}
+char* putUdec(char* p, uint32_t value) { return putDigits(p, value, 0); }
+char* putHex(char* p, uint32_t value) { return putDigits(p, value, 4); }
+char* putB32(char* p, uint64_t value) { return putDigits(p, value, 5); }
+
 void appendDec(std::string& out, int32_t value) {
   char buffer[12];
-  out += itoa10(value, buffer);
+  out.append(buffer, putDec(buffer, value));
 }
 
 void appendUdec(std::string& out, uint32_t value) {
   char buffer[11];
-  out += ultoa10(value, buffer);
+  out.append(buffer, putUdec(buffer, value));
 }
 
 void appendHex(std::string& out, uint32_t value) {
   char buffer[9];
-  out += itoa16(value, buffer);
+  out.append(buffer, putHex(buffer, value));
 }
 
 void appendFloat(std::string& out, float value) {
@@ -254,7 +282,7 @@ void appendFloat(std::string& out, float value) {
 
 void appendB32(std::string& out, uint64_t value) {
   char buffer[14];
-  out += ulltoa32(value, buffer);
+  out.append(buffer, putB32(buffer, value));
 }
 
 std::vector<std::string_view> splitSaveContainer(std::string_view text) {

@@ -19,6 +19,12 @@ constexpr uint32_t kSaveFileMaxBytes = 1048576;
 constexpr char kSaveSeparatorLine[] = "`\n";
 
 // Number forms of the values.
+// put*: writes the digits at p (no terminator) and gives the byte after them; at most 11
+// bytes (dec), 10 (udec), 8 (hex) and 13 (b32).
+char* putDec(char* p, int32_t value);
+char* putUdec(char* p, uint32_t value);
+char* putHex(char* p, uint32_t value);
+char* putB32(char* p, uint64_t value);
 void appendDec(std::string& out, int32_t value);    // signed decimal
 void appendUdec(std::string& out, uint32_t value);  // unsigned decimal of the 32-bit word
 void appendHex(std::string& out, uint32_t value);   // upper-case hexadecimal, no prefix

@@ -16,29 +16,42 @@ namespace {
 constexpr size_t kRecordFields = 31;
 constexpr size_t kRequiredFields = 27;
 
-void bar(std::string& out) { out += '|'; }
 // 16-bit signed fields go out sign-extended.
 uint32_t widened(int16_t v) { return static_cast<uint32_t>(static_cast<int32_t>(v)); }
 
+// Longest record: both names whole, 29 numbers of at most 11 bytes, a bar after each field.
+constexpr size_t kRecordBytes = sizeof LogImage::imageName + sizeof LogImage::maskName + 29 * 11 + 31;
+
 void appendRecord(std::string& out, const LogImage& r) {
-  out.append(r.imageName, strnlen(r.imageName, sizeof r.imageName)), bar(out);
-  out.append(r.maskName, strnlen(r.maskName, sizeof r.maskName)), bar(out);
-  appendHex(out, r.kindBlend), bar(out);
-  appendDec(out, r.x), bar(out), appendDec(out, r.y), bar(out);
-  appendHex(out, r.idPacked), bar(out);
-  appendHex(out, r.alpha), bar(out);
-  appendHex(out, r.cellInfo), bar(out);
-  appendHex(out, r.maskPacked), bar(out);
-  appendHex(out, r.colorPacked), bar(out);
-  appendHex(out, r.sizeAnchorX), bar(out), appendHex(out, r.sizeAnchorY), bar(out);
-  appendHex(out, widened(r.scaleX)), bar(out), appendHex(out, widened(r.scaleY)), bar(out);
-  appendDec(out, r.rotZ), bar(out);
-  appendHex(out, widened(r.reserved1)), bar(out), appendHex(out, widened(r.reserved2)), bar(out);
-  for (int16_t v : {r.clipX, r.clipY, r.clipW, r.clipH}) appendHex(out, widened(v)), bar(out);
-  appendHex(out, r.effectFlags), bar(out);
-  for (int32_t v : r.effects) appendHex(out, static_cast<uint32_t>(v)), bar(out);
-  appendDec(out, r.maskX), bar(out), appendDec(out, r.maskY), bar(out);
-  appendDec(out, r.rotX), bar(out), appendDec(out, r.rotY);
+  char buffer[kRecordBytes];
+  char* p = buffer;
+  auto text = [&](const char* name, size_t capacity) {
+    const size_t n = strnlen(name, capacity);
+    std::memcpy(p, name, n);
+    p += n;
+    *p++ = '|';
+  };
+  auto hex = [&](uint32_t v) { p = putHex(p, v), *p++ = '|'; };
+  auto dec = [&](int32_t v) { p = putDec(p, v), *p++ = '|'; };
+  text(r.imageName, sizeof r.imageName);
+  text(r.maskName, sizeof r.maskName);
+  hex(r.kindBlend);
+  dec(r.x), dec(r.y);
+  hex(r.idPacked);
+  hex(r.alpha);
+  hex(r.cellInfo);
+  hex(r.maskPacked);
+  hex(r.colorPacked);
+  hex(r.sizeAnchorX), hex(r.sizeAnchorY);
+  hex(widened(r.scaleX)), hex(widened(r.scaleY));
+  dec(r.rotZ);
+  hex(widened(r.reserved1)), hex(widened(r.reserved2));
+  for (int16_t v : {r.clipX, r.clipY, r.clipW, r.clipH}) hex(widened(v));
+  hex(r.effectFlags);
+  for (int32_t v : r.effects) hex(static_cast<uint32_t>(v));
+  dec(r.maskX), dec(r.maskY);
+  dec(r.rotX), dec(r.rotY);
+  out.append(buffer, p - 1);  // no bar after the last field
 }
 
 // Cuts a record at "|" into at most 31 fields (the last one keeps any further bars);

@@ -2,6 +2,7 @@
 // refuses before a load tears anything down.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,10 @@ TEST(SaveForms, NumbersAreWrittenInTheirForms) {
   appendFloat(out, 1234567.0f), out += ' ', appendFloat(out, -0.25f), out += ' ', appendB32(out, 32), out += ' ';
   appendB32(out, 0xFFFFFFFFFFFFFFFFull);
   EXPECT_EQ(out, "-5 4294967295 FFFFFFFE FF 0.5 123457 1.23457e+06 -0.25 10 FVVVVVVVVVVVV");
+  out.clear();
+  appendDec(out, INT32_MIN), out += ' ', appendDec(out, 0), out += ' ', appendUdec(out, 0), out += ' ';
+  appendHex(out, 0), out += ' ', appendB32(out, 0), out += ' ', appendDec(out, 1000000000);
+  EXPECT_EQ(out, "-2147483648 0 0 0 0 1000000000");
 }
 
 }  // namespace

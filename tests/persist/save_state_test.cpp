@@ -465,9 +465,9 @@ TEST_F(SaveStateTest, RandomDamageIsRefusedOrRestoredWhole) {
 
 }  // namespace
 
-// Backlog snapshots go out as "msgImage" records and come back field for field; a record
-// with a negative position or scale and one without a mask both survive, and the list ends
-// at the first empty name.
+// Backlog snapshots go out as "msgImage" records in their forms and come back field for
+// field; a record with a negative position or scale and one without a mask both survive,
+// and the list ends at the first empty name.
 TEST_F(SaveStateTest, BacklogSnapshotsRoundTrip) {
   std::memset(g_logImages, 0, sizeof g_logImages);
   std::strcpy(g_logText[3], "Hi");
@@ -485,6 +485,10 @@ TEST_F(SaveStateTest, BacklogSnapshotsRoundTrip) {
   b.alpha = 0xFF, b.scaleX = b.scaleY = 100;
   const LogImage before[2] = {a, b};
   const std::string text = buildSaveStateText(kNow);
+  EXPECT_EQ(lineOf(linesOf(text), "msgImage3"),
+            "msgImage3=image/bg.png|rule/m.png|21|-20|300|105000A|80|203|401001|1FFFFFF|101|82|FFFFFF9C|FA|-45|"
+            "FFFFFFFD|0|FFFFFFFF|0|40|20|9|FFFFFFF9|0|0|0|C|-5|6|30|-30,"
+            "a||0|0|0|0|FF|0|0|0|0|0|64|64|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0,");
   std::memset(g_logImages, 0, sizeof g_logImages);
   g_logImages[5][0].imageName[0] = 'x';  // a stale record is cleared by the restore
   restore(text);
