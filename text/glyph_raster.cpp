@@ -448,9 +448,26 @@ int CString::DrawGlyphAA16(uint8_t* bits, int pitch, int code, int x, int y) {
 int CString::GlyphWidth(int code) {
   if (code == 0x20) return fontSize / 2;
   if (code == 0x3000 || code == 0x8140) return fontSize;
-  if (!renderGlyph(code, false)) return blankAdvance(*this, code);
+  if (!ftFace) return blankAdvance(*this, code);
+  // A glyph measured before at this scale is not rendered again (ruby readings are measured
+  // and then drawn unsmoothed, string sprites measured and then drawn).
+  const WidthKey key{ftFace, ftFace->size->metrics.x_scale, ftFace->size->metrics.y_scale, emboldenStrength[bold]};
+  if (!(key == widthKey)) {
+    widths.clear();
+    widthKey = key;
+  }
+  const FT_UInt index = FT_Get_Char_Index(ftFace, charCodeToUnicode(code));
+  if (const auto it = widths.find(index); it != widths.end()) return it->second + 2 * outline;
+  renderGlyph(code, false);
   const FT_GlyphSlot g = ftFace->glyph;
-  return g->bitmap_left + static_cast<int>(g->bitmap.width) + 2 * outline;
+  const int width = g->bitmap_left + static_cast<int>(g->bitmap.width);
+  widths.emplace(index, width);
+  return width + 2 * outline;
+}
+
+void CString::forgetWidths() {
+  widths.clear();
+  widthKey = {};
 }
 
 void CString::SetPixelSize() {

@@ -55,6 +55,7 @@ void CString::OpenFont() {
     reportError("FT_Init_FreeType");
     return;
   }
+  forgetWidths();
   if (ftFace) FT_Done_Face(ftFace);
   ftFace = nullptr;
   std::string path;

@@ -223,6 +223,7 @@ void CString::freeArrays() {
 
 void CString::Release() {
   for (auto& name : privateFonts) name[0] = 0;
+  forgetWidths();
   if (ftFace) FT_Done_Face(ftFace);
   ftFace = nullptr;
   if (ftLibrary) FT_Done_FreeType(ftLibrary);

@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <boost/unordered/unordered_flat_map.hpp>
 #include <cstdint>
 #include <vector>
 
@@ -147,6 +148,17 @@ class CString {
   // Loads and renders the glyph of code into the face's slot (mono or normal mode);
   // false when there is no face.
   bool renderGlyph(int code, bool mono);
+  // What GlyphWidth rendered: left + width of glyph indices of the face at one scale and
+  // emboldening, forgotten when the face is closed or any of these changes.
+  struct WidthKey {
+    FT_Face face;
+    FT_Fixed xScale, yScale;
+    int strength;
+    bool operator==(const WidthKey&) const = default;
+  };
+  WidthKey widthKey{};
+  boost::unordered_flat_map<FT_UInt, int> widths;
+  void forgetWidths();
 };
 
 // The four instances.
@@ -158,7 +170,6 @@ extern CString g_spriteRuby;
 // Code to Unicode for the glyph lookup (the re-coding map first).
 uint32_t charCodeToUnicode(int code);
 // The character re-coding map (setReCode): code -> code point.
-#include <boost/unordered/unordered_flat_map.hpp>
 extern boost::unordered_flat_map<int32_t, uint32_t> g_charRecode;
 
 // Frees everything the four objects own (renderer shutdown); the fonts' lists too.

@@ -51,6 +51,42 @@ TEST_F(TextLayoutTest, WidthsOfFixedAndProportionalFaces) {
   EXPECT_EQ(p.pW[0], int(w / 2.0f + 0.5f));
 }
 
+// GlyphWidth remembers what it rendered; whatever changes the rendering changes the widths
+// as a fresh object measures them.
+TEST_F(TextLayoutTest, RememberedWidthsFollowSizeStyleFaceAndRecoding) {
+  const int codes[] = {0x82A0, 0x8ABF, 'W', 'i', 0x8169};
+  CString& t = message(0);
+  for (const int code : codes) t.GlyphWidth(code);
+  struct Case {
+    const char* face;
+    int size, style;
+  };
+  const Case cases[] = {{defaultFace(), 52, kStyleAntiAlias},
+                        {defaultFace(), 26, kStyleAntiAlias | kStyleBold},
+                        {defaultFace(), 26, kStyleAntiAlias | kStyleOutline | kStyleWideOutline},
+                        {defaultFace(), 13, kStyleOutline},
+                        {"IPAPGothic", 13, kStyleOutline},
+                        {defaultFace(), 13, kStyleOutline}};
+  for (const Case& c : cases) {
+    t.SetFont(c.face, c.size, c.style);
+    CString fresh;
+    ASSERT_EQ(fresh.Create(c.face, c.size, c.style, 0, 0), 1);
+    for (const int code : codes)
+      EXPECT_EQ(t.GlyphWidth(code), fresh.GlyphWidth(code))
+          << c.face << " size " << c.size << " style " << c.style << " code " << std::hex << code;
+  }
+  // A re-coded character measures as the glyph it now maps to.
+  const int before = t.GlyphWidth('W'), narrow = t.GlyphWidth('i');
+  ASSERT_NE(before, narrow);
+  g_charRecode['W'] = 'i';
+  EXPECT_EQ(t.GlyphWidth('W'), narrow);
+  g_charRecode.erase('W');
+  EXPECT_EQ(t.GlyphWidth('W'), before);
+  // Without a face, glyphs are blank at their preset widths (13 px and the outline).
+  t.Release();
+  EXPECT_EQ(t.GlyphWidth(0x82A0), 15);
+}
+
 TEST_F(TextLayoutTest, OpeningBracketIsPushedRightInProportionalFacesOnly) {
   for (int fixed = 0; fixed < 2; ++fixed) {
     CString& t = message(fixed);
