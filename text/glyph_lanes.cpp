@@ -22,12 +22,10 @@ using Vec = typename VecOf<T, Bytes>::type;
 // >> 8 for 255, (x * 17 + 255) >> 8 for 15, both exact for every such x in 16 bits. A source
 // of zero coverage (max) leaves a transparency as it is.
 //
-// A group of Count blocks of the row, box columns ub.. (p and clear point at the group's first
-// pixel and transparency): Count chains of products in flight at once, since each product
-// waits for the one before. held[j]: whether a pixel of block j held anything before.
+// Count blocks at once, from any rows: Count chains of products in flight, since each
+// product waits for the one before.
 template <typename Pixel, int Bytes, int Count>
-[[gnu::always_inline]] inline void edgeGroup(Pixel* p, uint16_t* clear, int ub, const EdgeSources& sources,
-                                             uint32_t edge, bool* held) {
+[[gnu::always_inline]] inline void edgeGroup(EdgeBlock* blocks, const EdgeRuns& runs, uint32_t edge) {
   constexpr int lanes = Bytes / 2;
   constexpr bool wide = sizeof(Pixel) == 4;
   constexpr uint16_t max = wide ? 255 : 15, bias = 255, seventeen = 17;
@@ -36,25 +34,25 @@ template <typename Pixel, int Bytes, int Count>
   using P = Vec<Pixel, lanes * static_cast<int>(sizeof(Pixel))>;
   using SP = Vec<std::make_signed_t<Pixel>, lanes * static_cast<int>(sizeof(Pixel))>;
   T t[Count];
+  int first = runs.runs, last = 0;
   for (int j = 0; j < Count; ++j) {
     P pixels;
-    std::memcpy(&pixels, p + j * lanes, sizeof pixels);
+    std::memcpy(&pixels, blocks[j].pixels, sizeof pixels);
     uint64_t words[sizeof(P) / 8];
     std::memcpy(words, &pixels, sizeof words);
     uint64_t any = 0;
     for (uint64_t word : words) any |= word;
-    held[j] = any != 0;
+    blocks[j].held = any != 0;
     t[j] = max - __builtin_convertvector(pixels >> shift, T);
+    first = blocks[j].first < first ? blocks[j].first : first;
+    last = blocks[j].last > last ? blocks[j].last : last;
   }
-  for (int g = 0; g < sources.runs; ++g) {
-    // Lanes outside a run's columns read zero coverage, which changes nothing.
-    if (ub > sources.hi[g] || ub + Count * lanes <= sources.lo[g]) continue;
-    const uint16_t* row = sources.row[g] + ub;
-    for (int k = sources.begin[g]; k < sources.end[g]; ++k) {
-      const uint16_t* from = row - sources.shift[k];
+  for (int g = first; g < last; ++g) {
+    for (int k = runs.begin[g]; k < runs.end[g]; ++k) {
+      const int back = runs.shift[k];
       for (int j = 0; j < Count; ++j) {
         T c;
-        std::memcpy(&c, from + j * lanes, sizeof c);
+        std::memcpy(&c, blocks[j].from[g] - back, sizeof c);
         const T x = t[j] * c;
         if constexpr (wide) {
           const T y = x + bias;
@@ -66,36 +64,22 @@ template <typename Pixel, int Bytes, int Count>
     }
   }
   for (int j = 0; j < Count; ++j) {
-    std::memcpy(clear + j * lanes, &t[j], sizeof t[j]);
-    if (held[j]) continue;
+    std::memcpy(blocks[j].clear, &t[j], sizeof t[j]);
+    if (blocks[j].held) continue;
     // All empty before: each pixel whose transparency dropped takes the edge.
     const P alpha = __builtin_convertvector(max - t[j], P);
     const P none = reinterpret_cast<P>((reinterpret_cast<SP>(alpha) - 1) >> (8 * sizeof(Pixel) - 1));
     const P out = ((alpha << shift) | static_cast<Pixel>(edge)) & ~none;
-    std::memcpy(p + j * lanes, &out, sizeof out);
+    std::memcpy(blocks[j].pixels, &out, sizeof out);
   }
 }
 
-// The row in groups of 64 pixels.
+// Four blocks at a time, then one by one.
 template <typename Pixel, int Bytes>
-[[gnu::always_inline]] inline void edgeRow(Pixel* p, uint16_t* clear, int first, int last, const EdgeSources& sources,
-                                           uint32_t edge, uint8_t* held) {
-  constexpr int lanes = Bytes / 2, count = 64 / lanes;
-  bool flags[count];
-  int ub = first, b = 0;
-  for (; ub + 64 <= last + 1; ub += 64, b += count) {
-    edgeGroup<Pixel, Bytes, count>(p + ub, clear + ub, ub, sources, edge, flags);
-    for (int j = 0; j < count; ++j) held[b + j] = flags[j];
-  }
-  if (ub > last) return;
-  // The rest through a group padded with empty pixels.
-  const int rest = last - ub + 1;
-  Pixel pixels[64] = {};
-  uint16_t t[64];
-  for (int i = 0; i < rest; ++i) pixels[i] = p[ub + i];
-  edgeGroup<Pixel, Bytes, count>(pixels, t, ub, sources, edge, flags);
-  for (int i = 0; i < rest; ++i) p[ub + i] = pixels[i], clear[ub + i] = t[i];
-  for (int j = 0; j * lanes < rest; ++j) held[b + j] = flags[j];
+[[gnu::always_inline]] inline void edgeBlocks(EdgeBlock* blocks, int n, const EdgeRuns& runs, uint32_t edge) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) edgeGroup<Pixel, Bytes, 4>(blocks + i, runs, edge);
+  for (; i < n; ++i) edgeGroup<Pixel, Bytes, 1>(blocks + i, runs, edge);
 }
 
 // ---- The body blend of 32-bit pixels ----
@@ -173,13 +157,11 @@ template <int Bytes>
 
 // ---- The three widths ----
 #define GLYPH_KERNELS(Suffix, Bytes, Target)                                                                 \
-  Target void edge32##Suffix(uint32_t* p, uint16_t* clear, int first, int last, const EdgeSources& sources,     \
-                             uint32_t edge, uint8_t* held) {                                                    \
-    edgeRow<uint32_t, Bytes>(p, clear, first, last, sources, edge, held);                                      \
+  Target void edge32##Suffix(EdgeBlock* blocks, int n, const EdgeRuns& runs, uint32_t edge) {                 \
+    edgeBlocks<uint32_t, Bytes>(blocks, n, runs, edge);                                                        \
   }                                                                                                            \
-  Target void edge16##Suffix(uint16_t* p, uint16_t* clear, int first, int last, const EdgeSources& sources,     \
-                             uint32_t edge, uint8_t* held) {                                                    \
-    edgeRow<uint16_t, Bytes>(p, clear, first, last, sources, edge, held);                                      \
+  Target void edge16##Suffix(EdgeBlock* blocks, int n, const EdgeRuns& runs, uint32_t edge) {                 \
+    edgeBlocks<uint16_t, Bytes>(blocks, n, runs, edge);                                                        \
   }                                                                                                            \
   Target void body32##Suffix(uint32_t* p, const uint8_t* cov, int n, uint32_t body, uint32_t edge) {          \
     blendRow<Bytes>(p, cov, n, body, edge);                                                                    \

@@ -4,26 +4,31 @@
 #pragma once
 #include <cstdint>
 
-// What reaches one row of a glyph's box in the edge pass: the covered source rows whose
-// offsets land in it, in source order. Run g's offsets are shift[begin[g]..end[g]) (box
-// column - glyph column, dx - the shape's least dx, descending): row[g][ub - shift] is the
-// transparency (max - coverage) that reaches box column ub through that offset. A run reaches
-// box columns lo[g]..hi[g]; its row is readable 72 columns either side of them.
-struct EdgeSources {
+// The edge pass over a glyph's box runs block by block: `width` pixels of one box row. Every
+// box row takes the same runs of offsets: one run per source row offset (dy), in source order,
+// and run g's offsets shift[begin[g]..end[g]) (box column - glyph column, dx descending).
+struct EdgeRuns {
   int runs = 0;
-  const uint16_t* row[8];
-  int lo[8], hi[8], begin[8], end[8];
+  int begin[8], end[8];
   int shift[24];
 };
 
-// The edge pass over one row of a glyph's box, pixels p[first..last] (box columns): each
-// pixel's transparency (max - alpha) takes the sources in order, t = ceil(t * source / max),
-// into clear[first..last]. Blocks of `width` pixels from first on that were all zero take
-// the edge colour with the accumulated alpha where it is not 0; the others are left as they
-// were and flagged in held[block] for the caller.
-template <typename Pixel>
-using EdgeRow = void (*)(Pixel* p, uint16_t* clear, int first, int last, const EdgeSources& sources, uint32_t edge,
-                         uint8_t* held);
+// One block: from[g][-shift] is the transparency (max - coverage) that reaches the block's
+// first pixel through an offset of run g (a row of clear pixels where nothing does), readable
+// 72 columns either side; only runs first..last-1 can reach it.
+struct EdgeBlock {
+  void* pixels;     // the block's pixels (32- or 16-bit)
+  uint16_t* clear;  // their transparencies after the pass
+  const uint16_t* from[8];
+  int first, last;
+  bool held;  // set by the pass: a pixel of the block held anything before
+};
+
+// The edge pass over n blocks: each pixel's transparency (max - alpha) takes the runs' sources
+// in order, t = ceil(t * source / max), into clear. Blocks that were all zero take the edge
+// colour with the accumulated alpha where it is not 0; the others are left as they were, with
+// held set, for the caller.
+using EdgeBlocks = void (*)(EdgeBlock* blocks, int n, const EdgeRuns& runs, uint32_t edge);
 
 // Blends a body row of 32-bit pixels p[0..n) with coverage cov[0..n) over what the edge pass
 // left (the rules of drawSmooth's body pass, edge colour `edge`, body colour `body`).
@@ -31,8 +36,7 @@ using BodyBlend32 = void (*)(uint32_t* p, const uint8_t* cov, int n, uint32_t bo
 
 struct GlyphLanes {
   int width;  // pixels per edge block: 8, 16 or 32
-  EdgeRow<uint32_t> edge32;
-  EdgeRow<uint16_t> edge16;
+  EdgeBlocks edge32, edge16;
   BodyBlend32 body32;
 };
 

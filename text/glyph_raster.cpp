@@ -172,12 +172,18 @@ struct Coverage {
 };
 
 // Scratch of the anti-aliased rasterisers, kept between glyphs and grown when a glyph needs
-// more: mono bitmaps widened to bytes, the coverage, the transparencies of one box row and
-// the flags of its blocks that held pixels.
+// more: mono bitmaps widened to bytes, the coverage, and of the edge pass the transparencies
+// over the glyph's box, its blocks with their box rows, and copies of the blocks that end
+// the rows.
 std::vector<uint8_t> g_widened;
 Coverage g_coverage;
-std::vector<uint16_t> g_edgeRow;
-std::vector<uint8_t> g_edgeHeld;
+std::vector<uint16_t> g_edgeClear;
+std::vector<EdgeBlock> g_edgeBlocks;
+struct BlockPlace {
+  int vb, ub, count;  // box row, first box column, pixels of the row in the block
+};
+std::vector<BlockPlace> g_edgePlaces;
+std::vector<uint32_t> g_edgeTails;
 
 // Coverage (bytes 0..255, rows `pitch` apart) of an edge pass into the target's range.
 template <typename Pixel>
@@ -185,8 +191,11 @@ void loadCoverage(const uint8_t* src, int srcPitch, int w, int rows) {
   constexpr int max = Format<Pixel>::kMax, shift = max == 15 ? 4 : 0;
   Coverage& cv = g_coverage;
   cv.pitch = w + 2 * kPad;
-  const size_t size = static_cast<size_t>(cv.pitch) * static_cast<size_t>(rows);
+  // One more row, all clear: what reaches a box row where no source row does.
+  const size_t size = static_cast<size_t>(cv.pitch) * static_cast<size_t>(rows + 1);
   if (cv.clear.size() < size) cv.clear.resize(size);
+  std::fill(cv.clear.begin() + static_cast<long>(cv.pitch) * rows, cv.clear.begin() + static_cast<long>(size),
+            static_cast<uint16_t>(max));
   cv.first.resize(static_cast<size_t>(rows));
   cv.last.resize(static_cast<size_t>(rows));
   for (int r = 0; r < rows; ++r) {
@@ -234,79 +243,101 @@ void edgePass(Pixel* origin, int stride, int tw, int th, int w, int rows, int le
   for (int k = 0; k < n; ++k) minDx = std::min(minDx, order[k].dx), maxDx = std::max(maxDx, order[k].dx);
   const int minDy = std::min(0, order[n - 1].dy), maxDy = std::max(0, order[0].dy);
   // The offsets in runs of one dy (source rows in order), each run's dx descending.
-  struct Run {
-    int dy, begin, end;
-  };
-  Run runs[24];
-  int runCount = 0;
+  EdgeRuns runs;
+  int runDy[8];
   for (int k = 0; k < n; ++k) {
-    if (k == 0 || order[k].dy != order[k - 1].dy) runs[runCount++] = {order[k].dy, k, k};
-    runs[runCount - 1].end = k + 1;
+    if (k == 0 || order[k].dy != order[k - 1].dy) {
+      runDy[runs.runs] = order[k].dy;
+      runs.begin[runs.runs++] = k;
+    }
+    runs.end[runs.runs - 1] = k + 1;
+    runs.shift[k] = order[k].dx - minDx;
   }
-  EdgeSources sources;
-  for (int k = 0; k < n; ++k) sources.shift[k] = order[k].dx - minDx;
   // The box: glyph columns minDx..w - 1 + maxDx and rows minDy..rows - 1 + maxDy; box pixel
   // (ub, vb) lies at target (left + minDx + ub, top + minDy + vb).
   const int boxW = w + maxDx - minDx, boxH = rows + maxDy - minDy;
   const GlyphLanes& kernels = glyphLanes();
-  if (g_edgeRow.size() < static_cast<size_t>(boxW)) g_edgeRow.resize(static_cast<size_t>(boxW));
-  const size_t blocks = static_cast<size_t>(boxW / kernels.width + 1);
-  if (g_edgeHeld.size() < blocks) g_edgeHeld.resize(blocks);
-  uint16_t* const clear = g_edgeRow.data();
-  uint8_t* const held = g_edgeHeld.data();
+  const int lanes = kernels.width, planePitch = boxW + lanes;
+  const size_t planeSize = static_cast<size_t>(planePitch) * static_cast<size_t>(boxH);
+  if (g_edgeClear.size() < planeSize) g_edgeClear.resize(planeSize);
+  if (g_edgeTails.size() < static_cast<size_t>(boxH * lanes)) g_edgeTails.resize(static_cast<size_t>(boxH * lanes));
+  g_edgeBlocks.clear();
+  g_edgePlaces.clear();
   const Coverage& cv = g_coverage;
+  const uint16_t* const blank = cv.row(rows);
   const int ubLo = std::max(0, -(left + minDx)), ubHi = std::min(boxW - 1, tw - 1 - (left + minDx));
+  // Every box row inside the target: the source rows reaching it and the columns they reach.
   for (int vb = 0; vb < boxH; ++vb) {
     const int ty = top + minDy + vb;
     if (ty < 0 || ty >= th) continue;
-    // The covered source rows reaching this row, in the order their contributions apply,
-    // and the columns they reach.
-    sources.runs = 0;
-    int first = INT32_MAX, last = INT32_MIN;
-    for (int g = 0; g < runCount; ++g) {
-      const int r = vb + minDy - runs[g].dy;
+    const uint16_t* from[8];
+    int first = INT32_MAX, last = INT32_MIN, firstRun = runs.runs, lastRun = 0;
+    for (int g = 0; g < runs.runs; ++g) {
+      from[g] = blank;
+      const int r = vb + minDy - runDy[g];
       if (r < 0 || r >= rows) continue;
       const int f = cv.first[static_cast<size_t>(r)], l = cv.last[static_cast<size_t>(r)];
       if (f > l) continue;
-      const int i = sources.runs++;
-      sources.row[i] = cv.row(r);
-      sources.lo[i] = f + sources.shift[runs[g].end - 1];
-      sources.hi[i] = l + sources.shift[runs[g].begin];
-      sources.begin[i] = runs[g].begin;
-      sources.end[i] = runs[g].end;
-      first = std::min(first, sources.lo[i]);
-      last = std::max(last, sources.hi[i]);
+      from[g] = cv.row(r);
+      first = std::min(first, f + runs.shift[runs.end[g] - 1]);
+      last = std::max(last, l + runs.shift[runs.begin[g]]);
+      firstRun = std::min(firstRun, g);
+      lastRun = g + 1;
     }
     first = std::max(first, ubLo);
     last = std::min(last, ubHi);
     if (first > last) continue;
     Pixel* const p = origin + static_cast<long>(ty) * stride + left + minDx;
-    if constexpr (sizeof(Pixel) == 4) {
-      kernels.edge32(p, clear, first, last, sources, edge, held);
-    } else {
-      kernels.edge16(p, clear, first, last, sources, edge, held);
+    for (int ub = first; ub <= last; ub += lanes) {
+      EdgeBlock b;
+      b.pixels = p + ub;
+      if (ub + lanes - 1 > last) {
+        // The row's last pixels through a block padded with empty pixels.
+        Pixel* tail = reinterpret_cast<Pixel*>(g_edgeTails.data() + static_cast<size_t>(vb * lanes));
+        std::fill(tail, tail + lanes, Pixel{0});
+        std::copy(p + ub, p + last + 1, tail);
+        b.pixels = tail;
+      }
+      b.clear = g_edgeClear.data() + static_cast<size_t>(vb) * static_cast<size_t>(planePitch) + ub;
+      for (int g = 0; g < runs.runs; ++g) b.from[g] = from[g] + ub;
+      b.first = firstRun;
+      b.last = lastRun;
+      g_edgeBlocks.push_back(b);
+      g_edgePlaces.push_back({vb, ub, std::min(lanes, last + 1 - ub)});
     }
-    // Blocks that held pixels: pixel by pixel. The largest coverage reaching box pixel (ub, vb).
-    auto most = [&](int ub) {
-      int m = 0;
-      for (int k = 0; k < n; ++k) {
-        const int c = ub + minDx - order[k].dx, r = vb + minDy - order[k].dy;
-        if (c >= 0 && c < w && r >= 0 && r < rows) m = std::max(m, F::kMax - cv.row(r)[c]);
+  }
+  if (g_edgeBlocks.empty()) return;
+  if constexpr (sizeof(Pixel) == 4) {
+    kernels.edge32(g_edgeBlocks.data(), static_cast<int>(g_edgeBlocks.size()), runs, edge);
+  } else {
+    kernels.edge16(g_edgeBlocks.data(), static_cast<int>(g_edgeBlocks.size()), runs, edge);
+  }
+  // Row ends back from their copies, and the blocks that held pixels pixel by pixel. The
+  // largest coverage reaching box pixel (ub, vb).
+  auto most = [&](int ub, int vb) {
+    int m = 0;
+    for (int k = 0; k < n; ++k) {
+      const int c = ub + minDx - order[k].dx, r = vb + minDy - order[k].dy;
+      if (c >= 0 && c < w && r >= 0 && r < rows) m = std::max(m, F::kMax - cv.row(r)[c]);
+    }
+    return m;
+  };
+  for (size_t i = 0; i < g_edgeBlocks.size(); ++i) {
+    const EdgeBlock& b = g_edgeBlocks[i];
+    const BlockPlace at = g_edgePlaces[i];
+    Pixel* const p = origin + static_cast<long>(top + minDy + at.vb) * stride + left + minDx + at.ub;
+    const Pixel* const pixels = static_cast<const Pixel*>(b.pixels);
+    if (pixels != p) std::copy(pixels, pixels + at.count, p);
+    if (!b.held) continue;
+    for (int j = 0; j < at.count; ++j) {
+      const int old = static_cast<int>(p[j] >> F::kShift), alpha = F::kMax - b.clear[j];
+      if (old == 0) {
+        if (alpha == 0) continue;
+      } else {
+        const int m = most(at.ub + j, at.vb);
+        if (m == 0 || (old == F::kMax && !(fullRepaints && m == F::kMax))) continue;
       }
-      return m;
-    };
-    for (int b = 0, ub = first; ub <= last; ++b, ub += kernels.width) {
-      if (!held[b]) continue;
-      for (int i = ub; i <= std::min(last, ub + kernels.width - 1); ++i) {
-        const int old = static_cast<int>(p[i] >> F::kShift), alpha = F::kMax - clear[i];
-        if (old == 0) {
-          if (alpha == 0) continue;
-        } else {
-          const int m = most(i);
-          if (m == 0 || (old == F::kMax && !(fullRepaints && m == F::kMax))) continue;
-        }
-        p[i] = static_cast<Pixel>((static_cast<uint32_t>(alpha) << F::kShift) | edge);
-      }
+      p[j] = static_cast<Pixel>((static_cast<uint32_t>(alpha) << F::kShift) | edge);
     }
   }
 }
