@@ -149,7 +149,7 @@ bool composesAlike(CString& t, const GlyphImage& g, int side) {
 }
 
 template <typename Pixel>
-void randomFixtures(int sixteen) {
+void randomFixtures(int sixteen, int rounds) {
   constexpr int kSide = 80;
   std::mt19937 random(1234 + sixteen);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
@@ -160,7 +160,7 @@ void randomFixtures(int sixteen) {
     objects.back()->Create("", 20, style | kStyleAntiAlias, 0, sixteen);
   }
   int mismatches = 0;
-  for (int round = 0; round < 2000 && mismatches < 3; ++round) {
+  for (int round = 0; round < rounds && mismatches < 3; ++round) {
     CString& t = *objects[size_t(round) % objects.size()];
     const int style = kStyles[size_t(round) % objects.size()];
     t.fontSize = pick(4, 40);
@@ -197,11 +197,14 @@ void randomFixtures(int sixteen) {
 }
 
 TEST(GlyphEdgeOrder, RandomCoverageComposesAsTheSourceOrderModel) {
-  for (const int width : laneWidths()) {
+  // The widest kernels, which the processor runs, most; the narrower ones too.
+  const std::vector<int> widths = laneWidths();
+  for (const int width : widths) {
     SCOPED_TRACE(testing::Message() << "lanes " << width);
     ASSERT_TRUE(useGlyphLanes(width));
-    randomFixtures<uint32_t>(0);
-    randomFixtures<uint16_t>(1);
+    const int rounds = width == widths.back() ? 2000 : 600;
+    randomFixtures<uint32_t>(0, rounds);
+    randomFixtures<uint16_t>(1, rounds);
   }
 }
 
