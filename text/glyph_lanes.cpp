@@ -107,13 +107,21 @@ template <int Bytes>
   using F = Vec<float, Bytes>;
   using H = Vec<uint16_t, Bytes / 2>;
   using B = Vec<uint8_t, lanes>;
-  uint64_t words[(lanes + 7) / 8] = {};
-  std::memcpy(words, cov, lanes);
-  uint64_t any = 0;
-  for (uint64_t word : words) any |= word;
-  if (!any) return;
   B bytes;
   std::memcpy(&bytes, cov, sizeof bytes);
+  // Nothing covered: nothing to do (tested on the loaded bytes: a second load of them
+  // through memory stalls).
+  if constexpr (lanes >= 8) {
+    using W = Vec<uint64_t, lanes>;
+    const W words = reinterpret_cast<W>(bytes);
+    uint64_t any = 0;
+    for (int i = 0; i < lanes / 8; ++i) any |= words[i];
+    if (!any) return;
+  } else {
+    uint32_t word;
+    std::memcpy(&word, cov, sizeof word);
+    if (!word) return;
+  }
   const V a = __builtin_convertvector(__builtin_convertvector(bytes, H), V);
   V old;
   std::memcpy(&old, p, sizeof old);

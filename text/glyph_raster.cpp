@@ -261,8 +261,9 @@ void edgePass(Pixel* origin, int stride, int tw, int th, int w, int rows, int le
   const size_t planeSize = static_cast<size_t>(planePitch) * static_cast<size_t>(boxH);
   if (g_edgeClear.size() < planeSize) g_edgeClear.resize(planeSize);
   if (g_edgeTails.size() < static_cast<size_t>(boxH * lanes)) g_edgeTails.resize(static_cast<size_t>(boxH * lanes));
-  g_edgeBlocks.clear();
-  g_edgePlaces.clear();
+  const size_t blocks = static_cast<size_t>(boxH) * static_cast<size_t>(boxW / lanes + 1);
+  if (g_edgeBlocks.size() < blocks) g_edgeBlocks.resize(blocks), g_edgePlaces.resize(blocks);
+  int count = 0;
   const Coverage& cv = g_coverage;
   const uint16_t* const blank = cv.row(rows);
   const int ubLo = std::max(0, -(left + minDx)), ubHi = std::min(boxW - 1, tw - 1 - (left + minDx));
@@ -288,29 +289,27 @@ void edgePass(Pixel* origin, int stride, int tw, int th, int w, int rows, int le
     last = std::min(last, ubHi);
     if (first > last) continue;
     Pixel* const p = origin + static_cast<long>(ty) * stride + left + minDx;
-    for (int ub = first; ub <= last; ub += lanes) {
-      EdgeBlock b;
+    for (int ub = first; ub <= last; ub += lanes, ++count) {
+      EdgeBlock& b = g_edgeBlocks[static_cast<size_t>(count)];
+      const int pixels = std::min(lanes, last + 1 - ub);
       b.pixels = p + ub;
-      if (ub + lanes - 1 > last) {
+      if (pixels < lanes) {
         // The row's last pixels through a block padded with empty pixels.
         Pixel* tail = reinterpret_cast<Pixel*>(g_edgeTails.data() + static_cast<size_t>(vb * lanes));
-        std::fill(tail, tail + lanes, Pixel{0});
-        std::copy(p + ub, p + last + 1, tail);
+        for (int i = 0; i < lanes; ++i) tail[i] = i < pixels ? p[ub + i] : Pixel{0};
         b.pixels = tail;
       }
       b.clear = g_edgeClear.data() + static_cast<size_t>(vb) * static_cast<size_t>(planePitch) + ub;
       for (int g = 0; g < runs.runs; ++g) b.from[g] = from[g] + ub;
       b.first = firstRun;
       b.last = lastRun;
-      g_edgeBlocks.push_back(b);
-      g_edgePlaces.push_back({vb, ub, std::min(lanes, last + 1 - ub)});
+      g_edgePlaces[static_cast<size_t>(count)] = {vb, ub, pixels};
     }
   }
-  if (g_edgeBlocks.empty()) return;
   if constexpr (sizeof(Pixel) == 4) {
-    kernels.edge32(g_edgeBlocks.data(), static_cast<int>(g_edgeBlocks.size()), runs, edge);
+    kernels.edge32(g_edgeBlocks.data(), count, runs, edge);
   } else {
-    kernels.edge16(g_edgeBlocks.data(), static_cast<int>(g_edgeBlocks.size()), runs, edge);
+    kernels.edge16(g_edgeBlocks.data(), count, runs, edge);
   }
   // Row ends back from their copies, and the blocks that held pixels pixel by pixel. The
   // largest coverage reaching box pixel (ub, vb).
@@ -322,12 +321,13 @@ void edgePass(Pixel* origin, int stride, int tw, int th, int w, int rows, int le
     }
     return m;
   };
-  for (size_t i = 0; i < g_edgeBlocks.size(); ++i) {
-    const EdgeBlock& b = g_edgeBlocks[i];
-    const BlockPlace at = g_edgePlaces[i];
+  for (int i = 0; i < count; ++i) {
+    const EdgeBlock& b = g_edgeBlocks[static_cast<size_t>(i)];
+    const BlockPlace at = g_edgePlaces[static_cast<size_t>(i)];
     Pixel* const p = origin + static_cast<long>(top + minDy + at.vb) * stride + left + minDx + at.ub;
     const Pixel* const pixels = static_cast<const Pixel*>(b.pixels);
-    if (pixels != p) std::copy(pixels, pixels + at.count, p);
+    if (pixels != p)
+      for (int j = 0; j < at.count; ++j) p[j] = pixels[j];
     if (!b.held) continue;
     for (int j = 0; j < at.count; ++j) {
       const int old = static_cast<int>(p[j] >> F::kShift), alpha = F::kMax - b.clear[j];
