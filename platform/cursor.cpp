@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "platform/window.h"
+
 namespace {
 
 // A cursor of ours: SDL's, or none where the video driver has no cursors (offscreen),
@@ -44,5 +46,5 @@ void platformSetCursor(void* cursor) {
 
 void platformWarpCursor(void* window, int32_t x, int32_t y) {
   if (!window || !SDL_WasInit(SDL_INIT_VIDEO)) return;
-  SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window), x, y);
+  SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window), x, y + platformWindowTopInset(window));
 }

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/keycodes.h"
 #include "platform/message_socket.h"
+#include "platform/window.h"
 
 // The test hook's injector (events_test_hook.cpp): pushes the next scripted event when
 // the queue is empty; 1 when it pushed one.
@@ -126,6 +127,15 @@ bool translate(const SDL_Event& e, WindowMessage& msg) {
   }
 }
 
+bool isMouseMessage(uint32_t kind) {
+  return kind == WM_MOUSEMOVE || kind == WM_MOUSEWHEEL || (kind >= WM_LBUTTONDOWN && kind <= WM_MBUTTONUP);
+}
+
+// The y of a window position to the client's (below the window's own menu bar), and back.
+int32_t clientYOffset(const WindowMessage& msg) {
+  return isMouseMessage(msg.message) || msg.message == WM_SIZING ? platformWindowTopInset(msg.window) : 0;
+}
+
 void freeEventData(SDL_Event& e) {
   if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
 }
@@ -164,6 +174,7 @@ int platformPeekMessage(WindowMessage& msg) {
       const bool mapped = translate(e, next);
       freeEventData(e);
       if (!mapped) continue;
+      next.y -= clientYOffset(next);
       next.time = timeGetTime();
       msg = std::move(next);
       return 1;
@@ -187,6 +198,7 @@ int platformPostMessage(const WindowMessage& msg) {
   SDL_Event e;
   std::memset(&e, 0, sizeof e);
   const uint32_t windowId = windowIdOf(msg.window);
+  const int32_t y = msg.y + clientYOffset(msg);
   switch (msg.message) {
     case WM_QUIT:
       e.type = SDL_QUIT;
@@ -202,7 +214,7 @@ int platformPostMessage(const WindowMessage& msg) {
       e.window.event = msg.message == WM_MOVE ? SDL_WINDOWEVENT_MOVED : SDL_WINDOWEVENT_RESIZED;
       e.window.windowID = windowId;
       e.window.data1 = msg.x;
-      e.window.data2 = msg.y;
+      e.window.data2 = y;
       break;
     case WM_KEYDOWN:
     case WM_KEYUP:
@@ -223,7 +235,7 @@ int platformPostMessage(const WindowMessage& msg) {
       e.type = SDL_MOUSEMOTION;
       e.motion.windowID = windowId;
       e.motion.x = msg.x;
-      e.motion.y = msg.y;
+      e.motion.y = y;
       break;
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN:
     case WM_RBUTTONUP: case WM_MBUTTONDOWN: case WM_MBUTTONUP: {
@@ -237,7 +249,7 @@ int platformPostMessage(const WindowMessage& msg) {
       e.button.clicks = 1;
       e.button.windowID = windowId;
       e.button.x = msg.x;
-      e.button.y = msg.y;
+      e.button.y = y;
       break;
     }
     case WM_MOUSEWHEEL:
@@ -311,6 +323,6 @@ void platformGetCursorClientPos(void* window, int32_t* x, int32_t* y) {
     }
   }
   *x = cx;
-  *y = cy;
+  *y = cy - platformWindowTopInset(window);
 }
 

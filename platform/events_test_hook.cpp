@@ -13,9 +13,12 @@
 //   drop PATH      a file dropped on the window
 //   type TEXT      typed text (UTF-8, up to 31 bytes)
 //   altkey VK      the key pressed and released with Alt held (a system key)
-//   moveitem LABEL the cursor to the middle of the overlay item (menu entry, dialog
-//                  control) labelled LABEL in the last frame
+//   moveitem LABEL the cursor to the middle of the control of an open dialog window, or
+//                  else of the overlay item (menu entry, dialog control), labelled LABEL
+//                  in the last frame
 //   clickitem LABEL  the same, then left press and release
+//   wclick X Y     the pointer at X, Y of the whole window (its own menu bar included),
+//                  pressed and released there, as the system reports it
 // Blank lines and lines starting with "#" are skipped. Nothing happens without the
 // variable.
 #include <SDL.h>
@@ -27,8 +30,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/control_dialog.h"
 #include "platform/events.h"
 #include "platform/overlay.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -82,6 +87,30 @@ void post(uint32_t kind, int32_t x = 0, int32_t y = 0, uint32_t wParam = 0, int3
   platformPostMessage(m);
 }
 
+// Mouse events as the system gives them: window coordinates, the menu bar's band included.
+void pushWindowClick(int32_t x, int32_t y) {
+  SDL_Window* window = static_cast<SDL_Window*>(mainWindow());
+  if (!window) return;
+  SDL_WarpMouseInWindow(window, x, y);
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = SDL_GetWindowID(window);
+  e.motion.x = x;
+  e.motion.y = y;
+  SDL_PushEvent(&e);
+  for (const bool down : {true, false}) {
+    e = SDL_Event{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = SDL_GetWindowID(window);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  }
+}
+
 }  // namespace
 
 void platformResetTestEvents() { load(); }
@@ -98,23 +127,31 @@ int injectTestEvent() {
       std::string label;
       std::getline(in >> std::ws, label);
       int left = 0, top = 0, right = 0, bottom = 0;
-      if (!overlayItemRect(label, &left, &top, &right, &bottom)) {
+      // An open dialog window's controls first, else the overlay's items.
+      const bool inDialog = platformDialogItemRect(label, &left, &top, &right, &bottom);
+      if (!inDialog && !overlayItemRect(label, &left, &top, &right, &bottom)) {
         std::fprintf(stderr, "ENGINE_TEST_EVENTS: no item \"%s\" on the window\n", label.c_str());
         return 1;
       }
+      // Item rectangles are the window's; the events below take client coordinates.
       x = (left + right) / 2;
-      y = (top + bottom) / 2;
+      y = (top + bottom) / 2 - (inDialog ? 0 : platformWindowTopInset(mainWindow()));
       verb = verb == "clickitem" ? "click" : "move";
     } else {
       in >> x >> y;
     }
     // The cursor itself goes there first, so hover tests see it where the click is.
-    if (void* window = mainWindow()) SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window), x, y);
+    if (void* window = mainWindow())
+      SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window), x, y + platformWindowTopInset(window));
     post(WM_MOUSEMOVE, x, y);
     if (verb == "move") return 1;
     const bool left = verb == "click";
     post(left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, x, y);
     post(left ? WM_LBUTTONUP : WM_RBUTTONUP, x, y);
+  } else if (verb == "wclick") {
+    int32_t x = 0, y = 0;
+    in >> x >> y;
+    pushWindowClick(x, y);
   } else if (verb == "key") {
     uint32_t vk = 0;
     in >> vk;

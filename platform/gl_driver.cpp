@@ -12,6 +12,7 @@
 
 #include "platform/gl_driver.h"
 #include "platform/overlay.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -561,14 +562,34 @@ GpuResult readSurface(GpuDevice*, GpuTexture* t, const GpuRect& r, uint8_t* out)
   return glGetError() == GL_NO_ERROR ? kGpuOk : kGpuErrInvalidCall;
 }
 
+int drawableTopInset(SDL_Window* window, int drawableHeight) {
+  const int inset = platformWindowTopInset(window);
+  if (inset == 0) return 0;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  return h > 0 ? inset * drawableHeight / h : inset;
+}
+
 GpuResult present(GpuDevice* d, const GpuRect& src, const GpuRect* dest) {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(windowOf(d), &w, &h);
-  GpuRect dr = dest ? *dest : GpuRect{0, 0, w, h};
+  // Without a destination the picture fills the window below its own menu bar (when the
+  // window has one; the overlay paints the bar).
+  GpuRect dr = dest ? *dest : GpuRect{0, drawableTopInset(windowOf(d), h), w, h};
   if (!settle(d->backBuffer)) return kGpuErrOutOfVideoMemory;
   forgetFramebuffer();
   glDisable(GL_SCISSOR_TEST);
   if (dest) glPaintBorder(d, *dest, w, h);
+  if (!dest && dr.top > 0) {
+    // The bar's band starts black; the overlay paints the bar over it.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, h - dr.top, w, dr.top);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, d->backBuffer->glFramebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);

@@ -13,6 +13,7 @@
 #include "platform/font_lookup.h"
 #include "platform/keycodes.h"
 #include "platform/overlay_internal.h"
+#include "platform/window.h"
 
 OverlayState g_overlay;
 
@@ -88,8 +89,7 @@ void rebuildFont() {
 
 bool anyShown() {
   const OverlayState& o = g_overlay;
-  const bool tip = !o.tooltip.empty() && o.tooltipRect.contains(o.mouseX, o.mouseY);
-  return o.stripShown || o.systemShown || o.find.open || tip;
+  return o.stripShown || o.systemShown || o.find.open || overlayTooltipUnderMouse();
 }
 
 bool isMouseMessage(uint32_t kind) {
@@ -103,6 +103,11 @@ bool overPanel(float x, float y) {
 }
 
 }  // namespace
+
+bool overlayTooltipUnderMouse() {
+  const OverlayState& o = g_overlay;
+  return !o.tooltip.empty() && o.tooltipRect.contains(o.mouseX, o.mouseY - static_cast<float>(o.topInset));
+}
 
 void overlayRequestRedraw() { g_redraw = true; }
 
@@ -130,17 +135,21 @@ void overlayRecordItem(const std::string& label) {
 
 bool overlayFeed(const WindowMessage& m) {
   OverlayState& o = g_overlay;
+  if (m.window) o.topInset = platformWindowTopInset(m.window);
+  const float mx = static_cast<float>(m.x), my = static_cast<float>(m.y + o.topInset);
   if (!anyShown() && !o.mouseTaken) {
-    if (m.message == WM_MOUSEMOVE) o.mouseX = static_cast<float>(m.x), o.mouseY = static_cast<float>(m.y);
+    if (m.message == WM_MOUSEMOVE) o.mouseX = mx, o.mouseY = my;
     if (g_shownInLastFrame) g_redraw = true;  // e.g. the cursor left the tooltip's button
     return false;
   }
   useContext();
   ImGuiIO& io = ImGui::GetIO();
   if (isMouseMessage(m.message)) {
-    const float x = static_cast<float>(m.x), y = static_cast<float>(m.y);
+    const float x = mx, y = my;
     const bool wasTaken = o.mouseTaken;
     const bool taken = wasTaken || o.popupOpen || overPanel(x, y);
+    // Moves over the picture alone change nothing drawn (a fixed bar stays as it is).
+    const bool changes = taken || overPanel(o.mouseX, o.mouseY) || !o.tooltip.empty() || o.systemShown;
     if (m.message != WM_MOUSEWHEEL) o.mouseX = x, o.mouseY = y;
     int button = -1;
     bool down = false;
@@ -159,7 +168,7 @@ bool overlayFeed(const WindowMessage& m) {
       if (!down) o.mouseTaken = o.mouseDown[0] || o.mouseDown[1] || o.mouseDown[2] ? o.mouseTaken : false;
     }
     if (m.message == WM_MOUSEWHEEL && taken) io.MouseWheel += static_cast<float>(m.wheelDelta) / 120.0f;
-    g_redraw = true;
+    if (changes) g_redraw = true;
     return taken;
   }
   const bool keys = o.find.open && o.find.focused;
@@ -210,6 +219,7 @@ void overlayPaint(void* window, int width, int height) {
 
   int w = width, h = height;
   SDL_GetWindowSize(static_cast<SDL_Window*>(window), &w, &h);
+  g_overlay.topInset = platformWindowTopInset(window);
   io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
   io.DisplayFramebufferScale =
       ImVec2(w > 0 ? static_cast<float>(width) / static_cast<float>(w) : 1.0f,
@@ -230,7 +240,7 @@ void overlayPaint(void* window, int width, int height) {
   // A window that fits its contents (tooltip, popup, dialog) is measured in its first frame
   // and drawn from the second: whatever appeared or went asks for one more frame.
   const int shown = (o.stripShown ? 1 : 0) | (o.systemShown ? 2 : 0) | (o.find.open ? 4 : 0) |
-                    (!o.tooltip.empty() && o.tooltipRect.contains(o.mouseX, o.mouseY) ? 8 : 0) |
+                    (overlayTooltipUnderMouse() ? 8 : 0) |
                     GImGui->OpenPopupStack.Size << 4;
   if (shown != g_lastShown) g_redraw = true;
   g_lastShown = shown;

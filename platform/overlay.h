@@ -21,7 +21,11 @@ struct OverlayItem {
 // Menu 0 is the bar; a submenu item names another menu by its index.
 using OverlayMenus = std::vector<std::vector<OverlayItem>>;
 
-// The strip at the top of the client area (height 0: ImGui's own) holding the bar.
+// The strip's height in pixels: the menu height of a window's own menu bar.
+constexpr int kOverlayMenuHeight = 20;
+
+// The strip at the top of the window holding the bar: over the picture, or in the band
+// the window keeps for its own menu bar (platformSetWindowTopInset).
 void overlayShowMenuStrip(const OverlayMenus& menus);
 void overlayHideMenuStrip();
 bool overlayMenuStripShown();

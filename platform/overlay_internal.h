@@ -35,7 +35,9 @@ struct OverlayState {
   std::string tooltip;
   OverlayRect tooltipRect{};
   OverlayFind find;
-  // Input as the messages left it.
+  // Input as the messages left it, in window coordinates (the client's y plus the band of
+  // the window's own menu bar, topInset).
+  int topInset = 0;
   float mouseX = -1, mouseY = -1;
   bool mouseDown[3] = {};
   bool mouseTaken = false;  // a press went to the overlay: its release does too
@@ -46,6 +48,9 @@ struct OverlayState {
 };
 
 extern OverlayState g_overlay;
+
+// The tooltip is shown: the cursor is inside its button (client coordinates).
+bool overlayTooltipUnderMouse();
 
 // The window wants painting again (something appeared, changed or went).
 void overlayRequestRedraw();

@@ -45,7 +45,12 @@ void drawItems(const std::vector<OverlayItem>& items, bool system, int depth) {
 void drawStrip() {
   OverlayState& o = g_overlay;
   if (!o.stripShown || o.menus.empty()) return;
-  if (!ImGui::BeginMainMenuBar()) return;
+  // The bar is exactly as tall as the band a window's own menu bar takes.
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                      ImVec2(ImGui::GetStyle().FramePadding.x, (kOverlayMenuHeight - ImGui::GetFontSize()) / 2));
+  const bool began = ImGui::BeginMainMenuBar();
+  ImGui::PopStyleVar();
+  if (!began) return;
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   o.stripRect = OverlayRect{pos.x, pos.y, pos.x + size.x, pos.y + size.y};
   for (const OverlayItem& item : o.menus[0]) {
@@ -82,7 +87,7 @@ void drawSystemMenu() {
 
 void drawTooltip() {
   const OverlayState& o = g_overlay;
-  if (o.tooltip.empty() || !o.tooltipRect.contains(o.mouseX, o.mouseY)) return;
+  if (!overlayTooltipUnderMouse()) return;
   ImGui::BeginTooltip();
   ImGui::TextUnformatted(o.tooltip.c_str());
   ImGui::EndTooltip();

@@ -7,6 +7,8 @@ namespace {
 
 SDL_Window* sdl(void* window) { return static_cast<SDL_Window*>(window); }
 
+constexpr const char* kTopInsetKey = "engine.topInset";
+
 int displayOf(void* window) {
   const int index = window ? SDL_GetWindowDisplayIndex(sdl(window)) : 0;
   return index < 0 ? 0 : index;
@@ -61,7 +63,7 @@ void platformSetWindowPos(void* window, int x, int y) {
 }
 
 void platformSetWindowClientSize(void* window, int width, int height) {
-  if (window && width > 0 && height > 0) SDL_SetWindowSize(sdl(window), width, height);
+  if (window && width > 0 && height > 0) SDL_SetWindowSize(sdl(window), width, height + platformWindowTopInset(window));
 }
 
 void platformGetWindowPos(void* window, int* x, int* y) {
@@ -71,7 +73,17 @@ void platformGetWindowPos(void* window, int* x, int* y) {
 
 void platformGetWindowClientSize(void* window, int* width, int* height) {
   *width = *height = 0;
-  if (window) SDL_GetWindowSize(sdl(window), width, height);
+  if (!window) return;
+  SDL_GetWindowSize(sdl(window), width, height);
+  *height = *height > platformWindowTopInset(window) ? *height - platformWindowTopInset(window) : 0;
+}
+
+void platformSetWindowTopInset(void* window, int pixels) {
+  if (window) SDL_SetWindowData(sdl(window), kTopInsetKey, reinterpret_cast<void*>(static_cast<intptr_t>(pixels > 0 ? pixels : 0)));
+}
+
+int platformWindowTopInset(void* window) {
+  return window ? static_cast<int>(reinterpret_cast<intptr_t>(SDL_GetWindowData(sdl(window), kTopInsetKey))) : 0;
 }
 
 bool platformWindowMinimized(void* window) {

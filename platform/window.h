@@ -24,6 +24,12 @@ void platformSetWindowPos(void* window, int x, int y);
 void platformSetWindowClientSize(void* window, int width, int height);
 void platformGetWindowPos(void* window, int* x, int* y);
 void platformGetWindowClientSize(void* window, int* width, int* height);
+// The band at the top of the window that the window's own menu bar takes (pixels, 0 none).
+// Everything else of this header, the mouse messages and the cursor positions of the window
+// leave it out: client y 0 is the first row below the band, and the client size does not
+// hold it. Setting it does not resize the window: the next client size set does.
+void platformSetWindowTopInset(void* window, int pixels);
+int platformWindowTopInset(void* window);
 bool platformWindowMinimized(void* window);
 bool platformWindowMaximized(void* window);
 bool platformWindowVisible(void* window);

@@ -155,13 +155,14 @@ void setCursorPos(int32_t x, int32_t y, int glide, int gameCoords) {
       int32_t wx = 0, wy = 0;
       platformGetWindowPos(g_hWnd, &wx, &wy);
       x = g_monitorLeft + g_monitorWidth / 2 - wx;
-      y = g_monitorTop + g_monitorHeight / 2 - wy;
+      y = g_monitorTop + g_monitorHeight / 2 - wy - platformWindowTopInset(g_hWnd);
     }
   } else if (g_hWnd) {
     int32_t wx = 0, wy = 0;
     platformGetWindowPos(g_hWnd, &wx, &wy);
+    // The window's position is its top-left; the client starts below its own menu bar.
     x -= wx;
-    y -= wy;
+    y -= wy + platformWindowTopInset(g_hWnd);
   }
   // One glide at a time: a new move waits for the running one to arrive.
   while (g_cursorGlide.running) {

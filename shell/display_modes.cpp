@@ -16,15 +16,17 @@
 #include "graphics/screen_quads.h"
 #include "persist/settings_defaults.h"
 #include "platform/events.h"
+#include "platform/overlay.h"
 #include "platform/window.h"
 #include "runtime/log.h"
 #include "script/script.h"
 #include "shell/main_window.h"
+#include "shell/menu_strip.h"
 #include "shell/screen_command.h"
 #include "shell/shell_texts.h"
 
 WindowSizePreset g_windowSizes[10] = {};
-FrameMetrics g_frameMetrics = {};
+FrameMetrics g_frameMetrics = {0, 0, 0, 0, 0, kOverlayMenuHeight};
 MonitorQueries g_monitorQueries = {platformGetMonitorRect, platformWindowMaximized};
 
 namespace {
@@ -228,6 +230,9 @@ void applyScreenMode(int resetArg, int recentre, [[maybe_unused]] int keepMaximi
   g_monitorSize[1] = g_monitorHeight;
 
   if (g_fullScreen) {
+    // No window menu in full screen: the bar comes near the top edge or by Alt.
+    attachMenuStrip(false);
+    platformSetWindowTopInset(g_hWnd, 0);
     bool changed = false;
     if (g_fullMode == kFullModeFull1) {
       const int* size = g_full1Sizes[g_screenAspect == 1 ? 1 : 0];
@@ -266,6 +271,9 @@ void applyScreenMode(int resetArg, int recentre, [[maybe_unused]] int keepMaximi
   // A maximised window takes its place and outer size as well (it keeps them when it is
   // restored).
   platformSetWindowStyle(g_hWnd, true, g_windowChange == 0, g_windowMost != 0);
+  // A fixed bar is the window's own menu: a band above the picture.
+  platformSetWindowTopInset(g_hWnd, g_menuAttached ? g_frameMetrics.menu : 0);
+  attachMenuStrip(g_menuAttached != 0);
   platformSetWindowClientSize(g_hWnd, g_windowWidth, g_windowHeight);
   placeClient(left, top);
   platformShowWindow(g_hWnd, true);

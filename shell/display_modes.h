@@ -18,8 +18,9 @@ struct WindowSizePreset {
 extern WindowSizePreset g_windowSizes[10];
 
 // The system's frame metrics (a fixed frame, a sizing frame, caption and menu heights).
-// All 0 here: the window manager draws its frame outside the client area the engine
-// sizes and places, and the menu strip is drawn inside the game window.
+// The frame sizes are 0 here: the window manager draws its frame outside the window the
+// engine sizes and places. The menu height is the strip's: a fixed bar takes a band of
+// the window above the picture.
 struct FrameMetrics {
   int32_t fixedFrameW, fixedFrameH, sizingFrameW, sizingFrameH, caption, menu;
 };

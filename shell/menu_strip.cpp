@@ -37,16 +37,40 @@ OverlayMenus overlayMenus() {
   return menus;
 }
 
+bool g_stripAttached = false;
+int g_stripVersion = -1;  // the model version the overlay holds
+
+void pushMenus() {
+  overlayShowMenuStrip(overlayMenus());
+  g_stripVersion = g_screenMenuVersion;
+}
+
+// A shown strip follows the model (a handler or a new client size changed it).
+void syncMenuStrip() {
+  if (overlayMenuStripShown() && g_stripVersion != g_screenMenuVersion) pushMenus();
+}
+
 }  // namespace
 
 bool menuMayAutoHide() { return g_windowMenu && (g_fullScreen || !g_menuLock1); }
 
 void showMenuStrip() {
   buildScreenMenu(1);
-  overlayShowMenuStrip(overlayMenus());
+  pushMenus();
 }
 
 void hideMenuStrip() { overlayHideMenuStrip(); }
+
+void attachMenuStrip(bool attached) {
+  if (attached) {
+    buildScreenMenu(0);
+    pushMenus();
+    g_stripAttached = true;
+  } else if (g_stripAttached) {
+    g_stripAttached = false;
+    if (!g_menuBarShown) overlayHideMenuStrip();
+  }
+}
 
 void showSystemMenu() {
   const bool local = g_useLocalLanguage == 1;
@@ -69,6 +93,7 @@ void refreshTooltip() {
 void serviceOverlay() {
   // A few rounds at most: the click's frame, the measuring frame of a new popup, the
   // frame after a closed one.
+  syncMenuStrip();
   for (int round = 0; round < 4 && overlayTakeRedraw(); ++round) {
     g_pPresent(0, 0, 0, 0);
     bool system = false;
@@ -78,6 +103,7 @@ void serviceOverlay() {
       command.wParam = static_cast<uint32_t>(id);
       command.window = g_hWnd;
       mainWindowProc(command);
+      syncMenuStrip();
     }
   }
 }

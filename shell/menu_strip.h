@@ -12,6 +12,9 @@ bool menuMayAutoHide();
 // Rebuilds the menu and shows the strip; hides it.
 void showMenuStrip();
 void hideMenuStrip();
+// The strip as the window's own menu bar (window mode with the bar fixed): shown for good
+// in the band above the picture; false takes it away again.
+void attachMenuStrip(bool attached);
 void showSystemMenu();
 // The tooltip of g_tooltipTool goes onto the window (or away).
 void refreshTooltip();

@@ -20,6 +20,7 @@
 
 ScreenMenu g_screenMenus[kScreenMenuCount];
 int g_checkedSizeItem = 0;
+int g_screenMenuVersion = 0;
 SystemMenuItem g_systemMenuItems[2] = {{true, true}, {true, true}};
 
 namespace {
@@ -108,6 +109,7 @@ void toggleFixedSize() {
 }  // namespace
 
 void buildScreenMenu(int /*refreshBrush*/) {
+  ++g_screenMenuVersion;
   for (ScreenMenu& m : g_screenMenus) m.count = 0;
   const ScreenMenuTexts& t = texts();
   add(kMenuBar, kMenuScreen, kItemSubmenu, t.screen);
@@ -154,6 +156,7 @@ void buildScreenMenu(int /*refreshBrush*/) {
 void updateWindowSizeMenu() {
   ScreenMenu& m = g_screenMenus[kMenuWindowSize];
   if (m.count == 0) return;  // not built yet
+  ++g_screenMenuVersion;
   MenuItem& first = m.items[0];
   std::snprintf(first.label, sizeof first.label, "%s%dx%d)", texts().fixedSize, g_windowWidth, g_windowHeight);
   first.checked = g_windowChange == 1;

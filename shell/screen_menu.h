@@ -25,6 +25,7 @@ enum ScreenMenuIndex {
 
 extern ScreenMenu g_screenMenus[kScreenMenuCount];
 extern int g_checkedSizeItem;  // position of the checked preset in the size submenu (0 none)
+extern int g_screenMenuVersion;  // counts the changes of the model (the strip shows the latest)
 
 // System-menu items added by screen (unless flag 4): "Menu bar display", "Menu bar fixed".
 enum { kSystemItemMenuBar = 1, kSystemItemMenuLock = 2 };

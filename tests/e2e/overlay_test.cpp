@@ -39,12 +39,18 @@ std::vector<std::string> windowShots(const TestGame& game) {
 
 std::string size(const std::string& image) { return shell("identify -format '%wx%h' '" + image + "'"); }
 
+// Pixels differing between a band of one image and a band of another.
+long cropDifference(const std::string& a, const std::string& geometryA, const std::string& b,
+                    const std::string& geometryB) {
+  const std::string dir = std::filesystem::path(a).parent_path().string();
+  shell("convert '" + a + "' -crop " + geometryA + " +repage '" + dir + "/band_a.png'");
+  shell("convert '" + b + "' -crop " + geometryB + " +repage '" + dir + "/band_b.png'");
+  return pixelDifference(dir + "/band_a.png", dir + "/band_b.png", "2%");
+}
+
 // Pixels differing between the same band of two images.
 long bandDifference(const std::string& a, const std::string& b, const std::string& geometry) {
-  const std::string dir = std::filesystem::path(a).parent_path().string();
-  shell("convert '" + a + "' -crop " + geometry + " +repage '" + dir + "/band_a.png'");
-  shell("convert '" + b + "' -crop " + geometry + " +repage '" + dir + "/band_b.png'");
-  return pixelDifference(dir + "/band_a.png", dir + "/band_b.png", "2%");
+  return cropDifference(a, geometry, b, geometry);
 }
 
 class OverlayGame : public ::testing::Test {
@@ -119,15 +125,63 @@ TEST_F(OverlayGame, SystemItemTurnsTheMenuBarOff) {
 }
 
 // A button's tooltip shows next to the cursor while it is over the button, in the window
-// only: the canvas never holds it.
+// only: the canvas never holds it. (The window holds the fixed bar above the picture.)
 TEST_F(OverlayGame, TooltipShowsOverTheButton) {
   script("setBtn 3, 0, 0\nsetBtnTool 3, \"tip text\"\n" + waits(12));
   GameRun run = runWindowed(game, "move 300 200", "VSyncWait=0");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> shots = windowShots(game);
   ASSERT_FALSE(shots.empty());
-  EXPECT_GT(bandDifference(shots.back(), canvas(), "200x60+290+190"), 200);
-  EXPECT_EQ(bandDifference(shots.back(), canvas(), "600x150+0+0"), 0);
+  EXPECT_GT(cropDifference(shots.back(), "200x60+290+210", canvas(), "200x60+290+190"), 200);
+  EXPECT_EQ(cropDifference(shots.back(), "600x150+0+20", canvas(), "600x150+0+0"), 0);
+}
+
+// With the bar fixed (the default in window mode) the Screen menu is the window's own bar:
+// the window is one bar taller than the picture, the bar is always there, and the picture
+// lies whole below it.
+TEST_F(OverlayGame, FixedBarMakesTheWindowTallerAboveThePicture) {
+  script(waits(12));
+  GameRun run = runWindowed(game, "move 300 200", "VSyncWait=0");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> shots = windowShots(game);
+  ASSERT_FALSE(shots.empty()) << run.err;
+  // From the first frame (the picture is still black then) to the last.
+  for (const std::string& shot : {shots.front(), shots.back()}) {
+    EXPECT_EQ(size(shot), "800x470");
+    EXPECT_GT(cropDifference(shot, "600x18+0+0", canvas(), "600x18+0+0"), 600 * 10) << shot;
+  }
+  EXPECT_EQ(cropDifference(shots.back(), "600x420+0+20", canvas(), "600x420+0+0"), 0);
+}
+
+// Releasing the bar from its own item ("x" at the right end) gives the picture the whole
+// window again; the strip then comes only near the top edge.
+TEST_F(OverlayGame, ReleasingTheFixedBarShrinksTheWindow) {
+  script(waits(30));
+  GameRun run = runWindowed(game, "clickitem \xC3\x97;move 300 300", "VSyncWait=0");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find("no item"), std::string::npos) << run.err;
+  const std::vector<std::string> shots = windowShots(game);
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(size(shots.front()), "800x470");
+  EXPECT_EQ(size(shots.back()), "800x450");
+  EXPECT_EQ(bandDifference(shots.back(), canvas(), "600x420+0+0"), 0);
+}
+
+// The pointer at window (x, y + bar) is the picture's (x, y) for the script; a click on the
+// bar itself is the menu's and never reaches the script.
+TEST(FixedBarInput, ClicksArriveInPictureCoordinates) {
+  TestGame game;
+  game.addScript("script/0.txt",
+                 "screen 640, 360, 640, 2\n*w\neventWait %0, %1, %2\ngetCursorPos %5, %6\n"
+                 "if (%0 == -1) print %1, \" \", %2, \" \", %5, \" \", %6, \"|\"\n"
+                 "cal %3 = %3 + 1\nif (%3 < 40) goto *w\nend\n");
+  ASSERT_TRUE(game.pack());
+  setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
+  GameRun run = runWithEvents(game, "wclick 100 70;wclick 300 10;click 200 150");
+  unsetenv("ENGINE_TEST_SETTINGS");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> expected = {"1 2 100 50", "1 3 100 50", "1 2 200 150", "1 3 200 150"};
+  EXPECT_EQ(printedItems(run.out), expected) << run.out << run.err;
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "persist/settings_defaults.h"
+#include "script/script.h"
 #include "shell/diagnostics_report.h"
+#include "shell/dialog_controls.h"
 #include "shell/display_modes.h"
 
 namespace {
@@ -80,6 +82,62 @@ TEST_F(LaunchRules, DotByDotMark) {
   EXPECT_EQ(launchPresetLabel(9, 1280, 1920, 0), "1920x1080");
   EXPECT_EQ(launchPresetLabel(9, 1280, 1920, 1), "1920x1080:DBD");  // the asset width with flag bit 0
   EXPECT_EQ(launchPresetLabel(0, 1280, 1920, 0), " 480x 270");
+}
+
+}  // namespace
+
+// The dialog's controls: a click reaches its wrapper through the window procedure, which
+// writes the bound setting and calls back; the close box asks to quit and closes.
+namespace {
+
+int g_called = -1;
+void remember(int value) { g_called = value; }
+
+TEST(DialogControls, ClicksWriteTheirSettingsAndCallBack) {
+  clearDialogControls();
+  g_dpiScaleX = 1.5;
+  g_dpiScaleY = 2.0;
+  int mode = 0, flag = 7;
+  const int group = makeDialogGroupBox("box", 10, 60, 510, 110);
+  const int radio = makeDialogRadioButton(group, "r", 10, 20, &mode, 3, remember);
+  const int check = makeDialogCheckBox(-1, "c", 10, 180, &flag, 1, 0, remember);
+  const int push = makeDialogPushButton("p", 350, 175, 80, 20, remember, 6);
+  // Positions at 96 dpi scaled per axis; inside the box from its corner.
+  EXPECT_EQ(g_dialogControls[group].left, 15);
+  EXPECT_EQ(g_dialogControls[radio].left, 15 + 15);
+  EXPECT_EQ(g_dialogControls[radio].top, 120 + 40);
+  EXPECT_EQ(g_dialogControls[push].width, 120);
+  EXPECT_FALSE(g_dialogControls[radio].checked);
+  const struct {
+    int control;
+    int wantMode, wantFlag, wantCalled;
+  } clicks[] = {
+      {radio, 3, 7, 3},  // the radio's value
+      {check, 3, 1, 1},  // not on: on
+      {check, 3, 0, 0},  // on: off
+      {push, 3, 0, 6},   // the button's user value
+  };
+  for (const auto& c : clicks) {
+    WindowMessage m;
+    m.message = WM_COMMAND;
+    m.wParam = static_cast<uint32_t>(c.control);
+    g_called = -1;
+    dialogWindowProc(m);
+    EXPECT_EQ(mode, c.wantMode);
+    EXPECT_EQ(flag, c.wantFlag);
+    EXPECT_EQ(g_called, c.wantCalled);
+  }
+  EXPECT_TRUE(g_dialogControls[radio].checked);
+  g_quitRequest = 0;
+  g_dialogResult = 0;
+  WindowMessage close;
+  close.message = WM_CLOSE;
+  dialogWindowProc(close);
+  EXPECT_EQ(g_dialogResult, 2);
+  EXPECT_EQ(g_quitRequest, 1);
+  g_quitRequest = 0;
+  clearDialogControls();
+  g_dpiScaleX = g_dpiScaleY = 0;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "graphics/present.h"
 #include "persist/settings_defaults.h"
 #include "platform/events.h"
+#include "platform/font_lookup.h"
 #include "platform/gpu.h"
 #include "runtime/paths.h"
 #include "script/core/line_loop.h"
@@ -24,6 +25,14 @@
 #include "shell/screen_command.h"
 
 namespace {
+
+// The window's fixed menu bar looks up its font (any test that shows the window may be the
+// first): fontconfig's caches go when every test has run, as the engine's go at exit.
+class FontCacheTeardown : public testing::Environment {
+ public:
+  void TearDown() override { fontLookupShutdown(); }
+};
+testing::Environment* const g_fontCacheTeardown = testing::AddGlobalTestEnvironment(new FontCacheTeardown);
 
 class ScreenCommand : public testing::Test {
  protected:

@@ -1,0 +1,45 @@
+// A dialog window of its own made of standard controls (group boxes, radio buttons, check
+// boxes, push buttons, labels) drawn with Dear ImGui over OpenGL. The caller owns what the
+// controls mean: it hands over the controls as they are now and hears which one was
+// clicked. Texts are UTF-8; positions and sizes are client pixels.
+#pragma once
+#include <string>
+#include <vector>
+
+enum DialogControlKind { kControlGroupBox, kControlRadio, kControlCheckBox, kControlPushButton, kControlLabel };
+
+struct DialogControl {
+  DialogControlKind kind = kControlLabel;
+  int left = 0, top = 0, width = 0, height = 0;
+  std::string text;
+  bool checked = false, enabled = true;
+  std::string tooltip;  // shown while the cursor is over the control (empty: none)
+};
+
+struct ControlDialog;  // opaque
+
+// Whether a dialog can be shown at all: there is a display, or the test hook
+// ENGINE_TEST_DIALOG=1 asks for the dialog on a headless run (it then takes the input of
+// ENGINE_TEST_EVENTS). Without either a dialog would wait for nobody.
+bool platformDialogCanShow();
+
+// The screen's dots per inch over 96 on each axis (1.0 when the system does not say).
+void platformDisplayDpiScale(double* x, double* y);
+
+// Null when the window cannot be made (platformLastError says why). fontSize in pixels;
+// the font holds the characters of the title and of these first controls.
+ControlDialog* platformOpenControlDialog(const char* title, int clientWidth, int clientHeight, float fontSize,
+                                         bool topmost, const std::vector<DialogControl>& controls);
+// The controls as they are now (replaces the previous list).
+void platformSetDialogControls(ControlDialog* dialog, const std::vector<DialogControl>& controls);
+
+enum { kDialogNothing = -1, kDialogClosed = -2 };
+// Takes the pending input (test events included) and draws one frame: the index of the
+// control clicked, kDialogClosed when the window's close box was used (or the process is
+// asked to quit), else kDialogNothing. Sleeps 1 ms when nothing happened.
+int platformControlDialogStep(ControlDialog* dialog);
+void platformCloseControlDialog(ControlDialog* dialog);
+
+// The rectangle of the control labelled `label` in the last frame of the open dialog
+// (test input); false when there is none.
+bool platformDialogItemRect(const std::string& label, int* left, int* top, int* right, int* bottom);
