@@ -88,14 +88,16 @@ TEST(FilterOnXServer, NearestNeighborAtTwiceTheSizeEqualsPointResize) {
   for (int i = 0; i < 120; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     shell("import -display " + name + " -window root PNG24:'" + work + "screen.png'");
+    // The window holds the fixed menu bar (20 pixels) above the picture.
     result = shell("(convert '" + work + "screen.png' -trim +repage PNG24:'" + work + "window.png' && identify -format "
-                   "'%wx%h ' '" + work + "window.png' && compare -metric AE '" + work + "window.png' '" + work +
+                   "'%wx%h ' '" + work + "window.png' && convert '" + work + "window.png' -crop 320x240+0+20 +repage "
+                   "PNG24:'" + work + "picture.png' && compare -metric AE '" + work + "picture.png' '" + work +
                    "expected.png' null:)");
-    if (result == "320x240 0") break;
+    if (result == "320x260 0") break;
   }
   stop(engine);
   stop(server);
-  EXPECT_EQ(result, "320x240 0") << readWholeFile(work + "engine.log");
+  EXPECT_EQ(result, "320x260 0") << readWholeFile(work + "engine.log");
 }
 
 }  // namespace

@@ -283,8 +283,10 @@ TEST(PluginEndToEnd, FamilyPluginDrivesInputRendererAndLibrary) {
   std::snprintf(crc, sizeof crc, "%08x", crc32_hash("abc"));
   EXPECT_EQ(run.out,
             // The device made by `screen` calls DeviceReset, its release at the end DeviceLost.
+            // The pointer starts at the window's top-left corner: on the fixed menu bar, one
+            // bar (20 pixels) above the picture.
             "vm|family reset vm\n"
-            "0 0|40 50|100 60 100 60 0|painted yes|handles 110|"
+            "0 -20|40 50|100 60 100 60 0|painted yes|handles 110|"
             "lib -42 FF 1.5 77 " + std::string(crc) + " 3ok 0 2000 flipped freed file:from the archive|"
             "320x240 print - this vm 3|family lost\n");
 
