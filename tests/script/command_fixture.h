@@ -20,12 +20,18 @@
 #include "script/core/variables.h"
 #include "file_size_limit.h"
 
+// Fills the command map as start-up does: the built-in commands and the engine's own.
+// Every test that needs the map fills it through here, so that whichever test runs
+// first, the map holds the whole table.
+inline void registerAllCommands() {
+  if (!g_commandMap.empty()) return;
+  installEngineHooks();  // the engine command list, as start-up hands it over
+  registerCommands(g_commandMap);
+}
+
 // Runs the own-script entry of command `name` with the argument text `args`.
 inline void runCommand(const char* name, const std::string& args) {
-  if (g_commandMap.empty()) {
-    installEngineHooks();  // the engine command list, as start-up hands it over
-    registerCommands(g_commandMap);
-  }
+  registerAllCommands();
   auto it = g_commandMap.find(crc32_hash(name));
   ASSERT_NE(it, g_commandMap.end()) << name;
   it->second(args.data(), static_cast<int>(args.size()));

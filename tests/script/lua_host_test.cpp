@@ -17,6 +17,7 @@
 #include "runtime/paths.h"
 #include "script/lua/lua_helpers.h"
 #include "script/lua/lua_messages.h"
+#include "script/command_fixture.h"
 #include "script/script_internals.h"
 #include "script/host/script_host_messages.h"
 
@@ -41,7 +42,7 @@ class LuaHostTest : public testing::Test {
     ASSERT_TRUE(mkdtemp(tmpl.data()));
     dir_ = tmpl + "/";
     std::snprintf(g_dataFolder, sizeof g_dataFolder, "%s", dir_.c_str());
-    if (g_commandMap.empty()) registerCommands(g_commandMap);
+    registerAllCommands();
     switchHostToOwn();
     g_quitRequest = 0;
     // The script's values are process-wide: kept here and put back after the test.

@@ -13,6 +13,7 @@
 #include "runtime/dbcs.h"
 #include "runtime/paths.h"
 #include "script/lua/lua_helpers.h"
+#include "script/command_fixture.h"
 #include "script/script_internals.h"
 #include "script/squirrel/squirrel_exports.h"
 #include "script/squirrel/squirrel_host.h"
@@ -28,7 +29,7 @@ class SquirrelHostTest : public testing::Test {
     ASSERT_TRUE(mkdtemp(tmpl.data()));
     dir_ = tmpl + "/";
     std::snprintf(g_dataFolder, sizeof g_dataFolder, "%s", dir_.c_str());
-    if (g_commandMap.empty()) registerCommands(g_commandMap);
+    registerAllCommands();
     switchHostToOwn();
     g_quitRequest = 0;
     testing::internal::CaptureStderr();  // message boxes of fatal reports

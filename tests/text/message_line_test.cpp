@@ -39,7 +39,7 @@ class MessageLineTest : public TextTest {
     TextTest::SetUp();
     ASSERT_EQ(g_messageText.Create(defaultFace(), 26, 0, 256, 0), 1);
     ASSERT_EQ(g_messageRuby.Create(defaultFace(), 13, 0, 64, 0), 1);
-    if (g_commandMap.empty()) registerCommands(g_commandMap);
+    registerAllCommands();
     registerCommand(g_commandMap, "rec", rec);
     registerCommand(g_commandMap, "quit", quit);
     g_messageLineHooks.runMessageLine = runMessageLine;

@@ -19,6 +19,7 @@ class TextTest : public DeviceTestBase {
     for (CString* t : {&g_messageText, &g_messageRuby, &g_spriteText, &g_spriteRuby}) {
       t->originX = t->originY = t->shiftY = 0;
       t->fontSize = 0;
+      t->fadeStart = 0;  // Clear keeps it; a message starts by setting it
       t->fontName[0] = 0;
     }
     g_screenScale = 1.0f;
