@@ -1,9 +1,11 @@
 // Lua functions called from the engine: funcLua bindings and execLua.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include <lua.hpp>
 
+#include "script/host/command_args.h"
 #include "script/host/command_table.h"
 #include "script/core/error_report.h"
 #include "script/lua/lua_host.h"
@@ -28,10 +30,7 @@ int getGlobalProtected(lua_State* L) {
 void handleFuncLua(const char* text, int length) {
   setCommandName("funcLua");
   std::vector<ScriptArgCell> cells = evalArgCells(text, length > 0 ? static_cast<size_t>(length) : 0);
-  if (cells.empty() || cells[0].text.empty()) {
-    errorc(kErrorArgumentCount, 1);
-    return;
-  }
+  if (cells.empty()) cells.emplace_back();  // no name: the empty one
   int kind = cells.size() > 1 ? normalizeKind(truncateToInt32(cells[1].number)) : 0;
   // A name longer than 15 bytes is cut in the binding; the statement still finds it
   // under its whole name.
@@ -103,21 +102,14 @@ int invokeLuaFunction(ScriptFunctionBinding& binding, const char* text, int leng
 
 void cmd_execLua(void* vm) {
   setCommandName("execLua");
-  if (g_scriptHost.countArgs(vm) < 2) {
-    errorc(kErrorArgumentCount, 1);
-    return;
-  }
   ScriptFunctionBinding binding;
-  size_t nameLength = 0;
-  const char* name = g_scriptHost.getArgBytes(vm, 1, &nameLength);
-  if (nameLength > sizeof binding.name - 1) nameLength = sizeof binding.name - 1;
-  std::memcpy(binding.name, name, nameLength);
+  const std::string name = argBytes(vm, 1);
+  const size_t nameLength = std::min(name.size(), sizeof binding.name - 1);
+  std::memcpy(binding.name, name.data(), nameLength);
   binding.name[nameLength] = '\0';
   binding.kind = normalizeKind(g_scriptHost.getArgInt(vm, 3));
   binding.invoke = invokeLuaFunction;
-  size_t textLength = 0;
-  const char* text = g_scriptHost.getArgBytes(vm, 2, &textLength);
-  std::string argumentText(text, textLength);
+  const std::string argumentText = argBytes(vm, 2);
   // The argument text is own-script syntax, evaluated as such whoever called execLua.
   invokeLuaFunction(binding, argumentText.data(), static_cast<int>(argumentText.size()));
   if (binding.kind == 1)

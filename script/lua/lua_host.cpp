@@ -10,6 +10,7 @@
 
 #include "runtime/paths.h"
 #include "script/archive/archive.h"
+#include "script/host/command_args.h"
 #include "script/host/command_table.h"
 #include "script/core/error_report.h"
 #include "script/lua/lua_dbcs_string.h"
@@ -189,16 +190,10 @@ void runLuaFile(lua_State*& state, const char* fileName, int fromOwnScript) {
 
 void cmd_loadLua(void* vm) {
   setCommandName("loadLua");
-  if (g_scriptHost.countArgs(vm) < 1) {
-    errorc(kErrorArgumentCount, 1);
-    return;
-  }
   // From Lua the file runs with the Lua accessors already in place; from the own script
   // (and from Squirrel) they are installed for the run and the caller's put back after.
   bool fromLua = g_scriptHost.hostKind == kHostLua && g_pLuaState != nullptr;
-  size_t length = 0;
-  const char* name = g_scriptHost.getArgBytes(vm, 1, &length);
-  std::string file(name, length);
+  const std::string file = argBytes(vm, 1);
   if (!ensureLuaState()) return;
   runLuaFile(g_pLuaState, file.c_str(), fromLua ? 0 : 1);
 }

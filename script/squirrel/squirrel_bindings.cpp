@@ -62,10 +62,7 @@ int storeResult(HSQUIRRELVM v, ScriptFunctionBinding& binding, const BoundCallAr
 void handleFuncSqu(const char* text, int length) {
   setCommandName("funcSqu");
   std::vector<ScriptArgCell> cells = evalArgCells(text, length > 0 ? static_cast<size_t>(length) : 0);
-  if (cells.empty() || cells[0].text.empty()) {
-    errorc(kErrorArgumentCount, 1);
-    return;
-  }
+  if (cells.empty()) cells.emplace_back();  // no name: the empty one
   int kind = cells.size() > 1 ? normalizeKind(truncateToInt32(cells[1].number)) : 0;
   bindScriptFunction(cells[0].text.data(), cells[0].text.size(), kind, invokeSquirrelFunction);
 }
@@ -107,10 +104,6 @@ int invokeSquirrelFunction(ScriptFunctionBinding& binding, const char* text, int
 
 void cmd_execSqu(void* vm) {
   setCommandName("execSqu");
-  if (g_scriptHost.countArgs(vm) < 2) {
-    errorc(kErrorArgumentCount, 1);
-    return;
-  }
   ScriptFunctionBinding binding;
   std::string name = argBytes(vm, 1);
   size_t nameLength = name.size() < sizeof binding.name - 1 ? name.size() : sizeof binding.name - 1;

@@ -217,10 +217,6 @@ void runSquirrelFile(HSQUIRRELVM vm, const char* fileName, int fromOwnScript) {
 
 void cmd_loadSqu(void* vm) {
   setCommandName("loadSqu");
-  if (g_scriptHost.countArgs(vm) < 1) {
-    errorc(kErrorArgumentCount, 1);
-    return;
-  }
   // From Squirrel the file runs with the Squirrel accessors already in place; from the
   // own script and from Lua they are installed for the run and the caller's put back.
   bool fromSquirrel = g_scriptHost.hostKind == kHostSquirrel && g_pSquirrelVM != nullptr;

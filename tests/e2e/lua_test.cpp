@@ -6,6 +6,7 @@
 #include <string>
 
 #include "e2e/game_fixture.h"
+#include "e2e/script_rows.h"
 
 namespace {
 
@@ -121,6 +122,30 @@ TEST(LuaEndToEnd, EndInLuaStopsTheRun) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "q");
   EXPECT_EQ(run.log, "");
+}
+
+// A short call runs on what it was given: no file name is the empty name the file
+// opener does not find, no name binds the empty one, and a Lua or Squirrel function
+// called by execLua or execSqu without an argument text gets no arguments.
+TEST(LuaEndToEnd, LoadersAndCallersRunOnShortCalls) {
+  TestGame game;
+  addData(game, "short.lua", "function f(...) print('lua ', select('#', ...)) end\nexecLua('f')\n");
+  addData(game, "short.nut", "function g(...) { print(\"squirrel \" + vargv.len()) }\nexecSqu(\"g\")\n");
+  ASSERT_TRUE(packData(game));
+  const std::vector<ScriptRow> rows = {
+      {"loadLua:loadSqu:print 'went on'", "went on"},
+      {"funcLua:funcSqu:print 'bound'", "bound"},
+      {"loadLua 'short.lua'", "lua 0"},
+      {"loadSqu 'short.nut'", "squirrel 0"},
+  };
+  const GameRun run = runRows(game, rows);
+  const std::string log = fromCp932(run.log);
+  EXPECT_FALSE(contains(log, "引数の数が不正です")) << log;
+  for (const char* loader : {"loadLua", "loadSqu"})
+    EXPECT_TRUE(contains(log, std::string("No such file or directory(openFile3)\r\nscript/0.txt[1] ") + loader)) << log;
+  // A missing argument text is what the Lua and Squirrel accessors report for any body.
+  EXPECT_TRUE(contains(log, "execLua 引数の型が不正です")) << log;
+  EXPECT_TRUE(contains(log, "execSqu 引数の型が不正です")) << log;
 }
 
 }  // namespace
