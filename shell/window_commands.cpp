@@ -40,22 +40,17 @@ void storeTitle(const char* text) {
 
 void cmd_setWindowAlpha(void* vm) {
   setCommandName("setWindowAlpha");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
   g_windowAlpha = g_scriptHost.getArgInt(vm, 1);
 }
 
 void cmd_setWindowVisible(void* vm) {
   setCommandName("setWindowVisible");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
   g_messWindowVisible = g_scriptHost.getArgInt(vm, 1);
 }
 
 void cmd_setWindowText(void* vm) {
   setCommandName("setWindowText");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
-  const char* title = g_scriptHost.getArgString(vm, 1);
-  if (!title) return;
-  storeTitle(title);
+  storeTitle(argString(vm, 1).c_str());
   if (g_hWnd) {
     platformSetWindowTitle(g_hWnd, titleInUtf8(g_windowTitle).c_str());
     return;
@@ -66,6 +61,5 @@ void cmd_setWindowText(void* vm) {
 
 void cmd_setReCode(void* vm) {
   setCommandName("setReCode");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
   g_charRecode[g_scriptHost.getArgInt(vm, 1)] = static_cast<uint32_t>(g_scriptHost.getArgInt(vm, 2));
 }

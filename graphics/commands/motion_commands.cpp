@@ -20,16 +20,13 @@ struct Timing {
   uint32_t flags;
 };
 
-// Reads n and `values` property values (arguments 2..values+1) and the timing after them;
-// false when the call is too short.
-bool readArgs(void* vm, const char* name, int values, int* n, int32_t* value, Timing* t) {
+// Reads n and `values` property values (arguments 2..values+1) and the timing after them.
+void readArgs(void* vm, const char* name, int values, int* n, int32_t* value, Timing* t) {
   setCommandName(name);
-  if (!enoughArgs(g_scriptHost.countArgs(vm), values + 5)) return false;
   *n = argInt(vm, 1);
   for (int i = 0; i < values; ++i) value[i] = argInt(vm, 2 + i);
   const int first = values + 2;
   *t = {argInt(vm, first), argInt(vm, first + 1), argInt(vm, first + 2), static_cast<uint32_t>(argInt(vm, first + 3))};
-  return true;
 }
 
 void floatMotion(MotionChain& map, int bit, int divisor, int n, int32_t end, const Timing& t) {
@@ -46,7 +43,7 @@ void singleFloat(void* vm, const char* name) {
   int n = 0;
   int32_t v[1];
   Timing t;
-  if (!readArgs(vm, name, 1, &n, v, &t)) return;
+  readArgs(vm, name, 1, &n, v, &t);
   floatMotion(*g_motionMaps[Bit], Bit, Divisor, n, Sign * v[0], t);
   // A button bound to the sprite follows its place and size.
   if constexpr (Bit == kMotionX || Bit == kMotionY || Bit == kMotionW || Bit == kMotionH)
@@ -67,7 +64,7 @@ void cmd_sp_axy(void* vm) {
   int n = 0;
   int32_t v[2];
   Timing t;
-  if (!readArgs(vm, "sp_axy", 2, &n, v, &t)) return;
+  readArgs(vm, "sp_axy", 2, &n, v, &t);
   floatMotion(g_motionX, kMotionX, 1, n, v[0], t);
   floatMotion(g_motionY, kMotionY, 1, n, v[1], t);
   g_graphicsHooks.refreshButton(n);
@@ -77,7 +74,7 @@ void cmd_sp_axya(void* vm) {
   int n = 0;
   int32_t v[3];
   Timing t;
-  if (!readArgs(vm, "sp_axya", 3, &n, v, &t)) return;
+  readArgs(vm, "sp_axya", 3, &n, v, &t);
   floatMotion(g_motionX, kMotionX, 1, n, v[0], t);
   floatMotion(g_motionY, kMotionY, 1, n, v[1], t);
   intMotion(g_motionA, kIntA, n, v[2] & 255, 0, t);
@@ -88,7 +85,7 @@ void cmd_sp_awh(void* vm) {
   int n = 0;
   int32_t v[2];
   Timing t;
-  if (!readArgs(vm, "sp_awh", 2, &n, v, &t)) return;
+  readArgs(vm, "sp_awh", 2, &n, v, &t);
   floatMotion(g_motionW, kMotionW, 100, n, v[0], t);
   floatMotion(g_motionH, kMotionH, 100, n, v[1], t);
   g_graphicsHooks.refreshButton(n);
@@ -98,7 +95,7 @@ void cmd_sp_arxyz(void* vm) {
   int n = 0;
   int32_t v[3];
   Timing t;
-  if (!readArgs(vm, "sp_arxyz", 3, &n, v, &t)) return;
+  readArgs(vm, "sp_arxyz", 3, &n, v, &t);
   floatMotion(g_motionRX, kMotionRX, 1, n, v[0], t);
   floatMotion(g_motionRY, kMotionRY, 1, n, v[1], t);
   floatMotion(g_motionRZ, kMotionRZ, 1, n, -v[2], t);
@@ -108,33 +105,36 @@ void cmd_sp_aa(void* vm) {
   int n = 0;
   int32_t v[1];
   Timing t;
-  if (readArgs(vm, "sp_aa", 1, &n, v, &t)) intMotion(g_motionA, kIntA, n, v[0] & 255, 0, t);
+  readArgs(vm, "sp_aa", 1, &n, v, &t);
+  intMotion(g_motionA, kIntA, n, v[0] & 255, 0, t);
 }
 
 void cmd_sp_ac(void* vm) {
   int n = 0;
   int32_t v[1];
   Timing t;
-  if (readArgs(vm, "sp_ac", 1, &n, v, &t)) intMotion(g_motionC, kIntC, n, v[0] & 0xFFFFFF, 0, t);
+  readArgs(vm, "sp_ac", 1, &n, v, &t);
+  intMotion(g_motionC, kIntC, n, v[0] & 0xFFFFFF, 0, t);
 }
 
 void cmd_sp_al(void* vm) {
   int n = 0;
   int32_t v[1];
   Timing t;
-  if (readArgs(vm, "sp_al", 1, &n, v, &t)) intMotion(g_motionL, kIntL, n, v[0] & 255, 0, t);
+  readArgs(vm, "sp_al", 1, &n, v, &t);
+  intMotion(g_motionL, kIntL, n, v[0] & 255, 0, t);
 }
 
 void cmd_sp_am(void* vm) {
   int n = 0;
   int32_t v[2];
   Timing t;
-  if (readArgs(vm, "sp_am", 2, &n, v, &t)) intMotion(g_motionM, kIntM, n, v[1] & 1023, v[0] & 255, t);
+  readArgs(vm, "sp_am", 2, &n, v, &t);
+  intMotion(g_motionM, kIntM, n, v[1] & 1023, v[0] & 255, t);
 }
 
 void cmd_sp_ae(void* vm) {
   setCommandName("sp_ae");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
   const int n = argInt(vm, 1);
   if (!validSpriteNumber(n) || !frontSprite(n)) {
     errorc(std::to_string(n) + kMsgSpriteNotLoaded, 1);
@@ -145,7 +145,6 @@ void cmd_sp_ae(void* vm) {
 
 void cmd_sp_alv(void* vm) {
   setCommandName("sp_alv");
-  if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 3)) return;
   int first = argInt(vm, 1), last = argInt(vm, 2);
   if (first < 0) first = 0;
   if (last >= kSpriteCount) last = kSpriteCount - 1;

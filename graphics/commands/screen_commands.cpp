@@ -38,7 +38,6 @@ const ScreenAxis kAxisH{g_screenH, &g_screenTweenStartH, &g_screenTweenDeltaH, &
 void animate(void* vm, const char* name, std::initializer_list<const ScreenAxis*> axes) {
   setCommandName(name);
   const int count = static_cast<int>(axes.size());
-  if (!enoughArgs(g_scriptHost.countArgs(vm), count + 2)) return;
   const int32_t duration = argInt(vm, count + 1), easing = argInt(vm, count + 2);
   bool still = true;
   int i = 0;
@@ -78,7 +77,6 @@ void animate(void* vm, const char* name, std::initializer_list<const ScreenAxis*
 
 void quake(void* vm, const char* name, bool horizontal) {
   setCommandName(name);
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 6)) return;
   if (g_quakeFuncX) requestSpritePlacement(0);
   const int32_t amplitude = argInt(vm, 2), period = argInt(vm, 3), count = argInt(vm, 4);
   if (amplitude != 0 && period > 9 && !(g_jumpMode != 0 && count != 0)) {
@@ -129,7 +127,6 @@ void cmd_sc_qy(void* vm) { quake(vm, "sc_qy", false); }
 
 void cmd_sc_mb(void* vm) {
   setCommandName("sc_mb");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
   transitionDraw[0] = argInt(vm, 1) != 0 ? drawMotionBlur : drawStagePlain;
   g_motionBlurAlpha = argInt(vm, 2) & 0xFF;
 }

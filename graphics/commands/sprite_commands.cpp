@@ -17,7 +17,6 @@ int argInt(void* vm, int i) { return g_scriptHost.getArgInt(vm, i); }
 
 // Reads number, spec, flags and layout; false when the call cannot run.
 bool readLoadArgs(void* vm, int* n, std::string* spec, uint32_t* flags, int* layout) {
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return false;
   *n = argInt(vm, 1);
   if (!checkSpriteNumber(*n)) return false;
   *spec = g_scriptHost.getArgString(vm, 2);
@@ -63,7 +62,6 @@ void cmd_sp_cut(void* vm) {
 
 void cmd_spg(void* vm) {
   setCommandName("spg");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 3)) return;
   const int n = argInt(vm, 1);
   if (!checkSpriteNumber(n)) return;
   const int width = argInt(vm, 2), height = argInt(vm, 3);
@@ -84,7 +82,6 @@ void cmd_spg(void* vm) {
 
 void cmd_sp_st(void* vm) {
   setCommandName("sp_st");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 5)) return;
   const int n = argInt(vm, 1);
   if (!checkSpriteNumber(n)) return;
   const std::string spec = g_scriptHost.getArgString(vm, 2);
@@ -94,7 +91,6 @@ void cmd_sp_st(void* vm) {
 
 void cmd_sp_reload(void* vm) {
   setCommandName("sp_reload");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
   const int n = argInt(vm, 1);
   if (!checkSpriteNumber(n)) return;
   SpriteSlot& slot = g_spriteSlots[n];
@@ -113,7 +109,6 @@ void cmd_sp_reload(void* vm) {
 
 void cmd_sp_ref(void* vm) {
   setCommandName("sp_ref");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
   const int n = argInt(vm, 1);
   if (!checkSpriteNumber(n)) return;
   commitSprite(n, g_spriteSlots[n]);
@@ -121,7 +116,6 @@ void cmd_sp_ref(void* vm) {
 
 void cmd_sp_exist(void* vm) {
   setCommandName("sp_exist");
-  if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 2)) return;
   const int n = argInt(vm, 1);
   int value = 0;
   if (checkSpriteNumber(n) && currentSprite(n)) {
@@ -133,7 +127,6 @@ void cmd_sp_exist(void* vm) {
 
 void cmd_sp_sv(void* vm) {
   setCommandName("sp_sv");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 3)) return;
   const int n = argInt(vm, 1);
   if (!checkSpriteNumber(n)) return;
   const std::string file = g_scriptHost.getArgString(vm, 2);
@@ -170,7 +163,6 @@ void cmd_sp_sv(void* vm) {
 
 void cmd_img_gixy(void* vm) {
   setCommandName("img_gixy");
-  if (!enoughArgs(g_scriptHost.countArgsWith2(vm), 3)) return;
   int left = 0, top = 0, mode = 0;
   if (!g_jumpMode) {
     const std::string file = g_scriptHost.getArgString(vm, 1);

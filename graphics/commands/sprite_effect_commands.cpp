@@ -21,7 +21,6 @@ uint32_t byteOf(int32_t v) { return static_cast<uint32_t>(v) & 0xFFu; }
 template <int Count, typename Pack>
 void storeEffect(void* vm, const char* name, int32_t SpriteSlot::*field, Pack pack) {
   setCommandName(name);
-  if (!enoughArgs(g_scriptHost.countArgs(vm), Count + 1)) return;
   const int n = argInt(vm, 1);
   if (!checkSpriteNumber(n)) return;
   int32_t v[Count];
@@ -73,7 +72,6 @@ void cmd_sp_mosaic(void* vm) {
 
 void cmd_sp_mask(void* vm) {
   setCommandName("sp_mask");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 5)) return;
   const int n = argInt(vm, 1);
   if (!checkSpriteNumber(n)) return;
   SpriteSlot& slot = g_spriteSlots[n];

@@ -61,7 +61,6 @@ bool groupWouldContain(int n, int g) {
 
 void cmd_sp_o(void* vm) {
   setCommandName("sp_o");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
   const int n = argInt(vm, 1);
   if (!checkSpriteNumber(n)) return;
   if (!frontSprite(n)) {
@@ -73,7 +72,6 @@ void cmd_sp_o(void* vm) {
 
 void cmd_sp_ox(void* vm) {
   setCommandName("sp_ox");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 3)) return;
   const int first = argInt(vm, 1) < 0 ? 0 : argInt(vm, 1);
   const int last = argInt(vm, 2) >= kSpriteCount ? kSpriteCount - 1 : argInt(vm, 2);
   const int32_t order = argInt(vm, 3);
@@ -83,7 +81,6 @@ void cmd_sp_ox(void* vm) {
 
 void cmd_sp_g(void* vm) {
   setCommandName("sp_g");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
   const int n = argInt(vm, 1), g = argInt(vm, 2);
   if (!checkSpriteNumber(n) || !checkSpriteNumber(g)) return;
   if (!frontSprite(n)) {

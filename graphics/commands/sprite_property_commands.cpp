@@ -18,12 +18,10 @@ namespace {
 int argInt(void* vm, int i) { return g_scriptHost.getArgInt(vm, i); }
 float argFloat(void* vm, int i) { return g_scriptHost.getArgFloat(vm, i); }
 
-// Reads sprite number n (argument 1) of a call with `needed` arguments; false (reported)
-// when the number is out of range or the sprite has no front object (back: its back
-// object).
-bool spriteArg(void* vm, const char* name, int needed, int* n, bool back = false) {
+// Reads sprite number n (argument 1); false (reported) when the number is out of range or
+// the sprite has no front object (back: its back object).
+bool spriteArg(void* vm, const char* name, int* n, bool back = false) {
   setCommandName(name);
-  if (!enoughArgs(g_scriptHost.countArgs(vm), needed)) return false;
   *n = argInt(vm, 1);
   if (!checkSpriteNumber(*n)) return false;
   if (back ? backSprite(*n) : frontSprite(*n)) return true;
@@ -77,7 +75,7 @@ const FloatProperty kRZ{&Sprite::rotZ, &g_motionRZ, kMotionRZ, false, -1.0f};
 template <size_t Count>
 void setFloatProperties(void* vm, const char* name, const FloatProperty (&properties)[Count]) {
   int n = 0;
-  if (!spriteArg(vm, name, 1 + static_cast<int>(Count), &n)) return;
+  if (!spriteArg(vm, name, &n)) return;
   float values[Count];
   int32_t ends[Count];
   for (size_t i = 0; i < Count; ++i) {
@@ -116,7 +114,7 @@ void stopQuakeAxis(int n, bool horizontal) {
 
 void spriteQuake(void* vm, const char* name, bool horizontal) {
   int n = 0;
-  if (!spriteArg(vm, name, 6, &n)) return;
+  if (!spriteArg(vm, name, &n)) return;
   const int amplitude = argInt(vm, 2), period = argInt(vm, 3), count = argInt(vm, 4);
   if (amplitude == 0 || period < 10 || (g_jumpMode != 0 && count != 0)) {
     stopQuakeAxis(n, horizontal);
@@ -153,7 +151,7 @@ void cmd_sp_rxyz(void* vm) { setFloatProperties(vm, "sp_rxyz", {kRX, kRY, kRZ});
 
 void cmd_sp_a(void* vm) {
   int n = 0;
-  if (!spriteArg(vm, "sp_a", 2, &n)) return;
+  if (!spriteArg(vm, "sp_a", &n)) return;
   const int32_t alpha = argInt(vm, 2) & 255;
   if (Sprite* b = backSprite(n)) b->alpha = alpha;
   setAlphaOf(n);
@@ -163,7 +161,7 @@ void cmd_sp_a(void* vm) {
 
 void cmd_sp_l(void* vm) {
   int n = 0;
-  if (!spriteArg(vm, "sp_l", 2, &n, true)) return;
+  if (!spriteArg(vm, "sp_l", &n, true)) return;
   Sprite* b = backSprite(n);
   if (b->cellLayout == 0) return;
   setSpriteCell(&frontSprite(n), &backSprite(n), argInt(vm, 2), switchRunning(n));
@@ -173,7 +171,7 @@ void cmd_sp_l(void* vm) {
 
 void cmd_sp_c(void* vm) {
   int n = 0;
-  if (!spriteArg(vm, "sp_c", 3, &n)) return;
+  if (!spriteArg(vm, "sp_c", &n)) return;
   const int32_t shader = argInt(vm, 2), color = argInt(vm, 3);
   bool same = true;
   for (const Sprite* s : g_sprites[n])
@@ -189,7 +187,7 @@ void cmd_sp_c(void* vm) {
 
 void cmd_sp_b(void* vm) {
   int n = 0;
-  if (!spriteArg(vm, "sp_b", 2, &n)) return;
+  if (!spriteArg(vm, "sp_b", &n)) return;
   const int32_t mode = argInt(vm, 2);
   bool same = true;
   for (const Sprite* s : g_sprites[n])
@@ -202,7 +200,7 @@ void cmd_sp_b(void* vm) {
 
 void cmd_sp_cxy(void* vm) {
   int n = 0;
-  if (!spriteArg(vm, "sp_cxy", 3, &n)) return;
+  if (!spriteArg(vm, "sp_cxy", &n)) return;
   setSpriteAnchor(&backSprite(n), argFloat(vm, 2), argFloat(vm, 3));
   if (switchRunning(n))
     if (const Sprite* b = backSprite(n))
@@ -212,14 +210,12 @@ void cmd_sp_cxy(void* vm) {
 
 void cmd_sp_d(void* vm) {
   setCommandName("sp_d");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
   const int n = argInt(vm, 1);
   if (checkSpriteNumber(n)) requestDeletion(n);
 }
 
 void cmd_sp_dx(void* vm) {
   setCommandName("sp_dx");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
   const int first = argInt(vm, 1) < 0 ? 0 : argInt(vm, 1);
   const int last = argInt(vm, 2) >= kSpriteCount ? kSpriteCount - 1 : argInt(vm, 2);
   for (int n = first; n <= last; ++n) requestDeletion(n);

@@ -20,10 +20,8 @@ int argInt(void* vm, int i) { return g_scriptHost.getArgInt(vm, i); }
 // The object the queries read (the new one while it waits for its commit) of the sprite
 // numbered by argument 1; null (reported) when the number is out of range or, with
 // `report`, when there is no object.
-const Sprite* visibleSprite(void* vm, const char* name, int results, int needed, int* n, bool report = true) {
+const Sprite* visibleSprite(void* vm, const char* name, int* n, bool report = true) {
   setCommandName(name);
-  const int count = results == 1 ? g_scriptHost.countArgsWith1(vm) : g_scriptHost.countArgsWith2(vm);
-  if (!enoughArgs(count, needed)) return nullptr;
   *n = argInt(vm, 1);
   if (!checkSpriteNumber(*n)) return nullptr;
   const Sprite* s = currentSprite(*n);
@@ -34,7 +32,6 @@ const Sprite* visibleSprite(void* vm, const char* name, int results, int needed,
 // The slot of the sprite numbered by argument 1, loaded or not.
 const SpriteSlot* slotArg(void* vm, const char* name) {
   setCommandName(name);
-  if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 2)) return nullptr;
   const int n = argInt(vm, 1);
   return checkSpriteNumber(n) ? &g_spriteSlots[n] : nullptr;
 }
@@ -110,30 +107,30 @@ void sizeFromFile(int n, Sprite* s, int32_t* w, int32_t* h) {
 
 void cmd_sp_ga(void* vm) {
   int n = 0;
-  if (const Sprite* s = visibleSprite(vm, "sp_ga", 1, 2, &n))
+  if (const Sprite* s = visibleSprite(vm, "sp_ga", &n))
     g_scriptHost.returnInt(vm, 2, queuedOr(g_motionA, kMotionA, n, s->alpha));
 }
 
 void cmd_sp_gl(void* vm) {
   int n = 0;
-  if (const Sprite* s = visibleSprite(vm, "sp_gl", 1, 2, &n))
+  if (const Sprite* s = visibleSprite(vm, "sp_gl", &n))
     g_scriptHost.returnInt(vm, 2, queuedOr(g_motionL, kMotionL, n, s->cell));
 }
 
 void cmd_sp_gcl(void* vm) {
   int n = 0;
-  if (const Sprite* s = visibleSprite(vm, "sp_gcl", 1, 2, &n)) g_scriptHost.returnInt(vm, 2, s->cellLayout);
+  if (const Sprite* s = visibleSprite(vm, "sp_gcl", &n)) g_scriptHost.returnInt(vm, 2, s->cellLayout);
 }
 
 void cmd_sp_gwh(void* vm) {
   int n = 0;
-  if (const Sprite* s = visibleSprite(vm, "sp_gwh", 2, 3, &n))
+  if (const Sprite* s = visibleSprite(vm, "sp_gwh", &n))
     returnPair(vm, 2, percent(g_motionW, kMotionW, n, s->scaleX), percent(g_motionH, kMotionH, n, s->scaleY));
 }
 
 void cmd_sp_gxy(void* vm) {
   int n = 0;
-  const Sprite* s = visibleSprite(vm, "sp_gxy", 2, 5, &n);
+  const Sprite* s = visibleSprite(vm, "sp_gxy", &n);
   if (!s) return;
   const int32_t px = argInt(vm, 2), py = argInt(vm, 3);
   const int32_t hw = fromHighRes(s, s->cellWidth) >> 1, hh = fromHighRes(s, s->cellHeight) >> 1;
@@ -143,7 +140,7 @@ void cmd_sp_gxy(void* vm) {
 
 void cmd_sp_gsz(void* vm) {
   int n = 0;
-  Sprite* s = const_cast<Sprite*>(visibleSprite(vm, "sp_gsz", 2, 3, &n));
+  Sprite* s = const_cast<Sprite*>(visibleSprite(vm, "sp_gsz", &n));
   if (!s) return;
   int32_t w = s->cellWidth, h = s->cellHeight;
   const uint8_t kind = spriteSourceKind(g_spriteSlots[n]);
@@ -153,13 +150,13 @@ void cmd_sp_gsz(void* vm) {
 
 void cmd_sp_giwh(void* vm) {
   int n = 0;
-  if (const Sprite* s = visibleSprite(vm, "sp_giwh", 2, 3, &n))
+  if (const Sprite* s = visibleSprite(vm, "sp_giwh", &n))
     returnPair(vm, 2, imageUnits(s, s->imageWidth), imageUnits(s, s->imageHeight));
 }
 
 void cmd_sp_gixy(void* vm) {
   int n = 0;
-  if (const Sprite* s = visibleSprite(vm, "sp_gixy", 2, 3, &n))
+  if (const Sprite* s = visibleSprite(vm, "sp_gixy", &n))
     returnPair(vm, 2, imageUnits(s, s->imageLeft), imageUnits(s, s->imageTop));
 }
 

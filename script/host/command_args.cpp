@@ -27,12 +27,6 @@ std::string argText(void* vm, int i) {
   return argBytes(vm, i);
 }
 
-bool enoughArgs(int count, int needed) {
-  if (count >= needed) return true;
-  errorc(kErrorArgumentCount, 1);
-  return false;
-}
-
 int32_t* intResultStatement(const char* text, int length, std::vector<std::string>& pieces) {
   pieces = splitQuoted(text, length > 0 ? static_cast<size_t>(length) : 0, ',');
   if (pieces.size() < 2) {

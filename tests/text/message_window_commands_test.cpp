@@ -48,11 +48,14 @@ TEST_F(MessageWindowCommandsTest, ValuesReachTheLayoutAndTheTextObjects) {
   EXPECT_EQ(g_messLineSpacing, 6);
   EXPECT_EQ(g_messageText.fontSize, 32);
   EXPECT_EQ(g_messageRuby.fontSize, 16);
-  // Too few arguments are reported and change nothing.
+  // A short call runs: the values it was not given read as 0.
   runCommand("setMessWH", "10, 2");
-  runCommand("setMessLine", "0");
-  EXPECT_EQ(g_messColumns, 20);
+  runCommand("setMessLine", "1");
+  EXPECT_EQ(g_messColumns, 10);
+  EXPECT_EQ(g_messRows, 2);
+  EXPECT_EQ(g_messLineSpacing, 0);
   EXPECT_EQ(g_messLineJoin, 1);
+  EXPECT_EQ(g_messLineFlags, 0);
 }
 
 }  // namespace

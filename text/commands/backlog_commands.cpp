@@ -86,7 +86,7 @@ int32_t tableMessageLine() {
 
 void cmd_getMessStr(void* vm) {
   setCommandName("getMessStr");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 2) || g_logIndex < 0 || g_logIndex >= kLogEntries) return;
+  if (g_logIndex < 0 || g_logIndex >= kLogEntries) return;
   const std::string name = argBytes(vm, 1);
   const int32_t id = g_scriptHost.getArgInt(vm, 2);
   const TextTable* table = loadTextTable(name.c_str());
@@ -136,7 +136,7 @@ void cmd_setTagLog(void* vm) {
 
 void cmd_setLog(void* vm) {
   setCommandName("setLog");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 3) || g_logIndex < 0 || g_logIndex >= kLogEntries) return;
+  if (g_logIndex < 0 || g_logIndex >= kLogEntries) return;
   size_t length = 0;
   const char* text = g_scriptHost.getArgBytes(vm, 1, &length);
   const int lines = g_scriptHost.getArgInt(vm, 2);

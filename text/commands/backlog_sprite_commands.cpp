@@ -60,7 +60,6 @@ void drawUnderRecordedTransform(Sprite** target, int e) {
 
 void cmd_getImgLog(void* vm) {
   setCommandName("getImgLog");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
   const int n = argInt(vm, 1);
   if (!checkSpriteNumber(n)) return;
   const int e = logEntryOfAge(argInt(vm, 2));
@@ -82,7 +81,6 @@ void cmd_getImgLog(void* vm) {
 
 void cmd_logsp(void* vm) {
   setCommandName("logsp");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
   const int n = argInt(vm, 1);
   if (!checkSpriteNumber(n)) return;
   const std::string text = argBytes(vm, 2);
@@ -118,7 +116,6 @@ void cmd_logsp(void* vm) {
 
 void cmd_logsp_reset(void* vm) {
   setCommandName("logsp_reset");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
   const int n = argInt(vm, 1);
   if (!checkSpriteNumber(n) || g_jumpMode) return;
   const SpriteSlot& slot = g_spriteSlots[n];

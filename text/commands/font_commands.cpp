@@ -20,7 +20,6 @@ void copyFace(char (&to)[256], const std::string& face) { std::snprintf(to, size
 // that is not negative is stored; then both objects take the colours.
 void setColour(void* vm, const char* name, int& inEffect, int& setting) {
   setCommandName(name);
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
   const int colour = argInt(vm, 1), newSetting = g_scriptHost.countArgs(vm) >= 2 ? argInt(vm, 2) : -1;
   inEffect = colour < 0 ? setting : colour;
   if (newSetting >= 0) setting = newSetting;
@@ -35,7 +34,6 @@ void cmd_setFontColor3(void* vm) { setColour(vm, "setFontColor3", g_curFontColor
 
 void cmd_setFontStyle(void* vm) {
   setCommandName("setFontStyle");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
   const int style = argInt(vm, 1), setting = g_scriptHost.countArgs(vm) >= 2 ? argInt(vm, 2) : -1;
   g_curFontStyle = style < 0 ? g_fontStyle : style;
   if (setting >= 0) g_fontStyle = setting;
@@ -44,7 +42,6 @@ void cmd_setFontStyle(void* vm) {
 
 void cmd_setFontStyleDefault(void* vm) {
   setCommandName("setFontStyleDefault");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
   g_curFontStyle = g_fontStyle = g_fontStyleDefault = argInt(vm, 1);
 }
 
@@ -91,20 +88,17 @@ void cmd_getFontStyleDefault(void* vm) {
 
 void cmd_addFontFile(void* vm) {
   setCommandName("addFontFile");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
   const std::string path = argBytes(vm, 1);
   g_messageText.AddFontFile(path.c_str());
 }
 
 void cmd_getFontListNum(void* vm) {
   setCommandName("getFontListNum");
-  if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 2)) return;
   g_scriptHost.returnInt(vm, 2, enumerateFonts(argInt(vm, 1)));
 }
 
 void cmd_getFontListStr(void* vm) {
   setCommandName("getFontListStr");
-  if (!enoughArgs(g_scriptHost.countArgsWith1(vm), 2)) return;
   const int i = argInt(vm, 1);
   const bool inside = i >= 0 && i < static_cast<int>(g_fontList.size());
   g_scriptHost.returnString(vm, 2, inside ? g_fontList[static_cast<size_t>(i)].c_str() : "");

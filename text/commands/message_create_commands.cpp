@@ -21,7 +21,6 @@ int capacityArg(void* vm, int i) {
 
 void cmd_setMessCreate(void* vm) {
   setCommandName("setMessCreate");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
   const int n1 = capacityArg(vm, 1), n2 = capacityArg(vm, 2);
   const int w = wideOutlineBit(), size = messageFontPixels(), style = g_curFontStyle;
   // The glyph rasterisers must write the device's texture format.

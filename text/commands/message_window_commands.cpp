@@ -13,12 +13,10 @@
 
 namespace {
 
-// Reads count int arguments into the globals given, all or none.
-bool readInts(void* vm, std::initializer_list<int*> targets) {
-  if (!enoughArgs(g_scriptHost.countArgs(vm), static_cast<int>(targets.size()))) return false;
+// Reads int arguments 1, 2, ... into the globals given.
+void readInts(void* vm, std::initializer_list<int*> targets) {
   int i = 1;
   for (int* t : targets) *t = g_scriptHost.getArgInt(vm, i++);
-  return true;
 }
 
 }  // namespace
@@ -35,7 +33,7 @@ void cmd_setMessIndent(void* vm) {
 
 void cmd_setMessXY(void* vm) {
   setCommandName("setMessXY");
-  if (!readInts(vm, {&g_messX, &g_messY})) return;
+  readInts(vm, {&g_messX, &g_messY});
   for (CString* t : {&g_messageText, &g_messageRuby}) {
     t->originX = g_messX;
     t->originY = g_messY;
@@ -45,15 +43,13 @@ void cmd_setMessXY(void* vm) {
 
 void cmd_setMessWH(void* vm) {
   setCommandName("setMessWH");
-  if (!readInts(vm, {&g_messColumns, &g_messRows, &g_messFontSize, &g_messGlyphHeight, &g_messCharSpacing,
-                     &g_messLineSpacing}))
-    return;
+  readInts(vm, {&g_messColumns, &g_messRows, &g_messFontSize, &g_messGlyphHeight, &g_messCharSpacing,
+                     &g_messLineSpacing});
   applyMessageStyle();
 }
 
 void cmd_setMessSXY(void* vm) {
   setCommandName("setMessSXY");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
   const int dy = g_scriptHost.getArgInt(vm, 2);
   for (CString* t : {&g_messageText, &g_messageRuby}) {
     t->shiftY = dy;
@@ -63,15 +59,13 @@ void cmd_setMessSXY(void* vm) {
 
 void cmd_setMessLog(void* vm) {
   setCommandName("setMessLog");
-  if (!readInts(vm, {&g_logColumns, &g_logRows, &g_logFontSize, &g_logCharWidth, &g_logCharSpacing,
-                     &g_logLineSpacing}))
-    return;
+  readInts(vm, {&g_logColumns, &g_logRows, &g_logFontSize, &g_logCharWidth, &g_logCharSpacing,
+                     &g_logLineSpacing});
   g_logColumns += 2;
 }
 
 void cmd_i(void* vm) {
   setCommandName("i");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
   g_penColumn = g_scriptHost.getArgInt(vm, 1);
   g_penX = g_penColumn * (g_messFontSize + g_messCharSpacing) >> 1;
   if (g_penColumn == 0) g_messIndent = 0;

@@ -38,7 +38,6 @@ void copyFaceCut(char (&to)[32], const std::string& face) {
 
 void cmd_ssp_set(void* vm) {
   setCommandName("ssp_set");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 6)) return;
   copyFaceCut(g_sspFontFace, argBytes(vm, 1));
   g_sspFontSize = argInt(vm, 2);
   g_sspFontStyle = argInt(vm, 3);
@@ -55,7 +54,6 @@ void cmd_ssp_set(void* vm) {
 
 void cmd_ssp(void* vm) {
   setCommandName("ssp");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
   const int n = argInt(vm, 1);
   if (!checkSpriteNumber(n)) return;
   const std::string text = argBytes(vm, 2);
@@ -75,7 +73,6 @@ void cmd_ssp(void* vm) {
 
 void cmd_ssp_reset(void* vm) {
   setCommandName("ssp_reset");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 1)) return;
   const int n = argInt(vm, 1);
   if (!checkSpriteNumber(n) || g_jumpMode) return;
   const SpriteSlot& slot = g_spriteSlots[n];
@@ -87,7 +84,6 @@ void cmd_ssp_reset(void* vm) {
 
 void cmd_ssp_draw(void* vm) {
   setCommandName("ssp_draw");
-  if (!enoughArgs(g_scriptHost.countArgs(vm), 2)) return;
   const int n = argInt(vm, 1);
   if (!checkSpriteNumber(n)) return;
   const std::string text = argBytes(vm, 2);
