@@ -148,12 +148,11 @@ void restoreSavedSprite(int n, std::span<const std::string_view> v, const KeyVal
 }
 
 void resumeMotionChains(MotionChain& map, int bit, uint32_t now) {
-  for (auto& [n, chain] : map) {
-    if (!validSpriteNumber(n) || chain.empty()) continue;
-    SpriteSlot& slot = g_spriteSlots[n];
+  map.forEach([&](int n, std::list<Motion>& chain) {
+    if (chain.empty()) return;
     Motion& first = chain.front();
     first.startTime = now - first.startTime;
-    slot.currentMotion[bit] = &first;
-    slot.runningMotions |= 1u << bit;
-  }
+    map.current[n] = &first;
+    g_spriteSlots[n].runningMotions |= 1u << bit;
+  });
 }

@@ -151,16 +151,15 @@ void appendSprite(std::string& out, int n, uint32_t now) {
   RecordedValues v = {s.alpha, s.color, s.maskValue1, s.maskValue2, s.x, s.y, s.scaleX, s.scaleY, s.rotX, s.rotY, s.rotZ};
   for (const SavedMotionProperty& p : kSavedMotionProperties) {
     if (!(slot.runningMotions & (1u << p.bit))) continue;
-    auto chain = p.map->find(n);
-    if (chain == p.map->end() || chain->second.empty()) {
+    std::list<Motion>* chain = p.map->find(n);
+    if (!chain || chain->empty()) {
       slot.runningMotions &= ~(1u << p.bit);
-      slot.currentMotion[p.bit] = nullptr;
-      if (chain != p.map->end()) p.map->erase(chain);
+      p.map->erase(n);  // also its playing motion
       continue;
     }
     int j = 0;
-    for (Motion& m : chain->second) appendMotionLine(out, p, n, j++, m, now);
-    takeChainStart(v, p.bit, chain->second.front());
+    for (Motion& m : *chain) appendMotionLine(out, p, n, j++, m, now);
+    takeChainStart(v, p.bit, chain->front());
   }
   int32_t width = 0, height = 0;
   recordedSize(s, &width, &height);

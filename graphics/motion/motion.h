@@ -2,9 +2,9 @@
 // per-frame scheduler that plays them, and the operations that jump them to their end.
 //
 // A property's chain (MotionChain entry of its sprite number) plays its motions one after
-// another; the slot's currentMotion[bit] points at the one playing and runningMotions has
-// the property's bit while the chain is active. currentMotion never points at a freed
-// motion: every removal moves or clears it.
+// another; the map's current entry (currentMotion(bit, n)) points at the one playing and
+// the slot's runningMotions has the property's bit while the chain is active. The current
+// entry never points at a freed motion: every removal moves or clears it.
 #pragma once
 #include <cstdint>
 #include <list>

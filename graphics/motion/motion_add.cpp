@@ -71,8 +71,7 @@ void addMotion(MotionChain& map, const PropertyAccess& p, int n, Motion motion, 
   SpriteSlot& slot = g_spriteSlots[n];
   motion.motionBits = (flags >> 4) & 15;
   motion.repeatCount = (flags >> 8) & 255;
-  auto found = map.find(n);
-  std::list<Motion>* chain = found != map.end() ? &found->second : nullptr;
+  std::list<Motion>* chain = map.find(n);
   if (chain && !chain->empty()) {
     const Motion& last = chain->back();
     motion.startValue = last.endValue;
@@ -81,10 +80,10 @@ void addMotion(MotionChain& map, const PropertyAccess& p, int n, Motion motion, 
       if (mode == kAddFromCurrent) motion.startValue = currentValue(p, n);
       writeValue(p, n, last);
       chain->clear();
-      slot.currentMotion[p.bit] = nullptr;
+      map.current[n] = nullptr;
     } else if (mode == kAddAfterLoop) {
       // The loop plays its remaining motions once more, then the new one.
-      Motion* current = slot.currentMotion[p.bit];
+      Motion* current = map.current[n];
       auto at = chain->begin();
       while (at != chain->end() && &*at != current) ++at;
       if (at != chain->end()) {
@@ -115,7 +114,6 @@ void addMotion(MotionChain& map, const PropertyAccess& p, int n, Motion motion, 
     if (chain && chain->empty()) {
       map.erase(n);
       slot.runningMotions &= ~(1u << p.bit);
-      slot.currentMotion[p.bit] = nullptr;
     }
     return;
   }
@@ -124,7 +122,7 @@ void addMotion(MotionChain& map, const PropertyAccess& p, int n, Motion motion, 
   motion.timeOffset = offset;
   motion.startTime = timeGetTime() - static_cast<uint32_t>(offset);
   chain->push_back(motion);
-  if (chain->size() == 1) slot.currentMotion[p.bit] = &chain->back();
+  if (chain->size() == 1) map.current[n] = &chain->back();
 }
 
 Motion newMotion(int32_t end, int32_t duration, int32_t easing) {

@@ -29,7 +29,8 @@ void stepMotionMap(MotionChain& map, int bit, uint32_t now, MotionStep step) {
 
 void advanceMotionChain(int bit, int n, std::list<Motion>& chain, Motion* m) {
   SpriteSlot& slot = g_spriteSlots[n];
-  const Motion* cur = slot.currentMotion[bit] ? slot.currentMotion[bit] : m;
+  Motion*& current = currentMotion(bit, n);
+  const Motion* cur = current ? current : m;
   const int32_t over = m->timeOffset - m->duration;
   const int32_t carry = (m->timeOffset != 0 && over > 0) ? over : 0;
   const uint32_t repeat = cur->repeatCount;
@@ -43,7 +44,7 @@ void advanceMotionChain(int bit, int n, std::list<Motion>& chain, Motion* m) {
       if (cur->motionBits & kMotionDeleteSprite) slot.pending |= kPendingDelete;
       chain.clear();
       slot.runningMotions &= ~(1u << bit);
-      slot.currentMotion[bit] = nullptr;
+      current = nullptr;
       return;
     }
     next = chain.begin();
@@ -56,10 +57,10 @@ void advanceMotionChain(int bit, int n, std::list<Motion>& chain, Motion* m) {
     }
     next->repeatCount = repeat;
   }
-  slot.currentMotion[bit] = &*next;
+  current = &*next;
   if (m->motionBits & kMotionOneShot) {
     chain.erase(at);
-    if (chain.empty()) slot.currentMotion[bit] = nullptr;
+    if (chain.empty()) current = nullptr;
   }
 }
 
@@ -102,27 +103,22 @@ constexpr int kFloatBits[7] = {kMotionX, kMotionY, kMotionW, kMotionH, kMotionRX
 const MotionSetter intMotionSetters[5] = {applyAlphaEnd, applyCellEnd, applyColourEnd, applyMaskEnd, applyNothing};
 
 Motion* lastQueuedMotion(MotionChain& map, int bit, int n) {
-  auto found = map.find(n);
-  if (found == map.end()) return nullptr;
-  if (!found->second.empty()) return &found->second.back();
-  map.erase(found);
-  if (validSpriteNumber(n)) {
-    g_spriteSlots[n].runningMotions &= ~(1u << bit);
-    g_spriteSlots[n].currentMotion[bit] = nullptr;
-  }
+  std::list<Motion>* chain = map.find(n);
+  if (!chain) return nullptr;
+  if (!chain->empty()) return &chain->back();
+  map.erase(n);
+  g_spriteSlots[n].runningMotions &= ~(1u << bit);
   return nullptr;
 }
 
 void finishPropertyMotion(MotionChain& map, int bit, int n, MotionSetter setter) {
-  auto found = map.find(n);
-  if (found == map.end()) return;
-  std::list<Motion>& chain = found->second;
-  if (!chain.empty()) {
-    setter(bit, n, chain.back());
-    if (chain.front().motionBits & kMotionDeleteSprite) g_spriteSlots[n].pending |= kPendingDelete;
+  std::list<Motion>* chain = map.find(n);
+  if (!chain) return;
+  if (!chain->empty()) {
+    setter(bit, n, chain->back());
+    if (chain->front().motionBits & kMotionDeleteSprite) g_spriteSlots[n].pending |= kPendingDelete;
   }
-  map.erase(found);
-  g_spriteSlots[n].currentMotion[bit] = nullptr;
+  map.erase(n);
 }
 
 namespace {
@@ -135,7 +131,7 @@ void finishProperties(int n, bool all) {
     const int bit = i < 7 ? kFloatBits[i] : kMotionA + (i - 7);
     if (!all) {
       if (!(slot.runningMotions & (1u << bit))) continue;
-      const Motion* cur = slot.currentMotion[bit];
+      const Motion* cur = currentMotion(bit, n);
       if (cur && cur->repeatCount == 0) continue;
     }
     finishPropertyMotion(*g_motionMaps[i], bit, n, i < 7 ? applyFloatEnd : intMotionSetters[i - 7]);

@@ -1,4 +1,4 @@
-// The walk over one property map that the frame update and stepMotionMap share (private
+// The walk over the property maps that the frame update and stepMotionMap share (private
 // to graphics/motion): each chain's playing motion is stepped; a chain that is empty, or
 // whose sprite lost its image, is dropped with its running bit.
 #pragma once
@@ -8,34 +8,42 @@
 #include "graphics/motion/motion_messages.h"
 #include "script/script.h"
 
-// step(n, chain, m, elapsed) is called for each playing motion m of sprite n.
+// Sprite n's entry in map (which it must have): step(n, chain, m, elapsed) on its playing
+// motion m, or the entry dropped. Reads the map's playing motion of n, the sprite's object
+// pointers and the first line of its slot.
+template <class Step>
+inline void stepMotionEntry(MotionChain& map, int bit, int n, uint32_t now, Step&& step) {
+  Motion* m = map.current[n];
+  // A playing motion lies in its chain, so only a chain without one can be empty.
+  if (!m && map.chains[n].empty()) {
+    map.erase(n);
+    g_spriteSlots[n].runningMotions &= ~(1u << bit);
+    return;
+  }
+  const char* lost;
+  if (!g_sprites[n][0]) {
+    lost = kMsgSpriteNotLoadedList1;
+  } else if (g_spriteSlots[n].sourceName[0] == 0 && !frontSprite(n)->renderSurface) {
+    lost = kMsgSpriteNotLoadedList2;
+  } else {
+    // Without a current motion, a one-shot motion removed itself; the empty chain goes at
+    // the next step.
+    if (m) step(n, map.chains[n], m, static_cast<int32_t>(now - m->startTime));
+    return;
+  }
+  errorc(std::to_string(n) + lost, 1);
+  g_spriteSlots[n].runningMotions &= ~(1u << bit);
+  map.erase(n);
+}
+
+// Each entry of map in ascending sprite number.
 template <class Step>
 void walkMotionMap(MotionChain& map, int bit, uint32_t now, Step&& step) {
   if (map.empty()) return;
-  for (auto at = map.begin(); at != map.end();) {
-    const int n = at->first;
-    std::list<Motion>& chain = at->second;
-    const char* lost = nullptr;
-    if (chain.empty() || !validSpriteNumber(n)) {
-    } else if (!g_sprites[n][0]) {
-      lost = kMsgSpriteNotLoadedList1;
-    } else {
-      SpriteSlot& slot = g_spriteSlots[n];
-      if (slot.sourceName[0] == 0 && !frontSprite(n)->renderSurface) {
-        lost = kMsgSpriteNotLoadedList2;
-      } else {
-        // Without a current motion, a one-shot motion removed itself; the empty chain goes
-        // at the next step.
-        if (Motion* m = slot.currentMotion[bit]) step(n, chain, m, static_cast<int32_t>(now - m->startTime));
-        ++at;
-        continue;
-      }
+  for (int w = 0; w < MotionChain::kWords; ++w) {
+    for (uint64_t bits = map.entries[w]; bits; bits &= bits - 1) {
+      const int n = w * 64 + __builtin_ctzll(bits);
+      if (map.contains(n)) stepMotionEntry(map, bit, n, now, step);  // else dropped meanwhile
     }
-    if (lost) errorc(std::to_string(n) + lost, 1);
-    if (validSpriteNumber(n)) {
-      g_spriteSlots[n].runningMotions &= ~(1u << bit);
-      g_spriteSlots[n].currentMotion[bit] = nullptr;
-    }
-    map.erase(at++);  // erasing leaves the other positions valid
   }
 }

@@ -16,15 +16,11 @@ namespace {
 
 constexpr uint32_t kNotInSnapshot = kSpriteMessageWindow | kSpriteNoWindowQuake | kSpriteNotInLog;
 
-// The motion map of a property bit (X .. RZ 0-6, A .. S 15-19).
-MotionChain& mapOfBit(int bit) { return *g_motionMaps[bit < 7 ? bit : bit - 8]; }
-
 // The last queued motion of a running property of n, or null.
 const Motion* restingMotion(int n, int bit) {
   if (!(g_spriteSlots[n].runningMotions & (1u << bit))) return nullptr;
-  const MotionChain& map = mapOfBit(bit);
-  const auto chain = map.find(n);
-  return chain == map.end() || chain->second.empty() ? nullptr : &chain->second.back();
+  const std::list<Motion>* chain = motionMapOfBit(bit).find(n);
+  return !chain || chain->empty() ? nullptr : &chain->back();
 }
 
 int32_t restingInt(int n, int bit, int32_t current) {
@@ -102,7 +98,7 @@ bool spriteLoopsEndlessly(int n) {
   const SpriteSlot& slot = g_spriteSlots[n];
   for (int bit : {0, 1, 2, 3, 4, 5, 6, 15, 16, 17, 18, 19}) {
     if (!(slot.runningMotions & (1u << bit))) continue;
-    const Motion* current = slot.currentMotion[bit];
+    const Motion* current = currentMotion(bit, n);
     if (current && current->repeatCount == 0) return true;
   }
   int32_t loop = 0;

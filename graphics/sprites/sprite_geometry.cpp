@@ -15,11 +15,11 @@ void setTopBottom(SpriteVertex* v, float top, float bottom) {
 }
 
 // Last queued end value of sprite n's chain in map, when the property runs.
-bool lastEndValue(const MotionChain& map, int n, uint32_t runningMotions, uint32_t bit, int32_t* value) {
+bool lastEndValue(MotionChain& map, int n, uint32_t runningMotions, uint32_t bit, int32_t* value) {
   if (!(runningMotions & bit)) return false;
-  auto chain = map.find(n);
-  if (chain == map.end() || chain->second.empty()) return false;
-  *value = chain->second.back().endValue;
+  const std::list<Motion>* chain = map.find(n);
+  if (!chain || chain->empty()) return false;
+  *value = chain->back().endValue;
   return true;
 }
 

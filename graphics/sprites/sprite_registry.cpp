@@ -128,7 +128,6 @@ void attachSprite(Sprite** back, Sprite** front, SpriteSlot& slot, int n, uint32
 void prepareSlotForLoad(int n, SpriteSlot& slot) {
   if (slot.pending & kPendingDelete) {  // the cell chain would outlive the image it cuts
     g_motionL.erase(n);
-    slot.currentMotion[16] = nullptr;
     slot.runningMotions &= ~(1u << 16);
   }
   if (slot.deleteAfterMotion != 0) {

@@ -88,11 +88,10 @@ void queueDelayedSwitch(int n, const std::string& spec, const char* secondName, 
     errorc(spec + kMsgNameTooLong, 1);
     return;
   }
-  auto found = g_motionS.find(n);
-  if (found == g_motionS.end() || found->second.empty())
-    addIntMotion(g_motionS, kIntS, n, 256, 1, 1, 0, 0, 0x110);
+  std::list<Motion>* found = g_motionS.find(n);
+  if (!found || found->empty()) addIntMotion(g_motionS, kIntS, n, 256, 1, 1, 0, 0, 0x110);
   found = g_motionS.find(n);
-  if (found == g_motionS.end()) return;  // refused (reported by the add)
+  if (!found) return;  // refused (reported by the add)
   Motion m{};
   m.startTime = timeGetTime() + static_cast<uint32_t>(delay);
   m.motionBits = kMotionOneShot;
@@ -101,9 +100,8 @@ void queueDelayedSwitch(int n, const std::string& spec, const char* secondName, 
   m.duration = duration | 2;
   std::snprintf(switchMotionName(m), kSwitchNameSize, "%s", spec.c_str());
   std::snprintf(switchMotionSecondName(m), kSwitchSecondNameSize, "%s", secondName ? secondName : "");
-  std::list<Motion>& chain = found->second;
-  chain.push_back(m);
-  if (chain.size() == 1) g_spriteSlots[n].currentMotion[kMotionS] = &chain.back();
+  found->push_back(m);
+  if (found->size() == 1) g_motionS.current[n] = &found->back();
 }
 
 }  // namespace
@@ -167,7 +165,7 @@ void setSwitchSource(int n, const char* spec, const char* secondName, uint32_t f
     slot.switching = 1;
     return;
   }
-  const Motion* running = slot.currentMotion[kMotionS];
+  const Motion* running = g_motionS.current[n];
   if (running && running->endValue != 0) {
     finishPropertyMotion(g_motionS, kMotionS, n, intMotionSetters[kIntS]);
     slot.runningMotions &= ~(1u << kMotionS);

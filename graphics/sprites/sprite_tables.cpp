@@ -14,6 +14,19 @@ MotionChain* const g_motionMaps[12] = {&g_motionX,  &g_motionY, &g_motionW, &g_m
                                        &g_motionRZ, &g_motionA, &g_motionL, &g_motionC, &g_motionM,  &g_motionS};
 boost::unordered_flat_map<int32_t, int32_t> g_spriteQuakes;
 
+void MotionChain::erase(int n) {
+  if (!contains(n)) return;
+  entries[n >> 6] &= ~(uint64_t{1} << (n & 63));
+  --count;
+  current[n] = nullptr;
+  chains[n].clear();
+}
+
+void MotionChain::clear() {
+  for (int w = 0; w < kWords; ++w)
+    for (uint64_t bits = entries[w]; bits; bits &= bits - 1) erase(w * 64 + __builtin_ctzll(bits));
+}
+
 const SpriteVertex kSpriteQuadTemplate[4] = {
     {-1.0f, 1.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f, 0.0f, 0.0f},
     {-1.0f, -1.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f, 0.0f, 1.0f},

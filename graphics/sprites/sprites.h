@@ -54,11 +54,53 @@ struct Motion {
   int32_t easing;
   uint8_t extra[164];
 };
-using MotionChain = boost::unordered_flat_map<int32_t, std::list<Motion>>;
+// One property's motion chains by sprite number: each number's queue of motions and the
+// motion playing in it, and a bit per number that has an entry (an entry's chain may be
+// empty until the next frame's step drops it). The per-frame walk reads the entry bits and
+// the playing motions, both contiguous, in ascending sprite number; the chains are lists so
+// that a playing motion keeps its address while others are queued or removed.
+struct MotionChain {
+  static constexpr int kWords = (kSpriteCount + 63) / 64;
+  uint64_t entries[kWords];
+  int32_t count;  // numbers with an entry
+  Motion* current[kSpriteCount];  // the playing motion of n's chain, or null
+  std::list<Motion> chains[kSpriteCount];
+
+  bool empty() const { return count == 0; }
+  bool contains(int n) const {
+    return n >= 0 && n < kSpriteCount && (entries[n >> 6] >> (n & 63) & 1) != 0;
+  }
+  // n's chain, or null without an entry.
+  std::list<Motion>* find(int n) { return contains(n) ? &chains[n] : nullptr; }
+  // n's chain, its entry made when missing; n must be a sprite number.
+  std::list<Motion>& operator[](int n) {
+    if (!contains(n)) {
+      entries[n >> 6] |= uint64_t{1} << (n & 63);
+      ++count;
+    }
+    return chains[n];
+  }
+  // Drops n's entry: its chain and its playing motion.
+  void erase(int n);
+  void clear();
+  // f(n, chain) for each entry in ascending n; f may erase the entry it is given.
+  template <class F>
+  void forEach(F&& f) {
+    for (int w = 0; w < kWords; ++w)
+      for (uint64_t bits = entries[w]; bits; bits &= bits - 1) {
+        const int n = w * 64 + __builtin_ctzll(bits);
+        if (contains(n)) f(n, chains[n]);
+      }
+  }
+};
 // The twelve property maps: X, Y, W, H, RX, RY, RZ, A, L, C, M, S.
 extern MotionChain g_motionX, g_motionY, g_motionW, g_motionH, g_motionRX, g_motionRY, g_motionRZ;
 extern MotionChain g_motionA, g_motionL, g_motionC, g_motionM, g_motionS;
 extern MotionChain* const g_motionMaps[12];
+// The map of a property bit (X .. RZ 0-6, A .. S 15-19).
+inline MotionChain& motionMapOfBit(int bit) { return *g_motionMaps[bit < 7 ? bit : bit - 8]; }
+// The motion playing in sprite n's chain of the property bit (null when none).
+inline Motion*& currentMotion(int bit, int n) { return motionMapOfBit(bit).current[n]; }
 // Sprite numbers whose quake runs (the quake values live in the slot).
 extern boost::unordered_flat_map<int32_t, int32_t> g_spriteQuakes;
 
@@ -113,11 +155,10 @@ struct alignas(64) Sprite {
 };
 
 struct alignas(64) SpriteSlot {
-  // frontIndex, pending, the playing motions and the first bytes of sourceName share the
-  // lines the per-frame motion update reads.
+  // frontIndex, pending and the first bytes of sourceName share the line the per-frame
+  // motion update reads (the playing motions are in the property maps).
   int32_t frontIndex;
   uint32_t pending;
-  Motion* currentMotion[20];
   char sourceName[256];
   char secondName[32];
   char maskName[128];

@@ -14,6 +14,12 @@
 
 namespace {
 
+// The chain of n in map, which must have an entry.
+const std::list<Motion>& chainOf(MotionChain& map, int n) {
+  EXPECT_TRUE(map.contains(n));
+  return map[n];
+}
+
 class MotionTest : public SpriteTest {
  protected:
   void SetUp() override {
@@ -54,7 +60,7 @@ TEST_F(MotionTest, AlphaTweenReachesItsEndAndTheChainEnds) {
   frameAt(1000);
   EXPECT_EQ(alpha(1), 255);
   EXPECT_EQ(g_spriteSlots[1].runningMotions, 0u);
-  EXPECT_EQ(g_spriteSlots[1].currentMotion[kMotionA], nullptr);
+  EXPECT_EQ(currentMotion(kMotionA, 1), nullptr);
   frameAt(1001);  // the empty entry goes
   EXPECT_TRUE(g_motionA.empty());
   EXPECT_FALSE(motionsRunning());
@@ -83,10 +89,10 @@ TEST_F(MotionTest, RepeatCountPlaysTheChainThatManyTimes) {
   int ends = 0;
   uint32_t t = 0;
   while (g_spriteSlots[1].runningMotions && t < 5000) {
-    const Motion* before = g_spriteSlots[1].currentMotion[kMotionX];
+    const Motion* before = currentMotion(kMotionX, 1);
     t += 100;
     frameAt(t);
-    if (g_spriteSlots[1].currentMotion[kMotionX] != before) ++ends;
+    if (currentMotion(kMotionX, 1) != before) ++ends;
   }
   EXPECT_EQ(ends, 6);
   EXPECT_EQ(t, 600u);
@@ -129,8 +135,8 @@ TEST_F(MotionTest, OneShotEndlessChainPlaysOnce) {
   addFloatMotion(g_motionX, kMotionX, 1, 1, 50, 100, 0, 0, 0x0010);
   frameAt(100);
   EXPECT_EQ(x(1), 50.0f);
-  EXPECT_EQ(g_spriteSlots[1].currentMotion[kMotionX], nullptr);
-  EXPECT_TRUE(g_motionX.at(1).empty());
+  EXPECT_EQ(currentMotion(kMotionX, 1), nullptr);
+  EXPECT_TRUE(chainOf(g_motionX, 1).empty());
   frameAt(150);
   EXPECT_FALSE(g_motionX.contains(1));
   EXPECT_EQ(g_spriteSlots[1].runningMotions, 0u);
@@ -203,26 +209,26 @@ TEST_F(MotionTest, AddModes) {
   frontSprite(1)->x = backSprite(1)->x = 100.0f;
   // Mode 0 on an empty chain starts from the current value.
   addFloatMotion(g_motionX, kMotionX, 1, 1, 300, 1000, 0, 0, 0x0100);
-  EXPECT_EQ(g_motionX.at(1).back().startValue, 100);
+  EXPECT_EQ(chainOf(g_motionX, 1).back().startValue, 100);
   // Mode 0 on a chain: the sprite jumps to its last end; the new motion starts there.
   addFloatMotion(g_motionX, kMotionX, 1, 1, 500, 1000, 0, 0, 0x0100);
   EXPECT_EQ(x(1), 300.0f);
   EXPECT_EQ(backSprite(1)->x, 300.0f);
-  ASSERT_EQ(g_motionX.at(1).size(), 1u);
-  EXPECT_EQ(g_motionX.at(1).front().startValue, 300);
-  EXPECT_EQ(g_spriteSlots[1].currentMotion[kMotionX], &g_motionX.at(1).front());
+  ASSERT_EQ(chainOf(g_motionX, 1).size(), 1u);
+  EXPECT_EQ(chainOf(g_motionX, 1).front().startValue, 300);
+  EXPECT_EQ(currentMotion(kMotionX, 1), &chainOf(g_motionX, 1).front());
   // Mode 2: from the back object's current value.
   frameAt(500);
   EXPECT_EQ(x(1), 400.0f);
   addFloatMotion(g_motionX, kMotionX, 1, 1, 0, 1000, 0, 0, 0x0102);
-  EXPECT_EQ(g_motionX.at(1).front().startValue, 400);
+  EXPECT_EQ(chainOf(g_motionX, 1).front().startValue, 400);
   // Mode 1 appends after the last end value.
   addFloatMotion(g_motionX, kMotionX, 1, 1, 50, 1000, 0, 0, 0x0101);
-  ASSERT_EQ(g_motionX.at(1).size(), 2u);
-  EXPECT_EQ(g_motionX.at(1).back().startValue, 0);
+  ASSERT_EQ(chainOf(g_motionX, 1).size(), 2u);
+  EXPECT_EQ(chainOf(g_motionX, 1).back().startValue, 0);
   // W mode 2 with divisor 100 from a scale of 1.0: 100 to 150 percent.
   addFloatMotion(g_motionW, kMotionW, 100, 1, 150, 1000, 0, 0, 0x0102);
-  EXPECT_EQ(g_motionW.at(1).front().startValue, 100);
+  EXPECT_EQ(chainOf(g_motionW, 1).front().startValue, 100);
   // Append flags on an empty chain are refused; 0x0101 passes.
   addFloatMotion(g_motionY, kMotionY, 1, 1, 10, 100, 0, 0, 1);
   EXPECT_FALSE(g_spriteSlots[1].runningMotions & 2u);
@@ -243,13 +249,13 @@ TEST_F(MotionTest, AppendAfterTheLoopPlaysTheRestOnceThenTheNewMotion) {
   addFloatMotion(g_motionX, kMotionX, 1, 1, 200, 100, 0, 0, 0x0001);
   frameAt(100);  // the second motion plays now
   addFloatMotion(g_motionX, kMotionX, 1, 1, 900, 100, 0, 0, 0x0103);
-  const auto& chain = g_motionX.at(1);
+  const auto& chain = chainOf(g_motionX, 1);
   ASSERT_EQ(chain.size(), 2u);
   EXPECT_EQ(chain.front().endValue, 200);
   EXPECT_EQ(chain.front().motionBits, kMotionOneShot);
   frameAt(200);
   EXPECT_EQ(x(1), 200.0f);
-  EXPECT_EQ(g_motionX.at(1).size(), 1u);
+  EXPECT_EQ(chainOf(g_motionX, 1).size(), 1u);
   frameAt(300);
   EXPECT_EQ(x(1), 900.0f);
   EXPECT_EQ(g_spriteSlots[1].runningMotions, 0u);

@@ -322,7 +322,7 @@ TEST_F(SaveStateTest, SpriteMotionsResume) {
   const uint32_t running = g_spriteSlots[5].runningMotions;
   EXPECT_TRUE(running & (1u << kMotionX));
   EXPECT_TRUE(running & (1u << kMotionS));
-  EXPECT_EQ(g_spriteSlots[5].currentMotion[kMotionX], &g_motionX[5].front());
+  EXPECT_EQ(currentMotion(kMotionX, 5), &g_motionX[5].front());
   // A restore of a text without sprites leaves none.
   restore("");
   EXPECT_EQ(g_sprites[5][0], nullptr);
