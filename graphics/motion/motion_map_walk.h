@@ -8,11 +8,17 @@
 #include "graphics/motion/motion_messages.h"
 #include "script/script.h"
 
-// Sprite n's entry in map (which it must have): step(n, chain, m, elapsed) on its playing
-// motion m, or the entry dropped. Reads the map's playing motion of n, the sprite's object
-// pointers and the first line of its slot.
+// Why sprite n's chains cannot play (its object or its source is gone), or null.
+inline const char* spriteMotionsLost(int n) {
+  if (!g_sprites[n][0]) return kMsgSpriteNotLoadedList1;
+  if (g_spriteSlots[n].sourceName[0] == 0 && !frontSprite(n)->renderSurface) return kMsgSpriteNotLoadedList2;
+  return nullptr;
+}
+
+// Sprite n's entry in map (which it must have), with `lost` from spriteMotionsLost:
+// step(n, chain, m, elapsed) on its playing motion m, or the entry dropped.
 template <class Step>
-inline void stepMotionEntry(MotionChain& map, int bit, int n, uint32_t now, Step&& step) {
+inline void stepMotionEntry(MotionChain& map, int bit, int n, const char* lost, uint32_t now, Step&& step) {
   Motion* m = map.current[n];
   // A playing motion lies in its chain, so only a chain without one can be empty.
   if (!m && map.chains[n].empty()) {
@@ -20,12 +26,7 @@ inline void stepMotionEntry(MotionChain& map, int bit, int n, uint32_t now, Step
     g_spriteSlots[n].runningMotions &= ~(1u << bit);
     return;
   }
-  const char* lost;
-  if (!g_sprites[n][0]) {
-    lost = kMsgSpriteNotLoadedList1;
-  } else if (g_spriteSlots[n].sourceName[0] == 0 && !frontSprite(n)->renderSurface) {
-    lost = kMsgSpriteNotLoadedList2;
-  } else {
+  if (!lost) {
     // Without a current motion, a one-shot motion removed itself; the empty chain goes at
     // the next step.
     if (m) step(n, map.chains[n], m, static_cast<int32_t>(now - m->startTime));
@@ -43,7 +44,8 @@ void walkMotionMap(MotionChain& map, int bit, uint32_t now, Step&& step) {
   for (int w = 0; w < MotionChain::kWords; ++w) {
     for (uint64_t bits = map.entries[w]; bits; bits &= bits - 1) {
       const int n = w * 64 + __builtin_ctzll(bits);
-      if (map.contains(n)) stepMotionEntry(map, bit, n, now, step);  // else dropped meanwhile
+      // An entry dropped meanwhile is skipped.
+      if (map.entries[w] & (uint64_t{1} << (n & 63))) stepMotionEntry(map, bit, n, spriteMotionsLost(n), now, step);
     }
   }
 }

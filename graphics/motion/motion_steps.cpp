@@ -105,11 +105,51 @@ void stepFloat(int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
   if (done) advanceMotionChain(Bit, n, chain, m);
 }
 
+// The alpha step, inlined into the frame walk.
+inline void stepAlpha(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+  setPairField(n, &Sprite::alpha, intValue(*m, elapsed));
+  applySpriteAlpha(g_sprites[n][0], g_sprites[n][1], true);
+  if (elapsed >= 0 && elapsed >= m->duration) advanceMotionChain(bit, n, chain, m);
+}
+
+// Sprite n's entry in the map of Bit, when it has one (mask: n's bit in the map's word w).
 template <int Bit, float Sprite::*Field>
-void stepFloatMap(MotionChain& map, uint32_t now) {
-  walkMotionMap(map, Bit, now, [](int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+inline void stepFloatEntry(MotionChain& map, int w, uint64_t mask, int n, const char* lost, uint32_t now) {
+  if (!(map.entries[w] & mask)) return;
+  stepMotionEntry(map, Bit, n, lost, now, [](int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
     stepFloat<Bit, Field>(n, chain, m, elapsed);
   });
+}
+
+// X .. RZ and A, sprite by sprite in ascending number with each sprite's properties in map
+// order. Their steps write only their own sprite (never its objects or source), so the
+// order between sprites changes nothing, whether the sprite lost its image is looked up
+// once, and each sprite's lines are fetched once a frame rather than once per property.
+void stepSpriteFieldMaps(uint32_t now) {
+  if (g_motionX.empty() && g_motionY.empty() && g_motionW.empty() && g_motionH.empty() && g_motionRX.empty() &&
+      g_motionRY.empty() && g_motionRZ.empty() && g_motionA.empty())
+    return;
+  for (int w = 0; w < MotionChain::kWords; ++w) {
+    uint64_t bits = g_motionX.entries[w] | g_motionY.entries[w] | g_motionW.entries[w] | g_motionH.entries[w] |
+                    g_motionRX.entries[w] | g_motionRY.entries[w] | g_motionRZ.entries[w] | g_motionA.entries[w];
+    for (; bits; bits &= bits - 1) {
+      const int n = w * 64 + __builtin_ctzll(bits);
+      const uint64_t mask = uint64_t{1} << (n & 63);
+      const char* lost = spriteMotionsLost(n);
+      stepFloatEntry<kMotionX, &Sprite::x>(g_motionX, w, mask, n, lost, now);
+      stepFloatEntry<kMotionY, &Sprite::y>(g_motionY, w, mask, n, lost, now);
+      stepFloatEntry<kMotionW, &Sprite::scaleX>(g_motionW, w, mask, n, lost, now);
+      stepFloatEntry<kMotionH, &Sprite::scaleY>(g_motionH, w, mask, n, lost, now);
+      stepFloatEntry<kMotionRX, &Sprite::rotX>(g_motionRX, w, mask, n, lost, now);
+      stepFloatEntry<kMotionRY, &Sprite::rotY>(g_motionRY, w, mask, n, lost, now);
+      stepFloatEntry<kMotionRZ, &Sprite::rotZ>(g_motionRZ, w, mask, n, lost, now);
+      if (g_motionA.entries[w] & mask) {
+        stepMotionEntry(g_motionA, kMotionA, n, lost, now, [](int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+          stepAlpha(kMotionA, n, chain, m, elapsed);
+        });
+      }
+    }
+  }
 }
 
 template <MotionStep Step>
@@ -121,9 +161,7 @@ void stepMap(MotionChain& map, int bit, uint32_t now) {
 }  // namespace
 
 void stepAlphaMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
-  setPairField(n, &Sprite::alpha, intValue(*m, elapsed));
-  applySpriteAlpha(g_sprites[n][0], g_sprites[n][1], true);
-  if (elapsed >= 0 && elapsed >= m->duration) advanceMotionChain(bit, n, chain, m);
+  stepAlpha(bit, n, chain, m, elapsed);
 }
 
 void stepColourMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
@@ -192,14 +230,7 @@ void stepSwitchMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32
 }
 
 void stepMotionMaps(uint32_t now) {
-  stepFloatMap<kMotionX, &Sprite::x>(g_motionX, now);
-  stepFloatMap<kMotionY, &Sprite::y>(g_motionY, now);
-  stepFloatMap<kMotionW, &Sprite::scaleX>(g_motionW, now);
-  stepFloatMap<kMotionH, &Sprite::scaleY>(g_motionH, now);
-  stepFloatMap<kMotionRX, &Sprite::rotX>(g_motionRX, now);
-  stepFloatMap<kMotionRY, &Sprite::rotY>(g_motionRY, now);
-  stepFloatMap<kMotionRZ, &Sprite::rotZ>(g_motionRZ, now);
-  stepMap<stepAlphaMotion>(g_motionA, kMotionA, now);
+  stepSpriteFieldMaps(now);
   stepMap<stepCellMotion>(g_motionL, kMotionL, now);
   stepMap<stepColourMotion>(g_motionC, kMotionC, now);
   stepMap<stepMaskMotion>(g_motionM, kMotionM, now);

@@ -10,6 +10,7 @@ void stepColourMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32
 void stepMaskMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed);    // M
 void stepSwitchMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed);  // S
 
-// The twelve maps in order (X, Y, W, H, RX, RY, RZ, A, L, C, M, S), each through
-// walkMotionMap with its step rule.
+// The twelve maps in order (X, Y, W, H, RX, RY, RZ, A, L, C, M, S) with their step rules:
+// X .. A sprite by sprite (each sprite's properties in that order), then L, C, M and S
+// each through walkMotionMap.
 void stepMotionMaps(uint32_t now);

@@ -300,6 +300,43 @@ TEST_F(MotionTest, DeleteBitDeletesTheSpriteWhenTheChainEnds) {
   EXPECT_TRUE(g_motionA.empty());
 }
 
+// Each chain of a sprite whose object or source is gone is dropped with its running bit
+// and reported once; the other sprites' chains play on, and an empty chain goes silently.
+TEST_F(MotionTest, ChainsOfASpriteThatLostItsImageAreDroppedOncePerProperty) {
+  for (int n : {1, 2, 3, 4}) {
+    show(n);
+    frontSprite(n)->x = backSprite(n)->x = 0.0f;
+    frontSprite(n)->alpha = backSprite(n)->alpha = 0;
+    addFloatMotion(g_motionX, kMotionX, 1, n, 100, 1000, 0, 0, 0x0100);
+    addIntMotion(g_motionA, kIntA, n, 255, 0, 1000, 0, 0, 0x0100);
+  }
+  destroySprite(&g_sprites[2][0]);     // imList1
+  g_spriteSlots[3].sourceName[0] = 0;  // imList2
+  g_motionY[4];                        // an entry with an empty chain
+  g_spriteSlots[4].runningMotions |= 1u << kMotionY;
+  frameAt(500);
+  for (int n : {2, 3}) {
+    EXPECT_EQ(g_spriteSlots[n].runningMotions, 0u) << n;
+    EXPECT_FALSE(g_motionX.contains(n)) << n;
+    EXPECT_FALSE(g_motionA.contains(n)) << n;
+  }
+  const std::string text = report();
+  const auto count = [&text](const std::string& what) {
+    size_t found = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++found;
+    return found;
+  };
+  EXPECT_EQ(count(std::string("2") + kMsgSpriteNotLoadedList1), 2u);
+  EXPECT_EQ(count(std::string("3") + kMsgSpriteNotLoadedList2), 2u);
+  EXPECT_EQ(count(kMsgSpriteNotLoadedList1) + count(kMsgSpriteNotLoadedList2), 4u);
+  EXPECT_FALSE(g_motionY.contains(4));
+  EXPECT_EQ(g_spriteSlots[4].runningMotions, (1u << kMotionX) | (1u << kMotionA));
+  for (int n : {1, 4}) {
+    EXPECT_EQ(x(n), 50.0f) << n;
+    EXPECT_EQ(alpha(n), 127) << n;
+  }
+}
+
 TEST(QuakeWave, SegmentsAndEnds) {
   struct Case {
     bool swing;
