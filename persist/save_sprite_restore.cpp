@@ -148,7 +148,7 @@ void restoreSavedSprite(int n, std::span<const std::string_view> v, const KeyVal
 }
 
 void resumeMotionChains(MotionChain& map, int bit, uint32_t now) {
-  map.forEach([&](int n, std::list<Motion>& chain) {
+  map.forEach([&](int n, MotionList& chain) {
     if (chain.empty()) return;
     Motion& first = chain.front();
     first.startTime = now - first.startTime;

@@ -151,7 +151,7 @@ void appendSprite(std::string& out, int n, uint32_t now) {
   RecordedValues v = {s.alpha, s.color, s.maskValue1, s.maskValue2, s.x, s.y, s.scaleX, s.scaleY, s.rotX, s.rotY, s.rotZ};
   for (const SavedMotionProperty& p : kSavedMotionProperties) {
     if (!(slot.runningMotions & (1u << p.bit))) continue;
-    std::list<Motion>* chain = p.map->find(n);
+    MotionList* chain = p.map->find(n);
     if (!chain || chain->empty()) {
       slot.runningMotions &= ~(1u << p.bit);
       p.map->erase(n);  // also its playing motion

@@ -43,10 +43,10 @@ void addIntMotion(MotionChain& map, int property, int n, int32_t end, int32_t se
                   int32_t offset, int32_t easing, uint32_t flags);
 
 // One property step of sprite n whose playing motion is m.
-using MotionStep = void (*)(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed);
+using MotionStep = void (*)(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed);
 void stepMotionMap(MotionChain& map, int bit, uint32_t now, MotionStep step);
 // The playing motion m has finished: the next one (or the first again) takes over.
-void advanceMotionChain(int bit, int n, std::list<Motion>& chain, Motion* m);
+void advanceMotionChain(int bit, int n, MotionList& chain, Motion* m);
 
 // Writes a motion's end value into both objects of sprite n's pair.
 using MotionSetter = void (*)(int bit, int n, const Motion& m);

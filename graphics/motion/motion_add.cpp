@@ -71,7 +71,7 @@ void addMotion(MotionChain& map, const PropertyAccess& p, int n, Motion motion, 
   SpriteSlot& slot = g_spriteSlots[n];
   motion.motionBits = (flags >> 4) & 15;
   motion.repeatCount = (flags >> 8) & 255;
-  std::list<Motion>* chain = map.find(n);
+  MotionList* chain = map.find(n);
   if (chain && !chain->empty()) {
     const Motion& last = chain->back();
     motion.startValue = last.endValue;

@@ -24,10 +24,10 @@ static_assert(4 + kSwitchNameSize + kSwitchSecondNameSize <= sizeof(Motion{}.ext
 
 void stepMotionMap(MotionChain& map, int bit, uint32_t now, MotionStep step) {
   walkMotionMap(map, bit, now,
-                [bit, step](int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) { step(bit, n, chain, m, elapsed); });
+                [bit, step](int n, MotionList& chain, Motion* m, int32_t elapsed) { step(bit, n, chain, m, elapsed); });
 }
 
-void advanceMotionChain(int bit, int n, std::list<Motion>& chain, Motion* m) {
+void advanceMotionChain(int bit, int n, MotionList& chain, Motion* m) {
   SpriteSlot& slot = g_spriteSlots[n];
   Motion*& current = currentMotion(bit, n);
   const Motion* cur = current ? current : m;
@@ -103,7 +103,7 @@ constexpr int kFloatBits[7] = {kMotionX, kMotionY, kMotionW, kMotionH, kMotionRX
 const MotionSetter intMotionSetters[5] = {applyAlphaEnd, applyCellEnd, applyColourEnd, applyMaskEnd, applyNothing};
 
 Motion* lastQueuedMotion(MotionChain& map, int bit, int n) {
-  std::list<Motion>* chain = map.find(n);
+  MotionList* chain = map.find(n);
   if (!chain) return nullptr;
   if (!chain->empty()) return &chain->back();
   map.erase(n);
@@ -112,7 +112,7 @@ Motion* lastQueuedMotion(MotionChain& map, int bit, int n) {
 }
 
 void finishPropertyMotion(MotionChain& map, int bit, int n, MotionSetter setter) {
-  std::list<Motion>* chain = map.find(n);
+  MotionList* chain = map.find(n);
   if (!chain) return;
   if (!chain->empty()) {
     setter(bit, n, chain->back());

@@ -87,7 +87,7 @@ namespace {
 // The float step with its field known: one pass over the pair writes the value and asks
 // for the transform to be rebuilt.
 template <int Bit, float Sprite::*Field>
-void stepFloat(int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+void stepFloat(int n, MotionList& chain, Motion* m, int32_t elapsed) {
   const bool done = elapsed >= 0 && elapsed >= m->duration;
   float value;
   if (done) {
@@ -106,7 +106,7 @@ void stepFloat(int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
 }
 
 // The alpha step, inlined into the frame walk.
-inline void stepAlpha(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+inline void stepAlpha(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed) {
   setPairField(n, &Sprite::alpha, intValue(*m, elapsed));
   applySpriteAlpha(g_sprites[n][0], g_sprites[n][1], true);
   if (elapsed >= 0 && elapsed >= m->duration) advanceMotionChain(bit, n, chain, m);
@@ -116,7 +116,7 @@ inline void stepAlpha(int bit, int n, std::list<Motion>& chain, Motion* m, int32
 template <int Bit, float Sprite::*Field>
 inline void stepFloatEntry(MotionChain& map, int w, uint64_t mask, int n, const char* lost, uint32_t now) {
   if (!(map.entries[w] & mask)) return;
-  stepMotionEntry(map, Bit, n, lost, now, [](int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+  stepMotionEntry(map, Bit, n, lost, now, [](int n, MotionList& chain, Motion* m, int32_t elapsed) {
     stepFloat<Bit, Field>(n, chain, m, elapsed);
   });
 }
@@ -144,7 +144,7 @@ void stepSpriteFieldMaps(uint32_t now) {
       stepFloatEntry<kMotionRY, &Sprite::rotY>(g_motionRY, w, mask, n, lost, now);
       stepFloatEntry<kMotionRZ, &Sprite::rotZ>(g_motionRZ, w, mask, n, lost, now);
       if (g_motionA.entries[w] & mask) {
-        stepMotionEntry(g_motionA, kMotionA, n, lost, now, [](int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+        stepMotionEntry(g_motionA, kMotionA, n, lost, now, [](int n, MotionList& chain, Motion* m, int32_t elapsed) {
           stepAlpha(kMotionA, n, chain, m, elapsed);
         });
       }
@@ -155,16 +155,16 @@ void stepSpriteFieldMaps(uint32_t now) {
 template <MotionStep Step>
 void stepMap(MotionChain& map, int bit, uint32_t now) {
   walkMotionMap(map, bit, now,
-                [bit](int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) { Step(bit, n, chain, m, elapsed); });
+                [bit](int n, MotionList& chain, Motion* m, int32_t elapsed) { Step(bit, n, chain, m, elapsed); });
 }
 
 }  // namespace
 
-void stepAlphaMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+void stepAlphaMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed) {
   stepAlpha(bit, n, chain, m, elapsed);
 }
 
-void stepColourMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+void stepColourMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed) {
   const bool done = elapsed >= 0 && elapsed >= m->duration;
   uint32_t colour = static_cast<uint32_t>(m->endValue);
   if (!done) {
@@ -179,13 +179,13 @@ void stepColourMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32
   if (done) advanceMotionChain(bit, n, chain, m);
 }
 
-void stepMaskMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+void stepMaskMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed) {
   setPairField(n, &Sprite::maskValue2, motionSecondValue(*m));
   setPairField(n, &Sprite::maskValue1, intValue(*m, elapsed));
   if (elapsed >= 0 && elapsed >= m->duration) advanceMotionChain(bit, n, chain, m);
 }
 
-void stepCellMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+void stepCellMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed) {
   if (elapsed < 0 || elapsed < m->duration) return;
   Sprite* object = g_sprites[n][0];
   if (!effectSkipped(object) && m->endValue != object->cell) {
@@ -196,7 +196,7 @@ void stepCellMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t
   advanceMotionChain(bit, n, chain, m);
 }
 
-void stepSwitchMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed) {
+void stepSwitchMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed) {
   SpriteSlot& slot = g_spriteSlots[n];
   if (elapsed < 0 || slot.deleteAfterMotion != 0 || (slot.pending & kPendingDelete)) return;
   if (elapsed >= m->duration) {

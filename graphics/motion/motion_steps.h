@@ -4,11 +4,11 @@
 #pragma once
 #include "graphics/motion/motion.h"
 
-void stepAlphaMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed);   // A
-void stepCellMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed);    // L
-void stepColourMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed);  // C
-void stepMaskMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed);    // M
-void stepSwitchMotion(int bit, int n, std::list<Motion>& chain, Motion* m, int32_t elapsed);  // S
+void stepAlphaMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed);   // A
+void stepCellMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed);    // L
+void stepColourMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed);  // C
+void stepMaskMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed);    // M
+void stepSwitchMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed);  // S
 
 // The twelve maps in order (X, Y, W, H, RX, RY, RZ, A, L, C, M, S) with their step rules:
 // X .. A sprite by sprite (each sprite's properties in that order), then L, C, M and S

@@ -19,7 +19,7 @@ constexpr uint32_t kNotInSnapshot = kSpriteMessageWindow | kSpriteNoWindowQuake 
 // The last queued motion of a running property of n, or null.
 const Motion* restingMotion(int n, int bit) {
   if (!(g_spriteSlots[n].runningMotions & (1u << bit))) return nullptr;
-  const std::list<Motion>* chain = motionMapOfBit(bit).find(n);
+  const MotionList* chain = motionMapOfBit(bit).find(n);
   return !chain || chain->empty() ? nullptr : &chain->back();
 }
 

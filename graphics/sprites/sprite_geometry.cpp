@@ -17,7 +17,7 @@ void setTopBottom(SpriteVertex* v, float top, float bottom) {
 // Last queued end value of sprite n's chain in map, when the property runs.
 bool lastEndValue(MotionChain& map, int n, uint32_t runningMotions, uint32_t bit, int32_t* value) {
   if (!(runningMotions & bit)) return false;
-  const std::list<Motion>* chain = map.find(n);
+  const MotionList* chain = map.find(n);
   if (!chain || chain->empty()) return false;
   *value = chain->back().endValue;
   return true;

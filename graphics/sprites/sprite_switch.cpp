@@ -88,7 +88,7 @@ void queueDelayedSwitch(int n, const std::string& spec, const char* secondName, 
     errorc(spec + kMsgNameTooLong, 1);
     return;
   }
-  std::list<Motion>* found = g_motionS.find(n);
+  MotionList* found = g_motionS.find(n);
   if (!found || found->empty()) addIntMotion(g_motionS, kIntS, n, 256, 1, 1, 0, 0, 0x110);
   found = g_motionS.find(n);
   if (!found) return;  // refused (reported by the add)

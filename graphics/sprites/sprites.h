@@ -8,6 +8,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <new>
 
 #include "platform/gpu.h"
 
@@ -54,6 +55,21 @@ struct Motion {
   int32_t easing;
   uint8_t extra[164];
 };
+// Chain nodes start on a cache line, so that the leading fields of a motion, which the
+// per-frame step reads, share one line.
+template <class T>
+struct MotionNodeAllocator {
+  using value_type = T;
+  MotionNodeAllocator() = default;
+  template <class U>
+  MotionNodeAllocator(const MotionNodeAllocator<U>&) {}
+  T* allocate(size_t count) { return static_cast<T*>(::operator new(count * sizeof(T), std::align_val_t{64})); }
+  void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t{64}); }
+  template <class U>
+  bool operator==(const MotionNodeAllocator<U>&) const { return true; }
+};
+using MotionList = std::list<Motion, MotionNodeAllocator<Motion>>;
+
 // One property's motion chains by sprite number: each number's queue of motions and the
 // motion playing in it, and a bit per number that has an entry (an entry's chain may be
 // empty until the next frame's step drops it). The per-frame walk reads the entry bits and
@@ -64,16 +80,16 @@ struct MotionChain {
   uint64_t entries[kWords];
   int32_t count;  // numbers with an entry
   Motion* current[kSpriteCount];  // the playing motion of n's chain, or null
-  std::list<Motion> chains[kSpriteCount];
+  MotionList chains[kSpriteCount];
 
   bool empty() const { return count == 0; }
   bool contains(int n) const {
     return n >= 0 && n < kSpriteCount && (entries[n >> 6] >> (n & 63) & 1) != 0;
   }
   // n's chain, or null without an entry.
-  std::list<Motion>* find(int n) { return contains(n) ? &chains[n] : nullptr; }
+  MotionList* find(int n) { return contains(n) ? &chains[n] : nullptr; }
   // n's chain, its entry made when missing; n must be a sprite number.
-  std::list<Motion>& operator[](int n) {
+  MotionList& operator[](int n) {
     if (!contains(n)) {
       entries[n >> 6] |= uint64_t{1} << (n & 63);
       ++count;

@@ -15,7 +15,7 @@
 namespace {
 
 // The chain of n in map, which must have an entry.
-const std::list<Motion>& chainOf(MotionChain& map, int n) {
+const MotionList& chainOf(MotionChain& map, int n) {
   EXPECT_TRUE(map.contains(n));
   return map[n];
 }
