@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/keycodes.h"
 #include "platform/message_socket.h"
+#include "platform/tray_icon.h"
 #include "platform/window.h"
 
 // The test hook's injector (events_test_hook.cpp): pushes the next scripted event when
@@ -121,6 +122,8 @@ bool translate(const SDL_Event& e, WindowMessage& msg) {
         msg.message = static_cast<uint32_t>(e.user.code);
         msg.wParam = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(e.user.data2));
         msg.window = e.user.data1;
+        // The icon's messages have no wParam (icon id 0): the slot carries lParam.
+        if (msg.message == WM_TRAYICON) msg.lParam = msg.wParam, msg.wParam = 0;
         return true;
       }
       return false;
@@ -161,6 +164,7 @@ int platformInitVideo() {
 
 void platformQuitVideo() {
   if (!g_videoStarted) return;
+  platformCloseTray();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   g_videoStarted = false;
 }
@@ -185,6 +189,10 @@ int platformPeekMessage(WindowMessage& msg) {
       msg = WindowMessage{};
       msg.message = WM_COPYDATA;
       msg.text = std::move(received);
+      msg.time = timeGetTime();
+      return 1;
+    }
+    if (platformPeekTrayMessage(msg)) {
       msg.time = timeGetTime();
       return 1;
     }
@@ -274,7 +282,8 @@ int platformPostMessage(const WindowMessage& msg) {
       e.type = g_postedEventType;
       e.user.code = static_cast<int32_t>(msg.message);
       e.user.data1 = msg.window;
-      e.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(msg.wParam));
+      e.user.data2 = reinterpret_cast<void*>(
+          static_cast<uintptr_t>(msg.message == WM_TRAYICON ? msg.lParam : msg.wParam));
       e.user.windowID = windowId;
       break;
   }

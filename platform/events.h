@@ -14,6 +14,7 @@ enum WindowMessageKind : uint32_t {
   WM_COMMAND = 0x0111, WM_SYSCOMMAND = 0x0112, WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201,
   WM_LBUTTONUP = 0x0202, WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205, WM_MBUTTONDOWN = 0x0207,
   WM_MBUTTONUP = 0x0208, WM_MOUSEWHEEL = 0x020A, WM_SIZING = 0x0214, WM_DROPFILES = 0x0233,
+  WM_TRAYICON = 0x8064,  // the notification-area icon's mouse messages (lParam: the kind)
 };
 
 // WM_SIZE kinds and WM_ACTIVATE states.
@@ -26,6 +27,7 @@ enum : uint32_t { MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, M
 struct WindowMessage {
   uint32_t message = WM_NULL;  // kind; 0 once a pump has consumed it
   uint32_t wParam = 0;         // key code, size kind, activation state or button flags
+  uint32_t lParam = 0;         // WM_TRAYICON: the mouse message kind
   int32_t x = 0, y = 0;        // mouse messages: cursor in client coordinates
   int32_t wheelDelta = 0;      // WM_MOUSEWHEEL: signed, 120 per notch, > 0 away from the user
   uint32_t time = 0;           // timeGetTime when it was taken

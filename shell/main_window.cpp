@@ -15,6 +15,7 @@
 #include "platform/keycodes.h"
 #include "platform/message_socket.h"
 #include "platform/message_box.h"
+#include "platform/tray_icon.h"
 #include "sound/sound.h"
 #include "platform/window.h"
 #include "runtime/dbcs.h"
@@ -160,8 +161,22 @@ void* createScreenWindows() {
   return g_hWnd;
 }
 
+namespace {
+
+// Takes the tray icon away and brings the window back. Without an icon the window was
+// never hidden, and nothing is done.
+void showFromTray() {
+  if (!platformTrayIconShown()) return;
+  platformDeleteTrayIcon();
+  platformShowWindow(g_hWnd, true);
+  platformRestoreWindow(g_hWnd);
+}
+
+}  // namespace
+
 void destroyWindows() {
   if (!g_hWnd) return;
+  platformDeleteTrayIcon();
   setMessageBoxParent(nullptr);
   platformCloseMessageSocket();
   if (g_deviceWindow == g_hWnd) g_deviceWindow = nullptr;
@@ -180,8 +195,12 @@ intptr_t mainWindowProc(WindowMessage& msg) {
     }
     case WM_SIZE:
       if (msg.wParam == SIZE_RESTORED) {
+        if ((g_windowState & 1) && g_taskTray) showFromTray();
         g_windowState = (g_windowState & 4) ? 0 : (g_windowState & 2) ? 4 : 0;
       } else if (msg.wParam == SIZE_MINIMIZED) {
+        // Only a docked icon hides the window: without a tray host it could not come back.
+        if (g_windowState == 0 && g_taskTray && platformAddTrayIcon(g_hWnd, toUtf8(g_windowTitle).c_str()))
+          platformHideToTray(g_hWnd);
         g_windowState = 1;
       } else if (msg.wParam == SIZE_MAXIMIZED) {
         g_windowState = 2;
@@ -197,6 +216,12 @@ intptr_t mainWindowProc(WindowMessage& msg) {
       return 0;
     case WM_PAINT:
       g_pPresent(0, 0, 0, 0);
+      return 0;
+    case WM_TRAYICON:
+      if (g_taskTray && msg.lParam == WM_LBUTTONUP && (g_windowState & 1)) {
+        g_windowState = 0;
+        showFromTray();
+      }
       return 0;
     case WM_CLOSE:
       g_closeRequest = ((platformWindowMinimized(g_hWnd) || g_windowState == 1) ? 1 : 0) + 1;

@@ -150,6 +150,36 @@ TEST_F(InputWait, WindowStateMovesThroughMaximiseAndRestore) {
   }
 }
 
+// The icon's messages: only a left-button release on the icon of a minimised window
+// brings it back, and only with "TaskTray" on. (Without an X tray host no icon is made and
+// the window is never hidden; the docking itself is tested on Xvfb.)
+TEST_F(InputWait, TrayIconLeftClickRestoresTheMinimisedState) {
+  auto trayMessage = [](uint32_t kind) {
+    WindowMessage m;
+    m.message = WM_TRAYICON;
+    m.lParam = kind;
+    ASSERT_EQ(platformPostMessage(m), 1);
+  };
+  const int savedTaskTray = g_taskTray;
+  const struct {
+    int taskTray;
+    uint32_t kind;
+    int state;
+  } cases[] = {{1, WM_LBUTTONUP, 0}, {1, WM_RBUTTONUP, 1}, {1, WM_LBUTTONDOWN, 1}, {0, WM_LBUTTONUP, 1}};
+  for (const auto& c : cases) {
+    g_taskTray = c.taskTray;
+    g_windowState = 0;
+    post(WM_SIZE, SIZE_MINIMIZED);
+    EXPECT_EQ(wait(), kNothing);
+    EXPECT_EQ(g_windowState, 1);
+    trayMessage(c.kind);
+    EXPECT_EQ(wait(), kNothing);
+    EXPECT_EQ(g_windowState, c.state) << c.taskTray << " " << c.kind;
+  }
+  g_taskTray = savedTaskTray;
+  g_windowState = 0;
+}
+
 TEST_F(InputWait, ShiftAndTabSwitchReadingModesWhileTheMessageWindowShows) {
   g_messWindowVisible = 1;
   post(WM_KEYUP, VK_SHIFT);
