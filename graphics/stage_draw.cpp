@@ -195,6 +195,42 @@ void drawGroupTextures(int mode, GpuSurface** target) {
   if (r != kGpuOk) reportDeviceError("SetRenderTarget Stage ", r);
 }
 
+// A draw into the GL driver copies tens of kilobytes (llvmpipe stores its whole fragment
+// state per texture change), so none of a sprite's scattered lines (slot, object, texture)
+// is still cached when its turn comes. The walk fetches them ahead in three steps, each
+// reading only what the step before fetched: the slot three sprites ahead, the object two
+// ahead, the texture one ahead.
+void prefetchSlot(int n) {
+  if (!validSpriteNumber(n)) return;
+  const SpriteSlot& s = g_spriteSlots[n];
+  __builtin_prefetch(&s);
+  __builtin_prefetch(&s.switching);
+  __builtin_prefetch(&s.quakeOffsetX);
+  __builtin_prefetch(&g_sprites[n][0]);
+}
+
+void prefetchObject(int n) {
+  if (!validSpriteNumber(n)) return;
+  const Sprite* o = frontSprite(n);
+  if (!o) return;
+  const char* line0 = reinterpret_cast<const char*>(o);
+  __builtin_prefetch(line0);
+  __builtin_prefetch(line0 + 64);   // the first tile's quad
+  __builtin_prefetch(line0 + 128);
+  __builtin_prefetch(o->worldMatrix, 1);  // rewritten when the sprite moved
+  __builtin_prefetch(o->viewMatrix, 1);
+  __builtin_prefetch(o->projectionMatrix, 1);
+  __builtin_prefetch(&o->textures[0]);
+  __builtin_prefetch(&o->maskTextures[0]);
+  __builtin_prefetch(&o->blendMode);
+  __builtin_prefetch(&o->texHeight);
+}
+
+void prefetchTexture(int n) {
+  if (!validSpriteNumber(n)) return;
+  if (const Sprite* o = frontSprite(n)) gpuPrefetchTexture(o->textures[0]);
+}
+
 }  // namespace
 
 void drawStage(int mode, GpuSurface** target) {
@@ -218,7 +254,21 @@ void drawStage(int mode, GpuSurface** target) {
 
 void drawSpriteRange(int mode, SpriteOrderMap::const_iterator first, SpriteOrderMap::const_iterator last,
                      float halfWidth, float halfHeight, float aspect) {
+  int ahead[3] = {-1, -1, -1};  // the numbers of the sprites one, two and three places on
+  auto probe = first;
+  auto lookAhead = [&] {
+    ahead[0] = ahead[1];
+    ahead[1] = ahead[2];
+    ahead[2] = probe != last ? (probe++)->second : -1;
+    prefetchSlot(ahead[2]);
+    prefetchObject(ahead[1]);
+    prefetchTexture(ahead[0]);
+  };
+  if (probe != last) ++probe;
+  lookAhead();
+  lookAhead();
   for (auto at = first; at != last; ++at) {
+    lookAhead();
     const int n = at->second;
     if (!validSpriteNumber(n)) continue;
     SpriteSlot& s = g_spriteSlots[n];

@@ -624,6 +624,10 @@ GpuResult gpuSetTexture(GpuDevice* d, uint32_t stage, GpuTexture* texture) {
   return kGpuOk;
 }
 
+void gpuPrefetchTexture(const GpuTexture* t) {
+  if (t) __builtin_prefetch(t);
+}
+
 GpuResult gpuSetTransform(GpuDevice* d, GpuTransform which, const float* m) {
   if (!d || !m) return kGpuErrInvalidCall;
   if (g_recording) gpuRecord("SetTransform " + std::to_string(which));

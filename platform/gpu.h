@@ -133,6 +133,9 @@ GpuResult gpuSetTextureStageState(GpuDevice* device, uint32_t stage, GpuStageSta
 uint32_t gpuGetTextureStageState(GpuDevice* device, uint32_t stage, GpuStageState state);
 GpuResult gpuSetSamplerState(GpuDevice* device, uint32_t sampler, GpuSamplerState state, uint32_t value);
 GpuResult gpuSetTexture(GpuDevice* device, uint32_t stage, GpuTexture* texture);
+// Asks the processor to bring the part of a texture a draw reads into its cache (null:
+// nothing), for loops that draw many textures one after another.
+void gpuPrefetchTexture(const GpuTexture* texture);
 // Row-major 4x4 matrices as Direct3D's row-vector convention uses them.
 GpuResult gpuSetTransform(GpuDevice* device, GpuTransform which, const float* matrix16);
 GpuResult gpuSetFvf(GpuDevice* device, uint32_t fvf);

@@ -27,11 +27,22 @@ struct GpuSurface {
   GpuTexture* texture = nullptr;
 };
 
-struct GpuTexture {
+// The fields a draw reads come first, in one cache line (gpuPrefetchTexture fetches it).
+struct alignas(64) GpuTexture {
   int id = 0;
-  GpuDevice* device = nullptr;
   uint32_t width = 0, height = 0, levels = 1, usage = 0;
   GpuFormat format = kGpuFmtA8R8G8B8;
+  // GL objects.
+  uint32_t glTexture = 0, glFramebuffer = 0;
+  // A new render target is cleared when it is first used, unless that use overwrites all of it.
+  bool clearPending = false;
+  // A render target known to hold one colour all over (0xAARRGGBB, alpha 0xFF without an
+  // alpha channel): after its first clear, a whole clear, or a whole copy of such a target.
+  bool uniform = false;
+  uint32_t uniformColor = 0;
+  // The CPU copy changed since its last upload (see below).
+  std::atomic<bool> dirty{false};
+  GpuDevice* device = nullptr;
   GpuPool pool = kGpuPoolManaged;
   bool backBuffer = false;
   GpuSurface surface;
@@ -41,19 +52,10 @@ struct GpuTexture {
   std::vector<std::vector<uint8_t>> cpu;
   std::mutex mutex;
   std::condition_variable unlocked;
-  std::atomic<bool> dirty{false};
   int lockedLevel = -1;
   std::thread::id lockOwner;
   // Render-target pixels of the fake driver (B, G, R, A per pixel).
   std::vector<uint8_t> fakePixels;
-  // GL objects. A new render target is cleared when it is first used, unless that use
-  // overwrites all of it.
-  uint32_t glTexture = 0, glFramebuffer = 0;
-  bool clearPending = false;
-  // A render target known to hold one colour all over (0xAARRGGBB, alpha 0xFF without an
-  // alpha channel): after its first clear, a whole clear, or a whole copy of such a target.
-  bool uniform = false;
-  uint32_t uniformColor = 0;
 };
 
 struct GpuPixelShader {
