@@ -2,10 +2,6 @@
 // over a 160 x 120 game, read back from the server with ImageMagick's import, equals the
 // game's picture enlarged by `convert -filter point -resize 200%`.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,46 +9,11 @@
 #include <thread>
 
 #include "game_fixture.h"
+#include "x_server.h"
 
 namespace {
 
 std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
-
-// Starts program with args and the environment changes (an empty value unsets) in
-// folder, its output to logPath; the child's id, or -1. A child left running is killed
-// after 120 s.
-pid_t startProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::vector<std::pair<std::string, std::string>>& env, const std::string& folder,
-                   const std::string& logPath) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (log < 0 || chdir(folder.c_str()) != 0) _exit(127);
-  dup2(log, 1);
-  dup2(log, 2);
-  for (const auto& [name, value] : env) {
-    if (value.empty()) unsetenv(name.c_str());
-    else setenv(name.c_str(), value.c_str(), 1);
-  }
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  alarm(120);
-  execvp(program.c_str(), argv.data());
-  _exit(127);
-}
-
-void stop(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-}
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
 
 TEST(FilterOnXServer, NearestNeighborAtTwiceTheSizeEqualsPointResize) {
   if (shell("command -v Xvfb").empty() || shell("command -v import").empty())
@@ -69,14 +30,9 @@ TEST(FilterOnXServer, NearestNeighborAtTwiceTheSizeEqualsPointResize) {
                  "screen 160, 120, 160, 2\nsp 0, \"image/pattern.png\", 0, 0\ndraw\nsleep 60000\nend\n");
   ASSERT_TRUE(game.pack());
 
-  int display = 100 + static_cast<int>(getpid() % 800);
-  while (exists("/tmp/.X11-unix/X" + std::to_string(display))) ++display;
-  const std::string name = ":" + std::to_string(display);
-  const pid_t server = startProgram("Xvfb", {name, "-screen", "0", "640x480x24", "-nolisten", "tcp"},
-                                    {{"LD_PRELOAD", ""}}, work, work + "xvfb.log");
+  std::string name;
+  const pid_t server = startXServer(work, &name);
   ASSERT_GT(server, 0);
-  for (int i = 0; i < 100 && !exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const pid_t engine = startProgram(
       TestGame::engineBinary(), {},
       {{"DISPLAY", name},
@@ -95,8 +51,8 @@ TEST(FilterOnXServer, NearestNeighborAtTwiceTheSizeEqualsPointResize) {
                    "expected.png' null:)");
     if (result == "320x260 0") break;
   }
-  stop(engine);
-  stop(server);
+  stopProgram(engine);
+  stopProgram(server);
   EXPECT_EQ(result, "320x260 0") << readWholeFile(work + "engine.log");
 }
 

@@ -17,41 +17,9 @@
 #include <thread>
 
 #include "game_fixture.h"
+#include "x_server.h"
 
 namespace {
-
-pid_t startProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::vector<std::pair<std::string, std::string>>& env, const std::string& folder,
-                   const std::string& logPath) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (log < 0 || chdir(folder.c_str()) != 0) _exit(127);
-  dup2(log, 1);
-  dup2(log, 2);
-  for (const auto& [name, value] : env) {
-    if (value.empty()) unsetenv(name.c_str());
-    else setenv(name.c_str(), value.c_str(), 1);
-  }
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  alarm(120);
-  execvp(program.c_str(), argv.data());
-  _exit(127);
-}
-
-void stop(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-}
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
 
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
@@ -142,19 +110,14 @@ TEST(TrayOnXServer, MinimiseDocksAnIconWhoseClickBringsTheWindowBack) {
   game.addScript("script/0.txt", "screen 320, 240, 320, 2\ndraw\n*idle\nsleep 20\ngoto *idle\n");
   ASSERT_TRUE(game.pack());
 
-  int number = 100 + static_cast<int>(getpid() % 800);
-  while (exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
-  const std::string name = ":" + std::to_string(number);
-  const pid_t server = startProgram("Xvfb", {name, "-screen", "0", "640x480x24", "-nolisten", "tcp"},
-                                    {{"LD_PRELOAD", ""}}, work, work + "xvfb.log");
+  std::string name;
+  const pid_t server = startXServer(work, &name);
   ASSERT_GT(server, 0);
   Display* d = nullptr;
-  for (int i = 0; i < 100 && !d; ++i) {
+  for (int i = 0; i < 100 && !(d = XOpenDisplay(name.c_str())); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (exists("/tmp/.X11-unix/X" + std::to_string(number))) d = XOpenDisplay(name.c_str());
-  }
   if (!d) {
-    stop(server);
+    stopProgram(server);
     FAIL() << "no X server";
   }
   XSetErrorHandler(ignoreXError);
@@ -216,8 +179,8 @@ TEST(TrayOnXServer, MinimiseDocksAnIconWhoseClickBringsTheWindowBack) {
     EXPECT_TRUE(waitFor([&] { return !XGetWindowAttributes(d, icon, &a); })) << "the icon is still there";
   }
   XCloseDisplay(d);
-  stop(engine);
-  stop(server);
+  stopProgram(engine);
+  stopProgram(server);
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+#include "platform/dialog_window.h"
+
+#include <epoxy/gl.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include "platform/events.h"
+#include "platform/font_lookup.h"
+#include "platform/gpu.h"
+#include "platform/window.h"
+
+namespace {
+
+void loadFont(const char* title, float size, const std::vector<std::string>& texts) {
+  ImGuiIO& io = ImGui::GetIO();
+  const std::string file = fontUiFile();  // the default font has Latin only
+  if (!file.empty()) {
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
+    builder.AddText(title);
+    for (const std::string& text : texts) builder.AddText(text.c_str());
+    static ImVector<ImWchar> ranges;  // the atlas keeps a pointer to them
+    ranges.clear();
+    builder.BuildRanges(&ranges);
+    io.Fonts->AddFontFromFileTTF(file.c_str(), size, nullptr, ranges.Data);
+  }
+  if (io.Fonts->Fonts.empty()) io.Fonts->AddFontDefault();
+}
+
+void feed(const WindowMessage& m) {
+  ImGuiIO& io = ImGui::GetIO();
+  switch (m.message) {
+    case WM_MOUSEMOVE:
+      io.MousePos = ImVec2(static_cast<float>(m.x), static_cast<float>(m.y));
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      io.MousePos = ImVec2(static_cast<float>(m.x), static_cast<float>(m.y));
+      io.MouseDown[0] = m.message == WM_LBUTTONDOWN;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+bool openDialogWindow(DialogWindow& w, const char* title, int width, int height, bool topmost, float fontSize,
+                      const std::vector<std::string>& texts) {
+  if (!platformInitVideo()) return false;
+  gpuPrepareWindowAttributes();
+  void* window = platformCreateWindow(title, width, height, gpuWindowFlags());
+  if (!window) return false;
+  w.window = static_cast<SDL_Window*>(window);
+  w.width = width;
+  w.height = height;
+  platformSetWindowStyle(window, true, false, topmost);
+  SDL_SetWindowPosition(w.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+
+  w.imgui = ImGui::CreateContext();
+  ImGui::SetCurrentContext(w.imgui);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  ImGui::StyleColorsLight();
+  loadFont(title, fontSize, texts);
+  // Without a drawing context the dialog still runs (it only cannot be seen).
+  w.gl = SDL_GL_CreateContext(w.window);
+  if (w.gl) {
+    SDL_GL_MakeCurrent(w.window, w.gl);
+    w.rendererReady = ImGui_ImplOpenGL3_Init("#version 330 core");
+  }
+  if (!w.rendererReady) {
+    unsigned char* pixels = nullptr;
+    int atlasWidth = 0, atlasHeight = 0;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &atlasWidth, &atlasHeight);
+  }
+  platformShowWindow(window, true);
+  return true;
+}
+
+bool feedDialogMessages(DialogWindow& w, bool* any) {
+  ImGui::SetCurrentContext(w.imgui);
+  WindowMessage m;
+  bool buttonChanged = false;
+  *any = false;
+  while (!buttonChanged && platformPeekMessage(m)) {
+    *any = true;
+    if (m.message == WM_CLOSE || m.message == WM_QUIT) return false;
+    feed(m);
+    buttonChanged = m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONUP;
+  }
+  return true;
+}
+
+void beginDialogFrame(DialogWindow& w) {
+  ImGuiIO& io = ImGui::GetIO();
+  const uint64_t now = SDL_GetTicks64();
+  io.DeltaTime = w.lastFrame && now > w.lastFrame ? static_cast<float>(now - w.lastFrame) / 1000.0f : 1.0f / 60.0f;
+  w.lastFrame = now;
+  io.DisplaySize = ImVec2(static_cast<float>(w.width), static_cast<float>(w.height));
+  if (w.rendererReady) ImGui_ImplOpenGL3_NewFrame();
+  ImGui::NewFrame();
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(io.DisplaySize);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::Begin("##dialog", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+}
+
+void endDialogFrame(DialogWindow& w) {
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+  ImGui::Render();
+  if (!w.rendererReady) return;
+  SDL_GL_MakeCurrent(w.window, w.gl);
+  int drawableWidth = 0, drawableHeight = 0;
+  SDL_GL_GetDrawableSize(w.window, &drawableWidth, &drawableHeight);
+  glViewport(0, 0, drawableWidth, drawableHeight);
+  glClearColor(0.94f, 0.94f, 0.94f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  SDL_GL_SwapWindow(w.window);
+}
+
+void closeDialogWindow(DialogWindow& w) {
+  ImGui::SetCurrentContext(w.imgui);
+  if (w.rendererReady) {
+    SDL_GL_MakeCurrent(w.window, w.gl);
+    ImGui_ImplOpenGL3_Shutdown();
+  }
+  ImGui::DestroyContext(w.imgui);
+  if (w.gl) SDL_GL_DeleteContext(w.gl);
+  platformDestroyWindow(w.window);
+}

@@ -1,0 +1,39 @@
+// A dialog in a window of its own, drawn by a Dear ImGui context over OpenGL. Input
+// comes through the message pump (platformPeekMessage), so the test events of
+// ENGINE_TEST_EVENTS reach it too; ImGui's input state is fed from those messages, one
+// button change per frame. The list and control dialogs are built on it.
+#pragma once
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DialogWindow {
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl = nullptr;
+  ImGuiContext* imgui = nullptr;
+  bool rendererReady = false;
+  int width = 0, height = 0;
+  uint64_t lastFrame = 0;
+};
+
+// Makes the window (centred, topmost if asked) and its ImGui context with a font of
+// fontSize pixels that covers texts; false when no window could be made.
+bool openDialogWindow(DialogWindow& w, const char* title, int width, int height, bool topmost, float fontSize,
+                      const std::vector<std::string>& texts);
+
+// Hands waiting messages to ImGui up to the first button change, so that a press and its
+// release fall in separate frames. False when the window was closed or the program asked
+// to quit; *any tells whether a message came.
+bool feedDialogMessages(DialogWindow& w, bool* any);
+
+// Starts a frame with one undecorated ImGui window over the whole client area.
+void beginDialogFrame(DialogWindow& w);
+
+// Ends the frame begun by beginDialogFrame and shows it.
+void endDialogFrame(DialogWindow& w);
+
+void closeDialogWindow(DialogWindow& w);

@@ -1,0 +1,64 @@
+// Child processes for the tests that run the engine on a real X server (Xvfb).
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// Starts program with args and the environment changes (an empty value unsets) in
+// folder, its output to logPath; the child's id, or -1. A child left running is killed
+// after 120 s.
+inline pid_t startProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::vector<std::pair<std::string, std::string>>& env, const std::string& folder,
+                          const std::string& logPath) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (log < 0 || chdir(folder.c_str()) != 0) _exit(127);
+  dup2(log, 1);
+  dup2(log, 2);
+  for (const auto& [name, value] : env) {
+    if (value.empty()) unsetenv(name.c_str());
+    else setenv(name.c_str(), value.c_str(), 1);
+  }
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  alarm(120);
+  execvp(program.c_str(), argv.data());
+  _exit(127);
+}
+
+inline void stopProgram(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+inline bool xSocketExists(int display) {
+  struct stat st;
+  return stat(("/tmp/.X11-unix/X" + std::to_string(display)).c_str(), &st) == 0;
+}
+
+// Starts Xvfb (640 x 480) on a free display, logging to work + "xvfb.log", and waits up
+// to 10 s for its socket; the server's id (or -1) and the display name in *name.
+inline pid_t startXServer(const std::string& work, std::string* name) {
+  int display = 100 + static_cast<int>(getpid() % 800);
+  while (xSocketExists(display)) ++display;
+  *name = ":" + std::to_string(display);
+  const pid_t server = startProgram("Xvfb", {*name, "-screen", "0", "640x480x24", "-nolisten", "tcp"},
+                                    {{"LD_PRELOAD", ""}}, work, work + "xvfb.log");
+  for (int i = 0; server > 0 && i < 100 && !xSocketExists(display); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return server;
+}
