@@ -99,7 +99,6 @@ TEST_F(FramePacingTest, LostDeviceWaitsThenResetsAndPlugInsAreTold) {
   g_lostCalls = g_resetCalls = 0;
   g_pluginDeviceEntries.push_back({[] { ++g_resetCalls; }, [] { ++g_lostCalls; }});
   g_vsyncWait = 0;
-  GpuTexture* canvasBefore = g_pBackTexture;
   gpuInjectFault(kGpuFaultPresent, kGpuErrDeviceLost, 0, 1);
   gpuInjectFault(kGpuFaultTestCooperativeLevel, kGpuErrDeviceLost, 0, 2);
   EXPECT_EQ(g_pPresent(0, 0, 0, 0), 1);  // lost in this frame
@@ -115,7 +114,8 @@ TEST_F(FramePacingTest, LostDeviceWaitsThenResetsAndPlugInsAreTold) {
   EXPECT_EQ(gpuRecordedCallsStartingWith("Reset").size(), 1u);
   EXPECT_TRUE(gpuRecordedCallsStartingWith("Present").empty());
   ASSERT_NE(g_pBackTexture, nullptr);
-  EXPECT_NE(g_pBackTexture, canvasBefore);  // the canvases were made anew
+  // The canvases were made anew (their address may come back from the allocator).
+  EXPECT_FALSE(gpuRecordedCallsStartingWith("CreateTexture").empty());
   EXPECT_EQ(g_pPresent(0, 0, 0, 0), 1);
   EXPECT_EQ(gpuRecordedCallsStartingWith("Present").size(), 1u);
   EXPECT_EQ(g_quitRequest, 0);
