@@ -18,7 +18,6 @@
 #include "runtime/log.h"
 #include "script/script.h"
 #include "runtime/screen_state.h"
-#include "script/script.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern const bool g_leadByteSet[256];       // 0x81..0xFE
@@ -51,7 +52,7 @@ void freeMemory(void* block);
 }  // extern "C"
 
 // The conversions as strings: the text, or an empty one when it cannot be converted.
-std::string cp932ToUtf8(const std::string& sjis);
+std::string cp932ToUtf8(std::string_view sjis);
 std::string utf8ToCp932(const std::string& utf8);
 
 // Counting and finding (lengths in bytes; find returns a byte index or -1).

@@ -198,10 +198,10 @@ char16_t* utf8_to_utf16(const char* src, unsigned int* length) {
   return out;
 }
 
-std::string cp932ToUtf8(const std::string& sjis) {
+std::string cp932ToUtf8(std::string_view sjis) {
   unsigned int length = static_cast<unsigned int>(sjis.size());
   if (length == 0) return {};
-  char* text = sjis_to_utf8(sjis.c_str(), &length);
+  char* text = sjis_to_utf8(sjis.data(), &length);
   std::string out = text ? std::string(text, length) : std::string();
   freeMemory(text);
   return out;

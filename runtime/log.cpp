@@ -13,20 +13,10 @@
 
 namespace {
 
-std::string toUtf8(std::string_view text) {
-  std::string bytes(text);  // the conversion wants a terminated copy
-  unsigned int length = static_cast<unsigned int>(bytes.size());
-  char* utf8 = sjis_to_utf8(bytes.c_str(), &length);
-  if (!utf8) return bytes;
-  std::string result(utf8, length);
-  freeMemory(utf8);
-  return result;
-}
-
 int show(const char* title, std::string_view message, MessageBoxButtons buttons, MessageBoxIcon icon,
          std::string_view yesText = {}, std::string_view noText = {}) {
-  return showMessageBox(title, toUtf8(message).c_str(), buttons, icon, toUtf8(yesText).c_str(),
-                        toUtf8(noText).c_str());
+  return showMessageBox(title, cp932ToUtf8(message).c_str(), buttons, icon, cp932ToUtf8(yesText).c_str(),
+                        cp932ToUtf8(noText).c_str());
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "shell/buttons.h"
 #include "shell/display_modes.h"
 #include "shell/input_wait.h"
-#include "script/script.h"
 
 bool buttonHit(const Button& b, int32_t x, int32_t y) {
   if (b.sprite < 0 || !validSpriteNumber(b.sprite)) return false;  // rectangles are reached by keys only

@@ -34,15 +34,6 @@ void playerSize(int* width, int* height) {
   }
 }
 
-std::string utf8Of(const std::string& codePage) {
-  if (codePage.empty()) return {};
-  unsigned int length = static_cast<unsigned int>(codePage.size());
-  char* text = sjis_to_utf8(codePage.c_str(), &length);
-  std::string out = text ? std::string(text, length) : codePage;
-  freeMemory(text);
-  return out;
-}
-
 }  // namespace
 
 std::string playerParameters(int width, int height, unsigned long long windowId, const std::string& args) {
@@ -58,7 +49,7 @@ int executeUnity(const std::string& program, const std::string& args) {
   const std::string parameters = playerParameters(width, height, platformWindowId(g_hWnd), args);
   std::string host = toHostPath(program.c_str());
   if (host.find('/') == std::string::npos && getPathKind(program.c_str()) == 0) host = "./" + host;
-  const int pid = platformStartProgram(host, splitParameters(utf8Of(parameters)));
+  const int pid = platformStartProgram(host, splitParameters(cp932ToUtf8(parameters)));
   // A second player replaces the first one's handle, as the first is not released.
   if (pid > 0) g_playerProcess = pid;
   // The player's window cannot become a child of the game window here: it is never found.

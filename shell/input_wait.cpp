@@ -17,7 +17,6 @@
 #include "shell/find_dialog.h"
 #include "shell/menu_strip.h"
 #include "shell/main_window.h"
-#include "script/script.h"
 
 int32_t g_cursorGameX = 0, g_cursorGameY = 0;
 int g_noButtonHit = 1;

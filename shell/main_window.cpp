@@ -29,7 +29,6 @@
 #include "shell/screen_menu.h"
 #include "shell/screenshot.h"
 #include "shell/wallpaper.h"
-#include "script/script.h"
 
 void registerShellHooks() {
   g_soundHooks.mainWindow = [] { return g_hWnd; };
@@ -51,15 +50,6 @@ std::vector<std::string> g_args;
 namespace {
 
 WindowMessage g_message;
-
-std::string toUtf8(const char* sjis) {
-  unsigned int length = static_cast<unsigned int>(std::strlen(sjis));
-  if (length == 0) return {};
-  char* text = sjis_to_utf8(sjis, &length);
-  std::string out = text ? std::string(text, length) : std::string(sjis);
-  freeMemory(text);
-  return out;
-}
 
 // Image-cache budget from the memory the system has free.
 void sizeImageCache() {
@@ -138,7 +128,7 @@ void* createMainWindow() {
   // (the headless driver's) then still holds every later size.
   PlatformRect monitor{0, 0, 640, 480};
   if (platformGetMonitorRect(nullptr, &monitor) <= 0) monitor = PlatformRect{0, 0, 640, 480};
-  g_hWnd = platformCreateWindow(toUtf8(g_windowTitle).c_str(), monitor.right - monitor.left,
+  g_hWnd = platformCreateWindow(cp932ToUtf8(g_windowTitle).c_str(), monitor.right - monitor.left,
                                 monitor.bottom - monitor.top, gpuWindowFlags());
   if (!g_hWnd) {
     reportError("CreateWindow Main");
@@ -155,7 +145,7 @@ void* createScreenWindows() {
   // The menu popup and the tooltip are drawn inside the game window.
   if (g_cacheAutoSize) sizeImageCache();
   // Other programs reach the window by its class name.
-  platformOpenMessageSocket(toUtf8(g_windowTitle).c_str());
+  platformOpenMessageSocket(cp932ToUtf8(g_windowTitle).c_str());
   // "PowerSaver": the display stays awake while the engine runs.
   if (g_powerSaver) platformKeepAwake();
   return g_hWnd;
@@ -199,7 +189,7 @@ intptr_t mainWindowProc(WindowMessage& msg) {
         g_windowState = (g_windowState & 4) ? 0 : (g_windowState & 2) ? 4 : 0;
       } else if (msg.wParam == SIZE_MINIMIZED) {
         // Only a docked icon hides the window: without a tray host it could not come back.
-        if (g_windowState == 0 && g_taskTray && platformAddTrayIcon(g_hWnd, toUtf8(g_windowTitle).c_str()))
+        if (g_windowState == 0 && g_taskTray && platformAddTrayIcon(g_hWnd, cp932ToUtf8(g_windowTitle).c_str()))
           platformHideToTray(g_hWnd);
         g_windowState = 1;
       } else if (msg.wParam == SIZE_MAXIMIZED) {

@@ -35,15 +35,6 @@ std::vector<std::string> takeOverCandidates(const char* makerFolder, const char*
   return names;
 }
 
-std::string utf8Of(const std::string& codePage) {
-  if (codePage.empty()) return {};
-  unsigned int length = static_cast<unsigned int>(codePage.size());
-  char* text = sjis_to_utf8(codePage.c_str(), &length);
-  std::string out = text ? std::string(text, length) : codePage;
-  freeMemory(text);
-  return out;
-}
-
 // The list fills the dialog's width above the two buttons.
 constexpr ListDialogLayout kTakeOverLayout = {240, 320, 240, 300, 80, 20, 35, 125};
 
@@ -56,8 +47,8 @@ std::string showSettingTakeOver(const char* makerFolder, const char* saveFolderN
   if (candidates.empty()) return {};
   const SaveLocationTexts& t = g_useLocalLanguage == 1 ? kSaveLocationTextsLocal : kSaveLocationTexts;
   std::vector<std::string> rows;
-  for (const std::string& name : candidates) rows.push_back(utf8Of(name));
-  ListDialog* dialog = platformOpenListDialog(utf8Of(t.takeOverTitle).c_str(), utf8Of(t.takeOverHeading).c_str(),
+  for (const std::string& name : candidates) rows.push_back(cp932ToUtf8(name));
+  ListDialog* dialog = platformOpenListDialog(cp932ToUtf8(t.takeOverTitle).c_str(), cp932ToUtf8(t.takeOverHeading).c_str(),
                                               rows, "Ok", "End", kTakeOverLayout, g_windowMost != 0);
   if (!dialog) {
     reportError(std::string("CreateWindow ") + platformLastError());

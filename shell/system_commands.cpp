@@ -26,12 +26,8 @@ constexpr int kStarted = 42, kNotFound = 2, kAccessDenied = 5;
 bool toUtf8(const std::string& codePage, std::string* out) {
   out->clear();
   if (codePage.empty()) return true;
-  unsigned int length = static_cast<unsigned int>(codePage.size());
-  char* text = sjis_to_utf8(codePage.c_str(), &length);
-  if (!text) return false;
-  out->assign(text, length);
-  freeMemory(text);
-  return true;
+  *out = cp932ToUtf8(codePage);
+  return !out->empty();
 }
 
 int resultOfErrno(int error) { return error == EACCES || error == EPERM ? kAccessDenied : kNotFound; }

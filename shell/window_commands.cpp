@@ -14,15 +14,6 @@
 
 namespace {
 
-std::string titleInUtf8(const char* sjis) {
-  unsigned int length = static_cast<unsigned int>(std::strlen(sjis));
-  if (length == 0) return {};
-  char* text = sjis_to_utf8(sjis, &length);
-  std::string out = text ? std::string(text, length) : std::string(sjis);
-  freeMemory(text);
-  return out;
-}
-
 // Copies text into the title buffer, cut on a character boundary.
 void storeTitle(const char* text) {
   const size_t n = std::strlen(text);
@@ -52,7 +43,7 @@ void cmd_setWindowText(void* vm) {
   setCommandName("setWindowText");
   storeTitle(argString(vm, 1).c_str());
   if (g_hWnd) {
-    platformSetWindowTitle(g_hWnd, titleInUtf8(g_windowTitle).c_str());
+    platformSetWindowTitle(g_hWnd, cp932ToUtf8(g_windowTitle).c_str());
     return;
   }
   // Before screen: the window is made now, under the new title.

@@ -30,15 +30,6 @@ bool openFaceFile(FT_Library library, const std::string& hostPath, int index, FT
 
 }  // namespace
 
-std::string cp932ToUtf8(const char* text) {
-  unsigned int length = static_cast<unsigned int>(std::strlen(text));
-  char* utf8 = sjis_to_utf8(text, &length);
-  if (!utf8) return {};
-  std::string out(utf8, length);
-  freeMemory(utf8);
-  return out;
-}
-
 bool utf8ToCp932(const std::string& text, std::string* out) {
   unsigned int length = static_cast<unsigned int>(text.size());
   char* cp = utf8_to_sjis(text.c_str(), &length);

@@ -17,6 +17,5 @@ extern std::vector<std::string> g_fontList;
 int enumerateFonts(int flags);
 void clearFontLists();
 
-// Conversions for face names; unmappable characters make the CP932 form fail (false).
-std::string cp932ToUtf8(const char* text);
+// Face names to CP932; unmappable characters make the conversion fail (false).
 bool utf8ToCp932(const std::string& text, std::string* out);
