@@ -20,7 +20,7 @@ extern int g_interpolation;   // "Interpolation" 0: scaling filter 0..7
 inline int interpolationInEffect() { return g_interpolation >= 0 && g_interpolation <= 7 ? g_interpolation : 0; }
 
 // Window-shell state and settings the device reads (defined by the window shell and the
-// settings, persist/settings_defaults.h and shell/display_modes.h).
+// settings, settings/settings.h and shell/display_modes.h).
 extern int g_fullScreen;        // "FullScreen"
 extern int g_fullMode;          // "FullMode"
 extern int g_windowWidth;       // "WindowWidth"

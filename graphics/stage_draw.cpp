@@ -13,7 +13,7 @@
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprite_movie_hooks.h"
 #include "graphics/text_hooks.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "images/blend.h"
 #include "runtime/log.h"
 #include "script/script.h"

@@ -7,7 +7,7 @@
 
 #include "images/image.h"
 #include "images/image_cache_messages.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "runtime/cpu.h"
 #include "runtime/crc.h"
 #include "runtime/files.h"

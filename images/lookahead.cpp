@@ -10,7 +10,7 @@
 #include "images/image.h"
 #include "images/image_cache.h"
 #include "images/lookahead_scan.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/clock.h"
 #include "runtime/cpu.h"
 #include "runtime/crc.h"

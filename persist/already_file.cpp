@@ -4,7 +4,7 @@
 #include <string>
 
 #include "persist/persist_texts.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "persist/settings_file.h"
 #include "runtime/convert.h"
 #include "runtime/dbcs.h"

@@ -5,5 +5,5 @@
 #include "persist/save_commands.h"
 #include "persist/save_state.h"
 #include "persist/setting_commands.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "persist/settings_file.h"

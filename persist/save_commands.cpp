@@ -9,7 +9,7 @@
 #include "persist/save_slots.h"
 #include "persist/save_stack.h"
 #include "persist/save_state.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "runtime/files.h"
 #include "runtime/keyvalue.h"
 #include "script/script.h"

@@ -8,7 +8,7 @@
 #include "persist/persist_texts.h"
 #include "persist/save_format.h"
 #include "persist/save_state.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "runtime/files.h"
 #include "script/script.h"
 

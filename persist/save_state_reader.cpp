@@ -16,7 +16,7 @@
 #include "persist/save_state.h"
 #include "persist/save_values.h"
 #include "persist/saved_motions.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/clock.h"
 #include "runtime/crc.h"
 #include "runtime/keyvalue.h"

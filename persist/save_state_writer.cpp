@@ -12,7 +12,7 @@
 #include "persist/save_log_images.h"
 #include "persist/save_state.h"
 #include "persist/saved_motions.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/clock.h"
 #include "script/script.h"
 #include "shell/screen_command.h"

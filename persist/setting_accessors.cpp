@@ -3,7 +3,7 @@
 
 #include "graphics/graphics.h"
 #include "persist/setting_commands.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "persist/sound_handover.h"
 #include "script/script.h"
 #include "shell/shell.h"

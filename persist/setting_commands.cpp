@@ -7,7 +7,7 @@
 #include <string>
 
 #include "persist/already_file.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "persist/settings_file.h"
 #include "runtime/files.h"
 #include "runtime/log.h"

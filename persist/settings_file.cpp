@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "graphics/graphics.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "persist/settings_keys.h"
 #include "platform/clock.h"
 #include "runtime/convert.h"

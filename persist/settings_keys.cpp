@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "graphics/graphics.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "sound/sound.h"
 #include "runtime/fastmath.h"
 #include "shell/shell.h"

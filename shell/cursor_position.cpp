@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
 #include "platform/events.h"

@@ -9,7 +9,7 @@
 #include "images/cursor_file.h"
 #include "images/image.h"
 #include "images/image_cache.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
 #include "runtime/log.h"

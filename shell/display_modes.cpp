@@ -14,7 +14,7 @@
 #include "graphics/frame_commit.h"
 #include "graphics/present.h"
 #include "graphics/screen_quads.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/events.h"
 #include "platform/overlay.h"
 #include "platform/window.h"

@@ -3,7 +3,7 @@
 // the player, cuts it short.
 #include "graphics/present.h"
 #include "graphics/transitions.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/keycodes.h"

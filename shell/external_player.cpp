@@ -3,7 +3,7 @@
 
 #include <signal.h>
 
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/process.h"
 #include "runtime/convert.h"
 #include "runtime/dbcs.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/keycodes.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/control_dialog.h"
 #include "platform/machine_info.h"
 #include "platform/process.h"

@@ -9,7 +9,7 @@
 #include "graphics/present.h"
 #include "graphics/transitions.h"
 #include "graphics/graphics_hooks.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/events.h"
 #include "platform/gpu.h"
 #include "platform/keycodes.h"

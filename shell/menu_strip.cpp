@@ -5,7 +5,7 @@
 #include <string>
 
 #include "graphics/present.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/overlay.h"
 #include "runtime/dbcs.h"
 #include "script/script.h"

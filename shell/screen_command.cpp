@@ -9,7 +9,7 @@
 
 #include "graphics/device.h"
 #include "graphics/device_settings.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "runtime/cpu.h"
 #include "runtime/files.h"
 #include "runtime/log.h"

@@ -9,7 +9,7 @@
 #include "graphics/graphics_hooks.h"
 #include "graphics/present.h"
 #include "graphics/transitions.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/window.h"
 #include "script/script.h"
 #include "shell/display_modes.h"

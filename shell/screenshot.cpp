@@ -6,7 +6,7 @@
 
 #include "graphics/sprites/sprite_geometry.h"
 #include "images/image.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/process.h"
 #include "runtime/files.h"
 #include "runtime/paths.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/list_dialog.h"
 #include "platform/window.h"
 #include "runtime/dbcs.h"

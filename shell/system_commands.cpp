@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "runtime/dbcs.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "graphics/device_settings.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/clock.h"
 #include "shell/display_modes.h"
 

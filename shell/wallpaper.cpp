@@ -8,7 +8,7 @@
 #include "graphics/present.h"
 #include "images/image.h"
 #include "images/image_cache.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/gpu.h"
 #include "runtime/log.h"
 #include "runtime/screen_state.h"

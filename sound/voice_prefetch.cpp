@@ -5,7 +5,7 @@
 #include <string>
 
 #include "images/images.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "script/script.h"
 #include "sound/sound_cache.h"
 

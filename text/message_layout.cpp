@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/clock.h"
 #include "runtime/log.h"
 #include "script/script.h"

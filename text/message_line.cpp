@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "runtime/dbcs.h"
 #include "runtime/log.h"
 #include "script/script.h"

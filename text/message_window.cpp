@@ -1,7 +1,7 @@
 // Message window geometry, the message font's application to the text objects.
 #include "text/message_window.h"
 
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "text/text_object.h"
 #include "text/text_scale.h"
 

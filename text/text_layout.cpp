@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "graphics/graphics.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/clock.h"
 #include "text/text_object.h"
 #include "text/text_scale.h"

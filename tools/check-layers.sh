@@ -5,16 +5,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c' |
-  grep -E '^(platform|runtime|squirrel|script|images|graphics|text|sound|shell|persist|plugin_host|app)/' |
+  grep -E '^(platform|runtime|squirrel|settings|script|images|graphics|text|sound|shell|persist|plugin_host|app)/' |
   xargs grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' /dev/null |
   awk '
-    # Layer of a path (a source file or an include): its top folder, except the setting
-    # values, which sit low so that every subsystem may read them. -1 for unlayered paths.
+    # Layer of a path (a source file or an include): its top folder. -1 for unlayered paths.
     function layer(path) {
-      if (path ~ /^persist\/settings_defaults\./) return 2
       if (path ~ /^(platform|plugins)\//) return 0  # plugins/: the plug-ins interface headers
       if (path ~ /^runtime\//) return 1
-      if (path ~ /^squirrel\//) return 2
+      if (path ~ /^(squirrel|settings)\//) return 2
       if (path ~ /^script\//) return 3
       if (path ~ /^images\//) return 4
       if (path ~ /^graphics\//) return 5

@@ -20,7 +20,7 @@ units=($(cd "$root" && ls images/*.cpp)
        runtime/convert.cpp runtime/cpu.cpp runtime/fastmath.cpp runtime/matrix.cpp runtime/files.cpp
        runtime/paths.cpp runtime/dbcs.cpp runtime/dbcs_convert.cpp runtime/dbcs_tables.cpp runtime/system_text.cpp
        runtime/messages_cp932.cpp runtime/crc.cpp runtime/crc_clmul.cpp platform/files.cpp
-       script/archive/archive.cpp persist/settings_defaults.cpp tests/fuzz/report_stubs.cpp)
+       script/archive/archive.cpp settings/settings.cpp tests/fuzz/report_stubs.cpp)
 objs=()
 mkdir -p "$out/obj"
 for u in "${units[@]}"; do

@@ -5,7 +5,7 @@
 #include "graphics/motion/screen_motion.h"
 #include "graphics/sprites/sprite_movie_hooks.h"
 #include "graphics/screen_transform.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "graphics/texture_writes.h"
 #include "images/blend.h"
 #include "images/image.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 
 namespace {
 

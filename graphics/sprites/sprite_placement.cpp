@@ -5,7 +5,7 @@
 
 #include "graphics/screen_transform.h"
 #include "graphics/sprites/sprite_geometry.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "runtime/cpu.h"
 #include "runtime/matrix.h"
 #include "runtime/screen_state.h"

@@ -2,7 +2,7 @@
 // leave for the input wait, and the end of a jump.
 #include <string>
 
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "runtime/crc.h"
 #include "script/core/labels.h"
 #include "script/core/line_loop.h"

@@ -15,7 +15,7 @@
 #include "graphics/texture_writes.h"
 #include "images/image.h"
 #include "images/image_cache.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/clock.h"
 #include "runtime/convert.h"
 #include "runtime/log.h"

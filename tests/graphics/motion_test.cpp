@@ -7,7 +7,7 @@
 #include "graphics/motion/motion.h"
 #include "graphics/motion/motion_messages.h"
 #include "graphics/motion/screen_motion.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/clock.h"
 #include "shell/main_window.h"
 #include "sprite_fixture.h"

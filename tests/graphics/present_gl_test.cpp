@@ -9,7 +9,7 @@
 
 #include "device_fixture.h"
 #include "graphics/screen_quads.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "graphics/sprites/sprite_images.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "shell/display_modes.h"
 #include "sprite_fixture.h"
 

@@ -6,7 +6,7 @@
 #include "graphics/sprites/sprite_images.h"
 #include "graphics/texture_writes.h"
 #include "images/image_cache.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/gpu_fake.h"
 #include "sprite_fixture.h"
 

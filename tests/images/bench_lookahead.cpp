@@ -26,7 +26,7 @@
 #include "images/lookahead.h"
 #include "images/lookahead_scan.h"
 #include "images/tlg_stream.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "runtime/cpu.h"
 #include "runtime/paths.h"
 #include "runtime/regexp.h"

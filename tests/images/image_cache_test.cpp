@@ -10,7 +10,7 @@
 
 #include "images/image.h"
 #include "images/image_cache.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "runtime/crc.h"
 #include "script/archive/archive.h"
 #include "shell/screen_command.h"

@@ -15,7 +15,7 @@
 #include "images/image_cache.h"
 #include "images/lookahead.h"
 #include "images/lookahead_scan.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "runtime/cpu.h"
 #include "runtime/crc.h"
 #include "runtime/regexp.h"

@@ -13,7 +13,7 @@
 
 #include "graphics/sprites/sprites.h"
 #include "movie_fixture.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/clock.h"
 #include "runtime/dbcs.h"
 #include "script/game_folder_fixture.h"

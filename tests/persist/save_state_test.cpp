@@ -16,7 +16,7 @@
 #include "persist/save_format.h"
 #include "persist/save_stack.h"
 #include "persist/save_state.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/clock.h"
 #include "runtime/crc.h"
 #include "runtime/paths.h"

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "../script/command_fixture.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "sound/sound_device.h"
 #include "settings_fixture.h"
 

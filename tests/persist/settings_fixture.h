@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "graphics/device_settings.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "persist/settings_keys.h"
 #include "sound/sound_device.h"
 #include "shell/display_modes.h"

@@ -9,7 +9,7 @@
 
 #include "images/image.h"
 #include "images/png.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "shell/custom_cursor.h"

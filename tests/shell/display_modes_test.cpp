@@ -7,7 +7,7 @@
 
 #include "graphics/frame_commit.h"
 #include "graphics/present.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/events.h"
 #include "script/core/line_loop.h"
 #include "shell/display_modes.h"

@@ -10,7 +10,7 @@
 #include "graphics/present.h"
 #include "graphics/transitions.h"
 #include "images/lookahead.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/clock.h"
 #include "runtime/cpu.h"
 #include "platform/events.h"

@@ -5,7 +5,7 @@
 
 #include "graphics/present.h"
 #include "graphics/transitions.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/events.h"
 #include "platform/keycodes.h"
 #include "script/core/line_loop.h"

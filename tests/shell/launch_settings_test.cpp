@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "script/script.h"
 #include "shell/diagnostics_report.h"
 #include "shell/dialog_controls.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../script/command_fixture.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/events.h"
 #include "script/script.h"
 #include "shell/input_wait.h"

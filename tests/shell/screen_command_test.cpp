@@ -13,7 +13,7 @@
 #include "graphics/canvas.h"
 #include "graphics/device.h"
 #include "graphics/present.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/events.h"
 #include "platform/font_lookup.h"
 #include "platform/gpu.h"

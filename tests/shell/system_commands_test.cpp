@@ -11,7 +11,7 @@
 #include "platform/process.h"
 #include "runtime/dbcs.h"
 #include "script/command_fixture.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "shell/external_player.h"
 #include "shell/wallpaper.h"
 

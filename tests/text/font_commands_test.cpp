@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "script/command_fixture.h"
 #include "script/core/variables.h"
 #include "text_fixture.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "runtime/crc.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "runtime/paths.h"
 #include "script/command_fixture.h"
 #include "script/core/reading_modes.h"

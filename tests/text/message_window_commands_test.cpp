@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "script/command_fixture.h"
 #include "text/message_layout.h"
 #include "text_fixture.h"

@@ -13,7 +13,7 @@
 #include "platform/clock.h"
 #include "platform/gpu_fake.h"
 #include "script/script.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "text_fixture.h"
 
 namespace {

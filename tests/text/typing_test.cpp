@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/clock.h"
 #include "script/command_fixture.h"
 #include "script/core/reading_modes.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "script/script.h"
 #include "text/message_window.h"
 #include "text/text_fonts.h"

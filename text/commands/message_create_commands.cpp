@@ -2,7 +2,7 @@
 #include "text/commands/message_create_commands.h"
 
 #include "graphics/graphics.h"
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "script/script.h"
 #include "text/message_window.h"
 #include "text/text_object.h"

@@ -1,7 +1,7 @@
 // formatMessDraw, setMessDraw, endMessDraw (see typing_commands.h).
 #include "text/commands/typing_commands.h"
 
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "platform/clock.h"
 #include "script/script.h"
 #include "text/message_layout.h"

@@ -1,5 +1,5 @@
-// Initial values of the settings (see settings_defaults.h).
-#include "persist/settings_defaults.h"
+// Initial values of the settings (see settings.h).
+#include "settings/settings.h"
 
 int g_startingSetUp = 1;
 int g_resolutionWindow = 1;

@@ -1,8 +1,7 @@
-// The settings the window shell, the input waits and the screen set-up read and write,
-// each a global whose initial value is the setting's default. The settings file reader
-// and writer (and the setting commands) come with the persistence subsystem; until then
-// every run starts from these defaults. The renderer's own settings are in
-// graphics/device_settings.h.
+// Public interface of the settings subsystem: the settings the window shell, the input
+// waits and the screen set-up read and write, each a global whose initial value is the
+// setting's default. The settings file reader and writer (and the setting commands) are
+// in persist/. The renderer's own settings are in graphics/device_settings.h.
 #pragma once
 #include <cstdint>
 #include <string>
