@@ -18,7 +18,6 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 L
 # dynamic TLS bounds (tests/CMakeLists.txt says why). No suppression covers any code of ours.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:max_allocation_size_mb=1024:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# A test executable that fails is run once more, and the run fails only if it fails again:
-# on a loaded two-core machine the leak checker can crash at exit while it stops threads,
-# which says nothing about the code under test. Each first failure is still printed.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --repeat until-pass:2
+# Only a test whose failure is the leak checker's own crash at exit runs a second time;
+# the summary names each test that needed one (tools/test-support/ctest_retry.sh).
+bash tools/test-support/ctest_retry.sh "$build" "$jobs"
