@@ -10,10 +10,12 @@
 #include "platform/clock.h"
 #include "runtime/screen_state.h"
 
-FrameHooks g_frameHooks;
 int g_redrawRequests = 0;
 
 namespace {
+
+void runNoSoundRequests() {}
+size_t countNothing() { return 0; }
 
 // Step 1: every member of every group commits its pending change (which may delete it).
 void commitAllSprites() {
@@ -55,6 +57,9 @@ void flipScreenTransform() {
 
 }  // namespace
 
+const FrameHooks kDefaultFrameHooks{runNoSoundRequests, countNothing, countNothing};
+FrameHooks g_frameHooks = kDefaultFrameHooks;
+
 void updateMotions() {
   if (g_systemActive == 1) return;  // the window is inactive and the game paused: nothing moves
   stepFrameMotions(timeGetTime());
@@ -64,6 +69,6 @@ void commitFrame() {
   commitAllSprites();
   dropOrphanGroups();
   // Step 3: timed sound starts that fell due.
-  if (g_frameHooks.runDueSoundRequests) g_frameHooks.runDueSoundRequests();
+  g_frameHooks.runDueSoundRequests();
   flipScreenTransform();
 }

@@ -6,16 +6,18 @@
 // - runDueSoundRequests is commitFrame's step 3 (timed sound starts that fell due), run
 //   between committing the sprites and flipping the screen transform;
 // - pendingSoundCount and spriteMovieCount are what draw2 watches besides motions.
-// A null entry is skipped.
+// The defaults do nothing and count 0 (no sound code: no sound waits).
 #pragma once
 #include <cstddef>
 
 struct FrameHooks {
-  void (*runDueSoundRequests)() = nullptr;
-  size_t (*pendingSoundCount)() = nullptr;
-  size_t (*spriteMovieCount)() = nullptr;
+  void (*runDueSoundRequests)();   // sound (initSound)
+  size_t (*pendingSoundCount)();   // sound (initSound)
+  size_t (*spriteMovieCount)();    // sound (initSound), for the movie code
 };
 extern FrameHooks g_frameHooks;
+// The defaults, for tests that check which hooks are filled.
+extern const FrameHooks kDefaultFrameHooks;
 
 // Forced-redraw requests: `fresh` and the zoom-mode scrolling add one, draw2 clears them.
 extern int g_redrawRequests;

@@ -274,7 +274,7 @@ void drawSpriteRange(int mode, SpriteOrderMap::const_iterator first, SpriteOrder
     const int i = s.frontIndex ^ ((mode != 0 && s.pending != 0 && s.switching == 0) ? 1 : 0);
     Sprite** o = &g_sprites[n][i];
     if (!*o || (*o)->alpha == 0) continue;
-    if (g_spriteMovieHooks.hidesSprite && g_spriteMovieHooks.hidesSprite(n)) continue;
+    if (g_spriteMovieHooks.hidesSprite(n)) continue;
     if (((*o)->flags & kSpriteMessageWindow) && !(g_messWindowVisible & 1)) continue;
     uint32_t parentFlag = 0;
     if ((*o)->parent != 0 && validSpriteNumber((*o)->parent)) {

@@ -15,7 +15,15 @@
 #include "sound/wuvorbis_api.h"
 
 CSoundDevice g_soundDevice;
-SoundHooks g_soundHooks;
+
+namespace {
+
+void* noMainWindow() { return nullptr; }
+
+}  // namespace
+
+const SoundHooks kDefaultSoundHooks{noMainWindow};
+SoundHooks g_soundHooks = kDefaultSoundHooks;
 
 VolumeMute g_volumeMute[kChannelCount] = {
     {64, 1}, {80, 1}, {80, 1}, {80, 1}, {80, 1}, {80, 1}, {80, 1}, {80, 1},
@@ -74,7 +82,7 @@ bool CSoundDevice::create() {
       return false;
     }
   }
-  void* window = g_soundHooks.mainWindow ? g_soundHooks.mainWindow() : nullptr;
+  void* window = g_soundHooks.mainWindow();
   result = audioSetCooperativeLevel(device, window, kDssclPriority);
   if (result != kDsOk) {
     reportError("SetCooperativeLevel " + dsResultName(result));

@@ -50,11 +50,13 @@ int32_t volumeToDecibel(int32_t effective, double volume, double volume2);
 // The buffer pan of a pan from -100 (left) to 100 (right).
 int32_t panToDecibel(double pan);
 
-// What sound needs from the layers above it, filled at start-up (defaults: nothing).
+// What sound needs from the layers above it, filled at start-up (the default: no window).
 struct SoundHooks {
-  void* (*mainWindow)() = nullptr;  // filled by the shell: the main window, null before it exists
+  void* (*mainWindow)();  // filled by the shell: the main window, null before it exists
 };
 extern SoundHooks g_soundHooks;
+// The defaults, for tests that check which hooks are filled.
+extern const SoundHooks kDefaultSoundHooks;
 
 // Fills the hooks sound owns in lower layers: the frame commit carries out due sound
 // requests, and draw2 waits while requests are pending. Called once at start-up.

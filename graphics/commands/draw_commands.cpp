@@ -33,8 +33,8 @@ void drawFrame() {
 bool screenNeedsFrame() {
   if (g_redrawRequests != 0) return true;
   if (motionsRunning()) return true;
-  if (g_frameHooks.pendingSoundCount && g_frameHooks.pendingSoundCount() != 0) return true;
-  if (g_frameHooks.spriteMovieCount && g_frameHooks.spriteMovieCount() != 0) return true;
+  if (g_frameHooks.pendingSoundCount() != 0) return true;
+  if (g_frameHooks.spriteMovieCount() != 0) return true;
   return false;
 }
 

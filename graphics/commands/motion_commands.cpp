@@ -151,7 +151,7 @@ void cmd_sp_alv(void* vm) {
   uint32_t bits = 0;
   for (int n = first; n <= last; ++n) {
     bits |= g_spriteSlots[n].runningMotions;
-    if (g_spriteMovieHooks.has && g_spriteMovieHooks.has(n)) bits |= 1;  // a movie entry answers 1 too
+    if (g_spriteMovieHooks.has(n)) bits |= 1;  // a movie entry answers 1 too
   }
   g_scriptHost.returnInt(vm, 3, static_cast<int32_t>(bits));
 }

@@ -100,7 +100,7 @@ void stepFrameMotions(uint32_t now) {
   if (quaked || animated) markMovedSprites(quaked, animated);
   stepSpriteQuakes(&now);
   stepMotionMaps(now);
-  if (g_spriteMovieHooks.advance) g_spriteMovieHooks.advance(now);
+  g_spriteMovieHooks.advance(now);
 }
 
 bool motionsRunning() {

@@ -58,7 +58,7 @@ void handOverPixels(Image** image) {
 }
 
 bool movieLoop(int n, int32_t* loop) {
-  return g_spriteMovieHooks.loopValue && g_spriteMovieHooks.loopValue(n, loop);
+  return g_spriteMovieHooks.loopValue(n, loop);
 }
 
 // The size word's dimension: a group target's image size, an image switch's cell size
@@ -192,7 +192,7 @@ bool buildSpriteFromLogImage(const LogImage& r, Sprite** object, SpriteSlot& slo
     (*object)->imageHeight = height;
   } else if (kind == kSourceMovie) {
     int resolution = 1;
-    Image* image = g_spriteMovieHooks.firstFrame ? g_spriteMovieHooks.firstFrame(slot.sourceName, &resolution) : nullptr;
+    Image* image = g_spriteMovieHooks.firstFrame(slot.sourceName, &resolution);
     if (!image) return false;
     if (!buildSpriteTextures(object, image->pixels, image->width, image->height, 0, resolution, flags)) {
       freeImage(&image);

@@ -76,7 +76,7 @@ void restoreSprites(bool skipWindowLayer) {
         } else if (kind & kSourceSwitch) {
           ok = rebuildSwitchSprite(q, slot);
         } else if (kind & kSourceMovie) {
-          ok = g_spriteMovieHooks.rebuild && g_spriteMovieHooks.rebuild(n, q, slot);
+          ok = g_spriteMovieHooks.rebuild(n, q, slot);
         } else if (kind & kSourceGroup) {
           ok = true;
         } else {

@@ -133,7 +133,7 @@ void prepareSlotForLoad(int n, SpriteSlot& slot) {
   if (slot.deleteAfterMotion != 0) {
     slot.pending = kPendingDelete;
     commitSprite(n, slot);
-  } else if (g_spriteMovieHooks.remove) {
+  } else {
     g_spriteMovieHooks.remove(n);
   }
   if (slot.fontSize != 0) {
@@ -157,7 +157,7 @@ void deleteSprite(int n) {
       }
     }
   }
-  if (g_spriteMovieHooks.remove) g_spriteMovieHooks.remove(n);  // its worker writes into the objects
+  g_spriteMovieHooks.remove(n);  // its worker writes into the objects
   for (MotionChain* map : g_motionMaps) map->erase(n);
   g_spriteQuakes.erase(n);
   const Sprite* first = g_sprites[n][0] ? g_sprites[n][0] : g_sprites[n][1];
@@ -190,7 +190,7 @@ void deleteSprite(int n) {
 }
 
 void releaseAllSprites() {
-  if (g_spriteMovieHooks.removeAll) g_spriteMovieHooks.removeAll();
+  g_spriteMovieHooks.removeAll();
   for (MotionChain* map : g_motionMaps) map->clear();
   g_spriteQuakes.clear();
   for (auto& group : g_spriteGroups) {

@@ -1,9 +1,7 @@
 // The sprite tables: slots, object pairs, groups, draw order and the motion maps.
 #include "graphics/sprites/sprites.h"
-#include "graphics/sprites/sprite_movie_hooks.h"
 
 SpriteSlot g_spriteSlots[kSpriteCount];
-SpriteMovieHooks g_spriteMovieHooks;
 Sprite* g_sprites[kSpriteCount][2];
 boost::unordered_flat_map<int32_t, SpriteMemberMap> g_spriteGroups;
 std::map<int32_t, SpriteOrderMap, std::greater<int32_t>> g_spriteOrder;

@@ -13,8 +13,10 @@
 
 namespace {
 
+// Every default is a do-nothing function, never null; a filled hook is another function.
 template <typename Fn>
 bool filled(Fn hook, Fn fallback) {
+  EXPECT_NE(fallback, nullptr);
   return hook != nullptr && hook != fallback;
 }
 
@@ -32,18 +34,20 @@ TEST(HookRecords, BuiltOwnersFillTheirHooksAtStartUp) {
       {"text: rebuildStringSprite",
        filled(g_textHooks.rebuildStringSprite, kDefaultTextHooks.rebuildStringSprite), true},
       {"text: releaseTextObjects", filled(g_textHooks.releaseTextObjects, kDefaultTextHooks.releaseTextObjects), true},
-      {"frame: runDueSoundRequests", filled(g_frameHooks.runDueSoundRequests, {}), true},
-      {"frame: pendingSoundCount", filled(g_frameHooks.pendingSoundCount, {}), true},
-      {"frame: spriteMovieCount", filled(g_frameHooks.spriteMovieCount, {}), true},
-      {"sprite movies: advance", filled(g_spriteMovieHooks.advance, {}), true},
-      {"sprite movies: remove", filled(g_spriteMovieHooks.remove, {}), true},
-      {"sprite movies: removeAll", filled(g_spriteMovieHooks.removeAll, {}), true},
-      {"sprite movies: hidesSprite", filled(g_spriteMovieHooks.hidesSprite, {}), true},
-      {"sprite movies: has", filled(g_spriteMovieHooks.has, {}), true},
-      {"sprite movies: rebuild", filled(g_spriteMovieHooks.rebuild, {}), true},
+      {"frame: runDueSoundRequests", filled(g_frameHooks.runDueSoundRequests, kDefaultFrameHooks.runDueSoundRequests), true},
+      {"frame: pendingSoundCount", filled(g_frameHooks.pendingSoundCount, kDefaultFrameHooks.pendingSoundCount), true},
+      {"frame: spriteMovieCount", filled(g_frameHooks.spriteMovieCount, kDefaultFrameHooks.spriteMovieCount), true},
+      {"sprite movies: advance", filled(g_spriteMovieHooks.advance, kDefaultSpriteMovieHooks.advance), true},
+      {"sprite movies: remove", filled(g_spriteMovieHooks.remove, kDefaultSpriteMovieHooks.remove), true},
+      {"sprite movies: removeAll", filled(g_spriteMovieHooks.removeAll, kDefaultSpriteMovieHooks.removeAll), true},
+      {"sprite movies: hidesSprite", filled(g_spriteMovieHooks.hidesSprite, kDefaultSpriteMovieHooks.hidesSprite), true},
+      {"sprite movies: has", filled(g_spriteMovieHooks.has, kDefaultSpriteMovieHooks.has), true},
+      {"sprite movies: rebuild", filled(g_spriteMovieHooks.rebuild, kDefaultSpriteMovieHooks.rebuild), true},
+      {"sprite movies: loopValue", filled(g_spriteMovieHooks.loopValue, kDefaultSpriteMovieHooks.loopValue), true},
+      {"sprite movies: firstFrame", filled(g_spriteMovieHooks.firstFrame, kDefaultSpriteMovieHooks.firstFrame), true},
       {"script: runMessageLine",
        filled(g_messageLineHooks.runMessageLine, kDefaultMessageLineHooks.runMessageLine), true},
-      {"sound: mainWindow", filled(g_soundHooks.mainWindow, {}), true},
+      {"sound: mainWindow", filled(g_soundHooks.mainWindow, kDefaultSoundHooks.mainWindow), true},
       {"jump: commitFrame", filled(g_jumpHooks.commitFrame, kDefaultJumpHooks.commitFrame), true},
       {"jump: rebuildAfterJump", filled(g_jumpHooks.rebuildAfterJump, kDefaultJumpHooks.rebuildAfterJump), true},
       {"shell: rebuildMenu", filled(g_shellHooks.rebuildMenu, kDefaultShellHooks.rebuildMenu), true},
