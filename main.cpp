@@ -1,4 +1,4 @@
 // The engine executable: everything lives in the subsystem libraries.
-int engineMain(int argc, char** argv);
+#include "app/app.h"
 
 int main(int argc, char** argv) { return engineMain(argc, argv); }

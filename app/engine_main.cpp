@@ -9,7 +9,7 @@
 
 #include "runtime/log.h"
 #include "runtime/messages.h"
-#include "script/core/line_loop.h"
+#include "script/script.h"
 #include "shell/shell.h"
 #include "app/startup.h"
 

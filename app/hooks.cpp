@@ -1,7 +1,7 @@
 // Start-up of the hook records: each owner fills its own fields.
 #include "app/startup.h"
 #include "persist/persist.h"
-#include "plugin_host/plugin.h"
+#include "plugin_host/plugin_host.h"
 #include "shell/main_window.h"
 #include "sound/sound.h"
 #include "text/text.h"

@@ -21,3 +21,6 @@
 #include "images/lookahead.h"
 #include "images/lookahead_commands.h"
 #include "images/lookahead_scan.h"
+#include "images/cursor_file.h"
+#include "images/image_cache.h"
+#include "images/image_layers.h"

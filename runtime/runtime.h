@@ -12,3 +12,7 @@
 #include "runtime/fastmath.h"
 #include "runtime/matrix.h"
 #include "runtime/regexp.h"
+#include "runtime/messages.h"
+#include "runtime/safe_write.h"
+#include "runtime/screen_state.h"
+#include "runtime/trim.h"

@@ -12,9 +12,8 @@
 #include "script/core/flow_messages.h"    // texts of the flow reports (missing label ...)
 #include "script/core/line_loop.h"        // interpreter state: quit request, jump mode, position
 #include "script/core/reading_modes.h"    // skip, auto and read-state flags of the message wait
-#include "script/core/subroutines.h"      // gosub stacks (save states record and reset them)
 #include "script/core/script_loader.h"    // the script index and its read-state maps
-#include "script/core/subroutines.h"      // gosub frames and the calls of labels (message routines)
+#include "script/core/subroutines.h"      // gosub frames and stacks, the calls of labels (message routines)
 #include "script/core/variables.h"        // named variables and registers
 #include "script/host/argument_messages.h"  // argument-check messages of command bodies
 #include "script/host/command_args.h"     // argument helpers of command bodies
@@ -22,3 +21,7 @@
 #include "script/host/script_host.h"      // the accessor table every command body uses
 #include "script/lua/lua_host.h"          // the Lua state (plug-in calls switch to it)
 #include "script/squirrel/squirrel_host.h"  // the Squirrel VM (idem)
+#include "script/commands/random.h"       // start-up and teardown (app/): the random generator
+#include "script/commands/text_buffer.h"  // idem: the text buffers
+#include "script/core/script_cp932.h"     // idem: the interpreter's own texts
+#include "script/lua/lua_helpers.h"       // idem: the Lua helper functions

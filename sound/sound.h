@@ -7,3 +7,4 @@
 #include "sound/sound_slot.h"
 #include "sound/movie/movie_commands.h"
 #include "sound/movie/movie_save.h"
+#include "sound/movie/sprite_movie.h"

@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
-# Fails when a source file includes a header of a layer above its own, or a private header
-# of the script subsystem from outside it (the layers are drawn in docs/architecture.md).
+# Fails when a source file includes a header of a layer above its own, or a header of
+# another folder that the folder's public header (<folder>/<folder>.h) does not export
+# (the layers are drawn in docs/architecture.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c' |
-  grep -E '^(platform|runtime|squirrel|settings|script|images|graphics|text|sound|shell|persist|plugin_host|app)/' |
-  xargs grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' /dev/null |
+folders='platform|runtime|settings|squirrel|script|images|graphics|text|sound|shell|persist|plugin_host|app'
+
+# What each public header exports: the headers it includes, one "exports HEADER" per line.
+exports() {
+  for public in $(git ls-files --cached --others --exclude-standard -- '*.h' |
+                  grep -E "^($folders)/[a-z_]+\.h$" | awk -F/ '$2 == $1 ".h"'); do
+    sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*/exports \1/p' "$public"
+  done
+}
+
+includes() {
+  git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c' |
+    grep -E "^($folders)/" |
+    xargs grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' /dev/null
+}
+
+{ exports; includes; } |
   awk '
     # Layer of a path (a source file or an include): its top folder. -1 for unlayered paths.
     function layer(path) {
@@ -24,19 +39,27 @@ git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c' |
       if (path ~ /^app\//) return 11
       return -1
     }
+    function folder(path) { sub(/\/.*$/, "", path); return path }
+    $1 == "exports" { exported[$2] = 1; next }
     {
       split($0, part, ":")
       file = part[1]; line = part[2]
       include = $0; sub(/^[^"]*"/, "", include); sub(/".*$/, "", include)
       own = layer(file); target = layer(include)
       if (own < 0 || target < 0) next
+      to = folder(include)
+      public = to "/" to ".h"
       if (target > own) {
         print file ":" line ": includes " include " from a higher layer"; failures++
-      } else if (include ~ /^script\// && include != "script/script.h" && file !~ /^(script|app)\//) {
+      } else if (to == folder(file) || to == "plugins" || include == public) {
+        next
+      } else if (to == "script") {
         print file ":" line ": includes " include "; outside script/ only script/script.h is public"; failures++
+      } else if (!(include in exported)) {
+        print file ":" line ": includes " include ", which " public " does not export"; failures++
       }
     }
     END {
       if (failures > 0) { print failures " include(s) against the layers (docs/architecture.md)"; exit 1 }
-      print "layers: every include points down"
+      print "layers: every include points down, to a public header or one it exports"
     }'

@@ -1,5 +1,7 @@
 // The routines the line loop calls around message lines: preMessGosub, sufMessGosub.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 
 void cmd_preMessGosub(void* vm);  // "*label": called before each message line
 void cmd_sufMessGosub(void* vm);  // "*label": called after a message line that ended in a wait
