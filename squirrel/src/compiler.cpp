@@ -769,8 +769,7 @@ class Compiler {
       Node *e = Exp();
       fs.curline = line;
       ReturnExpr(e);
-    } else {
-      if (lex_.token != '{') Error("expected '{'");
+    } else if (lex_.token == '{') {
       Lex();
       while (lex_.token != '}') {
         if (lex_.token == TK_EOF) Error("expected '}'");
@@ -778,6 +777,8 @@ class Compiler {
       }
       fs.curline = lex_.tokline;
       Lex();
+    } else {
+      Statement();  // the body may be any single statement
     }
     Emit(OP_RETURN, 0, 0, 0);
     CloseFunction();
@@ -1441,10 +1442,11 @@ class Compiler {
     int loop = Pc();
     int jexit = EmitSBX(OP_FOREACH, base, 0);
     BeginLoop(false);
-    fs_->loops.back().closereg = base + 2;
+    // The key and value are one pair of locals for the whole loop: closures made in the body
+    // share them and see the values they hold last; they close when the loop's scope ends.
+    fs_->loops.back().closereg = base + 4;
     ScopedStatement();
     int cont = Pc();
-    if (fs_->locals[base + 2].captured || fs_->locals[base + 3].captured) Emit(OP_CLOSE, base + 2, 0, 0);
     JumpBack(loop);
     PatchHere(jexit);
     EndLoop(cont, Pc());
@@ -1527,7 +1529,12 @@ class Compiler {
     Node *target = ResolveIdent(name);
     while (lex_.token == TK_DOUBLE_COLON) {
       Lex();
-      name = ExpectIdent();
+      if (lex_.token == TK_CONSTRUCTOR) {  // a constructor defined outside its class
+        Lex();
+        name = MakeString(ss_, "constructor");
+      } else {
+        name = ExpectIdent();
+      }
       target = NewNode(N_MEMBER, target, StrNode(name));
     }
     Node *f = FunctionExpr(name, false);

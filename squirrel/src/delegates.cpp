@@ -386,6 +386,10 @@ SQInteger class_newmember(SQVM *v, bool raw) {
 }
 SQInteger class_newmember_f(HSQUIRRELVM v) { return class_newmember(v, false); }
 SQInteger class_rawnewmember_f(HSQUIRRELVM v) { return class_newmember(v, true); }
+SQInteger class_getbase(HSQUIRRELVM v) {
+  SQClass *base = _class(Arg(v, 0))->base;
+  return Ret(v, base ? SQObjectPtr(base) : SQObjectPtr());
+}
 SQInteger instance_getclass(HSQUIRRELVM v) { return Ret(v, SQObjectPtr(_instance(Arg(v, 0))->klass)); }
 
 // ------------------------------------------------------------------ generators and weak references
@@ -478,6 +482,7 @@ const NativeDef kClass[] = {
     {"instance", class_instance, 1, "y"},
     {"newmember", class_newmember_f, -3, "y"},
     {"rawnewmember", class_rawnewmember_f, -3, "y"},
+    {"getbase", class_getbase, 1, "y"},
 };
 const NativeDef kInstance[] = {
     {"getclass", instance_getclass, 1, "x"},

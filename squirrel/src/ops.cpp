@@ -284,10 +284,18 @@ SQInteger Compare(SQVM *v, const SQObjectPtr &a, const SQObjectPtr &b) {
   RaiseError(v, "comparison between '%s' and '%s'", TypeName(a), TypeName(b));
 }
 
+// Counts the _get/_set calls running on a thread.
+struct KeyMetaCall {
+  SQVM *v;
+  explicit KeyMetaCall(SQVM *vm) : v(vm) { ++v->keymetacalls; }
+  ~KeyMetaCall() { --v->keymetacalls; }
+};
+
 // Calls a _get metamethod; 'throw null' inside it means the key is missing.
 static bool CallGetMeta(SQVM *v, const SQObjectPtr &mm, const SQObjectPtr &self, const SQObjectPtr &key,
                         SQObjectPtr &out) {
   SQObjectPtr k = key, res;
+  KeyMetaCall call(v);
   try {
     CallMeta(v, mm, self, &k, 1, res);
   } catch (SQException &) {
@@ -401,6 +409,7 @@ void GetOrThrow(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObje
 static bool CallSetMeta(SQVM *v, const SQObjectPtr &mm, const SQObjectPtr &self, const SQObjectPtr &key,
                         const SQObjectPtr &val) {
   SQObjectPtr args[2] = {key, val}, res;
+  KeyMetaCall call(v);
   try {
     CallMeta(v, mm, self, args, 2, res);
   } catch (SQException &) {
@@ -620,12 +629,7 @@ bool TypeOf(SQVM *v, const SQObjectPtr &o, SQObjectPtr &out) {
 bool InOp(SQVM *v, const SQObjectPtr &key, const SQObjectPtr &self) {
   SQObjectPtr tmp;
   switch (self._type) {
-    case OT_TABLE: {
-      if (_table(self)->Find(key) >= 0) return true;
-      for (SQTable *d = _table(self)->delegate; d; d = d->delegate)
-        if (d->Find(key) >= 0) return true;
-      return false;
-    }
+    case OT_TABLE: return _table(self)->Find(key) >= 0;  // own slots only, as rawin
     case OT_ARRAY:
     case OT_STRING:
     case OT_CLASS:

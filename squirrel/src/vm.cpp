@@ -229,7 +229,7 @@ bool ResumeSuspended(SQVM *v, const SQObjectPtr &wakeval, SQObjectPtr &out, bool
   try {
     Execute(v, raiseerror, root);
   } catch (SQException &) {
-    if (raiseerror && !v->errorhandled && v->traps.empty()) CallErrorHandler(v, v->lasterror);
+    ReportUncaught(v, raiseerror);
     while (v->frames.size() > root) PopFrame(v);
     for (SQInteger k = funcidx; k < v->top; ++k) v->stack[k].Null();
     v->top = funcidx;
@@ -283,7 +283,7 @@ static void CallAt(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror)
       default: RaiseError(v, "attempt to call '%s'", TypeName(fn));
     }
   } catch (SQException &) {
-    if (raiseerror && !v->errorhandled && v->traps.empty()) CallErrorHandler(v, v->lasterror);
+    ReportUncaught(v, raiseerror);
     while (v->frames.size() > level) PopFrame(v);
     for (SQInteger k = funcidx + 1; k < v->top; ++k) v->stack[k].Null();
     v->top = funcidx + 1;
@@ -331,6 +331,13 @@ void CallWith(SQVM *v, const SQObjectPtr &func, const SQObjectPtr *args, SQInteg
   v->stack[funcidx].Null();
   v->top = funcidx;
   ret = r;
+}
+
+void ReportUncaught(SQVM *v, bool raiseerror) {
+  if (!raiseerror || v->errorhandled || !v->traps.empty()) return;
+  // 'throw null' in _get/_set is the answer "no such key", not an error.
+  if (v->lasterror._type == OT_NULL && v->keymetacalls > 0) return;
+  CallErrorHandler(v, v->lasterror);
 }
 
 void CallErrorHandler(SQVM *v, const SQObjectPtr &err) {
@@ -435,7 +442,7 @@ static void Execute(SQVM *v, bool raiseerror, size_t rootlevel) {
         ci.ip = ci.closure->proto->code.data() + t.target;
         continue;
       }
-      if (raiseerror && !v->errorhandled && v->traps.empty()) CallErrorHandler(v, v->lasterror);
+      ReportUncaught(v, raiseerror);
       while (v->frames.size() > rootlevel + 1) PopFrame(v);
       SQCallInfo &root = v->frames.back();
       if (root.gen) root.gen->state = GenState::Dead;

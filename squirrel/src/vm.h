@@ -69,6 +69,7 @@ struct SQVM : SQCollectable {
   bool inhook = false;             // the debug hook is running
   SQObjectPtr threadfunc;          // body of a thread made by newthread
   bool errorhandled = false;  // the error handler already saw the current error
+  int keymetacalls = 0;       // _get/_set calls running, where 'throw null' means a missing key
   SQObjectPtr suspendvalue;
 
   SQVM(SQSharedState *s);
@@ -128,6 +129,8 @@ void CallValue(SQVM *v, const SQObjectPtr &func, SQInteger nargs, SQObjectPtr &r
 void CallWith(SQVM *v, const SQObjectPtr &func, const SQObjectPtr *args, SQInteger nargs, SQObjectPtr &ret);
 // Runs the error handler for an uncaught error, if one is set.
 void CallErrorHandler(SQVM *v, const SQObjectPtr &err);
+// Runs the error handler when the current error leaves every trap and has not been reported yet.
+void ReportUncaught(SQVM *v, bool raiseerror);
 bool ResumeGenerator(SQVM *v, SQGenerator *g, SQObjectPtr &out);
 // Continues a suspended thread with the value suspend() returns; true when the run finished.
 bool ResumeSuspended(SQVM *v, const SQObjectPtr &wakeval, SQObjectPtr &out, bool raiseerror);  // false when the generator died

@@ -90,8 +90,10 @@ void sqstd_printcallstack(HSQUIRRELVM v) {
     out += buf;
     ++level;
   }
+  // The locals of the ten innermost levels only: a deep recursion would list thousands.
   out += "\nLOCALS\n";
-  for (SQInteger lv = 1; lv < level; ++lv) {
+  const SQInteger kLocalLevels = 10;
+  for (SQInteger lv = 1; lv < level && lv <= kLocalLevels; ++lv) {
     for (SQUnsignedInteger seq = 0;; ++seq) {
       const SQChar *name = sq_getlocal(v, (SQUnsignedInteger)lv, seq);
       if (!name) break;

@@ -32,7 +32,12 @@ struct File : SQStream {
   }
   bool Seek(SQInteger offset, int origin) override { return fseek(f, offset, origin) == 0; }
   bool IsValid() override { return f != nullptr; }
-  bool EOS() override { return feof(f) != 0; }
+  // At the end once the pointer reaches the length, before any read has failed there.
+  bool EOS() override {
+    if (feof(f)) return true;
+    long pos = ftell(f);
+    return pos >= 0 && pos >= (long)Len();
+  }
 };
 
 SQInteger FileRelease(SQUserPointer p, SQInteger) {

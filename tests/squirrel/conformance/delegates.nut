@@ -9,7 +9,7 @@ local child = {shared = "own"};
 show(child.setdelegate(parent) == child);
 show(child.p + " " + child.g + " " + child.shared);
 show(child.getdelegate() == parent);
-show("p" in child);
+show("p" in child);  // own slots only
 show(child.rawin("p"));
 err(function() { return child.rawget("p"); });
 child.setdelegate(null);

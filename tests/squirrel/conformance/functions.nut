@@ -45,6 +45,7 @@ for (local i = 0; i < 3; i++) {
   fns.append(function() { return j; });
 }
 show(fns[0]() + " " + fns[1]() + " " + fns[2]());
+// a foreach value is one local for the whole loop: its closures see its last value
 foreach (i, v in ["a", "b"]) fns[i] = @() v;
 show(fns[0]() + fns[1]());
 function nest() {

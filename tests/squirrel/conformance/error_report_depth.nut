@@ -1,0 +1,10 @@
+// The error report lists the whole call stack but the locals of the ten innermost levels only.
+function dive(n) {
+  local here = n;
+  if (n == 0) return here + missing;
+  local deeper = dive(n - 1);
+  return deeper;
+}
+print("before\n");
+dive(12);
+print("not reached\n");
