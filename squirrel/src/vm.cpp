@@ -412,10 +412,19 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done);
 
 static void RunLoop(SQVM *v);
 
+// Every native path back into the interpreter (metamethods, generators, call/acall, sort
+// comparators, _tostring, thread wake-ups) nests a run on the C stack: bound them all here.
 struct ExecuteDepth {
   SQVM *v;
-  explicit ExecuteDepth(SQVM *vm) : v(vm) { ++v->executedepth; }
-  ~ExecuteDepth() { --v->executedepth; }
+  explicit ExecuteDepth(SQVM *vm) : v(vm) {
+    if (v->ss->nestedruns >= kMaxNativeDepth) RaiseError(v, "stack overflow");
+    ++v->executedepth;
+    ++v->ss->nestedruns;
+  }
+  ~ExecuteDepth() {
+    --v->executedepth;
+    --v->ss->nestedruns;
+  }
 };
 
 // Runs frames until the one at rootlevel returns (or the thread suspends).

@@ -39,6 +39,7 @@ struct SQSharedState {
   std::vector<SQCollectable *> markstack;
   std::vector<SQRefCounted *> pendingfree;  // objects whose release is deferred to bound recursion
   int freedepth = 0;
+  int nestedruns = 0;      // interpreter runs nested on the C stack, over every thread
   bool budgeted = false;  // sq_setexecutionbudget is in force
   int64_t budget = 0;
 };
