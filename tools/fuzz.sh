@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (not part of the normal build): the image readers
-# (tlg, tga, png, jpeg, bmp), the Squirrel compiler and VM (squirrel), the Lua source filter
-# (lua_filter), script text (script), the archive index (archive_index) and data files as
-# loadFile reads them (data_file). With a target name and a time, runs one:
+# (tlg, tga, png, jpeg, bmp), the Squirrel compiler and VM (squirrel) and its compiled-closure
+# reader (squirrel_closure), the Lua source filter (lua_filter), script text (script), the
+# archive index (archive_index) and data files as loadFile reads them (data_file). With a target
+# name and a time, runs one:
 #   tools/fuzz.sh                 build all targets into build/fuzz
 #   tools/fuzz.sh tlg 300         build, then fuzz the TLG reader for 300 seconds
+#   tools/fuzz.sh squirrel 600 -runs=1000000   further libFuzzer options follow the time
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${FUZZ_BUILD_DIR:-$root/build/fuzz}
@@ -42,10 +44,23 @@ for u in $(cd "$root" && ls squirrel/src/*.cpp squirrel/stdlib/*.cpp); do
     -c "$root/$u" -o "$o"
   sqobjs+=("$o")
 done
-"$cxx" "${flags[@]}" -I"$root/squirrel/include" -fsanitize=fuzzer,address,undefined "$root/tests/fuzz/fuzz_squirrel.cpp" \
-  "${sqobjs[@]}" -o "$out/fuzz_squirrel"
+for t in squirrel squirrel_closure; do
+  "$cxx" "${flags[@]}" -I"$root/squirrel/include" -fsanitize=fuzzer,address,undefined "$root/tests/fuzz/fuzz_$t.cpp" \
+    "${sqobjs[@]}" -o "$out/fuzz_$t"
+done
+# Small seeds for the compiler: the conformance scripts cut at their blank lines.
 mkdir -p "$out/corpus_squirrel"
-cp "$root"/tests/squirrel/conformance/*.nut "$out/corpus_squirrel/"
+for f in "$root"/tests/squirrel/conformance/*.nut; do
+  awk -v pre="$out/corpus_squirrel/$(basename "$f" .nut)_" 'BEGIN{n=0} /^$/{n++; next} {print > (pre n ".nut")}' "$f"
+done
+# Real compiled files for the closure reader: the conformance scripts compiled by the runner.
+"$cxx" "${flags[@]}" -I"$root/squirrel/include" -fsanitize=address,undefined "$root/squirrel/sq/main.cpp" "${sqobjs[@]}" \
+  -o "$out/sq"
+mkdir -p "$out/corpus_squirrel_closure"
+echo 'writeclosuretofile(vargv[1], loadfile(vargv[0]));' > "$out/write_closure.nut"
+for f in "$root"/tests/squirrel/conformance/*.nut; do
+  "$out/sq" "$out/write_closure.nut" "$f" "$out/corpus_squirrel_closure/$(basename "$f" .nut).cnut" >/dev/null 2>&1 || true
+done
 "$cxx" "${flags[@]}" -fsanitize=fuzzer,address "$root/tests/fuzz/fuzz_lua_filter.cpp" "$root/script/lua/lua_source_filter.cpp" \
   -o "$out/fuzz_lua_filter"
 # Script text: the tokenizer, the label scan and the expression evaluator, with the table
@@ -89,5 +104,6 @@ if [ $# -ge 2 ]; then
   target=$1
   seconds=$2
   cd "$out"
-  exec "./fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 "corpus_$target"
+  shift 2
+  exec "./fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 "$@" "corpus_$target"
 fi

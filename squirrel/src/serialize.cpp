@@ -8,8 +8,11 @@
 namespace {
 
 const char kMagic[4] = {'S', 'Q', 'C', 'L'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kByteOrder = 0x01020304;  // reads as 0x04030201 with the other byte order
+constexpr uint32_t kVersion = 2;
 constexpr uint32_t kMaxCount = 1u << 24;
+// The sizes the file's values were written with: character, integer, float, instruction.
+const uint8_t kSizes[4] = {sizeof(SQChar), sizeof(SQInteger), sizeof(SQFloat), sizeof(SQInstr)};
 
 enum ConstTag : uint8_t { C_NULL, C_INT, C_FLOAT, C_BOOL, C_STRING };
 
@@ -105,8 +108,14 @@ struct Reader {
       ok = false;
       return SQObjectPtr();
     }
-    std::string s(n, '\0');
-    Bytes(s.data(), n);
+    // Read in pieces: a length that lies costs no more memory than the bytes really there.
+    std::string s;
+    for (uint32_t done = 0; done < n && ok;) {
+      uint32_t piece = n - done < 65536 ? n - done : 65536;
+      s.resize(done + piece);
+      Bytes(s.data() + done, piece);
+      done += piece;
+    }
     return ok ? MakeString(ss, s.data(), (SQInteger)n) : SQObjectPtr();
   }
 };
@@ -259,7 +268,9 @@ SQRESULT sq_writeclosure(HSQUIRRELVM v, SQWRITEFUNC writef, SQUserPointer up) {
   if (!c->outers.empty()) return sq_throwerror(v, "cannot serialize a closure with free variables");
   Writer w{writef, up};
   w.Bytes(kMagic, 4);
+  w.Put<uint32_t>(kByteOrder);
   w.Put<uint32_t>(kVersion);
+  w.Bytes(kSizes, sizeof kSizes);
   std::string err;
   if (!WriteProto(w, c->proto, err)) return sq_throwerror(v, err.empty() ? "io error" : err.c_str());
   w.Bytes("TAIL", 4);
@@ -271,7 +282,14 @@ SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC readf, SQUserPointer up) {
   char magic[4];
   r.Bytes(magic, 4);
   if (!r.ok || memcmp(magic, kMagic, 4) != 0) return sq_throwerror(v, "the data is not a compiled closure");
+  uint32_t order = r.Get<uint32_t>();
+  if (order == __builtin_bswap32(kByteOrder)) return sq_throwerror(v, "the compiled closure has the other byte order");
+  if (order != kByteOrder) return sq_throwerror(v, "the data is not a compiled closure");
   if (r.Get<uint32_t>() != kVersion) return sq_throwerror(v, "unsupported compiled closure version");
+  uint8_t sizes[sizeof kSizes];
+  r.Bytes(sizes, sizeof sizes);
+  if (!r.ok || memcmp(sizes, kSizes, sizeof kSizes) != 0)
+    return sq_throwerror(v, "the compiled closure was written with other value sizes");
   SQFunctionProto *p = ReadProto(r, nullptr, 0);
   if (!p) return sq_throwerror(v, "invalid or damaged compiled closure");
   SQObjectPtr po(p);

@@ -427,6 +427,18 @@ struct ExecuteDepth {
   }
 };
 
+// Catching an error is a step too (code may jump back to its trap without a backward jump);
+// once the budget is spent, errors pass every trap.
+static bool TrapWithinBudget(SQVM *v) {
+  if (!v->ss->budgeted) return true;
+  if (v->ss->budget > 0) {
+    --v->ss->budget;
+    return true;
+  }
+  v->lasterror = MakeString(v->ss, "the execution budget is exhausted");
+  return false;
+}
+
 // Runs frames until the one at rootlevel returns (or the thread suspends).
 static void Execute(SQVM *v, bool raiseerror, size_t rootlevel) {
   ExecuteDepth depth(v);
@@ -440,7 +452,7 @@ static void Execute(SQVM *v, bool raiseerror, size_t rootlevel) {
       return;
     } catch (SQException &) {
       // Frames above rootlevel belong to this run; find a trap among them.
-      if (!v->traps.empty() && v->traps.back().framelevel >= rootlevel) {
+      if (!v->traps.empty() && v->traps.back().framelevel >= rootlevel && TrapWithinBudget(v)) {
         SQTrap t = v->traps.back();
         v->traps.pop_back();
         while (v->frames.size() - 1 > t.framelevel) PopFrame(v);
@@ -453,8 +465,8 @@ static void Execute(SQVM *v, bool raiseerror, size_t rootlevel) {
       }
       ReportUncaught(v, raiseerror);
       while (v->frames.size() > rootlevel + 1) PopFrame(v);
-      SQCallInfo &root = v->frames.back();
-      if (root.gen) root.gen->state = GenState::Dead;
+      // A tail call that failed to start has already dropped the root frame.
+      if (v->frames.size() == rootlevel + 1 && v->frames.back().gen) v->frames.back().gen->state = GenState::Dead;
       throw;
     }
   }
@@ -1068,7 +1080,10 @@ static void RunLoop(SQVM *v) {
         bool done = false;
         Foreach(v, R, i, done);
         AFTERCALL();
-        if (done) ip += i.sbx;
+        if (done) {
+          BACKWARD(i.sbx);
+          ip += i.sbx;
+        }
         break;
       }
       case OP_BASE: {

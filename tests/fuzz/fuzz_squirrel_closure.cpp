@@ -1,0 +1,47 @@
+// Feeds bytes to the compiled-closure reader; what it accepts is run under an execution budget.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "sqstdlib.h"
+#include "squirrel.h"
+
+namespace {
+
+void Quiet(HSQUIRRELVM, const SQChar *, ...) {}
+
+struct Bytes {
+  const uint8_t *data;
+  size_t size, pos;
+};
+
+SQInteger ReadBytes(SQUserPointer up, SQUserPointer buf, SQInteger n) {
+  Bytes *b = static_cast<Bytes *>(up);
+  size_t take = b->size - b->pos < (size_t)n ? b->size - b->pos : (size_t)n;
+  if (take) memcpy(buf, b->data + b->pos, take);
+  b->pos += take;
+  return (SQInteger)take;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  HSQUIRRELVM v = sq_open(256);
+  sq_setprintfunc(v, Quiet, Quiet);
+  sqstd_seterrorhandlers(v);
+  sq_setexecutionbudget(v, 20000);
+  sq_pushroottable(v);
+  sqstd_register_bloblib(v);
+  sqstd_register_mathlib(v);
+  sqstd_register_stringlib(v);
+  sq_pop(v, 1);
+  Bytes b{data, size, 0};
+  if (SQ_SUCCEEDED(sq_readclosure(v, ReadBytes, &b))) {
+    sq_pushroottable(v);
+    sq_call(v, 1, SQFalse, SQFalse);
+  }
+  sq_settop(v, 0);
+  sq_collectgarbage(v);
+  sq_close(v);
+  return 0;
+}
