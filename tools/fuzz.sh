@@ -36,7 +36,7 @@ libs=(-lpng -ljpeg -lz -lpthread)
 for t in tlg tga png jpeg bmp; do
   "$cxx" "${flags[@]}" -fsanitize=fuzzer,address "$root/tests/fuzz/fuzz_$t.cpp" "${objs[@]}" "${libs[@]}" -o "$out/fuzz_$t"
 done
-# The Squirrel library stands alone: its own units, one target for scripts and compiled closures.
+# The Squirrel library stands alone: its own units, one target for scripts, one for compiled closures.
 sqobjs=()
 for u in $(cd "$root" && ls squirrel/src/*.cpp squirrel/stdlib/*.cpp); do
   o="$out/obj/$(echo "$u" | tr / _).o"

@@ -537,7 +537,31 @@ static void RunLoop(SQVM *v) {
     CallHook(v, 'c', cl->proto, cl->proto->LineAt(0));
     AFTERCALL();
   }
+  // Each handler jumps straight to the next one through this table (one indirect jump per
+  // handler, which the processor predicts far better than a single shared one); the switch
+  // below is only the first entry and the way back for the debug hook.
+  static_assert(OP_COUNT == 64, "the dispatch table lists every opcode in order, then the fallback");
+  static const void *const kDispatch[OP_COUNT + 1] = {
+      &&L_OP_LOADK, &&L_OP_LOADINT, &&L_OP_LOADFLOAT, &&L_OP_LOADNULL, &&L_OP_LOADBOOL, &&L_OP_LOADROOT,
+      &&L_OP_LOADCONSTS, &&L_OP_MOVE, &&L_OP_GETOUTER, &&L_OP_SETOUTER, &&L_OP_GETENV, &&L_OP_SETENV,
+      &&L_OP_SETENV, &&L_OP_GET, &&L_OP_SET, &&L_OP_NEWSLOT, &&L_OP_DELETE, &&L_OP_ADD, &&L_OP_ADD,
+      &&L_OP_ADD, &&L_OP_DIV, &&L_OP_DIV, &&L_OP_BAND, &&L_OP_BAND, &&L_OP_BAND, &&L_OP_BAND, &&L_OP_BAND,
+      &&L_OP_BAND, &&L_OP_EQ, &&L_OP_NE, &&L_OP_LT, &&L_OP_LT, &&L_OP_LT, &&L_OP_LT, &&L_OP_LT, &&L_OP_UNM,
+      &&L_OP_BNOT, &&L_OP_NOT, &&L_OP_INC, &&L_OP_JMP, &&L_OP_JZ, &&L_OP_JNZ, &&L_OP_JCMP, &&L_OP_CALL,
+      &&L_OP_TAILCALL, &&L_OP_RETURN, &&L_OP_CLOSURE, &&L_OP_CLOSE, &&L_OP_NEWTABLE, &&L_OP_NEWARRAY,
+      &&L_OP_APPEND, &&L_OP_NEWCLASS, &&L_OP_TYPEOF, &&L_OP_INSTANCEOF, &&L_OP_IN, &&L_OP_CLONE,
+      &&L_OP_RESUME, &&L_OP_YIELD, &&L_OP_THROW, &&L_OP_PUSHTRAP, &&L_OP_POPTRAP, &&L_OP_FOREACH, &&L_OP_BASE,
+      &&L_OP_FORINC, &&L_default,
+  };
+#define NEXT()                                        \
+  do {                                                \
+    if (hooked) goto next_instr;                      \
+    i = *ip++;                                        \
+    goto *kDispatch[i.op < OP_COUNT ? i.op : (int)OP_COUNT]; \
+  } while (0)
+  SQInstr i;
   for (;;) {
+  next_instr:
     if (hooked) {
       int32_t line = cl->proto->LineAt((uint32_t)(ip - cl->proto->code.data()));
       if (line != hookline) {
@@ -547,33 +571,33 @@ static void RunLoop(SQVM *v) {
         AFTERCALL();
       }
     }
-    const SQInstr i = *ip++;
+    i = *ip++;
     switch (i.op) {
-      case OP_LOADK: R[i.a] = K[i.bx]; break;
-      case OP_LOADINT: R[i.a].SetInt(i.sbx); break;
-      case OP_LOADFLOAT: {
+      case OP_LOADK: L_OP_LOADK: R[i.a] = K[i.bx]; NEXT();
+      case OP_LOADINT: L_OP_LOADINT: R[i.a].SetInt(i.sbx); NEXT();
+      case OP_LOADFLOAT: L_OP_LOADFLOAT: {
         SQFloat f;
         memcpy(&f, &i.bx, 4);
         R[i.a].SetFloat(f);
-        break;
+        NEXT();
       }
-      case OP_LOADNULL:
+      case OP_LOADNULL: L_OP_LOADNULL:
         for (int k = 0; k < i.b; ++k) R[i.a + k].Null();
-        break;
-      case OP_LOADBOOL: R[i.a].SetBool(i.b != 0); break;
-      case OP_LOADROOT: R[i.a] = v->roottable; break;
-      case OP_LOADCONSTS: R[i.a] = ss->consttable; break;
-      case OP_MOVE: R[i.a] = R[i.b]; break;
-      case OP_GETOUTER: R[i.a] = _outer(cl->outers[i.b])->Ref(); break;
-      case OP_SETOUTER: _outer(cl->outers[i.a])->Ref() = RKB; break;
-      case OP_GETENV: {
+        NEXT();
+      case OP_LOADBOOL: L_OP_LOADBOOL: R[i.a].SetBool(i.b != 0); NEXT();
+      case OP_LOADROOT: L_OP_LOADROOT: R[i.a] = v->roottable; NEXT();
+      case OP_LOADCONSTS: L_OP_LOADCONSTS: R[i.a] = ss->consttable; NEXT();
+      case OP_MOVE: L_OP_MOVE: R[i.a] = R[i.b]; NEXT();
+      case OP_GETOUTER: L_OP_GETOUTER: R[i.a] = _outer(cl->outers[i.b])->Ref(); NEXT();
+      case OP_SETOUTER: L_OP_SETOUTER: _outer(cl->outers[i.a])->Ref() = RKB; NEXT();
+      case OP_GETENV: L_OP_GETENV: {
         const SQObjectPtr &key = K[i.b];
         const SQObjectPtr &self = R[0];
         if (self._type == OT_TABLE) {
           int32_t e = _table(self)->Find(key);
           if (e >= 0 && _table(self)->entries[e].val._type != OT_WEAKREF) {
             R[i.a] = _table(self)->entries[e].val;
-            break;
+            NEXT();
           }
         }
         SAVE();
@@ -587,7 +611,7 @@ static void RunLoop(SQVM *v) {
         break;
       }
       case OP_SETENV:
-      case OP_NEWSLOTENV: {
+      case OP_NEWSLOTENV: L_OP_SETENV: {
         SAVE();
         SQObjectPtr self = R[0], val = R[i.a];
         const SQObjectPtr &key = K[i.b];
@@ -600,21 +624,21 @@ static void RunLoop(SQVM *v) {
         AFTERCALL();
         break;
       }
-      case OP_GET: {
+      case OP_GET: L_OP_GET: {
         const SQObjectPtr &o = R[i.b];
         const SQObjectPtr &key = RKC;
         if (o._type == OT_TABLE) {
           int32_t e = _table(o)->Find(key);
           if (e >= 0 && _table(o)->entries[e].val._type != OT_WEAKREF) {
             R[i.a] = _table(o)->entries[e].val;
-            break;
+            NEXT();
           }
         } else if (o._type == OT_ARRAY && key._type == OT_INTEGER) {
           std::vector<SQObjectPtr> &vals = _array(o)->values;
           uint32_t idx = (uint32_t)_integer(key);
           if (idx < vals.size() && vals[idx]._type != OT_WEAKREF) {
             R[i.a] = vals[idx];
-            break;
+            NEXT();
           }
         } else if (o._type == OT_INSTANCE) {
           SQInstance *inst = _instance(o);
@@ -625,7 +649,7 @@ static void RunLoop(SQVM *v) {
                                                         : inst->klass->methods[(size_t)(d & kMemberIndexMask)].val;
             if (val._type != OT_WEAKREF) {
               R[i.a] = val;
-              break;
+              NEXT();
             }
           }
         }
@@ -636,7 +660,7 @@ static void RunLoop(SQVM *v) {
         R[i.a] = tmp;
         break;
       }
-      case OP_SET: {
+      case OP_SET: L_OP_SET: {
         const SQObjectPtr &o = R[i.a];
         const SQObjectPtr &key = RKB;
         const SQObjectPtr &val = RKC;
@@ -645,13 +669,13 @@ static void RunLoop(SQVM *v) {
           uint32_t idx = (uint32_t)_integer(key);
           if (idx < vals.size()) {
             vals[idx] = val;
-            break;
+            NEXT();
           }
         } else if (o._type == OT_TABLE) {
           int32_t e = _table(o)->Find(key);
           if (e >= 0) {
             _table(o)->entries[e].val = val;
-            break;
+            NEXT();
           }
         }
         SAVE();
@@ -667,7 +691,7 @@ static void RunLoop(SQVM *v) {
         AFTERCALL();
         break;
       }
-      case OP_NEWSLOT: {
+      case OP_NEWSLOT: L_OP_NEWSLOT: {
         SAVE();
         SQObjectPtr so = R[i.a], sk = RKB, sv = RKC;
         NewSlot(v, so, sk, sv, (i.k & 4) != 0, false);
@@ -687,7 +711,7 @@ static void RunLoop(SQVM *v) {
         }
         break;
       }
-      case OP_DELETE: {
+      case OP_DELETE: L_OP_DELETE: {
         SAVE();
         SQObjectPtr tmp;
         DeleteSlot(v, SQObjectPtr(R[i.b]), SQObjectPtr(RKC), tmp, false);
@@ -697,23 +721,23 @@ static void RunLoop(SQVM *v) {
       }
       case OP_ADD:
       case OP_SUB:
-      case OP_MUL: {
+      case OP_MUL: L_OP_ADD: {
         const SQObjectPtr &x = RKB;
         const SQObjectPtr &y = RKC;
         if ((x._type | y._type) == OT_INTEGER) {
           uint32_t a = (uint32_t)_integer(x), b = (uint32_t)_integer(y);
           R[i.a].SetInt((SQInteger)(i.op == OP_ADD ? a + b : i.op == OP_SUB ? a - b : a * b));
-          break;
+          NEXT();
         }
         if (((x._type | y._type) & ~(OT_INTEGER | OT_FLOAT)) == 0) {
           SQFloat a = NumToFloat(x), b = NumToFloat(y);
           R[i.a].SetFloat(i.op == OP_ADD ? a + b : i.op == OP_SUB ? a - b : a * b);
-          break;
+          NEXT();
         }
       }
         [[fallthrough]];
       case OP_DIV:
-      case OP_MOD: {
+      case OP_MOD: L_OP_DIV: {
         SAVE();
         SQObjectPtr tmp;
         Arith(v, i.op, SQObjectPtr(RKB), SQObjectPtr(RKC), tmp);
@@ -721,16 +745,16 @@ static void RunLoop(SQVM *v) {
         R[i.a] = std::move(tmp);
         break;
       }
-      case OP_BAND: case OP_BOR: case OP_BXOR: case OP_SHL: case OP_SHR: case OP_USHR: {
+      case OP_BAND: case OP_BOR: case OP_BXOR: case OP_SHL: case OP_SHR: case OP_USHR: L_OP_BAND: {
         SAVE();
         SQObjectPtr tmp;
         BitOp(v, i.op, RKB, RKC, tmp);
         R[i.a] = tmp;
         break;
       }
-      case OP_EQ: R[i.a].SetBool(IsEqual(RKB, RKC)); break;
-      case OP_NE: R[i.a].SetBool(!IsEqual(RKB, RKC)); break;
-      case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_CMP3: {
+      case OP_EQ: L_OP_EQ: R[i.a].SetBool(IsEqual(RKB, RKC)); NEXT();
+      case OP_NE: L_OP_NE: R[i.a].SetBool(!IsEqual(RKB, RKC)); NEXT();
+      case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_CMP3: L_OP_LT: {
         SAVE();
         SQInteger c = Compare(v, SQObjectPtr(RKB), SQObjectPtr(RKC));
         AFTERCALL();
@@ -741,9 +765,9 @@ static void RunLoop(SQVM *v) {
           case OP_GE: R[i.a].SetBool(c >= 0); break;
           default: R[i.a].SetInt(c); break;
         }
-        break;
+        NEXT();
       }
-      case OP_JCMP: {
+      case OP_JCMP: L_OP_JCMP: {
         const SQObjectPtr &x = RKB;
         const SQObjectPtr &y = RKC;
         bool res;
@@ -779,9 +803,9 @@ static void RunLoop(SQVM *v) {
         } else {
           ++ip;
         }
-        break;
+        NEXT();
       }
-      case OP_FORINC: {
+      case OP_FORINC: L_OP_FORINC: {
         SQObjectPtr &x = R[i.a];
         const SQObjectPtr &lim = (i.k & 1) ? K[i.b] : R[i.b];
         int kind = i.c & 0xFF;
@@ -817,9 +841,9 @@ static void RunLoop(SQVM *v) {
         } else {
           ++ip;
         }
-        break;
+        NEXT();
       }
-      case OP_UNM: {
+      case OP_UNM: L_OP_UNM: {
         const SQObjectPtr &x = R[i.b];
         if (x._type == OT_INTEGER) {
           R[i.a].SetInt((SQInteger)(0u - (uint32_t)_integer(x)));
@@ -834,17 +858,17 @@ static void RunLoop(SQVM *v) {
           AFTERCALL();
           R[i.a] = res;
         }
-        break;
+        NEXT();
       }
-      case OP_BNOT:
+      case OP_BNOT: L_OP_BNOT:
         if (R[i.b]._type != OT_INTEGER) {
           SAVE();
           RaiseError(v, "attempt to perform a bitwise op on a %s", TypeName(R[i.b]));
         }
         R[i.a].SetInt(~_integer(R[i.b]));
-        break;
-      case OP_NOT: R[i.a].SetBool(IsFalse(R[i.b])); break;
-      case OP_INC: {
+        NEXT();
+      case OP_NOT: L_OP_NOT: R[i.a].SetBool(IsFalse(R[i.b])); NEXT();
+      case OP_INC: L_OP_INC: {
         const SQObjectPtr &x = R[i.b];
         SQInteger d = (int16_t)i.c;
         if (x._type == OT_INTEGER) {
@@ -855,25 +879,25 @@ static void RunLoop(SQVM *v) {
           SAVE();
           RaiseError(v, "arith op %c on between '%s' and 'integer'", d < 0 ? '-' : '+', TypeName(x));
         }
-        break;
+        NEXT();
       }
-      case OP_JMP:
+      case OP_JMP: L_OP_JMP:
         BACKWARD(i.sbx);
         ip += i.sbx;
-        break;
-      case OP_JZ:
+        NEXT();
+      case OP_JZ: L_OP_JZ:
         if (IsFalse(R[i.a])) {
           BACKWARD(i.sbx);
           ip += i.sbx;
         }
-        break;
-      case OP_JNZ:
+        NEXT();
+      case OP_JNZ: L_OP_JNZ:
         if (!IsFalse(R[i.a])) {
           BACKWARD(i.sbx);
           ip += i.sbx;
         }
-        break;
-      case OP_CALL: {
+        NEXT();
+      case OP_CALL: L_OP_CALL: {
         SQInteger funcidx = base + i.a;
         const SQObjectPtr &fn = R[i.a];
         SAVE();
@@ -888,7 +912,7 @@ static void RunLoop(SQVM *v) {
             AFTERCALL();
             v->top = ci->top;
           }
-          break;
+          NEXT();
         }
         if (fn._type == OT_NATIVECLOSURE) {
           CallNative(v, _nativeclosure(fn), funcidx, i.b);
@@ -899,9 +923,9 @@ static void RunLoop(SQVM *v) {
         }
         AFTERCALL();
         v->top = ci->top;
-        break;
+        NEXT();
       }
-      case OP_TAILCALL: {
+      case OP_TAILCALL: L_OP_TAILCALL: {
         const SQObjectPtr &fn = R[i.a];
         SAVE();
         if (fn._type == OT_CLOSURE && !_closure(fn)->proto->generator && v->traps.size() == ci->traps &&
@@ -931,9 +955,9 @@ static void RunLoop(SQVM *v) {
         }
         AFTERCALL();
         v->top = ci->top;
-        break;
+        NEXT();
       }
-      case OP_RETURN: {
+      case OP_RETURN: L_OP_RETURN: {
         if (hooked) {
           SAVE();
           CallHook(v, 'r', cl->proto, hookline);
@@ -953,7 +977,7 @@ static void RunLoop(SQVM *v) {
         v->top = ci->top;
         break;
       }
-      case OP_CLOSURE: {
+      case OP_CLOSURE: L_OP_CLOSURE: {
         SQFunctionProto *p = _funcproto(cl->proto->protos[i.b]);
         SQClosure *c = NewClosure(ss, p);
         SQObjectPtr co(c);
@@ -966,16 +990,16 @@ static void RunLoop(SQVM *v) {
         R[i.a] = std::move(co);
         break;
       }
-      case OP_CLOSE: CloseOuters(v, base + i.a); break;
-      case OP_NEWTABLE: R[i.a] = SQObjectPtr(new SQTable(ss, i.b)); break;
-      case OP_NEWARRAY: {
+      case OP_CLOSE: L_OP_CLOSE: CloseOuters(v, base + i.a); NEXT();
+      case OP_NEWTABLE: L_OP_NEWTABLE: R[i.a] = SQObjectPtr(new SQTable(ss, i.b)); NEXT();
+      case OP_NEWARRAY: L_OP_NEWARRAY: {
         SQArray *a = new SQArray(ss);
         a->values.reserve(i.b);
         R[i.a] = SQObjectPtr(a);
-        break;
+        NEXT();
       }
-      case OP_APPEND: _array(R[i.a])->values.push_back(RKB); break;
-      case OP_NEWCLASS: {
+      case OP_APPEND: L_OP_APPEND: _array(R[i.a])->values.push_back(RKB); NEXT();
+      case OP_NEWCLASS: L_OP_NEWCLASS: {
         SAVE();
         SQClass *basec = nullptr;
         if (i.b != 0xFFFF) {
@@ -993,7 +1017,7 @@ static void RunLoop(SQVM *v) {
         R[i.a] = co;
         break;
       }
-      case OP_TYPEOF: {
+      case OP_TYPEOF: L_OP_TYPEOF: {
         SAVE();
         SQObjectPtr tmp;
         TypeOf(v, SQObjectPtr(R[i.b]), tmp);
@@ -1001,7 +1025,7 @@ static void RunLoop(SQVM *v) {
         R[i.a] = tmp;
         break;
       }
-      case OP_INSTANCEOF: {
+      case OP_INSTANCEOF: L_OP_INSTANCEOF: {
         const SQObjectPtr &x = RKB;
         const SQObjectPtr &c = RKC;
         if (c._type != OT_CLASS) {
@@ -1009,16 +1033,16 @@ static void RunLoop(SQVM *v) {
           RaiseError(v, "cannot apply instanceof between a %s and a %s", TypeName(x), TypeName(c));
         }
         R[i.a].SetBool(x._type == OT_INSTANCE && _instance(x)->InstanceOf(_class(c)));
-        break;
+        NEXT();
       }
-      case OP_IN: {
+      case OP_IN: L_OP_IN: {
         SAVE();
         bool r = InOp(v, SQObjectPtr(RKB), SQObjectPtr(RKC));
         AFTERCALL();
         R[i.a].SetBool(r);
-        break;
+        NEXT();
       }
-      case OP_CLONE: {
+      case OP_CLONE: L_OP_CLONE: {
         SAVE();
         SQObjectPtr tmp;
         Clone(v, SQObjectPtr(R[i.b]), tmp);
@@ -1026,7 +1050,7 @@ static void RunLoop(SQVM *v) {
         R[i.a] = tmp;
         break;
       }
-      case OP_RESUME: {
+      case OP_RESUME: L_OP_RESUME: {
         SAVE();
         if (R[i.b]._type != OT_GENERATOR) RaiseError(v, "trying to resume a '%s', only generators can be resumed", TypeName(R[i.b]));
         SQObjectPtr g = R[i.b], tmp;
@@ -1035,7 +1059,7 @@ static void RunLoop(SQVM *v) {
         R[i.a] = tmp;
         break;
       }
-      case OP_YIELD: {
+      case OP_YIELD: L_OP_YIELD: {
         SAVE();
         if (!ci->gen) RaiseError(v, "cannot yield from a function that is not a generator");
         SQGenerator *g = ci->gen;
@@ -1061,21 +1085,21 @@ static void RunLoop(SQVM *v) {
         v->top = base;
         return;
       }
-      case OP_THROW: SAVE(); RaiseValue(v, R[i.a]);
-      case OP_PUSHTRAP: {
+      case OP_THROW: L_OP_THROW: SAVE(); RaiseValue(v, R[i.a]);
+      case OP_PUSHTRAP: L_OP_PUSHTRAP: {
         SQTrap t;
         t.framelevel = (uint32_t)v->frames.size() - 1;
         t.target = (uint32_t)(ip - cl->proto->code.data() + i.sbx);
         t.reg = i.a;
         t.top = v->top;
         v->traps.push_back(t);
-        break;
+        NEXT();
       }
-      case OP_POPTRAP:
+      case OP_POPTRAP: L_OP_POPTRAP:
         for (int k = 0; k < i.a && !v->traps.empty() && v->traps.back().framelevel == v->frames.size() - 1; ++k)
           v->traps.pop_back();
-        break;
-      case OP_FOREACH: {
+        NEXT();
+      case OP_FOREACH: L_OP_FOREACH: {
         SAVE();
         bool done = false;
         Foreach(v, R, i, done);
@@ -1084,9 +1108,9 @@ static void RunLoop(SQVM *v) {
           BACKWARD(i.sbx);
           ip += i.sbx;
         }
-        break;
+        NEXT();
       }
-      case OP_BASE: {
+      case OP_BASE: L_OP_BASE: {
         SQObjectPtr res;
         if (cl->klass._type == OT_WEAKREF && _weakref(cl->klass)->obj._type == OT_CLASS) {
           SQClass *c = _class(_weakref(cl->klass)->obj);
@@ -1095,7 +1119,7 @@ static void RunLoop(SQVM *v) {
         R[i.a] = res;
         break;
       }
-      default: SAVE(); RaiseError(v, "invalid instruction");
+      default: L_default: SAVE(); RaiseError(v, "invalid instruction");
     }
   }
 }

@@ -38,6 +38,10 @@ const Pair kPrograms[] = {
      "local s = 0; foreach (v in a) s += v; return s;",
      "local a = {} for i = 1, 1000000 do a[#a + 1] = i - 1 end\n"
      "local s = 0 for _, v in ipairs(a) do s = s + v end return s"},
+    {"StringBuilding",
+     "local n = 0; for (local i = 0; i < 200000; i++) { local s = \"item \" + i + \": \" + (i * 2); n += s.len(); }\n"
+     "return n;",
+     "local n = 0 for i = 0, 199999 do local s = \"item \" .. i .. \": \" .. (i * 2) n = n + #s end return n"},
     {"MethodCalls",
      "local p = Point(1, 2); local s = 0; for (local i = 0; i < 300000; i++) s += p.sum(i); return s;",
      "local p = Point.new(1, 2) local s = 0 for i = 0, 299999 do s = s + p:sum(i) end return s"},
@@ -107,7 +111,8 @@ struct LuaRun {
 void BM_Program(benchmark::State &state, const Pair *p) {
   SquirrelRun sq(p->squirrel);
   LuaRun lua(p->lua);
-  runPaired(state, "vs_lua", lua, sq);
+  // Processor time of this thread: other processes' load does not inflate either side.
+  runPaired(state, "vs_lua", lua, sq, threadCpuSeconds);
 }
 
 // Memory of a 1M-integer array built by script, per item, measured from the allocator's count.
