@@ -95,7 +95,7 @@ void SpendBudget(SQVM *v) {
 }
 
 // ------------------------------------------------------------------ frames
-static void PopFrame(SQVM *v) {
+__attribute__((always_inline)) static inline void PopFrame(SQVM *v) {
   SQCallInfo f = v->frames.back();
   CloseOuters(v, f.base);
   if (f.native) v->nativedepth--;
@@ -138,7 +138,8 @@ static void PrepareArgs(SQVM *v, SQClosure *c, SQInteger base, SQInteger nargs) 
 }
 
 // Pushes a frame for a script closure whose callee and arguments sit at funcidx.
-static bool PushScriptFrame(SQVM *v, SQClosure *c, SQInteger funcidx, SQInteger nargs, bool root) {
+__attribute__((always_inline)) static inline bool PushScriptFrame(SQVM *v, SQClosure *c, SQInteger funcidx, SQInteger nargs,
+                                                                bool root) {
   SQFunctionProto *p = c->proto;
   SQInteger base = funcidx + 1;
   SQInteger newtop = base + p->stacksize;
@@ -406,8 +407,8 @@ bool ResumeGenerator(SQVM *v, SQGenerator *g, SQObjectPtr &out) {
 // ------------------------------------------------------------------ the interpreter
 static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done);
 
-#define RKB ((i.k & 1) ? K[i.b] : R[i.b])
-#define RKC ((i.k & 2) ? K[i.c] : R[i.c])
+#define RKB ((ins->k & 1) ? K[ins->b] : R[ins->b])
+#define RKC ((ins->k & 2) ? K[ins->c] : R[ins->c])
 #define RELOAD() (R = v->stack + base)
 
 static void RunLoop(SQVM *v);
@@ -498,6 +499,15 @@ static void CallHook(SQVM *v, int type, const SQFunctionProto *p, int32_t line) 
   v->inhook = false;
 }
 
+// The slot of an instance's field or method, or null when the class has no such member.
+static inline const SQObjectPtr *InstanceMember(SQInstance *inst, const SQObjectPtr &key) {
+  int32_t e = inst->klass->members->Find(key);
+  if (e < 0) return nullptr;
+  SQInteger d = _integer(inst->klass->members->entries[e].val);
+  return (d & kMemberField) ? &inst->values[(size_t)(d & kMemberIndexMask)]
+                            : &inst->klass->methods[(size_t)(d & kMemberIndexMask)].val;
+}
+
 static void RunLoop(SQVM *v) {
   SQCallInfo *ci = &v->frames.back();
   const SQInstr *ip = ci->ip;
@@ -556,10 +566,10 @@ static void RunLoop(SQVM *v) {
 #define NEXT()                                        \
   do {                                                \
     if (hooked) goto next_instr;                      \
-    i = *ip++;                                        \
-    goto *kDispatch[i.op < OP_COUNT ? i.op : (int)OP_COUNT]; \
+    ins = ip++;                                        \
+    goto *kDispatch[ins->op < OP_COUNT ? ins->op : (int)OP_COUNT]; \
   } while (0)
-  SQInstr i;
+  const SQInstr *ins;  // the instruction running (ip is already past it)
   for (;;) {
   next_instr:
     if (hooked) {
@@ -571,32 +581,38 @@ static void RunLoop(SQVM *v) {
         AFTERCALL();
       }
     }
-    i = *ip++;
-    switch (i.op) {
-      case OP_LOADK: L_OP_LOADK: R[i.a] = K[i.bx]; NEXT();
-      case OP_LOADINT: L_OP_LOADINT: R[i.a].SetInt(i.sbx); NEXT();
+    ins = ip++;
+    switch (ins->op) {
+      case OP_LOADK: L_OP_LOADK: R[ins->a] = K[ins->bx]; NEXT();
+      case OP_LOADINT: L_OP_LOADINT: R[ins->a].SetInt(ins->sbx); NEXT();
       case OP_LOADFLOAT: L_OP_LOADFLOAT: {
         SQFloat f;
-        memcpy(&f, &i.bx, 4);
-        R[i.a].SetFloat(f);
+        memcpy(&f, &ins->bx, 4);
+        R[ins->a].SetFloat(f);
         NEXT();
       }
       case OP_LOADNULL: L_OP_LOADNULL:
-        for (int k = 0; k < i.b; ++k) R[i.a + k].Null();
+        for (int k = 0; k < ins->b; ++k) R[ins->a + k].Null();
         NEXT();
-      case OP_LOADBOOL: L_OP_LOADBOOL: R[i.a].SetBool(i.b != 0); NEXT();
-      case OP_LOADROOT: L_OP_LOADROOT: R[i.a] = v->roottable; NEXT();
-      case OP_LOADCONSTS: L_OP_LOADCONSTS: R[i.a] = ss->consttable; NEXT();
-      case OP_MOVE: L_OP_MOVE: R[i.a] = R[i.b]; NEXT();
-      case OP_GETOUTER: L_OP_GETOUTER: R[i.a] = _outer(cl->outers[i.b])->Ref(); NEXT();
-      case OP_SETOUTER: L_OP_SETOUTER: _outer(cl->outers[i.a])->Ref() = RKB; NEXT();
+      case OP_LOADBOOL: L_OP_LOADBOOL: R[ins->a].SetBool(ins->b != 0); NEXT();
+      case OP_LOADROOT: L_OP_LOADROOT: R[ins->a] = v->roottable; NEXT();
+      case OP_LOADCONSTS: L_OP_LOADCONSTS: R[ins->a] = ss->consttable; NEXT();
+      case OP_MOVE: L_OP_MOVE: R[ins->a] = R[ins->b]; NEXT();
+      case OP_GETOUTER: L_OP_GETOUTER: R[ins->a] = _outer(cl->outers[ins->b])->Ref(); NEXT();
+      case OP_SETOUTER: L_OP_SETOUTER: _outer(cl->outers[ins->a])->Ref() = RKB; NEXT();
       case OP_GETENV: L_OP_GETENV: {
-        const SQObjectPtr &key = K[i.b];
+        const SQObjectPtr &key = K[ins->b];
         const SQObjectPtr &self = R[0];
         if (self._type == OT_TABLE) {
           int32_t e = _table(self)->Find(key);
           if (e >= 0 && _table(self)->entries[e].val._type != OT_WEAKREF) {
-            R[i.a] = _table(self)->entries[e].val;
+            R[ins->a] = _table(self)->entries[e].val;
+            NEXT();
+          }
+        } else if (self._type == OT_INSTANCE) {  // a method reading its own fields and methods
+          const SQObjectPtr *val = InstanceMember(_instance(self), key);
+          if (val && val->_type != OT_WEAKREF) {
+            R[ins->a] = *val;
             NEXT();
           }
         }
@@ -607,15 +623,15 @@ static void RunLoop(SQVM *v) {
             RaiseError(v, "the index '%s' does not exist", _string(key)->data);
         }
         AFTERCALL();
-        R[i.a] = tmp;
+        R[ins->a] = tmp;
         break;
       }
       case OP_SETENV:
       case OP_NEWSLOTENV: L_OP_SETENV: {
         SAVE();
-        SQObjectPtr self = R[0], val = R[i.a];
-        const SQObjectPtr &key = K[i.b];
-        if (i.op == OP_NEWSLOTENV) {
+        SQObjectPtr self = R[0], val = R[ins->a];
+        const SQObjectPtr &key = K[ins->b];
+        if (ins->op == OP_NEWSLOTENV) {
           NewSlot(v, self, key, val, false, false);
         } else if (!Set(v, self, key, val, false)) {
           if (!Set(v, v->roottable, key, val, false))
@@ -625,43 +641,37 @@ static void RunLoop(SQVM *v) {
         break;
       }
       case OP_GET: L_OP_GET: {
-        const SQObjectPtr &o = R[i.b];
+        const SQObjectPtr &o = R[ins->b];
         const SQObjectPtr &key = RKC;
         if (o._type == OT_TABLE) {
           int32_t e = _table(o)->Find(key);
           if (e >= 0 && _table(o)->entries[e].val._type != OT_WEAKREF) {
-            R[i.a] = _table(o)->entries[e].val;
+            R[ins->a] = _table(o)->entries[e].val;
             NEXT();
           }
         } else if (o._type == OT_ARRAY && key._type == OT_INTEGER) {
           std::vector<SQObjectPtr> &vals = _array(o)->values;
           uint32_t idx = (uint32_t)_integer(key);
           if (idx < vals.size() && vals[idx]._type != OT_WEAKREF) {
-            R[i.a] = vals[idx];
+            R[ins->a] = vals[idx];
             NEXT();
           }
         } else if (o._type == OT_INSTANCE) {
-          SQInstance *inst = _instance(o);
-          int32_t e = inst->klass->members->Find(key);
-          if (e >= 0) {
-            SQInteger d = _integer(inst->klass->members->entries[e].val);
-            const SQObjectPtr &val = (d & kMemberField) ? inst->values[(size_t)(d & kMemberIndexMask)]
-                                                        : inst->klass->methods[(size_t)(d & kMemberIndexMask)].val;
-            if (val._type != OT_WEAKREF) {
-              R[i.a] = val;
-              NEXT();
-            }
+          const SQObjectPtr *val = InstanceMember(_instance(o), key);
+          if (val && val->_type != OT_WEAKREF) {
+            R[ins->a] = *val;
+            NEXT();
           }
         }
         SAVE();
         SQObjectPtr tmp;
         GetOrThrow(v, SQObjectPtr(o), SQObjectPtr(key), tmp);
         AFTERCALL();
-        R[i.a] = tmp;
+        R[ins->a] = tmp;
         break;
       }
       case OP_SET: L_OP_SET: {
-        const SQObjectPtr &o = R[i.a];
+        const SQObjectPtr &o = R[ins->a];
         const SQObjectPtr &key = RKB;
         const SQObjectPtr &val = RKC;
         if (o._type == OT_ARRAY && key._type == OT_INTEGER) {
@@ -693,10 +703,10 @@ static void RunLoop(SQVM *v) {
       }
       case OP_NEWSLOT: L_OP_NEWSLOT: {
         SAVE();
-        SQObjectPtr so = R[i.a], sk = RKB, sv = RKC;
-        NewSlot(v, so, sk, sv, (i.k & 4) != 0, false);
+        SQObjectPtr so = R[ins->a], sk = RKB, sv = RKC;
+        NewSlot(v, so, sk, sv, (ins->k & 4) != 0, false);
         AFTERCALL();
-        if (i.k & 8) {
+        if (ins->k & 8) {
           const SQObjectPtr &attrs = R[ip->a];
           ++ip;
           if (so._type == OT_CLASS) {
@@ -714,9 +724,9 @@ static void RunLoop(SQVM *v) {
       case OP_DELETE: L_OP_DELETE: {
         SAVE();
         SQObjectPtr tmp;
-        DeleteSlot(v, SQObjectPtr(R[i.b]), SQObjectPtr(RKC), tmp, false);
+        DeleteSlot(v, SQObjectPtr(R[ins->b]), SQObjectPtr(RKC), tmp, false);
         AFTERCALL();
-        R[i.a] = tmp;
+        R[ins->a] = tmp;
         break;
       }
       case OP_ADD:
@@ -726,12 +736,12 @@ static void RunLoop(SQVM *v) {
         const SQObjectPtr &y = RKC;
         if ((x._type | y._type) == OT_INTEGER) {
           uint32_t a = (uint32_t)_integer(x), b = (uint32_t)_integer(y);
-          R[i.a].SetInt((SQInteger)(i.op == OP_ADD ? a + b : i.op == OP_SUB ? a - b : a * b));
+          R[ins->a].SetInt((SQInteger)(ins->op == OP_ADD ? a + b : ins->op == OP_SUB ? a - b : a * b));
           NEXT();
         }
         if (((x._type | y._type) & ~(OT_INTEGER | OT_FLOAT)) == 0) {
           SQFloat a = NumToFloat(x), b = NumToFloat(y);
-          R[i.a].SetFloat(i.op == OP_ADD ? a + b : i.op == OP_SUB ? a - b : a * b);
+          R[ins->a].SetFloat(ins->op == OP_ADD ? a + b : ins->op == OP_SUB ? a - b : a * b);
           NEXT();
         }
       }
@@ -740,30 +750,30 @@ static void RunLoop(SQVM *v) {
       case OP_MOD: L_OP_DIV: {
         SAVE();
         SQObjectPtr tmp;
-        Arith(v, i.op, SQObjectPtr(RKB), SQObjectPtr(RKC), tmp);
+        Arith(v, ins->op, SQObjectPtr(RKB), SQObjectPtr(RKC), tmp);
         AFTERCALL();
-        R[i.a] = std::move(tmp);
+        R[ins->a] = std::move(tmp);
         break;
       }
       case OP_BAND: case OP_BOR: case OP_BXOR: case OP_SHL: case OP_SHR: case OP_USHR: L_OP_BAND: {
         SAVE();
         SQObjectPtr tmp;
-        BitOp(v, i.op, RKB, RKC, tmp);
-        R[i.a] = tmp;
+        BitOp(v, ins->op, RKB, RKC, tmp);
+        R[ins->a] = tmp;
         break;
       }
-      case OP_EQ: L_OP_EQ: R[i.a].SetBool(IsEqual(RKB, RKC)); NEXT();
-      case OP_NE: L_OP_NE: R[i.a].SetBool(!IsEqual(RKB, RKC)); NEXT();
+      case OP_EQ: L_OP_EQ: R[ins->a].SetBool(IsEqual(RKB, RKC)); NEXT();
+      case OP_NE: L_OP_NE: R[ins->a].SetBool(!IsEqual(RKB, RKC)); NEXT();
       case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_CMP3: L_OP_LT: {
         SAVE();
         SQInteger c = Compare(v, SQObjectPtr(RKB), SQObjectPtr(RKC));
         AFTERCALL();
-        switch (i.op) {
-          case OP_LT: R[i.a].SetBool(c < 0); break;
-          case OP_LE: R[i.a].SetBool(c <= 0); break;
-          case OP_GT: R[i.a].SetBool(c > 0); break;
-          case OP_GE: R[i.a].SetBool(c >= 0); break;
-          default: R[i.a].SetInt(c); break;
+        switch (ins->op) {
+          case OP_LT: R[ins->a].SetBool(c < 0); break;
+          case OP_LE: R[ins->a].SetBool(c <= 0); break;
+          case OP_GT: R[ins->a].SetBool(c > 0); break;
+          case OP_GE: R[ins->a].SetBool(c >= 0); break;
+          default: R[ins->a].SetInt(c); break;
         }
         NEXT();
       }
@@ -771,7 +781,7 @@ static void RunLoop(SQVM *v) {
         const SQObjectPtr &x = RKB;
         const SQObjectPtr &y = RKC;
         bool res;
-        int kind = i.a & 0xFF;
+        int kind = ins->a & 0xFF;
         if ((x._type | y._type) == OT_INTEGER) {
           SQInteger a = _integer(x), b = _integer(y);
           switch (kind) {
@@ -797,7 +807,7 @@ static void RunLoop(SQVM *v) {
             default: res = c >= 0; break;
           }
         }
-        if (res == ((i.a >> 8) != 0)) {
+        if (res == ((ins->a >> 8) != 0)) {
           BACKWARD(ip->sbx);
           ip += ip->sbx + 1;
         } else {
@@ -806,12 +816,12 @@ static void RunLoop(SQVM *v) {
         NEXT();
       }
       case OP_FORINC: L_OP_FORINC: {
-        SQObjectPtr &x = R[i.a];
-        const SQObjectPtr &lim = (i.k & 1) ? K[i.b] : R[i.b];
-        int kind = i.c & 0xFF;
+        SQObjectPtr &x = R[ins->a];
+        const SQObjectPtr &lim = (ins->k & 1) ? K[ins->b] : R[ins->b];
+        int kind = ins->c & 0xFF;
         bool res;
         if ((x._type | lim._type) == OT_INTEGER) {
-          SQInteger n = (SQInteger)((uint32_t)_integer(x) + ((i.c & 0x100) ? 0xFFFFFFFFu : 1u));
+          SQInteger n = (SQInteger)((uint32_t)_integer(x) + ((ins->c & 0x100) ? 0xFFFFFFFFu : 1u));
           x._unVal.nInteger = n;
           SQInteger l = _integer(lim);
           switch (kind) {
@@ -823,14 +833,14 @@ static void RunLoop(SQVM *v) {
           }
         } else {
           SAVE();
-          if (x._type == OT_FLOAT) x.SetFloat(_float(x) + ((i.c & 0x100) ? -1.0f : 1.0f));
+          if (x._type == OT_FLOAT) x.SetFloat(_float(x) + ((ins->c & 0x100) ? -1.0f : 1.0f));
           else if (x._type != OT_INTEGER)
-            RaiseError(v, "arith op %c on between '%s' and 'integer'", (i.c & 0x100) ? '-' : '+', TypeName(x));
-          else x.SetInt((SQInteger)((uint32_t)_integer(x) + ((i.c & 0x100) ? 0xFFFFFFFFu : 1u)));
+            RaiseError(v, "arith op %c on between '%s' and 'integer'", (ins->c & 0x100) ? '-' : '+', TypeName(x));
+          else x.SetInt((SQInteger)((uint32_t)_integer(x) + ((ins->c & 0x100) ? 0xFFFFFFFFu : 1u)));
           if (kind == CMP_NE) {
-            res = !IsEqual(R[i.a], (i.k & 1) ? K[i.b] : R[i.b]);
+            res = !IsEqual(R[ins->a], (ins->k & 1) ? K[ins->b] : R[ins->b]);
           } else {
-            SQInteger c = Compare(v, SQObjectPtr(R[i.a]), SQObjectPtr((i.k & 1) ? K[i.b] : R[i.b]));
+            SQInteger c = Compare(v, SQObjectPtr(R[ins->a]), SQObjectPtr((ins->k & 1) ? K[ins->b] : R[ins->b]));
             AFTERCALL();
             res = kind == CMP_LT ? c < 0 : kind == CMP_LE ? c <= 0 : kind == CMP_GT ? c > 0 : c >= 0;
           }
@@ -844,11 +854,11 @@ static void RunLoop(SQVM *v) {
         NEXT();
       }
       case OP_UNM: L_OP_UNM: {
-        const SQObjectPtr &x = R[i.b];
+        const SQObjectPtr &x = R[ins->b];
         if (x._type == OT_INTEGER) {
-          R[i.a].SetInt((SQInteger)(0u - (uint32_t)_integer(x)));
+          R[ins->a].SetInt((SQInteger)(0u - (uint32_t)_integer(x)));
         } else if (x._type == OT_FLOAT) {
-          R[i.a].SetFloat(-_float(x));
+          R[ins->a].SetFloat(-_float(x));
         } else {
           SAVE();
           SQObjectPtr mm, res;
@@ -856,25 +866,25 @@ static void RunLoop(SQVM *v) {
           SQObjectPtr self = x;
           CallWith(v, mm, &self, 1, res);
           AFTERCALL();
-          R[i.a] = res;
+          R[ins->a] = res;
         }
         NEXT();
       }
       case OP_BNOT: L_OP_BNOT:
-        if (R[i.b]._type != OT_INTEGER) {
+        if (R[ins->b]._type != OT_INTEGER) {
           SAVE();
-          RaiseError(v, "attempt to perform a bitwise op on a %s", TypeName(R[i.b]));
+          RaiseError(v, "attempt to perform a bitwise op on a %s", TypeName(R[ins->b]));
         }
-        R[i.a].SetInt(~_integer(R[i.b]));
+        R[ins->a].SetInt(~_integer(R[ins->b]));
         NEXT();
-      case OP_NOT: L_OP_NOT: R[i.a].SetBool(IsFalse(R[i.b])); NEXT();
+      case OP_NOT: L_OP_NOT: R[ins->a].SetBool(IsFalse(R[ins->b])); NEXT();
       case OP_INC: L_OP_INC: {
-        const SQObjectPtr &x = R[i.b];
-        SQInteger d = (int16_t)i.c;
+        const SQObjectPtr &x = R[ins->b];
+        SQInteger d = (int16_t)ins->c;
         if (x._type == OT_INTEGER) {
-          R[i.a].SetInt((SQInteger)((uint32_t)_integer(x) + (uint32_t)d));
+          R[ins->a].SetInt((SQInteger)((uint32_t)_integer(x) + (uint32_t)d));
         } else if (x._type == OT_FLOAT) {
-          R[i.a].SetFloat(_float(x) + (SQFloat)d);
+          R[ins->a].SetFloat(_float(x) + (SQFloat)d);
         } else {
           SAVE();
           RaiseError(v, "arith op %c on between '%s' and 'integer'", d < 0 ? '-' : '+', TypeName(x));
@@ -882,27 +892,27 @@ static void RunLoop(SQVM *v) {
         NEXT();
       }
       case OP_JMP: L_OP_JMP:
-        BACKWARD(i.sbx);
-        ip += i.sbx;
+        BACKWARD(ins->sbx);
+        ip += ins->sbx;
         NEXT();
       case OP_JZ: L_OP_JZ:
-        if (IsFalse(R[i.a])) {
-          BACKWARD(i.sbx);
-          ip += i.sbx;
+        if (IsFalse(R[ins->a])) {
+          BACKWARD(ins->sbx);
+          ip += ins->sbx;
         }
         NEXT();
       case OP_JNZ: L_OP_JNZ:
-        if (!IsFalse(R[i.a])) {
-          BACKWARD(i.sbx);
-          ip += i.sbx;
+        if (!IsFalse(R[ins->a])) {
+          BACKWARD(ins->sbx);
+          ip += ins->sbx;
         }
         NEXT();
       case OP_CALL: L_OP_CALL: {
-        SQInteger funcidx = base + i.a;
-        const SQObjectPtr &fn = R[i.a];
+        SQInteger funcidx = base + ins->a;
+        const SQObjectPtr &fn = R[ins->a];
         SAVE();
         if (fn._type == OT_CLOSURE) {
-          if (PushScriptFrame(v, _closure(fn), funcidx, i.b, false)) {
+          if (PushScriptFrame(v, _closure(fn), funcidx, ins->b, false)) {
             ENTER_FRAME();
             if (hooked) {
               CallHook(v, 'c', cl->proto, cl->proto->LineAt(0));
@@ -915,43 +925,43 @@ static void RunLoop(SQVM *v) {
           NEXT();
         }
         if (fn._type == OT_NATIVECLOSURE) {
-          CallNative(v, _nativeclosure(fn), funcidx, i.b);
+          CallNative(v, _nativeclosure(fn), funcidx, ins->b);
           if (v->suspending) return;
         } else {
-          v->top = funcidx + 1 + i.b;
-          CallAt(v, funcidx, i.b, true);
+          v->top = funcidx + 1 + ins->b;
+          CallAt(v, funcidx, ins->b, true);
         }
         AFTERCALL();
         v->top = ci->top;
         NEXT();
       }
       case OP_TAILCALL: L_OP_TAILCALL: {
-        const SQObjectPtr &fn = R[i.a];
+        const SQObjectPtr &fn = R[ins->a];
         SAVE();
         if (fn._type == OT_CLOSURE && !_closure(fn)->proto->generator && v->traps.size() == ci->traps &&
             !ci->gen) {
           // Reuse the current frame: move callee and arguments down to it.
           CloseOuters(v, base);
           SQInteger funcidx = base - 1;
-          SQInteger n = i.b + 1;
-          for (SQInteger k = 0; k < n; ++k) v->stack[funcidx + k] = std::move(v->stack[base + i.a + k]);
+          SQInteger n = ins->b + 1;
+          for (SQInteger k = 0; k < n; ++k) v->stack[funcidx + k] = std::move(v->stack[base + ins->a + k]);
           for (SQInteger k = funcidx + n; k < ci->top; ++k) v->stack[k].Null();
           bool root = ci->root;
           v->frames.pop_back();
           v->top = funcidx + n;
           SQObjectPtr f = v->stack[funcidx];
-          PushScriptFrame(v, _closure(f), funcidx, i.b, root);
+          PushScriptFrame(v, _closure(f), funcidx, ins->b, root);
           ENTER_FRAME();
           break;
         }
         // Anything else is an ordinary call; the compiler puts a return of R[a] after it.
-        SQInteger funcidx = base + i.a;
-        v->top = funcidx + 1 + i.b;
+        SQInteger funcidx = base + ins->a;
+        v->top = funcidx + 1 + ins->b;
         if (fn._type == OT_NATIVECLOSURE) {
-          CallNative(v, _nativeclosure(fn), funcidx, i.b);
+          CallNative(v, _nativeclosure(fn), funcidx, ins->b);
           if (v->suspending) return;
         } else {
-          CallAt(v, funcidx, i.b, true);
+          CallAt(v, funcidx, ins->b, true);
         }
         AFTERCALL();
         v->top = ci->top;
@@ -964,7 +974,7 @@ static void RunLoop(SQVM *v) {
           AFTERCALL();
         }
         SQObjectPtr res;
-        if (i.b) res = std::move(R[i.a]);
+        if (ins->b) res = std::move(R[ins->a]);
         SQCallInfo f = *ci;
         PopFrame(v);
         v->stack[f.base - 1] = std::move(res);
@@ -978,7 +988,7 @@ static void RunLoop(SQVM *v) {
         break;
       }
       case OP_CLOSURE: L_OP_CLOSURE: {
-        SQFunctionProto *p = _funcproto(cl->proto->protos[i.b]);
+        SQFunctionProto *p = _funcproto(cl->proto->protos[ins->b]);
         SQClosure *c = NewClosure(ss, p);
         SQObjectPtr co(c);
         c->outers.reserve(p->outers.size());
@@ -986,43 +996,49 @@ static void RunLoop(SQVM *v) {
           if (ov.fromlocal) c->outers.emplace_back(FindOuter(v, base + ov.index));
           else c->outers.push_back(cl->outers[ov.index]);
         }
-        for (int k = 0; k < p->ndefaults; ++k) c->defaults.push_back(R[i.c + k]);
-        R[i.a] = std::move(co);
+        for (int k = 0; k < p->ndefaults; ++k) c->defaults.push_back(R[ins->c + k]);
+        R[ins->a] = std::move(co);
         break;
       }
-      case OP_CLOSE: L_OP_CLOSE: CloseOuters(v, base + i.a); NEXT();
-      case OP_NEWTABLE: L_OP_NEWTABLE: R[i.a] = SQObjectPtr(new SQTable(ss, i.b)); NEXT();
+      case OP_CLOSE: L_OP_CLOSE: CloseOuters(v, base + ins->a); NEXT();
+      case OP_NEWTABLE: L_OP_NEWTABLE: R[ins->a] = SQObjectPtr(new SQTable(ss, ins->b)); NEXT();
       case OP_NEWARRAY: L_OP_NEWARRAY: {
         SQArray *a = new SQArray(ss);
-        a->values.reserve(i.b);
-        R[i.a] = SQObjectPtr(a);
+        a->values.reserve(ins->b);
+        R[ins->a] = SQObjectPtr(a);
         NEXT();
       }
-      case OP_APPEND: L_OP_APPEND: _array(R[i.a])->values.push_back(RKB); NEXT();
+      case OP_APPEND: L_OP_APPEND:
+        if (R[ins->a]._type != OT_ARRAY) {  // only a damaged compiled file gets here
+          SAVE();
+          RaiseError(v, "invalid instruction");
+        }
+        _array(R[ins->a])->values.push_back(RKB);
+        NEXT();
       case OP_NEWCLASS: L_OP_NEWCLASS: {
         SAVE();
         SQClass *basec = nullptr;
-        if (i.b != 0xFFFF) {
-          if (R[i.b]._type != OT_CLASS) RaiseError(v, "trying to inherit from a %s", TypeName(R[i.b]));
-          basec = _class(R[i.b]);
+        if (ins->b != 0xFFFF) {
+          if (R[ins->b]._type != OT_CLASS) RaiseError(v, "trying to inherit from a %s", TypeName(R[ins->b]));
+          basec = _class(R[ins->b]);
         }
         SQClass *c = new SQClass(ss, basec);
         SQObjectPtr co(c);
-        if (i.c != 0xFFFF) c->attributes = R[i.c];
+        if (ins->c != 0xFFFF) c->attributes = R[ins->c];
         if (basec && basec->metamethods[MT_INHERITED]._type != OT_NULL) {
           SQObjectPtr args[2] = {co, c->attributes}, res;
           CallWith(v, basec->metamethods[MT_INHERITED], args, 2, res);
           AFTERCALL();
         }
-        R[i.a] = co;
+        R[ins->a] = co;
         break;
       }
       case OP_TYPEOF: L_OP_TYPEOF: {
         SAVE();
         SQObjectPtr tmp;
-        TypeOf(v, SQObjectPtr(R[i.b]), tmp);
+        TypeOf(v, SQObjectPtr(R[ins->b]), tmp);
         AFTERCALL();
-        R[i.a] = tmp;
+        R[ins->a] = tmp;
         break;
       }
       case OP_INSTANCEOF: L_OP_INSTANCEOF: {
@@ -1032,31 +1048,31 @@ static void RunLoop(SQVM *v) {
           SAVE();
           RaiseError(v, "cannot apply instanceof between a %s and a %s", TypeName(x), TypeName(c));
         }
-        R[i.a].SetBool(x._type == OT_INSTANCE && _instance(x)->InstanceOf(_class(c)));
+        R[ins->a].SetBool(x._type == OT_INSTANCE && _instance(x)->InstanceOf(_class(c)));
         NEXT();
       }
       case OP_IN: L_OP_IN: {
         SAVE();
         bool r = InOp(v, SQObjectPtr(RKB), SQObjectPtr(RKC));
         AFTERCALL();
-        R[i.a].SetBool(r);
+        R[ins->a].SetBool(r);
         NEXT();
       }
       case OP_CLONE: L_OP_CLONE: {
         SAVE();
         SQObjectPtr tmp;
-        Clone(v, SQObjectPtr(R[i.b]), tmp);
+        Clone(v, SQObjectPtr(R[ins->b]), tmp);
         AFTERCALL();
-        R[i.a] = tmp;
+        R[ins->a] = tmp;
         break;
       }
       case OP_RESUME: L_OP_RESUME: {
         SAVE();
-        if (R[i.b]._type != OT_GENERATOR) RaiseError(v, "trying to resume a '%s', only generators can be resumed", TypeName(R[i.b]));
-        SQObjectPtr g = R[i.b], tmp;
+        if (R[ins->b]._type != OT_GENERATOR) RaiseError(v, "trying to resume a '%s', only generators can be resumed", TypeName(R[ins->b]));
+        SQObjectPtr g = R[ins->b], tmp;
         ResumeGenerator(v, _generator(g), tmp);
         AFTERCALL();
-        R[i.a] = tmp;
+        R[ins->a] = tmp;
         break;
       }
       case OP_YIELD: L_OP_YIELD: {
@@ -1064,7 +1080,7 @@ static void RunLoop(SQVM *v) {
         if (!ci->gen) RaiseError(v, "cannot yield from a function that is not a generator");
         SQGenerator *g = ci->gen;
         SQObjectPtr val;
-        if (i.b) val = R[i.a];
+        if (ins->b) val = R[ins->a];
         CloseOuters(v, base);
         SQInteger n = cl->proto->stacksize;
         g->stack.resize((size_t)n);
@@ -1085,28 +1101,28 @@ static void RunLoop(SQVM *v) {
         v->top = base;
         return;
       }
-      case OP_THROW: L_OP_THROW: SAVE(); RaiseValue(v, R[i.a]);
+      case OP_THROW: L_OP_THROW: SAVE(); RaiseValue(v, R[ins->a]);
       case OP_PUSHTRAP: L_OP_PUSHTRAP: {
         SQTrap t;
         t.framelevel = (uint32_t)v->frames.size() - 1;
-        t.target = (uint32_t)(ip - cl->proto->code.data() + i.sbx);
-        t.reg = i.a;
+        t.target = (uint32_t)(ip - cl->proto->code.data() + ins->sbx);
+        t.reg = ins->a;
         t.top = v->top;
         v->traps.push_back(t);
         NEXT();
       }
       case OP_POPTRAP: L_OP_POPTRAP:
-        for (int k = 0; k < i.a && !v->traps.empty() && v->traps.back().framelevel == v->frames.size() - 1; ++k)
+        for (int k = 0; k < ins->a && !v->traps.empty() && v->traps.back().framelevel == v->frames.size() - 1; ++k)
           v->traps.pop_back();
         NEXT();
       case OP_FOREACH: L_OP_FOREACH: {
         SAVE();
         bool done = false;
-        Foreach(v, R, i, done);
+        Foreach(v, R, *ins, done);
         AFTERCALL();
         if (done) {
-          BACKWARD(i.sbx);
-          ip += i.sbx;
+          BACKWARD(ins->sbx);
+          ip += ins->sbx;
         }
         NEXT();
       }
@@ -1116,7 +1132,7 @@ static void RunLoop(SQVM *v) {
           SQClass *c = _class(_weakref(cl->klass)->obj);
           if (c->base) res = SQObjectPtr(c->base);
         }
-        R[i.a] = res;
+        R[ins->a] = res;
         break;
       }
       default: L_default: SAVE(); RaiseError(v, "invalid instruction");
