@@ -1,4 +1,5 @@
-// Feeds bytes to the compiled-closure reader; what it accepts is run under an execution budget.
+// Feeds bytes to the compiled-closure reader; what it accepts is run under an execution budget
+// (without the string library, whose regular expressions the compiler target covers).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   sq_pushroottable(v);
   sqstd_register_bloblib(v);
   sqstd_register_mathlib(v);
-  sqstd_register_stringlib(v);
   sq_pop(v, 1);
   Bytes b{data, size, 0};
   if (SQ_SUCCEEDED(sq_readclosure(v, ReadBytes, &b))) {
