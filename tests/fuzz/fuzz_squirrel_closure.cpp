@@ -4,12 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "sqstdlib.h"
-#include "squirrel.h"
+#include "tests/fuzz/squirrel_fuzz_vm.h"
 
 namespace {
-
-void Quiet(HSQUIRRELVM, const SQChar *, ...) {}
 
 struct Bytes {
   const uint8_t *data;
@@ -27,21 +24,12 @@ SQInteger ReadBytes(SQUserPointer up, SQUserPointer buf, SQInteger n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  HSQUIRRELVM v = sq_open(256);
-  sq_setprintfunc(v, Quiet, Quiet);
-  sqstd_seterrorhandlers(v);
-  sq_setexecutionbudget(v, 20000);
-  sq_pushroottable(v);
-  sqstd_register_bloblib(v);
-  sqstd_register_mathlib(v);
-  sq_pop(v, 1);
+  HSQUIRRELVM v = OpenFuzzVm(false);
   Bytes b{data, size, 0};
   if (SQ_SUCCEEDED(sq_readclosure(v, ReadBytes, &b))) {
     sq_pushroottable(v);
     sq_call(v, 1, SQFalse, SQFalse);
   }
-  sq_settop(v, 0);
-  sq_collectgarbage(v);
-  sq_close(v);
+  CloseFuzzVm(v);
   return 0;
 }
