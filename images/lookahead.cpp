@@ -146,7 +146,10 @@ void startLookaheadThread(LookaheadThreadJob* job) {
 void waitLookaheadThread(LookaheadThreadJob* job, int (*pump)()) {
   if (!g_lookaheadThread.joinable()) return;
   while (job->state != -1) {
-    if (pump && !pump()) break;
+    if (pump && !pump()) {
+      g_quitRequest = 1;  // the quit is the script's to see once the pass is joined
+      break;
+    }
     platformSleep(1);
   }
   g_lookaheadThread.join();

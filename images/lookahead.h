@@ -28,5 +28,6 @@ extern Image* (*g_lookaheadLoadImage)(const char* path);
 void startLookaheadThread(LookaheadThreadJob* job);
 // Returns at once when no thread was started; else polls the job every millisecond,
 // calling pump (when given) each time, until the thread is done, then joins it. A pump
-// that returns 0 (the quit message) ends the wait early; the thread is still joined.
+// that returns 0 (the quit message) sets g_quitRequest and ends the wait early; the
+// thread is still joined.
 void waitLookaheadThread(LookaheadThreadJob* job, int (*pump)());

@@ -14,6 +14,8 @@ struct ControlDialog {
   DialogWindow frame;
   std::vector<DialogControl> controls;
   std::vector<std::pair<std::string, ImVec4>> rects;  // label, (left, top, right, bottom)
+  bool displayChanged = false;  // not yet told
+  int hovered = -1;
 };
 
 namespace {
@@ -39,18 +41,58 @@ void drawGroupBox(const DialogControl& c, const ImVec2& origin) {
   draw->AddText(text, ImGui::GetColorU32(ImGuiCol_Text), c.text.c_str());
 }
 
-// Draws one control; true when it was clicked.
+// A combo box: its list opens below it; true when another item was chosen. The items'
+// rectangles go to the test hook under their texts.
+bool drawComboBox(ControlDialog& d, DialogControl& c) {
+  const int count = static_cast<int>(c.items.size());
+  const char* shown = c.value >= 0 && c.value < count ? c.items[static_cast<size_t>(c.value)].c_str() : "";
+  ImGui::SetNextItemWidth(static_cast<float>(c.width));
+  if (!ImGui::BeginCombo("##combo", shown)) return false;
+  bool changed = false;
+  for (int i = 0; i < count; ++i) {
+    ImGui::PushID(i);
+    if (ImGui::Selectable(c.items[static_cast<size_t>(i)].c_str(), i == c.value) && i != c.value) {
+      c.value = i;
+      changed = true;
+    }
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    d.rects.emplace_back(c.items[static_cast<size_t>(i)], ImVec4(a.x, a.y, b.x, b.y));
+    ImGui::PopID();
+  }
+  ImGui::EndCombo();
+  return changed;
+}
+
+// A track bar over its range; true when the position moved.
+bool drawTrackBar(DialogControl& c) {
+  ImGui::SetNextItemWidth(static_cast<float>(c.width));
+  int position = c.value;
+  if (!ImGui::SliderInt("##track", &position, c.low, c.high, "%d", ImGuiSliderFlags_AlwaysClamp)) return false;
+  if (position == c.value) return false;
+  c.value = position;
+  return true;
+}
+
+// Draws one control; true when it was clicked (or, for a combo box or track bar, changed).
 bool drawControl(ControlDialog& d, size_t index, const ImVec2& origin) {
-  const DialogControl& c = d.controls[index];
+  DialogControl& c = d.controls[index];
   if (c.kind == kControlGroupBox) {
     drawGroupBox(c, origin);
     return false;
   }
   ImGui::PushID(static_cast<int>(index));
   ImGui::SetCursorPos(ImVec2(static_cast<float>(c.left), static_cast<float>(c.top)));
+  // Taken before drawing: an open combo list adds items of its own.
+  const ImVec2 start = ImGui::GetCursorScreenPos();
   if (!c.enabled) ImGui::BeginDisabled();
   bool clicked = false;
   switch (c.kind) {
+    case kControlComboBox:
+      clicked = drawComboBox(d, c);
+      break;
+    case kControlTrackBar:
+      clicked = drawTrackBar(c);
+      break;
     case kControlRadio:
       clicked = ImGui::RadioButton(c.text.c_str(), c.checked);
       break;
@@ -71,8 +113,13 @@ bool drawControl(ControlDialog& d, size_t index, const ImVec2& origin) {
   if (!c.enabled) ImGui::EndDisabled();
   if (!c.tooltip.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
     ImGui::SetTooltip("%s", c.tooltip.c_str());
-  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  if (c.kind == kControlComboBox) {
+    a = start;
+    b = ImVec2(start.x + static_cast<float>(c.width), start.y + ImGui::GetFrameHeight());
+  }
   d.rects.emplace_back(c.text, ImVec4(a.x, a.y, b.x, b.y));
+  if (ImGui::IsMouseHoveringRect(a, b, false)) d.hovered = static_cast<int>(index);
   ImGui::PopID();
   return clicked && c.enabled;
 }
@@ -83,6 +130,7 @@ int drawFrame(ControlDialog& d) {
   int clicked = kDialogNothing;
   const ImVec2 origin = ImGui::GetWindowPos();
   d.rects.clear();
+  d.hovered = -1;
   for (size_t i = 0; i < d.controls.size(); ++i)
     if (drawControl(d, i, origin)) clicked = static_cast<int>(i);
   ImGui::PopStyleVar();
@@ -114,6 +162,8 @@ ControlDialog* platformOpenControlDialog(const char* title, int clientWidth, int
   for (const DialogControl& c : controls) {
     texts.push_back(c.text);
     texts.push_back(c.tooltip);
+    texts.push_back(c.description);
+    texts.insert(texts.end(), c.items.begin(), c.items.end());
   }
   auto* d = new ControlDialog;
   if (!openDialogWindow(d->frame, title, clientWidth, clientHeight, topmost, fontSize, texts)) {
@@ -135,8 +185,12 @@ void platformSetDialogControls(ControlDialog* d, const std::vector<DialogControl
 
 int platformControlDialogStep(ControlDialog* d) {
   bool any = false;
-  if (!feedDialogMessages(d->frame, &any)) return kDialogClosed;
+  if (!feedDialogMessages(d->frame, &any, &d->displayChanged)) return kDialogClosed;
   const int clicked = drawFrame(*d);
+  if (clicked == kDialogNothing && d->displayChanged) {
+    d->displayChanged = false;
+    return kDialogDisplayChanged;
+  }
   if (!any && clicked == kDialogNothing) SDL_Delay(1);
   return clicked;
 }
@@ -147,6 +201,14 @@ void platformCloseControlDialog(ControlDialog* d) {
   closeDialogWindow(d->frame);
   delete d;
 }
+
+int platformDialogControlValue(ControlDialog* d, int index) {
+  if (!d || index < 0 || static_cast<size_t>(index) >= d->controls.size()) return 0;
+  const DialogControl& c = d->controls[static_cast<size_t>(index)];
+  return c.kind == kControlComboBox || c.kind == kControlTrackBar ? c.value : 0;
+}
+
+int platformDialogHoveredControl(ControlDialog* d) { return d ? d->hovered : -1; }
 
 bool platformDialogItemRect(const std::string& label, int* left, int* top, int* right, int* bottom) {
   if (!g_openDialog) return false;

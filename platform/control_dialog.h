@@ -1,12 +1,15 @@
 // A dialog window of its own made of standard controls (group boxes, radio buttons, check
-// boxes, push buttons, labels) drawn with Dear ImGui over OpenGL. The caller owns what the
+// boxes, push buttons, labels, combo boxes, track bars) drawn with Dear ImGui over OpenGL. The caller owns what the
 // controls mean: it hands over the controls as they are now and hears which one was
 // clicked. Texts are UTF-8; positions and sizes are client pixels.
 #pragma once
 #include <string>
 #include <vector>
 
-enum DialogControlKind { kControlGroupBox, kControlRadio, kControlCheckBox, kControlPushButton, kControlLabel };
+enum DialogControlKind {
+  kControlGroupBox, kControlRadio, kControlCheckBox, kControlPushButton, kControlLabel, kControlComboBox,
+  kControlTrackBar
+};
 
 struct DialogControl {
   DialogControlKind kind = kControlLabel;
@@ -14,6 +17,15 @@ struct DialogControl {
   std::string text;
   bool checked = false, enabled = true;
   std::string tooltip;  // shown while the cursor is over the control (empty: none)
+  // Combo box: its items and the chosen one (-1 none). Track bar: the range and the
+  // position. (Their text only names them for the test hook; it is not shown.)
+  std::vector<std::string> items;
+  int value = 0;
+  int low = 0, high = 0;
+  // Shown in the label of index descriptionLabel while the cursor is over the control (the
+  // owner puts it there; -1 none).
+  std::string description;
+  int descriptionLabel = -1;
 };
 
 struct ControlDialog;  // opaque
@@ -33,12 +45,18 @@ ControlDialog* platformOpenControlDialog(const char* title, int clientWidth, int
 // The controls as they are now (replaces the previous list).
 void platformSetDialogControls(ControlDialog* dialog, const std::vector<DialogControl>& controls);
 
-enum { kDialogNothing = -1, kDialogClosed = -2 };
+enum { kDialogNothing = -1, kDialogClosed = -2, kDialogDisplayChanged = -3 };
 // Takes the pending input (test events included) and draws one frame: the index of the
 // control clicked, kDialogClosed when the window's close box was used (or the process is
-// asked to quit), else kDialogNothing. Sleeps 1 ms when nothing happened.
+// asked to quit), kDialogDisplayChanged when the displays changed (in a step without a
+// click), else kDialogNothing. Sleeps 1 ms when nothing happened.
 int platformControlDialogStep(ControlDialog* dialog);
 void platformCloseControlDialog(ControlDialog* dialog);
+// The value of a combo box (the chosen item) or track bar (the position) as the player
+// left it; 0 for other controls.
+int platformDialogControlValue(ControlDialog* dialog, int index);
+// The control under the cursor in the last frame (group boxes aside), -1 none.
+int platformDialogHoveredControl(ControlDialog* dialog);
 
 // The rectangle of the control labelled `label` in the last frame of the open dialog
 // (test input); false when there is none.

@@ -78,7 +78,7 @@ bool openDialogWindow(DialogWindow& w, const char* title, int width, int height,
   return true;
 }
 
-bool feedDialogMessages(DialogWindow& w, bool* any) {
+bool feedDialogMessages(DialogWindow& w, bool* any, bool* displayChanged) {
   ImGui::SetCurrentContext(w.imgui);
   WindowMessage m;
   bool buttonChanged = false;
@@ -86,6 +86,7 @@ bool feedDialogMessages(DialogWindow& w, bool* any) {
   while (!buttonChanged && platformPeekMessage(m)) {
     *any = true;
     if (m.message == WM_CLOSE || m.message == WM_QUIT) return false;
+    if (m.message == WM_DISPLAYCHANGE && displayChanged) *displayChanged = true;
     feed(m);
     buttonChanged = m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONUP;
   }

@@ -27,8 +27,9 @@ bool openDialogWindow(DialogWindow& w, const char* title, int width, int height,
 
 // Hands waiting messages to ImGui up to the first button change, so that a press and its
 // release fall in separate frames. False when the window was closed or the program asked
-// to quit; *any tells whether a message came.
-bool feedDialogMessages(DialogWindow& w, bool* any);
+// to quit; *any tells whether a message came, *displayChanged (when given) whether the
+// displays changed (a monitor came, went or changed its mode).
+bool feedDialogMessages(DialogWindow& w, bool* any, bool* displayChanged = nullptr);
 
 // Starts a frame with one undecorated ImGui window over the whole client area.
 void beginDialogFrame(DialogWindow& w);

@@ -62,6 +62,10 @@ bool translate(const SDL_Event& e, WindowMessage& msg) {
     case SDL_WINDOWEVENT:
       msg.window = windowOf(e.window.windowID);
       return translateWindowEvent(e.window, msg);
+    case SDL_DISPLAYEVENT:
+      // A monitor came, went or turned: the display geometry is read again.
+      msg.message = WM_DISPLAYCHANGE;
+      return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const uint8_t vk = virtualKeyFromScancode(e.key.keysym.scancode);
@@ -295,6 +299,9 @@ int platformPostMessage(const WindowMessage& msg) {
 
 bool platformKeyHeld(uint8_t vk) {
   if (!g_videoStarted) return false;
+  // The state as of now, also in a loop that never takes a message: the events that came
+  // since the last pump update it and stay queued for the message pumps.
+  SDL_PumpEvents();
   const uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
   if (vk == VK_LBUTTON) return buttons & SDL_BUTTON_LMASK;
   if (vk == VK_RBUTTON) return buttons & SDL_BUTTON_RMASK;

@@ -1,7 +1,9 @@
 // One HTTP(S) GET into memory over libcurl, with short fixed time-outs and no redirects.
-// A peer that stalls is dropped after 2 s without a byte; a whole transfer may take 30 s.
+// A peer that stalls is dropped after 2 s without a byte, and one that stays below 1 KiB/s
+// for 30 s; a live transfer may take as long as it needs.
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -13,7 +15,8 @@ constexpr size_t kUrlPartLimit = 1024;              // one buffer per URL part
 constexpr curl_off_t kLargestBody = 64 * 1024 * 1024;  // larger declared bodies are refused
 constexpr long kConnectTimeoutMs = 2000;
 constexpr long kStallSeconds = 2;
-constexpr long kTransferTimeoutMs = 30000;
+constexpr curl_off_t kSlowBytesPerSecond = 1024;
+constexpr long kSlowMs = 30000;
 
 const char kCrackUrlError[] = "InternetCrackUrl Error";
 const char kOpenError[] = "InternetOpen Error";
@@ -28,7 +31,25 @@ struct Transfer {
   curl_off_t declared = -1;  // the response's content length, -1 until the body starts
   curl_off_t stored = 0;
   const char* failure = nullptr;  // set when a callback stops the transfer
+  // Start of the slow stretch: the time and the bytes then.
+  std::chrono::steady_clock::time_point paceTime = std::chrono::steady_clock::now();
+  curl_off_t paceBytes = 0;
 };
+
+// A transfer keeps pace while at least 1 KiB per second has come since the mark, which
+// then moves up; one that falls behind for 30 s is stopped. (libcurl's own low-speed
+// limit watches the 2 s stall.)
+int watchPace(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+  Transfer& t = *static_cast<Transfer*>(user);
+  const auto now = std::chrono::steady_clock::now();
+  const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - t.paceTime).count();
+  if ((received - t.paceBytes) * 1000 >= kSlowBytesPerSecond * ms) {
+    t.paceTime = now;
+    t.paceBytes = received;
+    return 0;
+  }
+  return ms >= kSlowMs ? 1 : 0;
+}
 
 // The declared length is known once the first body bytes arrive; a body without one
 // (chunked) or one too large to hold is stopped before anything is stored.
@@ -91,7 +112,9 @@ bool configure(CURL* curl, CURLU* parts, Transfer& t, curl_slist* headers) {
          curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs) == CURLE_OK &&
          curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
          curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds) == CURLE_OK &&
-         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTransferTimeoutMs) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchPace) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t) == CURLE_OK &&
          curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
          curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
          curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&

@@ -211,18 +211,41 @@ std::vector<MemoryModule> readMemoryModules() {
   return modules;
 }
 
-void readMemoryFigures(uint64_t* freeMB, uint64_t* totalMB) {
-  *freeMB = *totalMB = 0;
-  uint64_t available = 0, free = 0, total = 0;
-  std::ifstream in("/proc/meminfo");
+namespace {
+
+struct MemoryFigures {
+  uint64_t availableKB = 0, freeKB = 0, totalKB = 0;
+};
+
+MemoryFigures memoryFiguresOf(std::istream& in) {
+  MemoryFigures m;
   for (std::string line; std::getline(in, line);) {
     unsigned long long kb = 0;
-    if (std::sscanf(line.c_str(), "MemTotal: %llu", &kb) == 1) total = kb;
-    else if (std::sscanf(line.c_str(), "MemFree: %llu", &kb) == 1) free = kb;
-    else if (std::sscanf(line.c_str(), "MemAvailable: %llu", &kb) == 1) available = kb;
+    if (std::sscanf(line.c_str(), "MemTotal: %llu", &kb) == 1) m.totalKB = kb;
+    else if (std::sscanf(line.c_str(), "MemFree: %llu", &kb) == 1) m.freeKB = kb;
+    else if (std::sscanf(line.c_str(), "MemAvailable: %llu", &kb) == 1) m.availableKB = kb;
   }
-  *freeMB = (available ? available : free) / 1024;
-  *totalMB = total / 1024;
+  return m;
+}
+
+}  // namespace
+
+uint64_t availableMemoryOf(std::istream& meminfo) {
+  const MemoryFigures m = memoryFiguresOf(meminfo);
+  // Kernels before 3.14 do not say what they could still give: free pages stand in.
+  return (m.availableKB ? m.availableKB : m.freeKB) * 1024;
+}
+
+uint64_t readAvailableMemory() {
+  std::ifstream in("/proc/meminfo");
+  return availableMemoryOf(in);
+}
+
+void readMemoryFigures(uint64_t* freeMB, uint64_t* totalMB) {
+  std::ifstream in("/proc/meminfo");
+  const MemoryFigures m = memoryFiguresOf(in);
+  *freeMB = (m.availableKB ? m.availableKB : m.freeKB) / 1024;
+  *totalMB = m.totalKB / 1024;
 }
 
 std::vector<SoundCard> readSoundCards() {

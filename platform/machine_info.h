@@ -2,6 +2,7 @@
 // anything that cannot be read is an empty text or 0.
 #pragma once
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ int countBindableProcessors();
 std::vector<MemoryModule> readMemoryModules();
 // Free and total memory in MiB.
 void readMemoryFigures(uint64_t* freeMB, uint64_t* totalMB);
+// The bytes the system can still give without swapping ("MemAvailable": free pages plus
+// the page cache it can drop), from /proc/meminfo or another text of its form.
+uint64_t readAvailableMemory();
+uint64_t availableMemoryOf(std::istream& meminfo);
 std::vector<SoundCard> readSoundCards();
 std::vector<VideoAdapter> readVideoAdapters();
 // The current mode of the first display (refresh 0 when the system does not say).

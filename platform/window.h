@@ -52,6 +52,11 @@ int platformGetMonitorRefreshRate(void* window);
 // Wheel lines per notch the system uses (3 here: there is no such setting).
 int platformWheelScrollLines();
 
+// Looks for a top-level window of another program whose title or class is `name` (UTF-8)
+// and brings it forward (de-iconified, raised, activated). 1 when one was found; 0 when
+// there is none or no X display to look on.
+int platformBringForwardWindowNamed(const char* name);
+
 // The system cursor over the window: shown or hidden.
 void platformShowCursor(bool show);
 // Keeps the display from blanking (the screen saver stays off while the engine runs).

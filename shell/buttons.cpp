@@ -11,6 +11,7 @@
 #include "runtime/dbcs.h"
 #include "script/script.h"
 #include "shell/input_wait.h"
+#include "shell/menu_strip.h"
 
 Button g_buttons[kButtonCount];
 std::map<int32_t, int32_t> g_buttonIds;
@@ -138,7 +139,7 @@ void cmd_clearBtn(void* vm) {
   setCommandName("clearBtn");
   std::memset(g_buttons, 0, sizeof g_buttons);
   g_buttonIds.clear();
-  g_tooltipTool = TooltipTool{};
+  deleteTooltipTool();
 }
 
 void cmd_eraseBtn(void* vm) {

@@ -1,8 +1,10 @@
 // Cursor positions per display mode, the glide, held keys and the plug-ins' pump.
 #include "shell/cursor_position.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 
 #include "settings/settings.h"
 #include "platform/clock.h"
@@ -128,24 +130,58 @@ void glidePosition(const CursorGlide& g, uint32_t elapsed, int32_t* x, int32_t* 
   *y = g.startY + static_cast<int32_t>((g.targetY - g.startY) * e);
 }
 
-void stepCursorGlide() {
-  CursorGlide& g = g_cursorGlide;
-  if (!g.running) return;
-  const uint32_t elapsed = timeGetTime() - g.startTime;
-  if (elapsed >= g.duration) {
-    platformWarpCursor(g_hWnd, g.targetX, g.targetY);
-    g.running = false;
-    return;
+namespace {
+
+// The glide runs on a thread of its own, so the cursor keeps moving while the main thread
+// sleeps or works; it stops early only when the engine ends.
+std::thread g_glideThread;
+std::atomic<bool> g_glideRunning{false};
+std::atomic<bool> g_glideStop{false};
+
+void runGlide() {
+  const CursorGlide g = g_cursorGlide;  // written before the thread starts, not again while it runs
+  int32_t lastX = 0, lastY = 0;
+  for (;;) {
+    if (g_glideStop.load(std::memory_order_relaxed)) {
+      g_glideRunning = false;
+      return;
+    }
+    const uint32_t elapsed = timeGetTime() - g.startTime;
+    if (elapsed >= g.duration) break;
+    int32_t x = 0, y = 0;
+    glidePosition(g, elapsed, &x, &y);
+    if (x == lastX && y == lastY) {
+      platformSleep(1);
+      continue;
+    }
+    platformWarpCursor(g_hWnd, x, y);
+    lastX = x;
+    lastY = y;
   }
-  int32_t x = 0, y = 0;
-  glidePosition(g, elapsed, &x, &y);
-  if (x == g.lastX && y == g.lastY) return;
-  platformWarpCursor(g_hWnd, x, y);
-  g.lastX = x;
-  g.lastY = y;
+  platformWarpCursor(g_hWnd, g.targetX, g.targetY);
+  g_glideRunning = false;
 }
 
-bool cursorGlideRunning() { return g_cursorGlide.running; }
+// Joins the glide thread; with stop set it ends at once instead of arriving.
+void joinGlide(bool stop) {
+  if (!g_glideThread.joinable()) return;
+  g_glideStop = stop;
+  g_glideThread.join();
+  g_glideStop = false;
+}
+
+// A glide still running when the program ends (without destroyWindows) is stopped.
+struct GlideAtExit {
+  ~GlideAtExit() { joinGlide(true); }
+} g_glideAtExit;
+
+}  // namespace
+
+bool cursorGlideRunning() { return g_glideRunning.load(); }
+
+void waitCursorGlide() { joinGlide(false); }
+
+void endCursorGlide() { joinGlide(true); }
 
 void setCursorPos(int32_t x, int32_t y, int glide, int gameCoords) {
   if (gameCoords) {
@@ -165,10 +201,7 @@ void setCursorPos(int32_t x, int32_t y, int glide, int gameCoords) {
     y -= wy + platformWindowTopInset(g_hWnd);
   }
   // One glide at a time: a new move waits for the running one to arrive.
-  while (g_cursorGlide.running) {
-    stepCursorGlide();
-    if (g_cursorGlide.running) platformSleep(1);
-  }
+  waitCursorGlide();
   if (glide <= 0) {
     platformWarpCursor(g_hWnd, x, y);
     return;
@@ -179,14 +212,11 @@ void setCursorPos(int32_t x, int32_t y, int glide, int gameCoords) {
   g.targetY = y;
   g.duration = glideDuration(x - g.startX, y - g.startY, glide);
   g.startTime = timeGetTime();
-  g.lastX = g.lastY = 0;
-  g.running = true;
+  g_glideRunning = true;
+  g_glideThread = std::thread(runGlide);
 }
 
-void stepCursors() {
-  stepCursorGlide();
-  stepCursorAnimation();
-}
+void stepCursors() { stepCursorAnimation(); }
 
 void cmd_getCursorPos(void* vm) {
   setCommandName("getCursorPos");

@@ -18,29 +18,29 @@ int getPushKey(int key);
 void nowMessage();
 // Moves the cursor to (x, y): game coordinates when gameCoords is set, else screen
 // coordinates. glide 0 jumps; otherwise the cursor eases there over
-// ((int)distance x glide | 16) >> 3 ms, stepped by the message pumps. A running glide is
-// waited out first.
+// ((int)distance x glide | 16) >> 3 ms on a thread of its own. A running glide is waited
+// out first.
 void setCursorPos(int32_t x, int32_t y, int glide, int gameCoords);
 
-// The glide: a timed move that the pumps step (SDL moves the cursor on the main thread).
+// The glide: a timed move from the start to the target.
 struct CursorGlide {
   int32_t startX, startY, targetX, targetY;
   uint32_t startTime, duration;
-  int32_t lastX, lastY;  // the position set last
-  bool running;
 };
 extern CursorGlide g_cursorGlide;
 uint32_t glideDuration(int32_t dx, int32_t dy, int glide);
 // The eased position elapsed ms into the glide (ease-out cubic).
 void glidePosition(const CursorGlide& glide, uint32_t elapsed, int32_t* x, int32_t* y);
-// Moves the cursor along a running glide; ends it when its time is over.
-void stepCursorGlide();
 bool cursorGlideRunning();
+// Waits until a running glide has arrived.
+void waitCursorGlide();
+// Stops a running glide where it is (the window goes).
+void endCursorGlide();
 
 // The commands getCursorPos, setCursorPos, getPushKey.
 void cmd_getCursorPos(void* vm);
 void cmd_setCursorPos(void* vm);
 void cmd_getPushKey(void* vm);
 
-// Steps the glide and an animated cursor; every message pump calls it.
+// Steps an animated cursor; every message pump calls it.
 void stepCursors();

@@ -3,6 +3,9 @@
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
+#include <algorithm>
+#include <cstring>
+
 #include "script/script.h"
 
 double g_dpiScaleX = 0, g_dpiScaleY = 0;
@@ -15,6 +18,8 @@ namespace {
 boost::unordered_flat_map<int, DialogPushButton> g_pushButtons;
 boost::unordered_flat_map<int, DialogCheckBox> g_checkBoxes;
 boost::unordered_flat_map<int, DialogRadioButton> g_radioButtons;
+boost::unordered_flat_map<int, DialogComboBox> g_comboBoxes;
+boost::unordered_flat_map<int, DialogTrackBar> g_trackBars;
 
 void ensureDpi() {
   if (g_dpiScaleX > 0 && g_dpiScaleY > 0) return;
@@ -91,6 +96,38 @@ int makeDialogLabel(int group, const std::string& text, int x, int y, int width,
   return add(kControlLabel, group, text, x, y, w, dialogScaled(height ? height : 12, g_dpiScaleY));
 }
 
+int makeDialogComboBox(int group, const std::string& name, int x, int y, int width, int height,
+                       const std::vector<std::string>& items, int selected, const DialogComboBox& wrapper) {
+  ensureDpi();
+  const int index =
+      add(kControlComboBox, group, name, x, y, dialogScaled(width, g_dpiScaleX), dialogScaled(height, g_dpiScaleY));
+  DialogControl& c = g_dialogControls[static_cast<size_t>(index)];
+  c.items = items;
+  c.value = selected;
+  g_comboBoxes[index] = wrapper;
+  return index;
+}
+
+int makeDialogTrackBar(int group, const std::string& name, int x, int y, int width, int height, int low, int high,
+                       int position, const DialogTrackBar& wrapper) {
+  ensureDpi();
+  const int index =
+      add(kControlTrackBar, group, name, x, y, dialogScaled(width, g_dpiScaleX), dialogScaled(height, g_dpiScaleY));
+  DialogControl& c = g_dialogControls[static_cast<size_t>(index)];
+  c.low = low;
+  c.high = high;
+  c.value = position;
+  g_trackBars[index] = wrapper;
+  g_trackBars[index].position = position;
+  return index;
+}
+
+void setDialogDescription(int control, const std::string& description, int label) {
+  if (control < 0 || static_cast<size_t>(control) >= g_dialogControls.size()) return;
+  g_dialogControls[static_cast<size_t>(control)].description = description;
+  g_dialogControls[static_cast<size_t>(control)].descriptionLabel = label;
+}
+
 void rebindDialogRadioButton(int index, int value) {
   const auto it = g_radioButtons.find(index);
   if (it != g_radioButtons.end()) it->second.value = value;
@@ -108,7 +145,69 @@ void clearDialogControls() {
   g_pushButtons.clear();
   g_checkBoxes.clear();
   g_radioButtons.clear();
+  g_comboBoxes.clear();
+  g_trackBars.clear();
   g_dialogFont = 0;
+}
+
+namespace {
+
+DialogControl* controlAt(int index) {
+  return index >= 0 && static_cast<size_t>(index) < g_dialogControls.size()
+             ? &g_dialogControls[static_cast<size_t>(index)]
+             : nullptr;
+}
+
+void chooseComboItem(int index, const DialogComboBox& combo, int item) {
+  DialogControl& c = *controlAt(index);
+  if (item < 0 || static_cast<size_t>(item) >= c.items.size()) return;
+  c.value = item;
+  if (combo.text && combo.textSize > 0) {
+    const std::string& text = c.items[static_cast<size_t>(item)];
+    const size_t n = std::min(text.size(), combo.textSize - 1);
+    std::memcpy(combo.text, text.data(), n);
+    combo.text[n] = 0;
+  }
+  if (combo.bound) *combo.bound = item;
+  if (combo.callback) combo.callback(item);
+}
+
+void moveTrackBar(int index, DialogTrackBar& track, int position) {
+  controlAt(index)->value = position;
+  if (position == track.position) return;
+  track.position = position;
+  if (track.change) track.change(position * track.step);
+  if (track.bound) *track.bound = position * track.step + track.offset;
+}
+
+void showDescription(int index) {
+  const DialogControl* c = controlAt(index);
+  if (!c || c->description.empty()) return;
+  DialogControl* label = controlAt(c->descriptionLabel);
+  if (label && label->text != c->description) label->text = c->description;
+}
+
+}  // namespace
+
+void dispatchDialogStep(ControlDialog* dialog, int event) {
+  WindowMessage msg;
+  if (event == kDialogClosed) {
+    msg.message = WM_CLOSE;
+  } else if (event == kDialogDisplayChanged) {
+    msg.message = WM_DISPLAYCHANGE;
+  } else if (const DialogControl* c = controlAt(event)) {
+    msg.message = c->kind == kControlTrackBar ? WM_HSCROLL : WM_COMMAND;
+    msg.wParam = static_cast<uint32_t>(event);
+    msg.lParam = static_cast<uint32_t>(platformDialogControlValue(dialog, event));
+  }
+  if (msg.message != WM_NULL) dialogWindowProc(msg);
+  const int hovered = platformDialogHoveredControl(dialog);
+  if (hovered >= 0) {
+    WindowMessage move;
+    move.message = WM_MOUSEMOVE;
+    move.wParam = static_cast<uint32_t>(hovered);
+    dialogWindowProc(move);
+  }
 }
 
 intptr_t dialogWindowProc(const WindowMessage& msg) {
@@ -132,10 +231,19 @@ intptr_t dialogWindowProc(const WindowMessage& msg) {
         DialogRadioButton& r = radio->second;
         if (r.bound) *r.bound = r.value;
         if (r.callback) r.callback(r.value);
+      } else if (const auto combo = g_comboBoxes.find(index); combo != g_comboBoxes.end()) {
+        chooseComboItem(index, combo->second, static_cast<int>(msg.lParam));
       }
       refreshDialogChecks();
       return 0;
     }
+    case WM_HSCROLL:
+      if (const auto track = g_trackBars.find(static_cast<int>(msg.wParam)); track != g_trackBars.end())
+        moveTrackBar(static_cast<int>(msg.wParam), track->second, static_cast<int>(msg.lParam));
+      return 0;
+    case WM_MOUSEMOVE:
+      showDescription(static_cast<int>(msg.wParam));
+      return 0;
     default:
       return 0;
   }

@@ -30,6 +30,21 @@ struct DialogRadioButton {
   int value;
   DialogCallback callback;
 };
+// A chosen item goes into the text buffer and the int when they are set; the callback
+// hears its index.
+struct DialogComboBox {
+  char* text;
+  size_t textSize;
+  int* bound;
+  DialogCallback callback;
+};
+// A moved position p: change(p x step), then *bound = p x step + offset.
+struct DialogTrackBar {
+  int position;
+  int step, offset;
+  int* bound;
+  DialogCallback change;
+};
 
 // The controls of the dialog being built, in the order made (the platform draws this list).
 extern std::vector<DialogControl> g_dialogControls;
@@ -47,6 +62,15 @@ int makeDialogPushButton(const std::string& text, int x, int y, int width, int h
                          int user);
 // Width 0: 6 pixels per character; height 0: 12.
 int makeDialogLabel(int group, const std::string& text, int x, int y, int width, int height);
+// A combo box of width x height (96 dpi) with its items, `selected` chosen (-1 none);
+// name only names it for the test hook.
+int makeDialogComboBox(int group, const std::string& name, int x, int y, int width, int height,
+                       const std::vector<std::string>& items, int selected, const DialogComboBox& wrapper);
+// A track bar over low..high at `position`.
+int makeDialogTrackBar(int group, const std::string& name, int x, int y, int width, int height, int low, int high,
+                       int position, const DialogTrackBar& wrapper);
+// While the cursor is over `control`, label `label` shows `description`.
+void setDialogDescription(int control, const std::string& description, int label);
 // Re-binds radio button `index` to another value (the resolution list after an aspect change).
 void rebindDialogRadioButton(int index, int value);
 // The checks as the bound settings are now.
@@ -55,5 +79,10 @@ void refreshDialogChecks();
 void clearDialogControls();
 
 // WM_CLOSE: quit request and close; WM_DISPLAYCHANGE: rebuild the list; WM_COMMAND: the
-// control of index wParam reacts (push buttons, then check boxes, then radio buttons).
+// control of index wParam reacts (push buttons, then check boxes, radio buttons, combo
+// boxes with the chosen item in lParam); WM_HSCROLL: the track bar of index wParam moved
+// to lParam; WM_MOUSEMOVE: the cursor is over control wParam (its description shows).
 intptr_t dialogWindowProc(const WindowMessage& msg);
+// Hands what one step of the open dialog reported (platformControlDialogStep) and the
+// control under the cursor to dialogWindowProc.
+void dispatchDialogStep(ControlDialog* dialog, int event);

@@ -20,6 +20,10 @@ namespace {
 // The parameter text is kept to the size of its buffer.
 constexpr size_t kMaxParameterText = 255;
 
+// The exit code of a player that liveUnity saw end (its process is reaped then), -1 while
+// it runs: releaseUnity still gives it.
+int g_playerExitCode = -1;
+
 void playerSize(int* width, int* height) {
   if (!g_fullScreen) {
     *width = g_windowWidth;
@@ -51,20 +55,32 @@ int executeUnity(const std::string& program, const std::string& args) {
   if (host.find('/') == std::string::npos && getPathKind(program.c_str()) == 0) host = "./" + host;
   const int pid = platformStartProgram(host, splitParameters(cp932ToUtf8(parameters)));
   // A second player replaces the first one's handle, as the first is not released.
-  if (pid > 0) g_playerProcess = pid;
+  if (pid > 0) {
+    g_playerProcess = pid;
+    g_playerExitCode = -1;
+  }
   // The player's window cannot become a child of the game window here: it is never found.
   reportError("Unity HANDLE");
   return 0;
 }
 
 int liveUnity() {
+  if (g_playerProcess <= 0 || g_playerExitCode >= 0) return 0;
   int exitCode = 0;
-  return g_playerProcess > 0 && platformWaitProgram(g_playerProcess, 10, &exitCode) == 0 ? 1 : 0;
+  const int ended = platformWaitProgram(g_playerProcess, 10, &exitCode);
+  if (ended == 1) g_playerExitCode = exitCode;
+  return ended == 0 ? 1 : 0;
 }
 
 int releaseUnity() {
   if (g_playerProcess <= 0) return 1;
-  int exitCode = 0;
+  int exitCode = g_playerExitCode;
+  if (exitCode >= 0) {
+    g_playerProcess = 0;
+    g_playerExitCode = -1;
+    return exitCode;
+  }
+  exitCode = 0;
   if (platformWaitProgram(g_playerProcess, 1000, &exitCode) == 0) {
     platformSignalProgram(g_playerProcess, SIGKILL);
     platformWaitProgram(g_playerProcess, 1000, &exitCode);
@@ -76,9 +92,10 @@ int releaseUnity() {
 
 void endExternalPlayer() {
   int exitCode = 0;
-  if (g_playerProcess > 0 && platformWaitProgram(g_playerProcess, 0, &exitCode) == 0)
+  if (g_playerProcess > 0 && g_playerExitCode < 0 && platformWaitProgram(g_playerProcess, 0, &exitCode) == 0)
     platformSignalProgram(g_playerProcess, SIGTERM);
   g_playerProcess = 0;
+  g_playerExitCode = -1;
   platformReapPrograms();
 }
 

@@ -109,8 +109,7 @@ bool hoverButtons(const Result& r) {
   g_noButtonHit = 0;
   if (g_btnNow == hit) return false;
   if (g_btnNow >= 0) {
-    g_tooltipTool = TooltipTool{};
-    refreshTooltip();
+    deleteTooltipTool();
     r.set(g_btnNow, 0, 0);
     g_btnNow = -1;
     return true;

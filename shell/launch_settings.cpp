@@ -201,16 +201,7 @@ void showLaunchSettings(int gameW, int gameH, int assetW, int flags) {
     return;
   }
   for (;;) {
-    const int event = platformControlDialogStep(dialog);
-    WindowMessage message;
-    if (event == kDialogClosed) {
-      message.message = WM_CLOSE;
-      dialogWindowProc(message);
-    } else if (event >= 0) {
-      message.message = WM_COMMAND;
-      message.wParam = static_cast<uint32_t>(event);
-      dialogWindowProc(message);
-    }
+    dispatchDialogStep(dialog, platformControlDialogStep(dialog));
     if (g_dialogResult & 1) {
       rebuildResolutionList();
       g_dialogResult &= ~1;

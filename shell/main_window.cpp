@@ -1,8 +1,6 @@
 // The main window and its window procedure.
 #include "shell/main_window.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "graphics/device.h"
@@ -13,6 +11,7 @@
 #include "platform/events.h"
 #include "platform/gpu.h"
 #include "platform/keycodes.h"
+#include "platform/machine_info.h"
 #include "platform/message_socket.h"
 #include "platform/message_box.h"
 #include "platform/tray_icon.h"
@@ -22,12 +21,14 @@
 #include "runtime/log.h"
 #include "script/script.h"
 #include "shell/buttons.h"
+#include "shell/cursor_position.h"
 #include "shell/display_modes.h"
 #include "shell/find_dialog.h"
 #include "shell/menu_strip.h"
 #include "platform/overlay.h"
 #include "shell/screen_menu.h"
 #include "shell/screenshot.h"
+#include "shell/shell_texts.h"
 #include "shell/wallpaper.h"
 
 void registerShellHooks() {
@@ -49,32 +50,46 @@ std::vector<std::string> g_args;
 
 namespace {
 
+// The window of the external settings tool.
+constexpr char kSettingToolWindow[] = "Engine Setting";
+
 WindowMessage g_message;
 
-// Image-cache budget from the memory the system has free.
-void sizeImageCache() {
-  const long pages = sysconf(_SC_AVPHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return;
-  const uint64_t available = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
-  if (available > 0x40000000ull) g_cacheMaxSize = 0x20000000u;
-  else if (available > 0x20000000ull) g_cacheMaxSize = 0x10000000u;
-  else if (available < 0x10000000ull) g_cacheMaxSize = 0;
-  else g_cacheMaxSize = 0x8000000u;  // 256..512 MiB: a quarter of the upper bound
-}
-
-// A user-sized window keeps the canvas aspect.
+// A user-sized window keeps the canvas aspect and stays between the smallest preset and
+// the largest client area that fits on its monitor with the frame. A maximised one is
+// placed on its monitor: centred when its width was cut, its frame just off the monitor's
+// left edge when its height was.
 void applyWindowSizing(int width, int height) {
   if (g_fullScreen || width <= 0 || height <= 0) return;
   if (width == g_windowWidth && height == g_windowHeight) return;
   const float aspect = g_canvasAspect;
-  const float ratio = static_cast<float>(width) / static_cast<float>(height);
-  if (aspect < ratio) width = static_cast<int>(static_cast<float>(height) * aspect + 0.5f);
-  else if (aspect > ratio) height = static_cast<int>(static_cast<float>(width) / aspect + 0.5f);
+  bool widthCut = false, heightCut = false;
+  if (g_windowState == 4) {
+    g_windowState = 0;  // the first sizing after a restore from maximised: the height follows
+    height = static_cast<int>(static_cast<float>(width) / aspect + 0.5f);
+  } else {
+    const float ratio = static_cast<float>(width) / static_cast<float>(height);
+    widthCut = aspect < ratio;
+    heightCut = aspect > ratio;
+    if (widthCut) width = static_cast<int>(static_cast<float>(height) * aspect + 0.5f);
+    else if (heightCut) height = static_cast<int>(static_cast<float>(width) / aspect + 0.5f);
+  }
   if (width < g_windowSizes[0].width || height < g_windowSizes[0].height) {
     width = g_windowSizes[0].width;
     height = g_windowSizes[0].height;
+  } else if (g_maxClientSize[0] > 0 && g_maxClientSize[1] > 0 &&
+             (width > g_maxClientSize[0] || height > g_maxClientSize[1])) {
+    width = g_maxClientSize[0];
+    height = g_maxClientSize[1];
   }
-  if (g_windowState == 4) g_windowState = 0;
+  if (g_monitorQueries.windowMaximised(g_hWnd) && (widthCut || heightCut)) {
+    if (g_windowState == 0) updateDisplayGeometry();
+    g_clientLeft = widthCut ? g_monitorLeft + (g_monitorWidth - width - g_frameExtraW) / 2
+                            : g_monitorLeft - g_frameExtraW / 2;
+    int x = 0, y = 0;
+    platformGetWindowPos(g_hWnd, &x, &y);
+    platformSetWindowPos(g_hWnd, g_clientLeft + g_frameExtraW / 2, y);
+  }
   setWindowSize(width, height);
   int w = 0, h = 0;
   platformGetWindowClientSize(g_hWnd, &w, &h);
@@ -110,6 +125,13 @@ void onKeyUp(uint32_t key) {
 
 WindowMessage* g_pMsg = &g_message;
 
+uint32_t imageCacheBudget(uint64_t available) {
+  if (available > 0x40000000ull) return 0x20000000u;
+  if (available > 0x20000000ull) return 0x10000000u;
+  if (available < 0x10000000ull) return 0;
+  return 0x8000000u;  // 256..512 MiB: a quarter of the upper bound
+}
+
 int wheelStepFor(uint32_t scrollLines) {
   if (scrollLines == 0) scrollLines = 3;
   if (scrollLines == 0xFFFFFFFFu) return 0;  // page-wise scrolling: no wheel steps
@@ -117,7 +139,11 @@ int wheelStepFor(uint32_t scrollLines) {
 }
 
 void* createMainWindow() {
-  // There is no external settings tool window to look for here.
+  // The settings tool edits the same settings: the game waits until it is closed.
+  if (platformBringForwardWindowNamed(kSettingToolWindow)) {
+    reportError(g_useLocalLanguage == 1 ? kSettingToolRunningLocal : kSettingToolRunning);
+    return nullptr;
+  }
   g_args = g_commandLine;
   if (!platformInitVideo()) {
     reportError("RegisterClass g_hWnd");
@@ -143,7 +169,10 @@ void* createScreenWindows() {
   if (!g_hWnd && !createMainWindow()) return nullptr;
   g_wheelStep = wheelStepFor(static_cast<uint32_t>(platformWheelScrollLines()));
   // The menu popup and the tooltip are drawn inside the game window.
-  if (g_cacheAutoSize) sizeImageCache();
+  if (g_cacheAutoSize) {
+    const uint64_t available = readAvailableMemory();
+    if (available > 0) g_cacheMaxSize = imageCacheBudget(available);
+  }
   // Other programs reach the window by its class name.
   platformOpenMessageSocket(cp932ToUtf8(g_windowTitle).c_str());
   // "PowerSaver": the display stays awake while the engine runs.
@@ -166,6 +195,7 @@ void showFromTray() {
 
 void destroyWindows() {
   if (!g_hWnd) return;
+  endCursorGlide();
   platformDeleteTrayIcon();
   setMessageBoxParent(nullptr);
   platformCloseMessageSocket();

@@ -29,5 +29,7 @@ void destroyWindows();
 // Sends a message to its window's procedure (the main window's; others are dropped).
 intptr_t dispatchMessage(WindowMessage& msg);
 intptr_t mainWindowProc(WindowMessage& msg);
+// The automatic image-cache budget for the bytes of memory the system can still give.
+uint32_t imageCacheBudget(uint64_t available);
 // The wheel step for the system's scroll lines (0xFFFFFFFF: page-wise, no step).
 int wheelStepFor(uint32_t scrollLines);

@@ -90,6 +90,11 @@ void refreshTooltip() {
   serviceOverlay();
 }
 
+void deleteTooltipTool() {
+  g_tooltipTool = TooltipTool{};
+  refreshTooltip();
+}
+
 void serviceOverlay() {
   // A few rounds at most: the click's frame, the measuring frame of a new popup, the
   // frame after a closed one.

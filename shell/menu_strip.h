@@ -18,6 +18,8 @@ void attachMenuStrip(bool attached);
 void showSystemMenu();
 // The tooltip of g_tooltipTool goes onto the window (or away).
 void refreshTooltip();
+// The tooltip tool goes and its tooltip with it.
+void deleteTooltipTool();
 // Paints the window again while the overlay asks for it, carrying out an item chosen in
 // the frame. Does nothing while nothing of the overlay is shown or changed.
 void serviceOverlay();

@@ -63,8 +63,8 @@ void cmd_getArg(void* vm) {
 
 void cmd_getCurrentDirectory(void* vm) {
   setCommandName("getCurrentDirectory");
-  char folder[256];
-  g_scriptHost.returnString(vm, 1, g_dataFolder[0] != '\0' ? g_dataFolder : getProgramFolder(folder));
+  // Empty until a storage folder is chosen, and while the game folder is the one.
+  g_scriptHost.returnString(vm, 1, g_dataFolder);
 }
 
 void cmd_getExecutableDirectory(void* vm) {

@@ -10,6 +10,7 @@
 #include "runtime/dbcs.h"
 #include "script/script.h"
 #include "shell/main_window.h"
+#include "shell/menu_strip.h"
 #include "text/text.h"
 
 namespace {
@@ -37,6 +38,9 @@ void cmd_setWindowAlpha(void* vm) {
 void cmd_setWindowVisible(void* vm) {
   setCommandName("setWindowVisible");
   g_messWindowVisible = g_scriptHost.getArgInt(vm, 1);
+  // A hidden message window takes the hovered button's tooltip with it; showing it again
+  // does not bring the tooltip back (the next enter does).
+  if (g_messWindowVisible == 0) deleteTooltipTool();
 }
 
 void cmd_setWindowText(void* vm) {

@@ -48,10 +48,26 @@ TEST(SystemCommandsGame, ArgumentsFoldersTitleAndTimers) {
   ASSERT_TRUE(game.pack());
   GameRun run = game.run({"hello"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
+  // No storage folder is chosen before the screen command: the current directory is "".
   const std::string folder = std::filesystem::canonical(game.gameFolder()).string() + "/";
-  EXPECT_EQ(run.out, TestGame::engineBinary() + "|hello|[]|[]|Amberlight Corvina Chapter|" + folder + "|" + folder +
+  EXPECT_EQ(run.out, TestGame::engineBinary() + "|hello|[]|[]|Amberlight Corvina Chapter||" + folder +
                          "|0|0|1|10|")
       << run.out;
+}
+
+// The message window's opacity and visibility as the script reads them back, the last
+// value kept each time.
+TEST(SystemCommandsGame, WindowAlphaAndVisibilityAsTheScriptSeesThem) {
+  TestGame game;
+  game.addScript("script/0.txt",
+                 "getWindowAlpha %1:print %1, '|'\n"
+                 "setWindowAlpha 40:setWindowAlpha 25:getWindowAlpha %1:print %1, '|'\n"
+                 "setWindowVisible 3:getWindowVisible %1:print %1, '|'\n"
+                 "setWindowVisible 0:getWindowVisible %1:print %1, '|'\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "80|25|3|0|");
 }
 
 TEST(SystemCommandsGame, ShellExecuteOpensFoldersAndStartsPrograms) {
@@ -92,6 +108,8 @@ TEST(SystemCommandsGame, ExternalPlayerRunsPollsAndEnds) {
   makeExecutable(game.gameFolder() + "/player.sh",
                  "#!/bin/sh\nprintf '%s ' \"$@\" > args.tmp\nmv args.tmp args.txt\nsleep 0.5\nexit 7\n");
   makeExecutable(game.gameFolder() + "/stuck.sh", "#!/bin/sh\nexec sleep 30\n");
+  makeExecutable(game.gameFolder() + "/quick.sh", "#!/bin/sh\nexit 5\n");
+  // quick.sh: liveUnity sees it end; releaseUnity still gives its exit code, once.
   game.addScript("script/0.txt",
                  "releaseUnity %5:print %5:print '|'\n"
                  "executeUnity 'player.sh', 'extra', %5:print %5:print '|'\n"
@@ -99,11 +117,14 @@ TEST(SystemCommandsGame, ExternalPlayerRunsPollsAndEnds) {
                  "releaseUnity %5:print %5:print '|'\n"
                  "liveUnity %5:print %5:print '|'\n"
                  "executeUnity 'stuck.sh', '', %5:releaseUnity %5:print %5:print '|'\n"
+                 "executeUnity 'quick.sh', '', %5\n"
+                 "*alive\nliveUnity %5:if (%5 == 1) goto *alive\n"
+                 "liveUnity %5:print %5:releaseUnity %5:print %5:releaseUnity %5:print %5:print '|'\n"
                  "executeUnity 'stuck.sh', '', %5\n");
   ASSERT_TRUE(game.pack());
   GameRun run = game.run();
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "1|0|1|7|0|0|");
+  EXPECT_EQ(run.out, "1|0|1|7|0|0|051|");
   EXPECT_TRUE(contains(run.log, "Unity HANDLE")) << run.log;
   const std::string args = game.readFile("args.txt");
   EXPECT_EQ(args.rfind("-screen-width ", 0), 0u) << args;

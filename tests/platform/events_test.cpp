@@ -154,6 +154,14 @@ TEST_F(Events, WindowEventsAndQuit) {
   EXPECT_EQ(take(blank(SDL_QUIT)).message, static_cast<uint32_t>(WM_QUIT));
 }
 
+TEST_F(Events, MonitorsComingGoingOrTurningAreDisplayChanges) {
+  for (const uint8_t event : {SDL_DISPLAYEVENT_CONNECTED, SDL_DISPLAYEVENT_DISCONNECTED, SDL_DISPLAYEVENT_ORIENTATION}) {
+    SDL_Event e = blank(SDL_DISPLAYEVENT);
+    e.display.event = event;
+    EXPECT_EQ(take(e).message, static_cast<uint32_t>(WM_DISPLAYCHANGE)) << int(event);
+  }
+}
+
 TEST_F(Events, DroppedFileAndTypedText) {
   SDL_Event drop = blank(SDL_DROPFILE);
   drop.drop.file = SDL_strdup("/home/player/セーブ.dat");

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/http_test_server.h"
 #include "platform/network.h"
@@ -98,6 +99,28 @@ TEST_F(HttpGetTest, StalledTransferIsDroppedAfterTwoSeconds) {
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(body, "HttpSendRequest Error");
   EXPECT_LT(seconds, 10.0);  // the server holds the connection for 20 s
+}
+
+// No cap on the whole transfer: a live download of 32 s at 8 KiB/s arrives whole, while
+// one that stays at 100 bytes a second is dropped after 30 s. (Both run at once.)
+TEST_F(HttpGetTest, LiveTransferRunsToItsEndAndASlowOneIsDropped) {
+  ASSERT_GT(server->port, 0);
+  std::string slowBody;
+  uint32_t slowResult = 1;
+  double slowSeconds = 0;
+  std::thread slow([&] {
+    const auto start = std::chrono::steady_clock::now();
+    slowResult = httpGet(server->url("/slow").c_str(), slowBody);
+    slowSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  });
+  std::string body;
+  EXPECT_EQ(httpGet(server->url("/live").c_str(), body), 256u << 10);
+  EXPECT_EQ(body, std::string(256u << 10, 'y'));
+  slow.join();
+  EXPECT_EQ(slowResult, 0u);
+  EXPECT_EQ(slowBody, "HttpSendRequest Error");
+  EXPECT_GE(slowSeconds, 29.0);
+  EXPECT_LT(slowSeconds, 40.0);
 }
 
 TEST(HttpGetTls, SelfSignedServerIsRefused) {

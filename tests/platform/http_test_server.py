@@ -10,6 +10,8 @@ Prints the port on its first line, then serves until killed. Paths:
   /short   100 bytes declared, 50 sent, then the connection closes
   /stall   100 bytes declared, 10 sent, then nothing for 20 s
   /huge    100 MiB declared, 16 bytes sent, then the connection closes
+  /live    256 KiB declared, sent 4 KiB every 0.5 s (32 s)
+  /slow    100000 bytes declared, sent 100 bytes a second
 With --tls CERT KEY the same paths are served over TLS.
 """
 import http.server
@@ -69,6 +71,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(20)
         elif path == "/huge":
             self.send_body(b"x" * 16, declared=100 << 20)
+        elif path in ("/live", "/slow"):
+            piece, pause = (4096, 0.5) if path == "/live" else (100, 1.0)
+            declared = 256 << 10 if path == "/live" else 100000
+            self.send_body(b"", declared=declared)
+            sent = 0
+            try:
+                while sent < declared:
+                    time.sleep(pause)
+                    self.wfile.write(b"y" * piece)
+                    self.wfile.flush()
+                    sent += piece
+            except OSError:
+                pass
         else:
             self.send_body(b"not found")
         self.close_connection = True

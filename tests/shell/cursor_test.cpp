@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "images/image.h"
@@ -12,6 +13,9 @@
 #include "settings/settings.h"
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/cursor.h"
+#include "platform/window.h"
+#include "runtime/screen_state.h"
 #include "shell/custom_cursor.h"
 #include "shell/cursor_position.h"
 #include "shell/display_modes.h"
@@ -96,7 +100,7 @@ TEST(CursorPosition, GlideTimeAndEasing) {
   EXPECT_EQ(glideDuration(60, 80, 1), 14u);  // distance 100: (100 | 16) >> 3
   EXPECT_EQ(glideDuration(0, 0, 4), 2u);
 
-  CursorGlide g{0, 0, 100, -40, 0, 50, 0, 0, true};
+  CursorGlide g{0, 0, 100, -40, 0, 50};
   int32_t x = 0, y = 0;
   glidePosition(g, 0, &x, &y);
   EXPECT_EQ(x, 0);
@@ -134,21 +138,46 @@ class CursorWithVideo : public testing::Test {
   std::filesystem::path folder_;
 };
 
-TEST_F(CursorWithVideo, AGlideRunsItsTimeAndANewMoveWaitsForIt) {
-  g_cursorGlide = CursorGlide{0, 0, 100, 0, timeGetTime(), glideDuration(100, 0, 4), 0, 0, true};
-  clockStepTestTime(49);
-  stepCursors();
+// The glide moves on its own time: while the main thread sleeps without pumping a
+// message the cursor is on its way, then at the target; a new move waits for a glide.
+TEST_F(CursorWithVideo, AGlideMovesWhileTheMainThreadSleepsAndANewMoveWaitsForIt) {
+  clockUseTestTime(false);
+  void* window = platformCreateWindow("glide", 320, 240, 0);
+  ASSERT_NE(window, nullptr);
+  void* const savedWindow = g_hWnd;
+  const int32_t savedGameWidth = g_gameSize[0], savedWidth = g_windowWidth;
+  g_hWnd = window;
+  g_gameSize[0] = g_windowWidth = 320;  // game and client coordinates agree
+  platformWarpCursor(window, 0, 0);
+  auto cursorX = [&] {
+    int32_t x = 0, y = 0;
+    platformGetCursorClientPos(window, &x, &y);
+    return x;
+  };
+  setCursorPos(200, 0, 8, 1);  // (1600 | 16) >> 3 = 202 ms
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
   EXPECT_TRUE(cursorGlideRunning());
-  clockStepTestTime(1);
-  stepCursors();
+  EXPECT_GT(cursorX(), 0);
+  EXPECT_LT(cursorX(), 200);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(cursorGlideRunning());
+  EXPECT_EQ(cursorX(), 200);
 
-  // A jump while a glide runs first waits the glide out in 1 ms sleeps.
-  g_cursorGlide = CursorGlide{0, 0, 100, 0, timeGetTime(), 50, 0, 0, true};
-  const uint64_t sleptBefore = clockTestSleptMs();
-  setCursorPos(10, 10, 0, 0);
+  const uint32_t start = timeGetTime();
+  setCursorPos(0, 0, 8, 1);
+  setCursorPos(10, 0, 0, 1);  // waits for the glide to arrive, then jumps
+  EXPECT_GE(timeGetTime() - start, 200u);
   EXPECT_FALSE(cursorGlideRunning());
-  EXPECT_EQ(clockTestSleptMs() - sleptBefore, 50u);
+  EXPECT_EQ(cursorX(), 10);
+
+  setCursorPos(300, 0, 1000, 1);  // a glide of seconds stops where it is when the window goes
+  endCursorGlide();
+  EXPECT_FALSE(cursorGlideRunning());
+  EXPECT_LT(cursorX(), 300);
+  g_hWnd = savedWindow;
+  g_gameSize[0] = savedGameWidth;
+  g_windowWidth = savedWidth;
+  platformDestroyWindow(window);
 }
 
 // A 2 x 2 ".cur" of 32 bits whose pixels are all `argb`, hot spot (1, 0).

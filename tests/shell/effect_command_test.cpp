@@ -18,6 +18,7 @@
 #include "script/host/command_table.h"
 #include "script/host/script_host.h"
 #include "shell/effect_command.h"
+#include "shell/input_wait.h"
 #include "shell/main_window.h"
 #include "script/script.h"
 
@@ -157,6 +158,24 @@ TEST_F(EffectCommand, ReadAheadRunsAfterTheEffectWithOneWorkerAndOnAThreadWithMo
   EXPECT_STREQ(currentCommandName, "effect");
   LookaheadThreadJob job;
   waitLookaheadThread(&job, nullptr);  // nothing left to wait for: returns at once
+}
+
+// A quit that comes while the read-ahead is waited for is kept for the script.
+TEST_F(EffectCommand, AQuitWhileWaitingForTheReadAheadIsKept) {
+  g_lookaHead = 1;
+  g_workerCount = 2;
+  const int32_t budget = 0;
+  LookaheadThreadJob job;
+  job.budget = &budget;
+  startLookaheadThread(&job);
+  job.state = 1;  // the wait begins while the pass still runs (it may already be done)
+  WindowMessage quit;
+  quit.message = WM_QUIT;
+  ASSERT_EQ(platformPostMessage(quit), 1);
+  g_quitRequest = 0;
+  waitLookaheadThread(&job, pumpMessage);
+  EXPECT_EQ(g_quitRequest, 1);
+  g_quitRequest = 0;
 }
 
 }  // namespace

@@ -209,14 +209,42 @@ TEST_F(InputWait, ShiftAndTabSwitchReadingModesWhileTheMessageWindowShows) {
   EXPECT_EQ(wait(), kNothing);
 }
 
-TEST_F(InputWait, ResizingByHandKeepsTheCanvasAspect) {
+bool g_fakeMaximised = false;
+int fakeMonitor(void*, PlatformRect* rect) {
+  *rect = PlatformRect{0, 0, 1920, 1080};
+  return 1;
+}
+bool fakeMaximised(void*) { return g_fakeMaximised; }
+
+// Sizing by hand keeps the canvas aspect between the smallest preset and the largest
+// client area for the monitor; the first sizing after a restore from maximised takes the
+// height from the width; a maximised window is placed on its monitor.
+TEST_F(InputWait, ResizingByHandKeepsTheCanvasAspectWithinItsLimits) {
+  const MonitorQueries savedQueries = g_monitorQueries;
+  g_monitorQueries = {fakeMonitor, fakeMaximised};
   g_canvasAspect = 16.0f / 9.0f;
   g_windowSizes[0].width = 480;
   g_windowSizes[0].height = 270;
+  g_maxClientSize[0] = 1600;
+  g_maxClientSize[1] = 900;
+  g_frameExtraW = 8;
+  g_monitorLeft = 0;
+  g_monitorWidth = 1920;
   const struct {
-    int w, h, expectW, expectH;
-  } cases[] = {{800, 600, 800, 450}, {1000, 450, 800, 450}, {1280, 720, 1280, 720}, {100, 100, 480, 270}};
+    int state;
+    bool maximised;
+    int w, h, expectW, expectH, expectState, expectLeft;
+  } cases[] = {
+      {0, false, 800, 600, 800, 450, 0, -1},      {0, false, 1000, 450, 800, 450, 0, -1},
+      {0, false, 1280, 720, 1280, 720, 0, -1},    {0, false, 100, 100, 480, 270, 0, -1},
+      {0, false, 1920, 1080, 1600, 900, 0, -1},   {0, false, 2000, 900, 1600, 900, 0, -1},
+      {4, false, 1000, 900, 1000, 563, 0, -1},    {2, true, 1500, 800, 1422, 800, 2, (1920 - 1422 - 8) / 2},
+      {2, true, 1400, 1000, 1400, 788, 2, -4},
+  };
   for (const auto& c : cases) {
+    g_windowState = c.state;
+    g_fakeMaximised = c.maximised;
+    g_clientLeft = -1;
     WindowMessage m;
     m.message = WM_SIZING;
     m.x = c.w;
@@ -225,7 +253,13 @@ TEST_F(InputWait, ResizingByHandKeepsTheCanvasAspect) {
     EXPECT_EQ(wait(), kNothing);
     EXPECT_EQ(g_windowWidth, c.expectW) << c.w << "x" << c.h;
     EXPECT_EQ(g_windowHeight, c.expectH) << c.w << "x" << c.h;
+    EXPECT_EQ(g_windowState, c.expectState) << c.w << "x" << c.h;
+    EXPECT_EQ(g_clientLeft, c.expectLeft) << c.w << "x" << c.h;
   }
+  g_monitorQueries = savedQueries;
+  g_windowState = 0;
+  g_frameExtraW = 0;
+  g_maxClientSize[0] = g_maxClientSize[1] = 0;
 }
 
 TEST_F(InputWait, QuitLeavesTheResultsUntouched) {

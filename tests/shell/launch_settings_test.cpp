@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "platform/events.h"
 #include "settings/settings.h"
 #include "script/script.h"
 #include "shell/diagnostics_report.h"
@@ -136,6 +139,52 @@ TEST(DialogControls, ClicksWriteTheirSettingsAndCallBack) {
   EXPECT_EQ(g_dialogResult, 2);
   EXPECT_EQ(g_quitRequest, 1);
   g_quitRequest = 0;
+  clearDialogControls();
+  g_dpiScaleX = g_dpiScaleY = 0;
+}
+
+// A combo box, a track bar and a description label in an open dialog, driven through the
+// test hook: the chosen item lands in the text buffer and the int, the track bar's
+// position x step (+ offset) in its callback and int, and the label shows the description
+// of the control under the cursor.
+int g_trackChange = -1;
+void trackChanged(int value) { g_trackChange = value; }
+
+TEST(DialogControls, ComboBoxTrackBarAndDescriptionThroughTheTestHook) {
+  ASSERT_EQ(platformInitVideo(), 1);
+  clearDialogControls();
+  g_dpiScaleX = g_dpiScaleY = 1.0;
+  char chosenText[8] = "";
+  int chosen = -1, volume = -1;
+  g_called = -1;
+  const int label = makeDialogLabel(-1, "nothing yet", 10, 10, 300, 12);
+  const int combo = makeDialogComboBox(-1, "speed", 10, 40, 120, 20, {"slow", "normal", "fast"}, 0,
+                                       DialogComboBox{chosenText, sizeof chosenText, &chosen, remember});
+  const int track = makeDialogTrackBar(-1, "volume", 10, 120, 200, 20, 0, 10, 0,
+                                       DialogTrackBar{0, 5, 1, &volume, trackChanged});
+  setDialogDescription(track, "how loud it plays", label);
+  ControlDialog* dialog = platformOpenControlDialog("t", 320, 200, 12.0f, false, g_dialogControls);
+  ASSERT_NE(dialog, nullptr);
+  // One batch of input per stretch of frames: the list must be open and laid out before
+  // its item can be clicked.
+  for (const char* events : {"clickitem speed", "clickitem fast", "clickitem volume"}) {
+    setenv("ENGINE_TEST_EVENTS", events, 1);
+    platformResetTestEvents();
+    for (int step = 0; step < 20; ++step) {
+      dispatchDialogStep(dialog, platformControlDialogStep(dialog));
+      platformSetDialogControls(dialog, g_dialogControls);
+    }
+  }
+  unsetenv("ENGINE_TEST_EVENTS");
+  platformResetTestEvents();
+  platformCloseControlDialog(dialog);
+  EXPECT_STREQ(chosenText, "fast");
+  EXPECT_EQ(chosen, 2);
+  EXPECT_EQ(g_called, 2);
+  EXPECT_EQ(g_dialogControls[combo].value, 2);
+  EXPECT_EQ(g_trackChange, 25);  // the middle of 0..10, times the step
+  EXPECT_EQ(volume, 26);
+  EXPECT_EQ(g_dialogControls[label].text, "how loud it plays");
   clearDialogControls();
   g_dpiScaleX = g_dpiScaleY = 0;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/events.h"
 #include "platform/font_lookup.h"
 #include "platform/gpu.h"
+#include "platform/machine_info.h"
 #include "runtime/paths.h"
 #include "script/core/line_loop.h"
 #include "script/host/script_host.h"
@@ -292,6 +294,22 @@ TEST_F(FakeMonitor, MaximisedWindowTakesItsPlaceAndSize) {
   EXPECT_EQ(log(), "");
   g_frameMetrics = FrameMetrics{};
   g_frameExtraW = g_frameExtraH = g_frameTopH = 0;
+}
+
+
+// The automatic cache budget follows what the system can still give, page cache
+// included: a machine with 100 MiB free but 3 GiB available gets the full budget.
+TEST(ImageCacheBudget, FollowsTheAvailableMemory) {
+  const struct {
+    uint64_t available;
+    uint32_t budget;
+  } rows[] = {{0x40000001ull, 0x20000000u}, {0x40000000ull, 0x10000000u}, {0x20000001ull, 0x10000000u},
+              {0x20000000ull, 0x8000000u},  {0x10000000ull, 0x8000000u},  {0xFFFFFFFull, 0}};
+  for (const auto& r : rows) EXPECT_EQ(imageCacheBudget(r.available), r.budget) << r.available;
+  std::istringstream cached("MemTotal: 8000000 kB\nMemFree: 102400 kB\nMemAvailable: 3145728 kB\n");
+  EXPECT_EQ(availableMemoryOf(cached), 3145728ull * 1024);
+  std::istringstream oldKernel("MemTotal: 8000000 kB\nMemFree: 102400 kB\n");
+  EXPECT_EQ(availableMemoryOf(oldKernel), 102400ull * 1024);
 }
 
 }  // namespace

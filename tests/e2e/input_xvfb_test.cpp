@@ -1,0 +1,145 @@
+// Input and start-up on a real X server (Xvfb): a key held while the script draws without
+// ever waiting, and a running settings tool that keeps the game from starting.
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "game_fixture.h"
+#include "x_server.h"
+
+namespace {
+
+// Xvfb, a connection to it and the engine started on it; everything ends with the test.
+class OnXServer : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (commandOutput("command -v Xvfb 2>&1").empty()) GTEST_SKIP() << "Xvfb is not installed";
+    work_ = game_.root() + "/work/";
+    commandOutput("mkdir -p '" + work_ + "'");
+    server_ = startXServer(work_, &display_);
+    ASSERT_GT(server_, 0);
+    for (int i = 0; i < 100 && !(x_ = XOpenDisplay(display_.c_str())); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!x_) GTEST_SKIP() << "no X server could start";
+  }
+  void TearDown() override {
+    if (x_) XCloseDisplay(x_);
+    stopProgram(engine_);
+    stopProgram(server_);
+  }
+  void startEngine() {
+    ASSERT_TRUE(game_.pack());
+    engine_ = startProgram(TestGame::engineBinary(), {},
+                           {{"DISPLAY", display_},
+                            {"SDL_VIDEODRIVER", "x11"},
+                            {"ENGINE_MESSAGEBOX_ANSWER", "1"},
+                            {"ENGINE_TEST_SETTINGS", "ResolutionWindow=0;WindowWidth=320;WindowHeight=240;VSyncWait=0"}},
+                           game_.gameFolder(), work_ + "engine.log");
+    ASSERT_GT(engine_, 0);
+  }
+  // Waits up to 60 s for the engine to end; its exit code, or -1.
+  int awaitEngine() {
+    for (int i = 0; i < 600; ++i) {
+      int status = 0;
+      if (waitpid(engine_, &status, WNOHANG) == engine_) {
+        engine_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+  }
+  std::string xdotool(const std::string& args) {
+    return commandOutput("DISPLAY=" + display_ + " xdotool " + args + " 2>&1");
+  }
+  std::string report() { return readWholeFile(work_ + "engine.log"); }
+
+  TestGame game_;
+  std::string work_, display_;
+  pid_t server_ = -1, engine_ = -1;
+  Display* x_ = nullptr;
+};
+
+// Ctrl held while the script only draws and reads the key: it is seen as held without any
+// message being taken.
+TEST_F(OnXServer, AKeyHeldIsSeenByALoopThatNeverWaits) {
+  if (commandOutput("command -v xdotool 2>&1").empty()) GTEST_SKIP() << "xdotool is not installed";
+  game_.addScript("script/0.txt",
+                  "screen 320, 240, 320, 2\ndraw\ntimeGetTime %5\n"
+                  "*loop\ndraw\ngetPushKey 17, %1\nif (%1 == -128) goto *seen\n"
+                  "timeGetTime %2\nif (%2 - %5 < 30000) goto *loop\nprint 'never|'\nend\n"
+                  "*seen\nprint 'held|'\nend\n");
+  startEngine();
+  const std::string window = xdotool("search --sync --onlyvisible --pid " + std::to_string(engine_));
+  ASSERT_FALSE(window.empty()) << report();
+  xdotool("mousemove 100 100 keydown ctrl");
+  const int code = awaitEngine();
+  xdotool("keyup ctrl");
+  EXPECT_EQ(code, 0) << report();
+  EXPECT_TRUE(contains(report(), "held|")) << report();
+}
+
+// setWindowText before screen makes the window under that title; after it, the title
+// changes (the script's Shift-JIS text shown as UTF-8).
+TEST_F(OnXServer, TheWindowTitleFollowsSetWindowText) {
+  if (commandOutput("command -v xdotool 2>&1").empty()) GTEST_SKIP() << "xdotool is not installed";
+  game_.addScript("script/0.txt",
+                  "setWindowText 'First'\nscreen 320, 240, 320, 2\ndraw\nsleep 1500\n"
+                  "setWindowText '二番目の題'\ndraw\n*idle\nsleep 20\ngoto *idle\n");
+  startEngine();
+  const std::string window = xdotool("search --sync --onlyvisible --pid " + std::to_string(engine_));
+  ASSERT_FALSE(window.empty()) << report();
+  const std::string id = window.substr(0, window.find('\n'));
+  std::string title;
+  bool sawFirst = false;
+  for (int i = 0; i < 300 && title != "二番目の題\n"; ++i) {
+    title = xdotool("getwindowname " + id);
+    sawFirst = sawFirst || title == "First\n";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(sawFirst);
+  EXPECT_EQ(title, "二番目の題\n") << report();
+}
+
+// A window of the settings tool on the display: the game does not start, says why, and the
+// tool's window is brought back from its icon.
+TEST_F(OnXServer, ARunningSettingsToolKeepsTheGameFromStarting) {
+  const Window tool = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 200, 100, 0, 0, 0);
+  XStoreName(x_, tool, "Engine Setting");
+  XWMHints hints{};
+  hints.flags = StateHint;
+  hints.initial_state = IconicState;
+  XSetWMHints(x_, tool, &hints);
+  const Atom wmState = XInternAtom(x_, "WM_STATE", False);
+  const long iconic[2] = {IconicState, 0};
+  XChangeProperty(x_, tool, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(iconic),
+                  2);
+  XSync(x_, False);
+  game_.addScript("script/0.txt", "screen 320, 240, 320, 2\nprint 'started|'\nend\n");
+  startEngine();
+  EXPECT_EQ(awaitEngine(), 0) << report();
+  EXPECT_FALSE(contains(report(), "started|")) << report();
+  const std::string log = fromCp932(game_.readFile("Information.txt"));
+  EXPECT_TRUE(contains(log, "It can not be executed while setting tool is running") ||
+              contains(log, "設定ツールの起動中は実行できません"))
+      << log;
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(x_, tool, &a));
+  EXPECT_EQ(a.map_state, IsViewable);
+
+  // Without the tool the game starts.
+  XDestroyWindow(x_, tool);
+  XSync(x_, False);
+  startEngine();
+  EXPECT_EQ(awaitEngine(), 0) << report();
+  EXPECT_TRUE(contains(report(), "started|")) << report();
+}
+
+}  // namespace
