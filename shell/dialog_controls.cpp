@@ -48,6 +48,12 @@ int add(DialogControlKind kind, int group, const std::string& text, int x, int y
   return static_cast<int>(g_dialogControls.size()) - 1;
 }
 
+// A control of width x height at 96 dpi.
+int addSized(DialogControlKind kind, int group, const std::string& text, int x, int y, int width, int height) {
+  ensureDpi();
+  return add(kind, group, text, x, y, dialogScaled(width, g_dpiScaleX), dialogScaled(height, g_dpiScaleY));
+}
+
 // Radio buttons and check boxes: a box and 6 pixels per character, one line tall.
 int choiceWidth(const std::string& text) {
   return dialogScaled(6, g_dpiScaleX) * static_cast<int>(text.size()) + dialogScaled(18, g_dpiScaleX);
@@ -82,9 +88,7 @@ int makeDialogCheckBox(int group, const std::string& text, int x, int y, int* bo
 
 int makeDialogPushButton(const std::string& text, int x, int y, int width, int height, DialogCallback callback,
                          int user) {
-  ensureDpi();
-  const int index =
-      add(kControlPushButton, -1, text, x, y, dialogScaled(width, g_dpiScaleX), dialogScaled(height, g_dpiScaleY));
+  const int index = addSized(kControlPushButton, -1, text, x, y, width, height);
   g_pushButtons[index] = DialogPushButton{callback, user};
   return index;
 }
@@ -98,9 +102,7 @@ int makeDialogLabel(int group, const std::string& text, int x, int y, int width,
 
 int makeDialogComboBox(int group, const std::string& name, int x, int y, int width, int height,
                        const std::vector<std::string>& items, int selected, const DialogComboBox& wrapper) {
-  ensureDpi();
-  const int index =
-      add(kControlComboBox, group, name, x, y, dialogScaled(width, g_dpiScaleX), dialogScaled(height, g_dpiScaleY));
+  const int index = addSized(kControlComboBox, group, name, x, y, width, height);
   DialogControl& c = g_dialogControls[static_cast<size_t>(index)];
   c.items = items;
   c.value = selected;
@@ -110,9 +112,7 @@ int makeDialogComboBox(int group, const std::string& name, int x, int y, int wid
 
 int makeDialogTrackBar(int group, const std::string& name, int x, int y, int width, int height, int low, int high,
                        int position, const DialogTrackBar& wrapper) {
-  ensureDpi();
-  const int index =
-      add(kControlTrackBar, group, name, x, y, dialogScaled(width, g_dpiScaleX), dialogScaled(height, g_dpiScaleY));
+  const int index = addSized(kControlTrackBar, group, name, x, y, width, height);
   DialogControl& c = g_dialogControls[static_cast<size_t>(index)];
   c.low = low;
   c.high = high;

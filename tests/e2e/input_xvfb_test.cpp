@@ -65,6 +65,17 @@ class OnXServer : public testing::Test {
     return commandOutput("DISPLAY=" + display_ + " xdotool " + args + " 2>&1");
   }
   std::string report() { return readWholeFile(work_ + "engine.log"); }
+  static bool haveXdotool() { return !commandOutput("command -v xdotool 2>&1").empty(); }
+  // Runs the script and waits for the engine's window: xdotool's answer (the window id and
+  // a line break), or "" when the test cannot go on (it has then failed).
+  std::string startWithWindow(const std::string& script) {
+    game_.addScript("script/0.txt", script);
+    startEngine();
+    if (HasFatalFailure()) return "";
+    const std::string window = xdotool("search --sync --onlyvisible --pid " + std::to_string(engine_));
+    EXPECT_FALSE(window.empty()) << report();
+    return window;
+  }
 
   TestGame game_;
   std::string work_, display_;
@@ -75,16 +86,13 @@ class OnXServer : public testing::Test {
 // Ctrl held while the script only draws and reads the key: it is seen as held without any
 // message being taken.
 TEST_F(OnXServer, AKeyHeldIsSeenByALoopThatNeverWaits) {
-  if (commandOutput("command -v xdotool 2>&1").empty()) GTEST_SKIP() << "xdotool is not installed";
-  game_.addScript("script/0.txt",
-                  "screen 320, 240, 320, 2\ndraw\ntimeGetTime %5\n"
-                  "*loop\ndraw\ngetPushKey 17, %1\nif (%1 == -128) goto *seen\n"
-                  "timeGetTime %2\nif (%2 - %5 < 30000) goto *loop\nprint 'never|'\nend\n"
-                  "*seen\nprint 'held|'\nend\n");
-  startEngine();
-  if (HasFatalFailure()) return;
-  const std::string window = xdotool("search --sync --onlyvisible --pid " + std::to_string(engine_));
-  ASSERT_FALSE(window.empty()) << report();
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+  const std::string window = startWithWindow(
+      "screen 320, 240, 320, 2\ndraw\ntimeGetTime %5\n"
+      "*loop\ndraw\ngetPushKey 17, %1\nif (%1 == -128) goto *seen\n"
+      "timeGetTime %2\nif (%2 - %5 < 30000) goto *loop\nprint 'never|'\nend\n"
+      "*seen\nprint 'held|'\nend\n");
+  if (window.empty()) return;
   xdotool("mousemove 100 100 keydown ctrl");
   const int code = awaitEngine();
   xdotool("keyup ctrl");
@@ -95,14 +103,11 @@ TEST_F(OnXServer, AKeyHeldIsSeenByALoopThatNeverWaits) {
 // setWindowText before screen makes the window under that title; after it, the title
 // changes (the script's Shift-JIS text shown as UTF-8).
 TEST_F(OnXServer, TheWindowTitleFollowsSetWindowText) {
-  if (commandOutput("command -v xdotool 2>&1").empty()) GTEST_SKIP() << "xdotool is not installed";
-  game_.addScript("script/0.txt",
-                  "setWindowText 'First'\nscreen 320, 240, 320, 2\ndraw\nsleep 1500\n"
-                  "setWindowText '二番目の題'\ndraw\n*idle\nsleep 20\ngoto *idle\n");
-  startEngine();
-  if (HasFatalFailure()) return;
-  const std::string window = xdotool("search --sync --onlyvisible --pid " + std::to_string(engine_));
-  ASSERT_FALSE(window.empty()) << report();
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+  const std::string window = startWithWindow(
+      "setWindowText 'First'\nscreen 320, 240, 320, 2\ndraw\nsleep 1500\n"
+      "setWindowText '二番目の題'\ndraw\n*idle\nsleep 20\ngoto *idle\n");
+  if (window.empty()) return;
   const std::string id = window.substr(0, window.find('\n'));
   std::string title;
   bool sawFirst = false;
