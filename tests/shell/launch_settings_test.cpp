@@ -185,6 +185,11 @@ TEST(DialogControls, ComboBoxTrackBarAndDescriptionThroughTheTestHook) {
   EXPECT_EQ(g_trackChange, 25);  // the middle of 0..10, times the step
   EXPECT_EQ(volume, 26);
   EXPECT_EQ(g_dialogControls[label].text, "how loud it plays");
+  // A display change reported by a step asks for the resolution list to be rebuilt.
+  g_dialogResult = 0;
+  dispatchDialogStep(nullptr, kDialogDisplayChanged);
+  EXPECT_EQ(g_dialogResult, 1);
+  g_dialogResult = 0;
   clearDialogControls();
   g_dpiScaleX = g_dpiScaleY = 0;
 }
