@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/keycodes.h"
@@ -19,6 +20,7 @@ int injectTestEvent();
 namespace {
 
 bool g_videoStarted = false;
+std::thread::id g_videoThread;  // the thread that started video: the only one that may pump
 uint32_t g_postedEventType = 0;  // SDL user event carrying a message kind with no SDL twin
 
 void* windowOf(uint32_t windowId) { return windowId ? SDL_GetWindowFromID(windowId) : nullptr; }
@@ -163,6 +165,7 @@ int platformInitVideo() {
   g_postedEventType = SDL_RegisterEvents(1);
   if (g_postedEventType == static_cast<uint32_t>(-1)) g_postedEventType = 0;
   g_videoStarted = true;
+  g_videoThread = std::this_thread::get_id();
   return 1;
 }
 
@@ -300,8 +303,9 @@ int platformPostMessage(const WindowMessage& msg) {
 bool platformKeyHeld(uint8_t vk) {
   if (!g_videoStarted) return false;
   // The state as of now, also in a loop that never takes a message: the events that came
-  // since the last pump update it and stay queued for the message pumps.
-  SDL_PumpEvents();
+  // since the last pump update it and stay queued for the message pumps. (A plug-in's own
+  // thread reads the state as the main thread left it.)
+  if (std::this_thread::get_id() == g_videoThread) SDL_PumpEvents();
   const uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
   if (vk == VK_LBUTTON) return buttons & SDL_BUTTON_LMASK;
   if (vk == VK_RBUTTON) return buttons & SDL_BUTTON_RMASK;
