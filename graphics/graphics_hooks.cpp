@@ -5,9 +5,11 @@ namespace {
 
 void applyNoScreenMode(int, int, int) {}
 void refreshNoButton(int) {}
+void forgetNoButton(int) {}
 void updateNoWindowSizeMenu() {}
 
 }  // namespace
 
-const GraphicsHooks kDefaultGraphicsHooks{applyNoScreenMode, refreshNoButton, updateNoWindowSizeMenu};
+const GraphicsHooks kDefaultGraphicsHooks{applyNoScreenMode, refreshNoButton, forgetNoButton,
+                                              updateNoWindowSizeMenu};
 GraphicsHooks g_graphicsHooks = kDefaultGraphicsHooks;

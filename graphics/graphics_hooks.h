@@ -10,6 +10,9 @@ struct GraphicsHooks {
   // Window shell (shell, registerShellHooks): the button bound to sprite n takes the
   // sprite's new rectangle (after a command moved or resized it).
   void (*refreshButton)(int n);
+  // Window shell (shell, registerShellHooks): sprite n was deleted, so the button bound to
+  // it is no longer hit-tested nor selected by the keys.
+  void (*forgetButton)(int n);
   // Screen menu (shell, installScreenMenuHooks): relabels the window-size items after the
   // client size changed.
   void (*updateWindowSizeMenu)();

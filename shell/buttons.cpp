@@ -58,6 +58,8 @@ bool spriteAvailableForButton(int n) {
   return (g_spriteSlots[n].pending & kPendingDelete) == 0 && g_spriteSlots[n].deleteAfterMotion == 0;
 }
 
+void forgetSpriteButton(int n) { g_buttonIds.erase(n); }
+
 void refreshSpriteButton(int n) {
   const auto it = g_buttonIds.find(n);
   if (it == g_buttonIds.end() || !validSpriteNumber(n) || !validButtonId(it->second)) return;

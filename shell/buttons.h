@@ -38,6 +38,8 @@ extern TooltipTool g_tooltipTool;
 bool spriteAvailableForButton(int n);
 // Recomputes the rectangle of the button bound to sprite n (after a move or resize).
 void refreshSpriteButton(int n);
+// Sprite n was deleted: the entry keyed n leaves the button id map.
+void forgetSpriteButton(int n);
 // Whether the cursor at game (x, y) hits button b (the hover test of the input wait).
 bool buttonHit(const Button& b, int32_t x, int32_t y);
 // The button under game (x, y): the first hit in key order, or -1.

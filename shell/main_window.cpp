@@ -35,6 +35,7 @@ void registerShellHooks() {
   g_soundHooks.mainWindow = [] { return g_hWnd; };
   g_graphicsHooks.applyScreenMode = applyScreenMode;
   g_graphicsHooks.refreshButton = refreshSpriteButton;
+  g_graphicsHooks.forgetButton = forgetSpriteButton;
   installScreenMenuHooks();
 }
 void* g_hTooltip = nullptr;

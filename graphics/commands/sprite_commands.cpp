@@ -67,10 +67,7 @@ void cmd_spg(void* vm) {
   const int width = argInt(vm, 2), height = argInt(vm, 3);
   const uint32_t flags = static_cast<uint32_t>(argInt(vm, 4));
   SpriteSlot& slot = g_spriteSlots[n];
-  if (slot.deleteAfterMotion != 0) {
-    slot.pending = kPendingDelete;
-    commitSprite(n, slot);
-  }
+  endSlotSource(n, slot);
   destroySprite(&backSprite(n));
   if (!createRenderSprite(&backSprite(n), width, height, static_cast<int>(flags))) return;
   g_spriteGroups[n];

@@ -99,8 +99,9 @@ void stepFrameMotions(uint32_t now) {
   }
   if (quaked || animated) markMovedSprites(quaked, animated);
   stepSpriteQuakes(&now);
-  stepMotionMaps(now);
+  // Movies first: a motion that ends by deleting its sprite then finds the movie stepped.
   g_spriteMovieHooks.advance(now);
+  stepMotionMaps(now);
 }
 
 bool motionsRunning() {

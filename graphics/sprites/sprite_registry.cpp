@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/canvas.h"
+#include "graphics/graphics_hooks.h"
 #include "graphics/sprites/sprite_commit.h"
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprite_messages.h"
@@ -125,17 +126,21 @@ void attachSprite(Sprite** back, Sprite** front, SpriteSlot& slot, int n, uint32
   }
 }
 
-void prepareSlotForLoad(int n, SpriteSlot& slot) {
-  if (slot.pending & kPendingDelete) {  // the cell chain would outlive the image it cuts
-    g_motionL.erase(n);
-    slot.runningMotions &= ~(1u << 16);
-  }
+void endSlotSource(int n, SpriteSlot& slot) {
   if (slot.deleteAfterMotion != 0) {
     slot.pending = kPendingDelete;
     commitSprite(n, slot);
   } else {
     g_spriteMovieHooks.remove(n);
   }
+}
+
+void prepareSlotForLoad(int n, SpriteSlot& slot) {
+  if (slot.pending & kPendingDelete) {  // the cell chain would outlive the image it cuts
+    g_motionL.erase(n);
+    slot.runningMotions &= ~(1u << 16);
+  }
+  endSlotSource(n, slot);
   if (slot.fontSize != 0) {
     slot.faceOrKind[0] = 0;
     slot.fontSize = 0;
@@ -186,6 +191,7 @@ void deleteSprite(int n) {
       }
     }
   }
+  g_graphicsHooks.forgetButton(n);
   s_deleting[n] = false;
 }
 

@@ -256,6 +256,10 @@ bool spSetting2(Sprite** built, Sprite** twin, SpriteSlot& slot, int n, int grou
 void registerNewSprite(Sprite** back, int n, uint32_t flags);
 void registerSpriteOrder(SpriteSlot& slot, int n, int groupKey);
 void prepareSlotForLoad(int n, SpriteSlot& slot);
+// Before a new source goes into n: a sprite whose deletion waits for its motion goes now,
+// otherwise a movie playing under n stops and goes (its worker would paint over the new
+// source).
+void endSlotSource(int n, SpriteSlot& slot);
 // The deletion step of the commit: sprite n, its group's members and their members.
 void deleteSprite(int n);
 void releaseAllSprites();

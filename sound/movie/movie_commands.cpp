@@ -6,6 +6,7 @@
 
 #include "graphics/commands/sprite_commands.h"
 #include "graphics/sprites/sprite_commit.h"
+#include "graphics/sprites/sprite_images.h"
 #include "graphics/sprites/sprite_movie_hooks.h"
 #include "graphics/sprites/sprites.h"
 #include "platform/clock.h"
@@ -44,11 +45,11 @@ void cmd_sp_ani(void* vm) {
   setCommandName("sp_ani");
   const int n = g_scriptHost.getArgInt(vm, 1);
   if (!checkSpriteNumber(n)) return;
-  std::string name = g_scriptHost.getArgString(vm, 2);
+  const std::string name = g_scriptHost.getArgString(vm, 2);
   const uint32_t flags = static_cast<uint32_t>(g_scriptHost.getArgInt(vm, 3));
   const int32_t repeat = g_scriptHost.getArgInt(vm, 4), kind = g_scriptHost.getArgInt(vm, 5);
   const int32_t fps = g_scriptHost.getArgInt(vm, 6), delay = g_scriptHost.getArgInt(vm, 7);
-  if (name.size() >= sizeof(SpriteSlot::sourceName)) name.resize(sizeof(SpriteSlot::sourceName) - 1);
+  if (!specFitsSlot(name.c_str())) return;
   SpriteSlot& slot = g_spriteSlots[n];
   if (slot.deleteAfterMotion != 0) {
     slot.pending = kPendingDelete;
@@ -77,7 +78,7 @@ void cmd_sp_ani(void* vm) {
     slot.pending = kPendingDelete;
     return;
   }
-  destroySprite(back);
+  // The back object keeps the state the property commands of this frame gave it.
   if (!createSpriteTexture(back, width, height, 2)) {
     errorc(std::to_string(n) + kMovieNoTexture, 1);
     return;
@@ -105,7 +106,6 @@ bool rebuildMovieSprite(int n, Sprite** q, SpriteSlot& slot) {
   int width = 0, height = 0, resolution = 0;
   // A movie started while drawing was off never had a worker (state 1): it starts now too.
   if (readMovieHeader(n, slot.sourceName, &width, &height, &resolution)) {
-    destroySprite(q);
     if (createSpriteTexture(q, width, height, 2)) {
       (*q)->resolutionKind = resolution;
       if (m->kind & 4) openTheoraMovie(*m, *q, slot);

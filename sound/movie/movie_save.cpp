@@ -43,7 +43,6 @@ bool restoreMovieSprite(int n, Sprite** q, SpriteSlot& slot, const int32_t* valu
   int width = 0, height = 0, resolution = 0;
   if (!q || !restoreMovieEntry(n, slot, values, count, &width, &height, &resolution)) return false;
   SpriteMovie& m = *findSpriteMovie(n);
-  destroySprite(q);
   if (!createSpriteTexture(q, width, height, 2)) {
     removeSpriteMovie(n);
     return false;

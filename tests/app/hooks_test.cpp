@@ -30,6 +30,7 @@ TEST(HookRecords, BuiltOwnersFillTheirHooksAtStartUp) {
       {"graphics: applyScreenMode",
        filled(g_graphicsHooks.applyScreenMode, kDefaultGraphicsHooks.applyScreenMode), true},
       {"graphics: refreshButton", filled(g_graphicsHooks.refreshButton, kDefaultGraphicsHooks.refreshButton), true},
+      {"graphics: forgetButton", filled(g_graphicsHooks.forgetButton, kDefaultGraphicsHooks.forgetButton), true},
       {"text: drawMessageText", filled(g_textHooks.drawMessageText, kDefaultTextHooks.drawMessageText), true},
       {"text: rebuildStringSprite",
        filled(g_textHooks.rebuildStringSprite, kDefaultTextHooks.rebuildStringSprite), true},

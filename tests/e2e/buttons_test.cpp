@@ -72,6 +72,18 @@ TEST(ButtonsEndToEnd, AMovedSpriteTakesItsButtonAlong) {
   EXPECT_EQ(printedItems(run.out), expected) << run.out << run.err;
 }
 
+TEST(ButtonsEndToEnd, DeletingTheSpriteErasesItsButton) {
+  TestGame game;
+  // Sprite 10 is deleted and loaded anew at the same place: neither a click on it nor
+  // the Down key finds button 5 any more.
+  ASSERT_TRUE(addButtonGame(game, "sp_d 10\ndraw\nsp 10, \"img/button.png\", 0, 0\nsp_axy 10, 100, 100, 0, 0, 0, 0\n"
+                                  "draw\n" + waits(20) + "end\n"));
+  GameRun run = runWithEvents(game, "click 110 100;key 40");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> items = printedItems(run.out);
+  EXPECT_EQ(items, (std::vector<std::string>{"-1 1 2", "-1 1 3", "-1 40 3"})) << run.out;
+}
+
 TEST(ButtonsEndToEnd, ArrowKeyGlidesToTheLastRectangleButton) {
   TestGame game;
   game.addScript("script/0.txt",

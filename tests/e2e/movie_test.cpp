@@ -30,15 +30,18 @@ std::string shotAt(int ms, const std::string& name) {
          ") break\nsleep 5\nnext\ndraw\nsetScreenShot 320, 240\nsaveScreenShot \"" + name + "\", 1, 24, 9, 0\n";
 }
 
-// The colour at the centre of a screenshot, each channel rounded to 0 or 255.
-uint32_t centreColour(const TestGame& game, const std::string& name) {
-  const std::string rgb =
-      commandOutput("convert '" + game.gameFolder() + "/" + name + "' -crop 1x1+160+120 -depth 8 rgb:- 2>/dev/null");
+// The colour of one pixel of a screenshot, each channel rounded to 0 or 255.
+uint32_t colourAt(const TestGame& game, const std::string& name, int x, int y) {
+  const std::string rgb = commandOutput("convert '" + game.gameFolder() + "/" + name + "' -crop 1x1+" +
+                                        std::to_string(x) + "+" + std::to_string(y) + " -depth 8 rgb:- 2>/dev/null");
   if (rgb.size() != 3) return 0xDEAD;
   uint32_t out = 0;
   for (int i = 0; i < 3; ++i) out = out << 8 | (static_cast<uint8_t>(rgb[i]) > 127 ? 0xFF : 0);
   return out;
 }
+
+// The colour at the centre of a screenshot.
+uint32_t centreColour(const TestGame& game, const std::string& name) { return colourAt(game, name, 160, 120); }
 
 // red.jpg, green.jpg, blue.jpg (320 x 240) and the three-frame movies made of them.
 void makeFrames(const TestGame& game) {
@@ -81,6 +84,45 @@ TEST(MovieGame, RedGreenBlueInEveryKindThenTheSpriteGoes) {
     EXPECT_EQ(centreColour(game, "c.png"), 0x0000FFu);
     EXPECT_EQ(centreColour(game, "d.png"), 0xFFFF00u);  // one pass: the sprite is gone
   }
+}
+
+// A movie sprite keeps what the commands around it say: the state property commands gave
+// it in the same frame, its picture after a fast-forward; a group (spg) or a string
+// sprite (ssp) over it stops the movie first; a name too long for the slot is refused.
+TEST(MovieGame, MovieSpriteStateAcrossPropertiesGroupStringAndFastForward) {
+  TestGame game;
+  makeFrames(game);
+  const std::string shot = "setScreenShot 320, 240\nsaveScreenShot ";
+  game.addScript("script/0.txt",
+                 "screen 320, 240, 320, 10\nsp 9, \"bg.png\", 0, 0\n"
+                 // 1: a quarter-size sprite moved right before sp_ani in the same frame.
+                 "sp 1, \"blue.jpg\", 0, 0\nsp_wh 1, 25, 25\ndraw\nsp_xy 1, 200, 120\n"
+                 "sp_ani 1, \"rgb.mjpg\", 0, 0, 1, 0, 0\nsp_ga 1, %0\nprint \"alpha \", %0, \"|\"\n"
+                 "draw\n" + shot + "\"a.png\", 1, 24, 9, 0\nsp_d 1\n"
+                 // 3 and 4: a group sprite and a string sprite over a playing movie.
+                 "sp_ani 3, \"rgb.mjpg\", 0, 0, 1, 0, 0\nsp_ani 4, \"rgb.mjpg\", 0, 0, 1, 0, 0\ndraw\n"
+                 "spg 3, 64, 64, 0\nssp 4, \"abc\", 0\ndraw\ndraw\n"
+                 "sp_alv 3, 4, %0\nsp_exist 3, %1\nsp_exist 4, %2\n"
+                 "print \"gone \", %0, \" \", %1, \" \", %2, \"|\"\nsp_d 3\nsp_d 4\n"
+                 "sp_ani 5, \"" + std::string(300, 'm') + ".mjpg\", 0, 0, 1, 0, 0\nsp_exist 5, %0\n"
+                 "print \"long \", %0, \"|\"\n"
+                 // 2: a movie started during a fast-forward; stopMode goes on at *load_lb.
+                 "setJump\nsp_ani 2, \"rgb.mjpg\", 0, 0, 1, 0, 0\nstopMode\nend\n*load_lb\n"
+                 "sp_alv 2, 2, %0\nprint \"alive \", %0, \"|\"\ndraw\nsleep 300\ndraw\n" + shot +
+                 "\"b.png\", 1, 24, 9, 0\nend\n");
+  ASSERT_TRUE(game.pack());
+  setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
+  const GameRun run = game.run();
+  unsetenv("ENGINE_TEST_SETTINGS");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "alpha 255|gone 0 2 2|long 0|alive 1|") << fromCp932(run.log);
+  // 80 x 60 around (200, 120): x 160..239; at the centre it would cover x 120..199.
+  EXPECT_EQ(colourAt(game, "a.png", 200, 120), 0xFF0000u);
+  EXPECT_EQ(colourAt(game, "a.png", 130, 120), 0xFFFF00u);
+  EXPECT_EQ(colourAt(game, "b.png", 160, 120), 0xFF0000u);
+  const std::string log = fromCp932(run.log);
+  EXPECT_FALSE(contains(log, "(ifList)")) << log;
+  EXPECT_TRUE(contains(log, std::string(300, 'm') + ".mjpg 名前が長すぎます")) << log;
 }
 
 TEST(MovieGame, KindThreeShowsTheFirstFrameOnly) {

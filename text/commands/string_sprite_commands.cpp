@@ -59,10 +59,7 @@ void cmd_ssp(void* vm) {
   const std::string text = argBytes(vm, 2);
   const uint32_t flags = static_cast<uint32_t>(argInt(vm, 3));
   SpriteSlot& slot = g_spriteSlots[n];
-  if (slot.deleteAfterMotion != 0) {
-    slot.pending = kPendingDelete;
-    commitSprite(n, slot);
-  }
+  endSlotSource(n, slot);
   const int length = static_cast<int>(text.size());
   const bool made = g_jumpMode ? createBlankSprite(&backSprite(n), 1, 1, 0)
                                : createTextSprite(&backSprite(n), slot, text.data(), length, g_spriteText.fontSize);
