@@ -426,8 +426,8 @@ void shutdownRenderer() {
     g_fullScreen = 0;
     g_graphicsHooks.applyScreenMode(1, 1, 0);
   }
-  releaseAllSprites();
   g_textHooks.releaseTextObjects();
+  releaseAllSprites();
   freeImage(&g_pScreenShotImage);
   releaseDeviceObjects();
 }

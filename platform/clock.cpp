@@ -9,11 +9,13 @@ namespace {
 std::atomic<bool> g_testClockOn{false};
 std::atomic<uint32_t> g_testClockNow{0};
 std::atomic<uint64_t> g_testClockSlept{0};
+std::atomic<uint32_t> g_testClockReadStep{0};
 
 }  // namespace
 
 uint32_t timeGetTime() {
-  if (g_testClockOn.load(std::memory_order_acquire)) return g_testClockNow.load(std::memory_order_acquire);
+  if (g_testClockOn.load(std::memory_order_acquire))
+    return g_testClockNow.fetch_add(g_testClockReadStep.load(std::memory_order_relaxed), std::memory_order_acq_rel);
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
@@ -33,6 +35,7 @@ void platformSleep(uint32_t ms) {
 void clockUseTestTime(bool on, uint32_t now) {
   g_testClockNow.store(now, std::memory_order_release);
   g_testClockSlept.store(0, std::memory_order_relaxed);
+  g_testClockReadStep.store(0, std::memory_order_relaxed);
   g_testClockOn.store(on, std::memory_order_release);
 }
 
@@ -41,5 +44,7 @@ bool clockTestTimeOn() { return g_testClockOn.load(std::memory_order_acquire); }
 void clockSetTestTime(uint32_t now) { g_testClockNow.store(now, std::memory_order_release); }
 
 void clockStepTestTime(uint32_t ms) { g_testClockNow.fetch_add(ms, std::memory_order_acq_rel); }
+
+void clockStepTestTimeOnRead(uint32_t ms) { g_testClockReadStep.store(ms, std::memory_order_relaxed); }
 
 uint64_t clockTestSleptMs() { return g_testClockSlept.load(std::memory_order_relaxed); }

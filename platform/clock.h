@@ -18,6 +18,10 @@ void clockUseTestTime(bool on, uint32_t now = 0);
 bool clockTestTimeOn();
 void clockSetTestTime(uint32_t now);
 void clockStepTestTime(uint32_t ms);
+// Each read of the test clock then moves it on by ms after answering: the time that
+// passes between two reads (a message pump, say) without a test hook in between. Off
+// (0) again with clockUseTestTime.
+void clockStepTestTimeOnRead(uint32_t ms);
 // Milliseconds slept through platformSleep while the test clock was on (tests read how
 // long pacing code waited); clockUseTestTime resets it.
 uint64_t clockTestSleptMs();

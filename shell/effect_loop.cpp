@@ -16,7 +16,7 @@ void runEffectLoop(int effect, uint32_t duration, int param) {
   const uint32_t start = timeGetTime();
   bool pressArmed = false;
   int32_t wheelSum = 0;
-  for (uint32_t now = start; now - start < duration; now = timeGetTime()) {
+  for (;;) {
     stepCursors();
     if (platformPeekMessage(*g_pMsg)) {
       if (g_pMsg->message == WM_QUIT) {
@@ -38,7 +38,11 @@ void runEffectLoop(int effect, uint32_t duration, int param) {
         else if (wheelSum <= -g_wheelStep) return;  // leaves the message kind as it is
       }
     }
-    g_pPresent(effect, timeGetTime() - start, duration, param);
+    // Read once after the pump: a frame never sees the total; the final frame after the
+    // loop shows the end.
+    const uint32_t elapsed = timeGetTime() - start;
+    if (elapsed >= duration) break;
+    g_pPresent(effect, elapsed, duration, param);
   }
   g_pMsg->message = WM_NULL;
 }

@@ -1,6 +1,7 @@
 // Where a sprite lands on its target (display scales, high-resolution images, groups,
 // screen transform, quakes) and its world, view and projection matrices. Compiled with
 // -ffp-contract=off: positions must round the same on every machine.
+#include <cmath>
 #include <cstring>
 
 #include "graphics/screen_transform.h"
@@ -26,13 +27,15 @@ void transformPoint(const float* m, float x, float y, float z, float* out) {
   out[2] = Z / W;
 }
 
-// The sprite's own quake offset, unless the EffectSkip setting suppresses it.
-void addSpriteQuake(const SpriteSlot& slot, Sprite* q, float* x, float* y) {
+// The sprite's own quake offset, unless the EffectSkip setting suppresses it; false when
+// it does (then no quake moves the sprite at all).
+bool addSpriteQuake(const SpriteSlot& slot, Sprite* q, float* x, float* y) {
   const int skipBit = (q->flags & kSpriteWindowLayer) ? 2 : 1;
-  if (g_effectSkip & skipBit) return;
+  if (g_effectSkip & skipBit) return false;
   *x += slot.quakeOffsetX;
   *y += slot.quakeOffsetY;
   q->transformDirty |= slot.quakeAmplitudeX | slot.quakeAmplitudeY;
+  return true;
 }
 
 // The view, projection and unprojection of one target size: the same for every sprite
@@ -72,6 +75,16 @@ const TargetMatrices& targetMatrices(float halfWidth, float halfHeight, float as
   g_matrixMultiply(m.unproject, m.unproject, viewInverse);
   transformPoint(m.unproject, 0.0f, 0.0f, kPlacementDepth, m.origin);
   return m;
+}
+
+// Position x (display pixels) of a sprite drawn 1:1 along one axis. Its quad spans
+// x - 0.5 -/+ the anchored part of its size, so an odd size about its centre puts both
+// edges on pixel centres and every pixel would sample halfway between two texels (a soft
+// extra column at the far edge): such an edge moves half a pixel back, so the pixels
+// from the near edge on take one texel each.
+float alignOneToOne(float x, int cellSize, int anchor) {
+  const float edge = x - 0.5f - static_cast<float>(anchor * cellSize) * 0.5f;
+  return edge == std::floor(edge) ? x - 0.5f : x;
 }
 
 }  // namespace
@@ -131,14 +144,12 @@ bool computeSpritePlacement(float* x, float* y, float* scaleX, float* scaleY, Sp
   }
 
   if (q->flags & kSpriteWindowLayer) {
-    addSpriteQuake(slot, q, x, y);
-    if ((g_quakeTargets & 2) && !(q->flags & kSpriteNoWindowQuake)) {
+    if (addSpriteQuake(slot, q, x, y) && (g_quakeTargets & 2) && !(q->flags & kSpriteNoWindowQuake)) {
       *x += g_quakeOffsetX;
       *y += g_quakeOffsetY;
     }
   } else {
-    addSpriteQuake(slot, q, x, y);
-    if ((g_quakeTargets & 1) && !(q->flags & kSpriteNoStageQuake)) {
+    if (addSpriteQuake(slot, q, x, y) && (g_quakeTargets & 1) && !(q->flags & kSpriteNoStageQuake)) {
       *x += g_quakeOffsetX;
       *y += g_quakeOffsetY;
     }
@@ -188,6 +199,10 @@ void placeSprite3D(Sprite** sizeObject, Sprite** stateObject, SpriteSlot& slot, 
   if (!q) return;
   float x = 0.0f, y = 0.0f, sx = q->scaleX, sy = q->scaleY;
   if (!computeSpritePlacement(&x, &y, &sx, &sy, sizeObject, stateObject, slot, previewPending, parentFlag)) return;
+  if (q->rotX == 0.0f && q->rotY == 0.0f && q->rotZ == 0.0f) {
+    if (sx == 1.0f) x = alignOneToOne(x, size->cellWidth, q->anchorX);
+    if (sy == 1.0f) y = alignOneToOne(y, size->cellHeight, q->anchorY);
+  }
   const TargetMatrices& m = targetMatrices(halfWidth, halfHeight, aspect);
   std::memcpy(q->viewMatrix, m.view, sizeof m.view);
   std::memcpy(q->projectionMatrix, m.projection, sizeof m.projection);

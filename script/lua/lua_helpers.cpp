@@ -35,7 +35,7 @@ OwnHelper kHelpersOnly[] = {
     {"variableErase", cmd_variableEraseHelper, 1, 1},
     {"execLua", cmd_execLua, 0, 1},
     {"execSqu", cmd_execSqu, 0, 1},
-    {"SetRenderTarget2", nullptr, 0, 1},
+    {"SetRenderTarget2", nullptr, 1, 1},
 };
 
 constexpr size_t kHelperCapacity = 64;

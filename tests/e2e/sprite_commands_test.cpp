@@ -1,6 +1,7 @@
 // Sprite and screen commands as the engine binary runs them: draw order and groups,
-// image effects through sp_sv, the screen shift and motion blur, each compared with the
-// picture ImageMagick composes; queries printed by a script and read from Lua.
+// image effects through sp_sv, the screen shift, zoom, quakes and motion blur, colour and
+// mask motions, each compared with the picture ImageMagick composes or sampled; queries
+// printed by a script and read from Lua.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -127,6 +128,47 @@ TEST_F(SpriteCommandGame, ScreenShiftLeavesWindowLayerSpritesAndMotionBlurBlends
   EXPECT_EQ(differingPixels(onBackground("plain_ref.png", {{"r.png", {250, 460}}, {"g.png", {550, 260}}}),
                             out("plain.png")),
             0);
+}
+
+// The colour of one pixel of a shot as "RRGGBB".
+std::string pixelAt(const std::string& path, int x, int y) {
+  return commandOutput("convert '" + path + "' -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                       " -depth 8 -format '%[hex:u.p{0,0}]' info: 2>/dev/null");
+}
+
+TEST_F(SpriteCommandGame, ZoomScalesTheStageAboutTheScreenCentre) {
+  // r (100 x 80) at (300, 300) at 200 %: 200 x 160 around (200, 300), x 100..299, y 220..379.
+  run("sp 1, \"img/r.png\", 0, 0\nsp_xy 1, 300, 300\nsc_w 200, 0, 0, 0\nsc_h 200, 0, 0, 0\nsleep 10\n" + shot("zoom.png"));
+  for (auto [x, y] : {std::pair{100, 300}, {299, 300}, {200, 220}, {200, 379}})
+    EXPECT_EQ(pixelAt(out("zoom.png"), x, y), "E02020") << x << "," << y;
+  for (auto [x, y] : {std::pair{97, 300}, {302, 300}, {200, 217}, {200, 382}})
+    EXPECT_NE(pixelAt(out("zoom.png"), x, y), "E02020") << x << "," << y;
+}
+
+TEST_F(SpriteCommandGame, ColourAndMaskMotionsEndAtTheirTargets) {
+  // Sprite 1 is tinted from white to green (modulate), sprite 2's mask closes over it.
+  run("sp 1, \"img/r.png\", 0, 0\nsp_xy 1, 200, 300\nsp_c 1, 4, 0xFFFFFF\n"
+      "sp 2, \"img/g.png\", 0, 0\nsp_xy 2, 600, 300\nsp_mask 2, \"img/m.png\", 0, 0, 0, 0, 0\n" + shot("before.png") +
+      "sp_ac 1, 0x00FF00, 100, 0, 0, 0\nsp_am 2, 0, 512, 100, 0, 0, 0\nsleep 200\n" + shot("after.png"));
+  EXPECT_EQ(pixelAt(out("before.png"), 200, 300), "E02020");
+  EXPECT_EQ(pixelAt(out("before.png"), 600, 300), "20C020");
+  EXPECT_EQ(pixelAt(out("after.png"), 200, 300), "002000");
+  EXPECT_EQ(differingPixels(onBackground("after_ref.png", {{"r.png", {150, 260}}}), out("after.png")), 100 * 80);
+}
+
+TEST_F(SpriteCommandGame, SpriteQuakeMovesTheSpriteUntilItEndsAndEffectSkipHoldsEveryQuake) {
+  // Sprite 1 quakes 20 pixels sideways for one 400 ms period; sprite 2 runs a motion that
+  // keeps it where it is while the screen quakes.
+  const std::string atRest = "sp 1, \"img/r.png\", 0, 0\nsp_xy 1, 200, 300\nsp 2, \"img/g.png\", 0, 0\n"
+                             "sp_xy 2, 600, 300\ndraw\n";
+  const std::string quakes = "sp_qx 1, 20, 400, 1, 0, 1, 0\nsp_qy 1, 20, 400, 1, 0, 1, 0\n"
+                             "sp_ax 2, 600, 100000, 0, 0, 0\nsc_qx 1, 30, 400, 0, 0, 1, 0\nsleep 100\n";
+  run(atRest + quakes + shot("moving.png") + "sleep 600\nsc_qx 0, 0, 400, 0, 0, 1, 0\nsleep 10\n" + shot("ended.png") +
+      "setEffectSkip 1\n" + quakes + shot("held.png") + "sc_qx 0, 0, 400, 0, 0, 1, 0\nsp_qx 1, 0, 400, 1, 0, 1, 0\n");
+  const std::string rest = onBackground("rest.png", {{"r.png", {150, 260}}, {"g.png", {550, 260}}});
+  EXPECT_GT(differingPixels(rest, out("moving.png")), 1000);
+  EXPECT_EQ(differingPixels(rest, out("ended.png")), 0);
+  EXPECT_EQ(differingPixels(rest, out("held.png")), 0);
 }
 
 TEST_F(SpriteCommandGame, QueriesPrintedByAScriptAndReadFromLua) {

@@ -114,10 +114,11 @@ TEST_F(SpriteGame, DifferenceImageIsLaidOnItsBaseAndOverlaysStopAtTheFirstMissin
 TEST_F(SpriteGame, TagsExistenceAndBadFiles) {
   ASSERT_TRUE(writePattern(work("tagged.tlg"), 3, 16, 16, "base.tlg", 12, 34, 4));
   ASSERT_TRUE(writePattern(work("plain.tlg"), 3, 16, 16));
+  ASSERT_TRUE(writePattern(work("placed.tlg"), 3, 16, 16, "", 56, 78, 1));  // a whole picture with tags
   ASSERT_TRUE(writePattern(work("whole.png"), 1, 64, 64));
   const std::string whole = readWholeFile(work("whole.png"));
   writeWholeFile(work("cut.png"), whole.substr(0, whole.size() / 2));
-  ASSERT_TRUE(pack({"tagged.tlg", "plain.tlg", "whole.png", "cut.png"}));
+  ASSERT_TRUE(pack({"tagged.tlg", "plain.tlg", "placed.tlg", "whole.png", "cut.png"}));
   GameRun run = this->run(
       "img_gixy \"img/tagged.tlg\", %1, %2\nprint %1, \",\", %2, \"|\"\n"
       "img_gixy \"img/plain.tlg\", %1, %2\nprint \"plain|\"\n"
@@ -126,9 +127,10 @@ TEST_F(SpriteGame, TagsExistenceAndBadFiles) {
       "sp 3, \"img/cut.png\", 0, 0\nsp_exist 3, %0\nprint %0, \"|\"\n"
       "sp 3, \"img/whole.png\", 0, 0\nsp_exist 3, %0\nprint %0, \"|\"\n"
       "sp 1000, \"img/whole.png\", 0, 0\nsp_exist 1000, %0\nprint %0\n"
-      "sp_sv 3, \"level.png\", 1, 32, 12, 0\n");
+      "sp_sv 3, \"level.png\", 1, 32, 12, 0\n"
+      "sp 4, \"img/placed.tlg\", 0, 0\nsp_gixy 4, %1, %2\nprint \"|\", %1, \",\", %2\n");
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "12,34|plain|0|0|0|2|0");
+  EXPECT_EQ(run.out, "12,34|plain|0|0|0|2|0|56,78");
   const std::string log = fromCp932(run.log);
   EXPECT_TRUE(contains(log, "img/plain.tlg タグの読み込みに失敗しました")) << log;
   EXPECT_TRUE(contains(log, "(openFile3)")) << log;

@@ -30,6 +30,17 @@ bool writeTaggedPattern(const std::string& path, int width, int height, int mode
   return ok == 1;
 }
 
+// An opaque one-pixel checkerboard: any sampling between two texels turns it grey.
+bool writeChecker(const std::string& path, int width, int height) {
+  Image* image = createImage(width, height, 32);
+  if (!image) return false;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image->pixels[y * width + x] = (x + y) % 2 ? 0xFFFF8000u : 0xFF0040FFu;
+  const int ok = saveImage(path.c_str(), image, 1, 32, 6, 0);
+  freeImage(&image);
+  return ok == 1;
+}
+
 class StageGame : public testing::Test {
  protected:
   void SetUp() override {
@@ -95,6 +106,24 @@ TEST_F(StageGame, AddMultiplyAndHalfTransparentSpritesBlendOverTheBackground) {
         work("mul.png") + "' -gravity center -compose Multiply -composite '" + work("half.png") +
         "' -gravity center -compose Over -composite PNG24:'" + work("ref.png") + "'");
   EXPECT_EQ(pixelDifference(work("ref.png"), out("o.png"), "1%"), 0);
+}
+
+// Sprites drawn 1:1 land pixel for pixel, odd sizes about their centre included: no
+// column or row of the image is blurred and none is added past its edges.
+TEST_F(StageGame, OneToOneSpritesOfOddAndEvenSizesArePixelExact) {
+  ASSERT_TRUE(writeChecker(work("odd.png"), 101, 51));
+  ASSERT_TRUE(writeChecker(work("even.png"), 100, 50));
+  ASSERT_TRUE(writeChecker(work("tall.png"), 20, 33));
+  ASSERT_TRUE(pack({"odd.png", "even.png", "tall.png"}));
+  GameRun run = this->run("sp 0, \"img/odd.png\", 0, 0\nsp 1, \"img/even.png\", 0, 0\nsp_xy 1, 200, 150\n"
+                          "sp 2, \"img/tall.png\", 0, 0\nsp_xy 2, 650, 500\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  // The image's centre sits half a pixel up and left of the position, so an odd size
+  // starts at the position minus its larger half.
+  shell("convert -size 800x600 xc:black '" + work("odd.png") + "' -geometry +349+274 -composite '" + work("even.png") +
+        "' -geometry +150+125 -composite '" + work("tall.png") + "' -geometry +640+483 -composite PNG24:'" +
+        work("ref.png") + "'");
+  EXPECT_EQ(pixelDifference(work("ref.png"), out("o.png")), 0);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "device_fixture.h"
 #include "graphics/device_messages.h"
+#include "graphics/sprites/sprites.h"
+#include "graphics/text_hooks.h"
 #include "script/lua/lua_host.h"
 #include "script/squirrel/squirrel_host.h"
 #include "squirrel.h"
@@ -347,6 +349,19 @@ TEST_F(DeviceFakeTest, MultiSampleCountsTheDeviceRefusesChangeNothing) {
   EXPECT_EQ(setMultiSampleType(0), 1);
   EXPECT_EQ(g_presentParameters.multiSampleType, 0);
   EXPECT_EQ(gpuRecordedCallsStartingWith("Reset").size(), 2u);
+}
+
+bool g_spriteAliveAtTextRelease = false;
+
+TEST_F(DeviceFakeTest, ShutdownReleasesTheTextObjectsBeforeTheSprites) {
+  ASSERT_EQ(createBoth(), 1);
+  ASSERT_TRUE(createSpriteTexture(&g_sprites[3][0], 8, 8, 0));
+  const TextHooks saved = g_textHooks;
+  g_textHooks.releaseTextObjects = [] { g_spriteAliveAtTextRelease = g_sprites[3][0] != nullptr; };
+  shutdownRenderer();
+  g_textHooks = saved;
+  EXPECT_TRUE(g_spriteAliveAtTextRelease);
+  EXPECT_EQ(g_sprites[3][0], nullptr);
 }
 
 TEST_F(DeviceFakeTest, CanvasBlitCopiesTheRectanglesAsked) {

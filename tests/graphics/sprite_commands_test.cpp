@@ -11,6 +11,7 @@
 #include "graphics/motion/motion_messages.h"
 #include "graphics/sprites/sprite_messages.h"
 #include "graphics/transitions/fade_mosaic.h"
+#include "images/image_cache.h"
 #include "platform/clock.h"
 #include "script/command_fixture.h"
 #include "sprite_fixture.h"
@@ -337,6 +338,51 @@ TEST_F(SpriteCommandTest, SizeWhileJumpingComesFromTheSourceFile) {
     EXPECT_EQ(intVar("w"), c.w) << c.jump << " " << c.clipW;
     EXPECT_EQ(intVar("h"), c.h) << c.jump << " " << c.clipW;
   }
+}
+
+// One-colour 8 x 8 picture with a Mode tag, written where the commands find it.
+std::string writeModePicture(const std::string& path, uint32_t colour, int mode) {
+  Image* image = createImage(8, 8, 32);
+  for (int i = 0; i < image->pixelCount; ++i) image->pixels[i] = colour;
+  image->mode = mode;
+  saveImage(path.c_str(), image, 1, 32, 1, 0);
+  freeImage(&image);
+  return path;
+}
+
+TEST_F(SpriteCommandTest, ImageModesChooseTheBlendModeOverTheOneTheSpriteHad) {
+  struct Case {
+    int mode, blend;
+  } cases[] = {{0, 3}, {4, 3}, {5, 4}, {6, 7}, {7, 2}, {8, 5}, {9, 3}};
+  for (const Case& c : cases) {
+    const std::string path = writeModePicture(dir_ + "m" + std::to_string(c.mode) + ".png", 0xFF808080u, c.mode);
+    show(1);
+    runCommand("sp_b", "1, 3");
+    commitSprite(1, g_spriteSlots[1]);
+    runCommand("sp", "1, '" + path + "', 0, 0");
+    commitSprite(1, g_spriteSlots[1]);
+    EXPECT_EQ(frontSprite(1)->blendMode, c.blend) << "Mode " << c.mode;
+  }
+}
+
+// sp_reload loads the recorded source again, through the cache; cacheClear empties the
+// cache, so the next reload reads the file as it is now.
+TEST_F(SpriteCommandTest, ReloadTakesTheCachedPictureUntilTheCacheIsCleared) {
+  g_cacheMaxSize = 1 << 20;
+  const std::string path = writeModePicture(dir_ + "c.png", 0xFFFF0000u, 0);
+  runCommand("sp", "2, '" + path + "', 0, 0");
+  commitSprite(2, g_spriteSlots[2]);
+  writeModePicture(path, 0xFF0000FFu, 0);
+  runCommand("sp_reload", "2");
+  commitSprite(2, g_spriteSlots[2]);
+  ASSERT_NE(frontSprite(2)->pixels, nullptr);
+  EXPECT_EQ(frontSprite(2)->pixels[0], 0xFFFF0000u);
+  runCommand("cacheClear", "");
+  runCommand("sp_reload", "2");
+  commitSprite(2, g_spriteSlots[2]);
+  EXPECT_EQ(frontSprite(2)->pixels[0], 0xFF0000FFu);
+  g_cacheMaxSize = 0;
+  purgeImageCache({});
 }
 
 TEST_F(SpriteCommandTest, AnUncommittedLoadAnswersFromItsNewObject) {

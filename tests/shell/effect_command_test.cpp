@@ -126,6 +126,21 @@ TEST_F(EffectCommand, FramesSeeTheTotalAndSoftnessThenOnePlainFrameEnds) {
   EXPECT_STREQ(currentCommandName, "effect");
 }
 
+// Time passes between the loop's reads of the clock (the message pump): a frame never sees
+// an elapsed time of the total, which a fade would turn into alpha 0.
+TEST_F(EffectCommand, TimeSpentInThePumpNeverGivesAFrameTheTotal) {
+  for (uint32_t step : {1u, 2u, 3u}) {
+    SCOPED_TRACE(step);
+    g_frames.clear();
+    clockStepTestTimeOnRead(step);
+    effect(1, 14, 0, 0, 0);
+    clockStepTestTimeOnRead(0);
+    ASSERT_GE(g_frames.size(), 2u);
+    for (size_t i = 0; i + 1 < g_frames.size(); ++i) EXPECT_LT(g_frames[i].elapsed, 14u) << i;
+    EXPECT_EQ(g_frames.back().drawIndex, 0);
+  }
+}
+
 TEST_F(EffectCommand, SkipAndJumpModesOnlyCommit) {
   for (int* mode : {&g_skipMode, &g_skipping, &g_jumpMode}) {
     *mode = 1;
