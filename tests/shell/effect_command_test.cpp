@@ -129,14 +129,20 @@ TEST_F(EffectCommand, FramesSeeTheTotalAndSoftnessThenOnePlainFrameEnds) {
 // Time passes between the loop's reads of the clock (the message pump): a frame never sees
 // an elapsed time of the total, which a fade would turn into alpha 0.
 TEST_F(EffectCommand, TimeSpentInThePumpNeverGivesAFrameTheTotal) {
-  for (uint32_t step : {1u, 2u, 3u}) {
-    SCOPED_TRACE(step);
+  // Each row: ms that pass at every read of the clock, and a duration whose total a read
+  // taken after the loop's own test would reach.
+  struct Case {
+    uint32_t step;
+    int duration;
+  } cases[] = {{2, 2}, {2, 15}, {3, 18}, {3, 19}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.duration);
     g_frames.clear();
-    clockStepTestTimeOnRead(step);
-    effect(1, 14, 0, 0, 0);
+    clockStepTestTimeOnRead(c.step);
+    effect(1, c.duration, 0, 0, 0);
     clockStepTestTimeOnRead(0);
-    ASSERT_GE(g_frames.size(), 2u);
-    for (size_t i = 0; i + 1 < g_frames.size(); ++i) EXPECT_LT(g_frames[i].elapsed, 14u) << i;
+    ASSERT_FALSE(g_frames.empty());
+    for (size_t i = 0; i + 1 < g_frames.size(); ++i) EXPECT_LT(g_frames[i].elapsed, g_frames[i].total) << i;
     EXPECT_EQ(g_frames.back().drawIndex, 0);
   }
 }
