@@ -7,6 +7,7 @@
 #include "graphics/motion/motion.h"
 #include "graphics/motion/motion_messages.h"
 #include "graphics/motion/screen_motion.h"
+#include "graphics/sprites/sprite_movie_hooks.h"
 #include "settings/settings.h"
 #include "platform/clock.h"
 #include "shell/main_window.h"
@@ -47,6 +48,22 @@ class MotionTest : public SpriteTest {
   static float x(int n) { return frontSprite(n)->x; }
   static int alpha(int n) { return frontSprite(n)->alpha; }
 };
+
+int g_alphaSeenByMovieStep = -1;
+
+// The movie step of a frame runs before the motion maps: it sees the state of the frame
+// before.
+TEST_F(MotionTest, MoviesStepBeforeTheMotions) {
+  show(1);
+  frontSprite(1)->alpha = backSprite(1)->alpha = 0;
+  addIntMotion(g_motionA, kIntA, 1, 255, 0, 1000, 0, 0, 0x0100);
+  const SpriteMovieHooks saved = g_spriteMovieHooks;
+  g_spriteMovieHooks.advance = [](uint32_t) { g_alphaSeenByMovieStep = frontSprite(1)->alpha; };
+  frameAt(500);
+  g_spriteMovieHooks = saved;
+  EXPECT_EQ(g_alphaSeenByMovieStep, 0);
+  EXPECT_EQ(alpha(1), 127);
+}
 
 TEST_F(MotionTest, AlphaTweenReachesItsEndAndTheChainEnds) {
   show(1);
