@@ -1,7 +1,6 @@
 // Where a sprite lands on its target (display scales, high-resolution images, groups,
 // screen transform, quakes) and its world, view and projection matrices. Compiled with
 // -ffp-contract=off: positions must round the same on every machine.
-#include <cmath>
 #include <cstring>
 
 #include "graphics/screen_transform.h"
@@ -78,14 +77,12 @@ const TargetMatrices& targetMatrices(float halfWidth, float halfHeight, float as
 }
 
 // Position x (display pixels) of a sprite drawn 1:1 along one axis. Its quad spans
-// x - 0.5 -/+ the anchored part of its size, so an odd size about its centre puts both
-// edges on pixel centres and every pixel would sample halfway between two texels (a soft
-// extra column at the far edge): such an edge moves half a pixel back, so the pixels
-// from the near edge on take one texel each.
-float alignOneToOne(float x, int cellSize, int anchor) {
-  const float edge = x - 0.5f - static_cast<float>(anchor * cellSize) * 0.5f;
-  return edge == std::floor(edge) ? x - 0.5f : x;
-}
+// x - 0.5 -/+ the anchored part of its size, so an odd anchored part (an odd size about
+// its centre) puts both edges of a sprite at a whole position on pixel centres, and every
+// pixel would sample halfway between two texels (a soft extra column at the far edge).
+// Such a sprite sits half a pixel further back at every position, so a moving one does
+// not jump: at whole positions each pixel from the near edge on takes one texel.
+float alignOneToOne(float x, int cellSize, int anchor) { return (anchor * cellSize) % 2 != 0 ? x - 0.5f : x; }
 
 }  // namespace
 
