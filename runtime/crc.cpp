@@ -1,8 +1,8 @@
 // CRC-32 (zip) and CRC-64 (ECMA-182, MSB first) keys. The tables are built at compile
 // time; the table kernels run slicing-by-8 over whole 8-byte blocks, byte-wise on the rest.
-// CRC-32 is zlib's: long buffers go to zlib's crc32(), short keys stay on the tables, which
-// are faster for them. CRC-64 folds long buffers by carry-less multiplication where the
-// processor has it (chosen once, at the first call).
+// Both fold long buffers by carry-less multiplication where the processor has it (chosen
+// once, at the first call); elsewhere long CRC-32 buffers go to zlib's crc32(), which beats
+// the tables there. Short keys stay on the tables, which are faster for them.
 #include "runtime/crc.h"
 
 #include <zlib.h>
@@ -58,7 +58,9 @@ inline uint64_t loadBe64(const unsigned char* p) {
   return v;
 }
 
-uint32_t crc32Update(uint32_t h, const unsigned char* p, size_t n) {
+}  // namespace
+
+uint32_t crc32UpdateTable(uint32_t h, const unsigned char* p, size_t n) {
   for (; n >= 8; n -= 8, p += 8) {
     uint32_t a = loadLe32(p) ^ h;
     uint32_t b = loadLe32(p + 4);
@@ -88,8 +90,6 @@ uint32_t crc32Update(uint32_t h, const unsigned char* p, size_t n) {
   return h;
 }
 
-}  // namespace
-
 uint64_t crc64UpdateTable(uint64_t h, const unsigned char* p, size_t n) {
   for (; n >= 8; n -= 8, p += 8) {
     uint64_t x = h ^ loadBe64(p);
@@ -103,22 +103,23 @@ uint64_t crc64UpdateTable(uint64_t h, const unsigned char* p, size_t n) {
 
 namespace {
 
-// From about this length on zlib's crc32() beats the tables (measured by bench_crc).
+// Without carry-less multiplication, zlib's crc32() beats the tables from about this
+// length on (measured by bench_crc).
 constexpr size_t kZlibFrom = 512;
 
-using Crc64Kernel = uint64_t (*)(uint64_t h, const unsigned char* p, size_t n);
-Crc64Kernel crc64Kernel() {
-  static const Crc64Kernel kernel = crc64ClmulAvailable() ? crc64UpdateClmul : crc64UpdateTable;
-  return kernel;
+bool clmulAvailable() {
+  static const bool available = crc64ClmulAvailable();
+  return available;
 }
 
 uint32_t crc32Bytes(const unsigned char* p, size_t n) {
+  if (n >= 64 && clmulAvailable()) return ~crc32UpdateClmul(0xFFFFFFFFu, p, n);
   if (n >= kZlibFrom && n <= UINT_MAX) return static_cast<uint32_t>(crc32(0, p, static_cast<uInt>(n)));
-  return ~crc32Update(0xFFFFFFFFu, p, n);
+  return ~crc32UpdateTable(0xFFFFFFFFu, p, n);
 }
 
 uint64_t crc64Bytes(const unsigned char* p, size_t n) {
-  return ~(n >= 64 ? crc64Kernel()(~0ull, p, n) : crc64UpdateTable(~0ull, p, n));
+  return ~(n >= 64 && clmulAvailable() ? crc64UpdateClmul(~0ull, p, n) : crc64UpdateTable(~0ull, p, n));
 }
 
 }  // namespace

@@ -96,8 +96,10 @@ TEST(Crc, AllLengthsAndAlignmentsMatchReference) {
       ASSERT_EQ(crc32_hash2(p, unsigned(n)), referenceCrc32(p, n)) << offset << "/" << n;
       ASSERT_EQ(crc64_hash2(p, unsigned(n)), referenceCrc64(p, n)) << offset << "/" << n;
       ASSERT_EQ(~crc64UpdateTable(~0ull, p, n), referenceCrc64(p, n)) << offset << "/" << n;
+      ASSERT_EQ(~crc32UpdateTable(~0u, p, n), referenceCrc32(p, n)) << offset << "/" << n;
       if (crc64ClmulAvailable()) {
         ASSERT_EQ(~crc64UpdateClmul(~0ull, p, n), referenceCrc64(p, n)) << offset << "/" << n;
+        ASSERT_EQ(~crc32UpdateClmul(~0u, p, n), referenceCrc32(p, n)) << offset << "/" << n;
       }
     }
   }
@@ -109,9 +111,13 @@ TEST(Crc, KernelsContinueARegisterOverLongBuffers) {
   std::vector<unsigned char> data = pseudoRandomBytes(1 << 16);
   const uint64_t h = crc64UpdateTable(~0ull, data.data(), 5);
   const uint64_t want = crc64UpdateTable(h, data.data() + 5, data.size() - 5);
+  const uint32_t h32 = crc32UpdateTable(~0u, data.data(), 5);
+  const uint32_t want32 = crc32UpdateTable(h32, data.data() + 5, data.size() - 5);
   if (crc64ClmulAvailable()) {
     EXPECT_EQ(crc64UpdateClmul(h, data.data() + 5, data.size() - 5), want);
+    EXPECT_EQ(crc32UpdateClmul(h32, data.data() + 5, data.size() - 5), want32);
   }
+  EXPECT_EQ(~want32, referenceCrc32(data.data(), data.size()));
   EXPECT_EQ(~want, referenceCrc64(data.data(), data.size()));
   EXPECT_EQ(crc64_hash2(data.data(), unsigned(data.size())), ~want);
   EXPECT_EQ(crc32_hash2(data.data(), unsigned(data.size())), referenceCrc32(data.data(), data.size()));
