@@ -14,6 +14,6 @@ $SUDO apt-get install -y --no-install-recommends \
   liblua5.2-dev lua5.2 libboost1.81-dev \
   libvorbis-dev libtheora-dev libogg-dev libonig-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  clang libclang-rt-14-dev \
+  clang libclang-rt-14-dev lld \
   imagemagick sox vorbis-tools xdotool python3 openssl \
   libgl1-mesa-dri libegl-mesa0 mesa-utils xvfb xauth

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Builds the engine with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
-# Benchmarks are built here too, but not run.
+# Only what the tests need is built: benchmarks have their own option (README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build/asan}
 jobs=${JOBS:-$(nproc)}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+# -g1: line tables (stack traces keep file and line) without the full debug information,
+# which would cost a third of the build. ccache is used when it is installed.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_BENCHMARKS=OFF \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 # LP_NUM_THREADS=0: the software GL driver draws on the calling thread. Test processes then
 # start no render threads of their own, which a two-core machine would only oversubscribe.
