@@ -15,7 +15,7 @@
 
 // The test hook's injector (events_test_hook.cpp): pushes the next scripted event when
 // the queue is empty; 1 when it pushed one.
-int injectTestEvent();
+int injectTestEvent(bool atInputWait);
 
 namespace {
 
@@ -176,6 +176,19 @@ void platformQuitVideo() {
   g_videoStarted = false;
 }
 
+namespace {
+
+bool g_atInputWait = false;
+
+}  // namespace
+
+int platformPeekInputMessage(WindowMessage& msg) {
+  g_atInputWait = true;
+  const int found = platformPeekMessage(msg);
+  g_atInputWait = false;
+  return found;
+}
+
 int platformPeekMessage(WindowMessage& msg) {
   if (!g_videoStarted) return 0;
   SDL_Event e;
@@ -203,7 +216,7 @@ int platformPeekMessage(WindowMessage& msg) {
       msg.time = timeGetTime();
       return 1;
     }
-    if (!injectTestEvent()) break;
+    if (!injectTestEvent(g_atInputWait)) break;
   }
   return 0;
 }

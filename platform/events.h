@@ -44,6 +44,9 @@ void platformQuitVideo();
 // Takes the next event that maps to a message and fills `msg` (1), or returns 0 with
 // `msg` untouched when the queue holds none. Events that mean nothing here are dropped.
 int platformPeekMessage(WindowMessage& msg);
+// The same at a script's input wait (eventWait and its kin): scripted test events that
+// wait for one are posted only here (events_test_hook.cpp).
+int platformPeekInputMessage(WindowMessage& msg);
 // Adds a message to the queue as the matching SDL event would (tests, and WM_DESTROY
 // posted to the main window). 0 when the kind cannot be queued.
 int platformPostMessage(const WindowMessage& msg);
@@ -54,6 +57,7 @@ void platformGetCursorScreenPos(int32_t* x, int32_t* y);
 void platformGetCursorClientPos(void* window, int32_t* x, int32_t* y);
 
 // Test hook: when the environment names a file in ENGINE_TEST_EVENTS, each poll that
-// finds the queue empty injects the next event of the file (see events_test_hook.cpp).
+// finds the queue empty injects the next event of the file (see events_test_hook.cpp);
+// with ENGINE_TEST_EVENTS_AT_WAIT=1, only the polls of the script's input waits do.
 // Reset re-reads the variable (tests).
 void platformResetTestEvents();

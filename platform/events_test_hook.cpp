@@ -20,7 +20,10 @@
 //   wclick X Y     the pointer at X, Y of the whole window (its own menu bar included),
 //                  pressed and released there, as the system reports it
 // Blank lines and lines starting with "#" are skipped. Nothing happens without the
-// variable.
+// variable. With ENGINE_TEST_EVENTS_AT_WAIT=1 the events are posted only when the script
+// waits for input (eventWait and its kin), one at each such wait that finds nothing
+// queued: a scripted tour then steps through a script's waits in order, and transitions,
+// draws and movies in between take none of its events.
 #include <SDL.h>
 
 #include <cstdio>
@@ -40,11 +43,14 @@ namespace {
 std::vector<std::string> g_lines;
 size_t g_next = 0;
 bool g_loaded = false;
+bool g_onlyAtInputWait = false;
 
 void load() {
   g_loaded = true;
   g_lines.clear();
   g_next = 0;
+  const char* atWait = std::getenv("ENGINE_TEST_EVENTS_AT_WAIT");
+  g_onlyAtInputWait = atWait && std::string(atWait) == "1";
   const char* setting = std::getenv("ENGINE_TEST_EVENTS");
   if (!setting || !*setting) return;
   std::ifstream file(setting);
@@ -115,9 +121,9 @@ void pushWindowClick(int32_t x, int32_t y) {
 
 void platformResetTestEvents() { load(); }
 
-int injectTestEvent() {
+int injectTestEvent(bool atInputWait) {
   if (!g_loaded) load();
-  if (g_next >= g_lines.size()) return 0;
+  if (g_next >= g_lines.size() || (g_onlyAtInputWait && !atInputWait)) return 0;
   std::istringstream in(g_lines[g_next++]);
   std::string verb;
   in >> verb;

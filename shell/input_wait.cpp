@@ -294,7 +294,7 @@ void pollEvent(int32_t* id, int32_t* code, int32_t* phase, int skipKeys, std::st
     return;
   }
 
-  if (platformPeekMessage(*g_pMsg)) {
+  if (platformPeekInputMessage(*g_pMsg)) {
     if (g_pMsg->message == WM_QUIT) {
       g_quitRequest = 1;
       return;
