@@ -77,6 +77,8 @@ const SpritePixel kSprites[] = {
 const TextArea kTexts[] = {
     {"1-guide", "title", 40, 24, 260, 64},
     {"1-guide", "message", 160, 560, 860, 130},
+    {"1-guide", "speaker's name", 160, 518, 240, 36},
+    {"4b-ashore", "speaker's name", 160, 518, 240, 36},
     {"2-backlog", "backlog line", 300, 30, 700, 60},
     {"2-backlog", "message", 160, 560, 860, 130},
     {"3-choice", "captions", 400, 356, 480, 40},
