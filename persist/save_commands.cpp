@@ -6,6 +6,7 @@
 #include <string>
 
 #include "persist/persist_texts.h"
+#include "persist/save_format.h"
 #include "persist/save_slots.h"
 #include "persist/save_stack.h"
 #include "persist/save_state.h"
@@ -49,15 +50,17 @@ void cmd_loadSaveText(void* vm) {
   setCommandName("loadSaveText");
   std::string text;
   if (!readSaveSlot(argInt(vm, 1), argInt(vm, 2), text)) return;
-  KeyValueMap map;
-  parseKeyValues(map, text.data(), text.size());
-  // Every state of a container has its comment; the current state's comes last and wins.
-  auto comment = map.find("Comment");
-  if (comment == map.end() || comment->second.empty()) {
+  // The comment is the current state's, the last of the container.
+  const std::string_view current = splitSaveContainer(text).back();
+  KeyValueViews lines;
+  parseKeyValueViews(lines, current.data(), current.size());
+  const std::span<const std::string_view> comment = valuesOf(lines, "Comment");
+  if (comment.empty()) {
     errorc(kSaveNoComment, 1);
     return;
   }
-  g_scriptHost.returnString(vm, 3, comment->second.front().c_str());
+  const std::string first = saveTextsEscaped(lines) ? decodeSaveText(comment[0]) : std::string(comment[0]);
+  g_scriptHost.returnString(vm, 3, first.c_str());
 }
 
 void cmd_deleteSave(void* vm) {
@@ -107,7 +110,6 @@ void cmd_setSaveText(void* vm) {
   size_t length = 0;
   const char* text = g_scriptHost.getArgBytes(vm, 1, &length);
   g_saveComment.assign(text ? text : "", text ? length : 0);
-  if (g_saveComment.find('\n') != std::string::npos) errorc("setSaveText: " + g_saveComment, 0);
 }
 
 void cmd_setSaveFlag(void* vm) {

@@ -47,3 +47,32 @@ const char* checkSaveContainer(std::string_view text, KeyValueViews* currentStat
 // The same check for one state text (current: "File" and "Comment" are required).
 const char* checkSaveState(std::string_view text, bool current);
 
+// Texts that hold separators. A state whose texts need it starts with the line
+// kSaveEscapeLine, and then each of its texts has "%", ",", quotes, "|", line breaks, a
+// blank at either end and a lead byte at the end as "%" and two hexadecimal digits.
+constexpr char kSaveEscapeKey[] = "Escape";
+constexpr char kSaveEscapeLine[] = "Escape=%\n";
+// While a state is built: plain texts (escape false) or every text escaped; whether a
+// plain text would not read back in its place is kept for saveTextsNeedEscape.
+void beginSaveTexts(bool escape);
+bool saveTextsNeedEscape();
+// Where a text stands in its line, which decides what it may hold unescaped.
+enum class SaveTextPlace {
+  kValue,         // one value among others
+  kRecordField,   // one field of a "msgImage" record
+  kJoinedValues,  // the whole value, its pieces joined again with "," ("tagBuffer")
+  kQuotedItem,    // between single quotes ("String")
+  kQuotedValue,   // the whole value between double quotes ("msgBuffer")
+};
+void appendSaveText(std::string& out, const char* text, size_t capacity, SaveTextPlace place = SaveTextPlace::kValue);
+void appendEscapedSaveText(std::string& out, std::string_view text);
+std::string decodeSaveText(std::string_view text);
+// Whether a state's texts are escaped.
+bool saveTextsEscaped(const KeyValueViews& lines);
+// Appends the "Comment" line to a state text, escaping the comment (and marking the state)
+// when it needs it.
+void appendSaveComment(std::string& state, std::string_view comment);
+// For an escaped state: `decoded` receives its lines with every text decoded (but the
+// items of "String" and the records of "msgImage", which their readers decode), held in
+// `storage`. False (nothing filled) for a plain state.
+bool decodeSaveTexts(const KeyValueViews& stored, KeyValueViews& decoded, std::string& storage);

@@ -19,22 +19,16 @@ constexpr size_t kRequiredFields = 27;
 // 16-bit signed fields go out sign-extended.
 uint32_t widened(int16_t v) { return static_cast<uint32_t>(static_cast<int32_t>(v)); }
 
-// Longest record: both names whole, 29 numbers of at most 11 bytes, a bar after each field.
-constexpr size_t kRecordBytes = sizeof LogImage::imageName + sizeof LogImage::maskName + 29 * 11 + 31;
+// The numbers of a record: 29 of at most 11 bytes, a bar after each.
+constexpr size_t kNumberBytes = 29 * 12;
 
 void appendRecord(std::string& out, const LogImage& r) {
-  char buffer[kRecordBytes];
+  appendSaveText(out, r.imageName, sizeof r.imageName, SaveTextPlace::kRecordField), out += '|';
+  appendSaveText(out, r.maskName, sizeof r.maskName, SaveTextPlace::kRecordField), out += '|';
+  char buffer[kNumberBytes];
   char* p = buffer;
-  auto text = [&](const char* name, size_t capacity) {
-    const size_t n = strnlen(name, capacity);
-    std::memcpy(p, name, n);
-    p += n;
-    *p++ = '|';
-  };
   auto hex = [&](uint32_t v) { p = putHex(p, v), *p++ = '|'; };
   auto dec = [&](int32_t v) { p = putDec(p, v), *p++ = '|'; };
-  text(r.imageName, sizeof r.imageName);
-  text(r.maskName, sizeof r.maskName);
   hex(r.kindBlend);
   dec(r.x), dec(r.y);
   hex(r.idPacked);
@@ -66,11 +60,11 @@ size_t fieldsOf(std::string_view record, std::string_view (&fields)[kRecordField
   return count;
 }
 
-void readRecord(LogImage& r, const std::string_view (&f)[kRecordFields], size_t count) {
+void readRecord(LogImage& r, const std::string_view (&f)[kRecordFields], size_t count, bool escaped) {
   auto hex = [&](size_t i) { return valueHex(f[i]); };
   auto dec = [&](size_t i) { return valueDec(f[i]); };
-  copyValue(r.imageName, sizeof r.imageName, f[0]);
-  copyValue(r.maskName, sizeof r.maskName, f[1]);
+  copyValue(r.imageName, sizeof r.imageName, escaped ? decodeSaveText(f[0]) : f[0]);
+  copyValue(r.maskName, sizeof r.maskName, escaped ? decodeSaveText(f[1]) : f[1]);
   r.kindBlend = static_cast<uint8_t>(hex(2));
   r.x = static_cast<int16_t>(dec(3));
   r.y = static_cast<int16_t>(dec(4));
@@ -106,12 +100,12 @@ void appendLogImages(std::string& out, int entry) {
   }
 }
 
-void restoreLogImages(std::span<const std::string_view> values, int entry) {
+void restoreLogImages(std::span<const std::string_view> values, int entry, bool escaped) {
   std::string_view fields[kRecordFields];
   for (size_t i = 0; i < values.size() && i < static_cast<size_t>(kLogImagesPerEntry); ++i) {
     if (values[i].empty()) break;
     const size_t count = fieldsOf(values[i], fields);
     if (count < kRequiredFields) break;
-    readRecord(g_logImages[entry][i], fields, count);
+    readRecord(g_logImages[entry][i], fields, count, escaped);
   }
 }

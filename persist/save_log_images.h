@@ -8,5 +8,5 @@
 // The entry's records, each followed by ",", up to its first snapshot without a name.
 void appendLogImages(std::string& out, int entry);
 // The entry's snapshots from the line's values (one record each); an empty value or one
-// with too few fields ends the list.
-void restoreLogImages(std::span<const std::string_view> values, int entry);
+// with too few fields ends the list. `escaped`: the state's names are escaped.
+void restoreLogImages(std::span<const std::string_view> values, int entry, bool escaped);

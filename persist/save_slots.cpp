@@ -26,10 +26,9 @@ std::string saveContainerText() {
     if (text.back() != '\n') text += '\n';
     text += kSaveSeparatorLine;
   }
-  text += g_saveStateText;
-  text += "Comment=";
-  text += g_saveComment;
-  text += '\n';
+  std::string state = g_saveStateText;
+  appendSaveComment(state, g_saveComment);
+  text += state;
   return text;
 }
 

@@ -42,7 +42,8 @@ void pushSaveState(int mode, const char* label, size_t labelLength) {
       reportError(std::string(label, labelLength) + kSaveLabelMissing);
     }
   }
-  std::string state = g_saveStateText + "Comment=" + g_saveComment + "\n";
+  std::string state = g_saveStateText;
+  appendSaveComment(state, g_saveComment);
   if (append) {
     g_pushedState += kSaveSeparatorLine;
     g_pushedState += state;
@@ -79,8 +80,7 @@ int popSaveState(int n) {
   g_saveStackDepth = static_cast<int>(d);
   // The script runs forward without drawing up to the entry's message, where the
   // message-line step ends the fast-forward.
-  g_jumpTargetScript = script;
-  g_jumpTargetLine = line;
+  setJumpTarget(script, line);
   g_pendingLabel = 0;
   g_jumpMode = 2;
   return 1;

@@ -11,6 +11,7 @@
 #include "graphics/motion/screen_motion.h"
 #include "graphics/screen_transform.h"
 #include "graphics/sprites/sprites.h"
+#include "persist/save_format.h"
 #include "persist/save_log_images.h"
 #include "persist/save_restore.h"
 #include "persist/save_state.h"
@@ -183,7 +184,7 @@ void readArray(const KeyValueViews& map, const char* key, T (&array)[kLogEntries
     for (int e = 0; e < kLogEntries; ++e) array[e] = static_cast<T>(read(v[e]));
 }
 
-void restoreBacklog(const KeyValueViews& map) {
+void restoreBacklog(const KeyValueViews& map, bool escaped) {
   std::memset(g_logText, 0, sizeof g_logText);
   std::memset(g_logName, 0, sizeof g_logName);
   std::memset(g_logImages, 0, sizeof g_logImages);
@@ -200,7 +201,7 @@ void restoreBacklog(const KeyValueViews& map) {
     std::snprintf(key, sizeof key, "msgBuffer%d", e);
     if (const Values v = findValues(map, key, 1); !v.empty()) copyText(g_logText[e], kLogTextBytes, v[0]);
     std::snprintf(key, sizeof key, "msgImage%d", e);
-    if (const Values v = findValues(map, key, 1); !v.empty()) restoreLogImages(v, e);
+    if (const Values v = findValues(map, key, 1); !v.empty()) restoreLogImages(v, e, escaped);
   }
   const bool hasX = map.keys.contains("msgScreenX"), hasY = map.keys.contains("msgScreenY");
   const bool hasW = map.keys.contains("msgScreenW"), hasH = map.keys.contains("msgScreenH");
@@ -279,6 +280,18 @@ void declareVariables(const KeyValueViews& map, const char* key, void (*declare)
     if (!item.empty()) declare(item.data(), static_cast<int>(item.size()));
 }
 
+// The items of an escaped "String" line: a name, "=" and the escaped text in quotes.
+void declareEscapedStrings(const KeyValueViews& map) {
+  for (const std::string_view item : valuesOf(map, "String")) {
+    const size_t equals = item.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string_view text = item.substr(equals + 1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    if (text.size() < 2) continue;
+    *declareStringVariable(item.substr(0, equals)) = decodeSaveText(text.substr(1, text.size() - 2));
+  }
+}
+
 void restoreScriptPosition(const KeyValueViews& map, int preferFile2) {
   g_currentScriptName[0] = 0;
   g_currentScriptKey = 0;
@@ -339,15 +352,20 @@ void restoreSaveState(const char* text, size_t length, int preferFile2) {
   restoreSaveStateLines(map, preferFile2);
 }
 
-void restoreSaveStateLines(const KeyValueViews& map, int preferFile2) {
+void restoreSaveStateLines(const KeyValueViews& stored, int preferFile2) {
+  KeyValueViews decoded;
+  std::string decodedTexts;
+  const bool escaped = decodeSaveTexts(stored, decoded, decodedTexts);
+  const KeyValueViews& map = escaped ? decoded : stored;
   tearDown();
   restoreScreen(map);
   restoreAllSprites(map);
-  restoreBacklog(map);
+  restoreBacklog(map, escaped);
   restoreMessageSettings(map);
   applyFonts();
   declareVariables(map, "Integer", handleInt);
-  declareVariables(map, "String", handleString);
+  if (escaped) declareEscapedStrings(map);
+  else declareVariables(map, "String", handleString);
   restoreScriptPosition(map, preferFile2);
   if (const Values v = findValues(map, "Comment", 1); !v.empty()) g_saveComment = v[0];
   restoreSounds(map);

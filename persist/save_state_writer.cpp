@@ -23,9 +23,8 @@
 #include "text/string_sprites.h"
 
 std::string g_saveStateText;
-std::string g_pushedState;
 std::string g_saveComment;
-// g_saveStackDepth and g_saveFlag are defined with the backlog (text/backlog.cpp), which
+// g_pushedState, g_saveStackDepth and g_saveFlag are defined with the backlog (text/backlog.cpp), which
 // records them with each message and sits below this layer.
 
 namespace {
@@ -93,7 +92,7 @@ void appendMotionLine(std::string& out, const SavedMotionProperty& p, int n, int
   appendDec(out, m.startValue), comma(out), appendDec(out, m.endValue), comma(out);
   appendDec(out, m.duration), comma(out), appendDec(out, m.easing);
   if (p.bit == kMotionM) comma(out), appendDec(out, motionSecondValue(m));
-  if (p.bit == kMotionS) comma(out), out.append(switchMotionName(m), strnlen(switchMotionName(m), kSwitchNameSize));
+  if (p.bit == kMotionS) comma(out), appendSaveText(out, switchMotionName(m), kSwitchNameSize);
   out += '\n';
 }
 
@@ -125,8 +124,8 @@ void takeChainStart(RecordedValues& v, int bit, const Motion& m) {
 void recordedSize(const Sprite& s, int32_t* width, int32_t* height) {
   if (g_screenScale > 1.0f) {
     if (s.resolutionKind & 2) {
-      *width = static_cast<int32_t>(static_cast<float>(s.cellWidth) / g_screenScale + 0.5f);
-      *height = static_cast<int32_t>(static_cast<float>(s.cellHeight) / g_screenScale + 0.5f);
+      *width = static_cast<int32_t>(static_cast<float>(s.cellWidth) / g_assetScale + 0.5f);
+      *height = static_cast<int32_t>(static_cast<float>(s.cellHeight) / g_assetScale + 0.5f);
     } else {
       *width = s.imageWidth, *height = s.imageHeight;
     }
@@ -142,8 +141,6 @@ void appendSpriteQuake(std::string& out, int32_t amplitude, int32_t repeat, int3
   appendDec(out, wave), comma(out), appendUdec(out, elapsedSince(now, start)), comma(out);
   appendUdec(out, static_cast<uint32_t>(period)), comma(out), appendFloat(out, offset);
 }
-
-void appendText(std::string& out, const char* text, size_t capacity) { out.append(text, strnlen(text, capacity)); }
 
 void appendSprite(std::string& out, int n, uint32_t now) {
   SpriteSlot& slot = g_spriteSlots[n];
@@ -166,10 +163,10 @@ void appendSprite(std::string& out, int n, uint32_t now) {
 
   out += "Image";
   appendDec(out, n), out += '=';
-  appendText(out, slot.sourceName, sizeof slot.sourceName), comma(out);
-  appendText(out, slot.maskName, sizeof slot.maskName), comma(out);
+  appendSaveText(out, slot.sourceName, sizeof slot.sourceName), comma(out);
+  appendSaveText(out, slot.maskName, sizeof slot.maskName), comma(out);
   // A string sprite records its face; any other its source kind as one byte (none for 0).
-  if (slot.fontSize) appendText(out, slot.faceOrKind, sizeof slot.faceOrKind);
+  if (slot.fontSize) appendSaveText(out, slot.faceOrKind, sizeof slot.faceOrKind);
   else if (spriteSourceKind(slot)) out += static_cast<char>(spriteSourceKind(slot));
   comma(out), appendDec(out, slot.fontSize), comma(out), appendDec(out, slot.fontStyle), comma(out);
   appendHex(out, static_cast<uint32_t>(slot.fontColor1)), comma(out);
@@ -223,7 +220,7 @@ void appendSounds(std::string& out) {
       }
       out += "Sound";
       appendDec(out, s), out += '=';
-      appendText(out, p.name, sizeof p.name), comma(out);
+      appendSaveText(out, p.name, sizeof p.name), comma(out);
       appendDec(out, p.loops), comma(out), appendDec(out, p.volume), comma(out), appendDec(out, p.pan), comma(out);
       appendDec(out, p.start);
       out += '\n';
@@ -233,7 +230,7 @@ void appendSounds(std::string& out) {
     if (slot.repeatsLeft.load() == 0 || !slot.name[0]) continue;
     out += "Sound";
     appendDec(out, s), out += '=';
-    appendText(out, slot.name, sizeof slot.name), comma(out);
+    appendSaveText(out, slot.name, sizeof slot.name), comma(out);
     appendDec(out, slot.repeatsLeft.load() + 1), comma(out);
     appendDec(out, slot.volumeFadeTime.load() ? slot.volumeTarget.load() : slot.volume.load()), comma(out);
     appendDec(out, slot.pan.load()), comma(out);
@@ -243,25 +240,19 @@ void appendSounds(std::string& out) {
   }
 }
 
-// The format carries texts unescaped: report what will not read back as written.
-void reportUncarried(const char* what, const char* text, const char* bad) {
-  if (std::strpbrk(text, bad)) errorc(std::string("makeSave: ") + what + " " + text, 0);
-}
-
 void appendBacklog(std::string& out) {
   for (int e = 0; e < kLogEntries; ++e) {
     if (e == g_logIndex) continue;
     if (g_logName[e][0]) {
       out += "tagBuffer";
       appendDec(out, e), out += '=';
-      appendText(out, g_logName[e], kLogNameBytes);
+      appendSaveText(out, g_logName[e], kLogNameBytes, SaveTextPlace::kJoinedValues);
       out += '\n';
     }
     if (g_logText[e][0]) {
-      reportUncarried("message", g_logText[e], "\"\n");
       out += "msgBuffer";
       appendDec(out, e), out += "=\"";
-      appendText(out, g_logText[e], kLogTextBytes);
+      appendSaveText(out, g_logText[e], kLogTextBytes, SaveTextPlace::kQuotedValue);
       out += "\"\nmsgImage";
       appendDec(out, e), out += '=';
       appendLogImages(out, e);
@@ -294,13 +285,13 @@ void appendMessageSettings(std::string& out) {
     appendDec(out, v), comma(out);
   appendDec(out, g_saveStackDepth);
   out += "\nFont=";
-  if (std::strcmp(g_messFontFace, g_fontFile) != 0) appendText(out, g_messFontFace, sizeof g_messFontFace);
+  if (std::strcmp(g_messFontFace, g_fontFile) != 0) appendSaveText(out, g_messFontFace, sizeof g_messFontFace);
   comma(out), appendHex(out, kKeepValue), comma(out);
   const int current[3] = {g_curFontColor1, g_curFontColor2, g_curFontColor3};
   const int setting[3] = {g_fontColor1, g_fontColor2, g_fontColor3};
   for (int i = 0; i < 3; ++i)
     appendHex(out, current[i] == setting[i] ? kKeepValue : static_cast<uint32_t>(current[i])), comma(out);
-  appendText(out, g_sspFontFace, sizeof g_sspFontFace), comma(out);
+  appendSaveText(out, g_sspFontFace, sizeof g_sspFontFace), comma(out);
   for (int v : {g_sspFontStyle, g_sspFontColor1, g_sspFontColor2, g_sspFontColor3})
     appendHex(out, static_cast<uint32_t>(v)), comma(out);
   appendDec(out, g_sspFontSize);
@@ -321,8 +312,7 @@ void appendVariables(std::string& out) {
   out += "\nString=";
   for (const auto& [name, value] : g_stringVariables) {
     if (!isSavedName(name)) continue;
-    reportUncarried(name.c_str(), value.c_str(), "'\n");
-    out += name, out += "='", out += value, out += "',";
+    out += name, out += "='", appendSaveText(out, value.c_str(), value.size(), SaveTextPlace::kQuotedItem), out += "',";
   }
   out += '\n';
 }
@@ -341,7 +331,9 @@ void appendScriptPosition(std::string& out) {
 
 }  // namespace
 
-std::string buildSaveStateText(uint32_t now) {
+namespace {
+
+std::string buildStateLines(uint32_t now) {
   std::string out;
   out.reserve(1 << 16);
   appendScreenQuake(out, now);
@@ -353,6 +345,21 @@ std::string buildSaveStateText(uint32_t now) {
   appendMessageSettings(out);
   appendVariables(out);
   appendScriptPosition(out);
+  return out;
+}
+
+}  // namespace
+
+std::string buildSaveStateText(uint32_t now) {
+  // Texts go out as they stand unless one of them holds a separator; then the state is
+  // written again with every text escaped. Both passes leave the same state behind.
+  beginSaveTexts(false);
+  std::string out = buildStateLines(now);
+  if (saveTextsNeedEscape()) {
+    beginSaveTexts(true);
+    out = kSaveEscapeLine + buildStateLines(now);
+    beginSaveTexts(false);
+  }
   return out;
 }
 

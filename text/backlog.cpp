@@ -16,6 +16,7 @@ int g_logIndex = 0;
 int g_logCount = 1;
 int g_saveFlag = 1;
 int g_saveStackDepth = 0;
+std::string g_pushedState;
 int g_logTextPos = 0;
 int g_logNameLength = 0;
 

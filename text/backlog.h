@@ -2,6 +2,7 @@
 // The entry g_logIndex is the one being written; the writers here never pass its end.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "graphics/sprites/log_image.h"
 
@@ -24,9 +25,11 @@ extern int g_logTextPos;     // write position in its text
 extern int g_logNameLength;  // length of the current message's speaker name
 
 // The save flag (setSaveFlag) and the depth of the in-memory save stack, recorded with
-// each message's origin.
+// each message's origin; the stack's text, which a new game (formatMess) empties with the
+// backlog.
 extern int g_saveFlag;
 extern int g_saveStackDepth;
+extern std::string g_pushedState;
 
 // The entry of age (0 the current one), or -1 when the age is outside 0..199.
 int logEntryOfAge(int age);

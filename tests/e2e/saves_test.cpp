@@ -66,10 +66,10 @@ TEST_F(SaveGame, LoadContinuesInLoadLabelWithTheSavedStateAndScreen) {
       "end\n";
   GameRun first = run(
       "int g_score = 7\nstring g_name = 'アリス'\nint other = 1\n"
-      "sp 5, \"img/a.png\", 40, 30\n"
+      "sp 5, \"img/a.png\", 0, 0\nsp_xy 5, 40, 30\n"
       "draw\nsetScreenShot 320, 240\nsaveScreenShot \"before.png\", 1, 24, 9, 0\n"
       "makeSave\nsetSaveText \"Chapter 1, the start\"\nsaveSave 1, 1\nsaveSave 2, 0\n"
-      "cal %g_score = 9\ncal $g_name = 'ボブ'\ncal %other = 2\nsp 5, \"img/a.png\", 100, 100\nsp 6, \"img/a.png\", 0, 0\n"
+      "cal %g_score = 9\ncal $g_name = 'ボブ'\ncal %other = 2\nsp_xy 5, 100, 100\nsp 6, \"img/a.png\", 0, 0\n"
       "loadSave 1, 1\nprint \"not reached\"\n",
       labels);
   EXPECT_EQ(first.exitCode, 0) << first.err;
@@ -78,9 +78,10 @@ TEST_F(SaveGame, LoadContinuesInLoadLabelWithTheSavedStateAndScreen) {
 
   // The slot queries of the next run: existence, comment, time, newest slot.
   const std::string txt = readWholeFile(save("save002.txt"));
+  EXPECT_NE(txt.find("\nImage5=img/a.png,,,0,"), std::string::npos) << txt;
   EXPECT_EQ(unpack(readWholeFile(save("save001.dat"))), txt);
   EXPECT_NE(txt.find("\nString=g_name='" + toCp932("アリス") + "',\n"), std::string::npos);
-  EXPECT_EQ(txt.substr(txt.size() - 30), "\nComment=Chapter 1, the start\n");
+  EXPECT_TRUE(txt.ends_with("\nComment=Chapter 1%2C the start\n")) << txt;
   shell("touch -d '2026-03-04 05:06:07 UTC' '" + save("save001.dat") + "'");
   setenv("TZ", "JST-9", 1);
   GameRun query = run(
@@ -92,7 +93,7 @@ TEST_F(SaveGame, LoadContinuesInLoadLabelWithTheSavedStateAndScreen) {
       "getSaveNew 0, 9, 0, %n\nprint \" \", %n\n"
       "deleteSave 2, 0, %e\nprint \" \", %e\ndeleteSave 2, 0, %e\nprint \" \", %e\n");
   unsetenv("TZ");
-  EXPECT_EQ(query.out, "10 Chapter 1 2026/03/04 14:06:07 1 -1 2 1 0") << query.err;
+  EXPECT_EQ(query.out, "10 Chapter 1, the start 2026/03/04 14:06:07 1 -1 2 1 0") << query.err;
 }
 
 TEST_F(SaveGame, FailedWritesKeepThePreviousSlot) {
@@ -210,6 +211,7 @@ TEST_F(SaveGame, PopToABacklogMessageReplaysUpToIt) {
     const char* what;
     const char* scene;
     const char* out;
+    bool startScript = false;  // the scene in the start script instead of its own
   };
   const Case cases[] = {
       {"a state pushed by a routine before the message",
@@ -242,13 +244,100 @@ TEST_F(SaveGame, PopToABacklogMessageReplaysUpToIt) {
        "print \"unreached|\"\n"
        "end\n",
        "there 0 5|there 40 1|load_lb 0 1|257 4 0|"},
+      {"a message in the start script",
+       "int g_n = 1\n"
+       "pushSave 0\n"
+       "cal %g_n = %g_n + 1\n"
+       "getMode %0\nprint \"run \", %0, \" \", %g_n, \"|\"\n"
+       "最初の文章\\\n"
+       "\n"
+       "cal %9 = %9 + 1\nif (%9 > 2) end\n"
+       "popSave 0\n"
+       "print \"unreached|\"\n",
+       "run 0 2|run 40 2|load_lb 0 2|257 4 0|", true},
   };
   for (const Case& c : cases) {
-    game_.addScript("script/scene.txt", c.scene);
-    GameRun pop = run("goto *scene\n", loadLabel);
+    game_.addScript("script/scene.txt", c.startScript ? "end\n" : c.scene);
+    GameRun pop = run(c.startScript ? c.scene : "goto *scene\n", loadLabel);
     EXPECT_EQ(pop.exitCode, 0) << c.what << pop.err;
     EXPECT_EQ(fromCp932(pop.out), c.out) << c.what << "\n" << fromCp932(pop.log);
   }
+}
+
+// The line of `key` in a container's last state ("" when it has none).
+std::string lineOf(const std::string& container, const std::string& key) {
+  const size_t last = container.rfind("\n`\n");
+  const size_t from = last == std::string::npos ? 0 : last + 3;
+  const std::string head = "\n" + key + "=";
+  const size_t at = ("\n" + container.substr(from)).find(head);
+  if (at == std::string::npos) return {};
+  const size_t start = from + at;
+  return container.substr(start, container.find('\n', start) - start);
+}
+
+TEST_F(SaveGame, TextsWithSeparatorsComeBackFromSlotsAndTheStack) {
+  // A sprite text, an image name, a sound name, a speaker name, a message, a string
+  // variable and the comment, each with commas, quotes and double-byte characters.
+  const std::string png = game_.root() + "/work/a.png";
+  shell("convert -size 16x16 xc:red PNG32:'" + png + "'");
+  shell("sox -n -r 44100 -c 2 -b 16 '" + game_.root() + "/work/se.wav' synth 0.5 sine 440 vol 0.1");
+  ASSERT_TRUE(game_.packData({{"img/a, \"b\".png", readWholeFile(png)},
+                              {"se/あ, 'a'.wav", readWholeFile(game_.root() + "/work/se.wav")}}));
+  const std::string scene =
+      "sd_create\n"
+      "ssp_set \"ＭＳ ゴシック\", 26, 16, 0xFFFFFF, 0xFFFFFF, 0\n"
+      "ssp 8, \"Score: 1,000 'ソ表'\", 0\n"
+      "sp 5, 'img/a, \"b\".png', 0, 0\n"
+      "sd 3, \"se/あ, 'a'.wav\", 0, 0, 100, 0, 0, 0\n"
+      "setTagLog 'Bob, \"the\" ボブ'\nsetLog 'He said \"hi, there\"', 1, 0\nclearMess 0\n"
+      "string g_s = \"It's, ok \" + '\"yes\" 表'\n"
+      "setSaveText 'Chapter 1, \"the start\"'\n"
+      "makeSave\nsaveSave 1, 0\npushSave 0\nmakeSave\nsaveSave 2, 1\n"
+      "cal $g_s = 'changed'\nssp 8, \"other\", 0\nsetSaveText 'x'\n"
+      "loadSave 2, 1\nprint \"unreached\"\n";
+  const std::string labels =
+      "*load_lb\n"
+      "cal %8 = %8 + 1\n"
+      "getTagLog 1, $0\nloadSaveText 1, 0, $1\ngetSaveText $2\n"
+      "print %8, \"[\", $g_s, \"][\", $0, \"][\", $1, \"][\", $2, \"]\"\n"
+      "if (%8 == 1) clearSave\nif (%8 == 1) makeSave\nif (%8 == 1) saveSave 3, 0\n"
+      "if (%8 == 1) popSave -1\n"
+      "end\n";
+  GameRun first = run(scene, labels);
+  EXPECT_EQ(first.exitCode, 0) << first.err;
+  const std::string texts = "[It's, ok \"yes\" 表][Bob, \"the\" ボブ][Chapter 1, \"the start\"][Chapter 1, \"the start\"]";
+  EXPECT_EQ(fromCp932(first.out), "1" + texts + "2" + texts) << first.err << fromCp932(first.log);
+  EXPECT_FALSE(contains(fromCp932(first.log), "セーブデータが壊れています")) << fromCp932(first.log);
+
+  // What the restored game writes again is what was saved.
+  const std::string one = readWholeFile(save("save001.txt")), two = unpack(readWholeFile(save("save002.dat"))),
+                    three = readWholeFile(save("save003.txt"));
+  EXPECT_EQ(std::count(two.begin(), two.end(), '`'), 1);
+  // The texts of the sprite lines (source, mask, face), and the text lines whole.
+  auto textsOf = [](const std::string& line, const std::string& key) {
+    if (!key.starts_with("Image")) return line;
+    size_t at = 0;
+    for (int i = 0; i < 3 && at != std::string::npos; ++i) at = line.find(',', at + 1);
+    return line.substr(0, at);
+  };
+  for (const char* key : {"Image8", "Image5", "tagBuffer0", "msgBuffer0", "String", "Comment"}) {
+    EXPECT_NE(lineOf(one, key), "") << key << "\n" << one;
+    EXPECT_EQ(textsOf(lineOf(three, key), key), textsOf(lineOf(one, key), key));
+    EXPECT_EQ(textsOf(lineOf(two, key), key), textsOf(lineOf(one, key), key));
+  }
+  for (const std::string* state : {&one, &three})
+    EXPECT_TRUE(lineOf(*state, "Sound3").starts_with("Sound3=se/" + toCp932("あ") + "%2C %27a%27.wav,0,100,0,")) << *state;
+}
+
+TEST_F(SaveGame, FormatMessStartsTheSaveStackAnew) {
+  GameRun fresh = run(
+      "int g_n = 1\npushSave 0\npushSave 1\nformatMess\ncal %g_n = 2\nmakeSave\nsaveSave 5, 0\n");
+  EXPECT_EQ(fresh.exitCode, 0) << fresh.err;
+  // The slot holds the new game's state alone, at depth 0.
+  const std::string five = readWholeFile(save("save005.txt"));
+  EXPECT_EQ(std::count(five.begin(), five.end(), '`'), 0) << five;
+  EXPECT_EQ(depthOf(five), 0);
+  EXPECT_EQ(five.find("Comment="), five.rfind("Comment=")) << "one state";
 }
 
 }  // namespace

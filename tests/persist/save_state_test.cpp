@@ -14,6 +14,7 @@
 #include "graphics/sprite_fixture.h"
 #include "movie/movie_fixture.h"
 #include "persist/save_format.h"
+#include "persist/save_slots.h"
 #include "persist/save_stack.h"
 #include "persist/save_state.h"
 #include "settings/settings.h"
@@ -408,6 +409,7 @@ TEST_F(SaveStateTest, PopsLowerTheBacklogOrStartTheReplay) {
   g_labelMap[crc32_hash("load_lb")] = LabelEntry{};
   ASSERT_EQ(popSaveState(2), 1);
   EXPECT_EQ(g_jumpMode, 2);
+  EXPECT_TRUE(g_jumpTargetSet);
   EXPECT_EQ(g_jumpTargetScript, 0xABCu);
   EXPECT_EQ(g_jumpTargetLine, 14);
   EXPECT_EQ(g_saveStackDepth, 1);
@@ -420,7 +422,7 @@ TEST_F(SaveStateTest, PopsLowerTheBacklogOrStartTheReplay) {
   EXPECT_EQ(popSaveState(2), 0);
   EXPECT_EQ(g_jumpMode, 0);
   g_labelMap.erase(crc32_hash("load_lb"));
-  g_jumpTargetScript = 0;
+  clearJumpTarget();
   g_jumpTargetLine = 0;
   g_pushedState.clear();
 }
@@ -496,4 +498,104 @@ TEST_F(SaveStateTest, BacklogSnapshotsRoundTrip) {
   EXPECT_EQ(std::memcmp(&g_logImages[3][1], &before[1], sizeof(LogImage)), 0);
   EXPECT_EQ(g_logImages[3][2].imageName[0], '\0');
   EXPECT_EQ(g_logImages[5][0].imageName[0], '\0');
+}
+
+TEST_F(SaveStateTest, TextsWithSeparatorsRoundTripAndPlainOnesAreWrittenAsBefore) {
+  // Every kind of text the backlog, the fonts and the variables carry, with commas, both
+  // quotes, bars, percent signs, blanks at the ends and double-byte characters (the second
+  // bytes of ソ and 表 are "|" and "\"; ロ's is "`" when its first byte pairs with it).
+  const std::string kanji = "\x83\x5C\x95\x5C\x83\x7C";
+  const std::string texts[] = {
+      "Score: 1,000",       "\"quoted\", 'single'", " padded\t", "50% off|bar", kanji + ",x",
+      "trailing lead \x82", "line\nbreak\r",
+  };
+  std::memset(g_logImages, 0, sizeof g_logImages);
+  g_logIndex = 0;
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    const std::string& t = texts[i];
+    std::strcpy(g_logName[1 + i], t.c_str());
+    std::strcpy(g_logText[1 + i], t.c_str());
+    std::strcpy(g_logImages[1 + i][0].imageName, t.c_str());
+    std::strcpy(g_logImages[1 + i][0].maskName, t.substr(0, 60).c_str());
+    *declareStringVariable("g_s" + std::to_string(i)) = t;
+  }
+  std::strcpy(g_messFontFace, "Face, Bold");
+  std::strcpy(g_sspFontFace, "'Sprite' Face");
+  g_saveStateText = buildSaveStateText(kNow);
+  EXPECT_TRUE(g_saveStateText.starts_with("Escape=%\n"));
+  EXPECT_EQ(checkSaveState(g_saveStateText, false), nullptr);
+  g_saveComment = "Chapter 1, \"the start\"";
+  g_pushedState.clear();
+  const std::string container = saveContainerText();
+  ASSERT_EQ(checkSaveContainer(container), nullptr);
+
+  clearBacklog();
+  clearScriptVariables();
+  std::strcpy(g_messFontFace, "Other");
+  g_saveComment.clear();
+  loadStateStack(container.data(), container.size(), 0);
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    SCOPED_TRACE(i);
+    const std::string& t = texts[i];
+    EXPECT_EQ(g_logName[1 + i], t);
+    EXPECT_EQ(g_logText[1 + i], t);
+    EXPECT_EQ(g_logImages[1 + i][0].imageName, t);
+    EXPECT_EQ(g_logImages[1 + i][0].maskName, t.substr(0, 60));
+    EXPECT_EQ(*declareStringVariable("g_s" + std::to_string(i)), t);
+  }
+  EXPECT_STREQ(g_messFontFace, "Face, Bold");
+  EXPECT_STREQ(g_sspFontFace, "'Sprite' Face");
+  EXPECT_EQ(g_saveComment, "Chapter 1, \"the start\"");
+
+  // Plain texts go out as they stand, "%" included, with no escape line; such a state
+  // (and any state written before texts were escaped) is read as it stands.
+  clearBacklog();
+  clearScriptVariables();
+  g_saveStateText.clear();
+  std::strcpy(g_messFontFace, "Face");
+  std::strcpy(g_sspFontFace, "Sprite Face");
+  std::strcpy(g_logName[2], "100%41");
+  std::strcpy(g_logText[2], "It's 100%2C");
+  *declareStringVariable("g_p") = "%25";
+  const std::string plain = buildSaveStateText(kNow);
+  EXPECT_FALSE(plain.starts_with("Escape="));
+  EXPECT_NE(plain.find("\ntagBuffer2=100%41\nmsgBuffer2=\"It's 100%2C\"\n"), std::string::npos);
+  clearBacklog();
+  clearScriptVariables();
+  restore(plain + "Comment=50%2C\n");
+  EXPECT_STREQ(g_logName[2], "100%41");
+  EXPECT_STREQ(g_logText[2], "It's 100%2C");
+  EXPECT_EQ(*declareStringVariable("g_p"), "%25");
+  EXPECT_EQ(g_saveComment, "50%2C");
+}
+
+TEST_F(SaveStateTest, HighResolutionSizesAreRecordedInGamePixels) {
+  // A game 800 wide with assets 1600 wide, shown 1200 wide: a sprite of the high-resolution
+  // set is 1600 x 1200 asset pixels, 800 x 600 game pixels; any other records its image size.
+  ASSERT_TRUE(load(5, 64, 32));
+  commitSprite(5, g_spriteSlots[5]);
+  ASSERT_TRUE(load(6, 64, 32));
+  commitSprite(6, g_spriteSlots[6]);
+  Sprite* hiRes = frontSprite(5);
+  hiRes->resolutionKind = 2;
+  hiRes->cellWidth = 1600, hiRes->cellHeight = 1200;
+  Sprite* other = frontSprite(6);
+  other->imageWidth = 300, other->imageHeight = 200;
+  g_screenScale = 1.5f;
+  g_assetScale = 2.0f;
+  const std::vector<std::string> lines = linesOf(buildSaveStateText(kNow));
+  g_screenScale = 1.0f;
+  g_assetScale = 1.0f;
+  auto size = [&](const std::string& key) {
+    std::vector<std::string> values;
+    std::string line = lineOf(lines, key);
+    for (size_t start = line.find('=') + 1, end; start != std::string::npos; start = end == std::string::npos ? end : end + 1) {
+      end = line.find(',', start);
+      std::string v = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      values.push_back(v.substr(std::min(v.size(), v.find_first_not_of(' '))));
+    }
+    return values.size() > 37 ? values[36] + "x" + values[37] : std::string();
+  };
+  EXPECT_EQ(size("Image5"), "800x600");
+  EXPECT_EQ(size("Image6"), "300x200");
 }

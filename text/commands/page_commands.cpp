@@ -69,6 +69,9 @@ void cmd_formatMess(void*) {
   setCommandName("formatMess");
   g_messageStartLine = 0;
   clearBacklog();
+  // A new game: the old game's save stack would otherwise go into every save.
+  g_pushedState.clear();
+  g_saveStackDepth = 0;
   g_messRevealTime = 0;
   g_pageMessageCount = g_messWait = 0;
   clearPage();
