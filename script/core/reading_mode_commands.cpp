@@ -43,10 +43,10 @@ void endJumpMode() {
 }
 
 bool applyJumpTarget(int32_t line, uint32_t blockFlag) {
-  if (g_jumpTargetScript == 0) return false;
+  if (!g_jumpTargetSet) return false;
   if (g_currentScriptKey == g_jumpTargetScript && line >= g_jumpTargetLine) {
     endJumpMode();
-    g_jumpTargetScript = 0;
+    clearJumpTarget();
     g_alreadyRead = static_cast<int>(blockFlag);
   }
   return true;
@@ -120,15 +120,14 @@ void cmd_fileJump(void* vm) {
     errorc(kMsgBadFileJump, 1);
     return;
   }
-  g_jumpTargetScript = crc64_hash2(file, static_cast<unsigned int>(length));
-  g_jumpTargetLine = line - 1;
+  setJumpTarget(crc64_hash2(file, static_cast<unsigned int>(length)), line - 1);
   g_pendingLabel = 0;
   g_jumpMode = 4;
 }
 
 void cmd_getMode(void* vm) {
   setCommandName("getMode");
-  const int mode = (g_autoMode ? 1 : 0) | (g_skipMode ? 2 : 0) | (g_skipping ? 4 : 0) | (g_jumpTargetScript ? 8 : 0) |
+  const int mode = (g_autoMode ? 1 : 0) | (g_skipMode ? 2 : 0) | (g_skipping ? 4 : 0) | (g_jumpTargetSet ? 8 : 0) |
                    g_jumpMode << 4;
   g_scriptHost.returnInt(vm, 1, mode);
 }

@@ -8,6 +8,7 @@ int g_modeChange = 0;
 int g_alreadyRead = 0;
 int g_messWindowVisible = 0;
 uint32_t g_messRevealTime = 0;
+bool g_jumpTargetSet = false;
 uint64_t g_jumpTargetScript = 0;
 int32_t g_jumpTargetLine = 0;
 
@@ -19,3 +20,14 @@ void noJumpStep() {}
 
 const JumpHooks kDefaultJumpHooks{noJumpStep, noJumpStep};
 JumpHooks g_jumpHooks = kDefaultJumpHooks;
+
+void setJumpTarget(uint64_t script, int32_t line) {
+  g_jumpTargetSet = true;
+  g_jumpTargetScript = script;
+  g_jumpTargetLine = line;
+}
+
+void clearJumpTarget() {
+  g_jumpTargetSet = false;
+  g_jumpTargetScript = 0;
+}

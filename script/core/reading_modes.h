@@ -11,10 +11,14 @@ extern int g_alreadyRead;    // the current message was already read
 extern int g_messWindowVisible;  // message window switch (bit 0 shown, 2 no arrow navigation)
 extern uint32_t g_messRevealTime;  // auto mode: when the message's reveal time passes
 
-// Fast-forward target: the script key (crc64_hash of its path) and the line (from 0) at
-// which a targeted jump ends; 0 = no target.
+// Fast-forward target: whether one is set, and the script key (crc64_hash of its path; 0
+// is the start script) and the line (from 0) at which a targeted jump ends.
+extern bool g_jumpTargetSet;
 extern uint64_t g_jumpTargetScript;
 extern int32_t g_jumpTargetLine;
+// Sets the target (a fast-forward to it is started by the caller), or drops it.
+void setJumpTarget(uint64_t script, int32_t line);
+void clearJumpTarget();
 
 // What ending a fast-forward needs of the layers above the interpreter. Defaults do
 // nothing; the owner fills them at start-up.

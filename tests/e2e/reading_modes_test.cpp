@@ -214,4 +214,47 @@ TEST(ReadingModesEndToEnd, ModeSwitchesGiveTheirNotices) {
   EXPECT_TRUE(noReports(run)) << fromCp932(run.log);
 }
 
+TEST(ReadingModesEndToEnd, AMessageWrittenByTheScriptEndsTheSearchForTheTarget) {
+  // During a fileJump (64 the jump, 8 its target) setLog with flag 2 keeps the target;
+  // without it the target is dropped and the jump runs on without one.
+  GameRun run = runScript(std::string(kWindow) +
+                          "fileJump \"script/other.txt\", 7\n"
+                          "getMode %0\nprint %0, \" \"\n"
+                          "setLog \"kept\", 1, 2\ngetMode %0\nprint %0, \" \"\n"
+                          "setLog \"dropped\", 1, 0\ngetMode %0\nprint %0\n"
+                          "end\n",
+                          "end\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "72 72 64") << run.err;
+}
+
+TEST(ReadingModesEndToEnd, TheAlreadyReadFileCarriesReadTextIntoTheNextRun) {
+  // The first run reads one message and saves the already-read file; the second run finds
+  // that message read (so skip mode may start there) and the next one unread (which ends
+  // the skip). A slot file tells the runs apart; the script is the same in both.
+  TestGame game;
+  game.addScript("script/0.txt", std::string("loadSetting \"Maker\", \"Game\", 0\n") + kWindow +
+                                     "sufMessGosub \"*after\"\n"
+                                     "existSave 9, 0, %7\n"
+                                     "一つ目\\\n\n"
+                                     "if (%7 == 0) goto *first\n"
+                                     "二つ目\\\n\n"
+                                     "end\n"
+                                     "*first\n"
+                                     "saveSave 9, 0\nsaveAlready\n"
+                                     "end\n"
+                                     "*after\n"
+                                     "getAlreadyRead %1\ngetMode %2\nsetSkip 1\ngetMode %3\n"
+                                     "print %1, \" \", %2, \" \", %3, \"|\"\n"
+                                     "clearMess\n"
+                                     "return\n");
+  ASSERT_TRUE(game.pack());
+  GameRun first = game.run();
+  EXPECT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(first.out, "0 0 0|") << fromCp932(first.log);
+  GameRun second = game.run();
+  EXPECT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(printedItems(second.out), (std::vector<std::string>{"1 0 6", "0 0 0"})) << fromCp932(second.log);
+}
+
 }  // namespace

@@ -101,7 +101,7 @@ TEST(ReadingModes, PendingNoticeBlocksStopping) {
 
 TEST(ReadingModes, FileJumpSetsItsTargetOrReportsBadArguments) {
   g_jumpMode = 0;
-  g_jumpTargetScript = 0;
+  clearJumpTarget();
   runCommand("fileJump", "\"script/3.txt\", 12");
   EXPECT_EQ(g_jumpTargetScript, crc64_hash("script/3.txt"));
   EXPECT_EQ(g_jumpTargetLine, 11);
@@ -119,7 +119,7 @@ TEST(ReadingModes, FileJumpSetsItsTargetOrReportsBadArguments) {
   EXPECT_EQ(g_jumpMode, 4);
   EXPECT_TRUE(applyJumpTarget(11, 1));
   EXPECT_EQ(g_jumpMode, 0);
-  EXPECT_EQ(g_jumpTargetScript, 0u);
+  EXPECT_FALSE(g_jumpTargetSet);
   EXPECT_EQ(g_alreadyRead, 1);
   EXPECT_FALSE(applyJumpTarget(12, 0));  // no target any more: the other rules apply
   g_currentScriptKey = saved;

@@ -199,8 +199,8 @@ TEST_F(MessageLineTest, JumpsEndAtUnreadTextOrAtTheirTarget) {
     reset();
     g_currentScriptKey = here;
     g_jumpMode = c.jumpMode;
-    g_jumpTargetScript = c.target;
-    g_jumpTargetLine = c.targetLine;
+    if (c.jumpMode == 4) setJumpTarget(c.target, c.targetLine);
+    else clearJumpTarget();
     g_skipMode = g_skipping = c.skipMode;
     g_alreadyRead = 7;
     ReadBlockMap map{{9, c.flag}};
@@ -210,11 +210,11 @@ TEST_F(MessageLineTest, JumpsEndAtUnreadTextOrAtTheirTarget) {
     EXPECT_EQ(g_alreadyRead, c.wantRead);
     EXPECT_EQ(g_modeChange, c.wantModeChange);
     EXPECT_EQ(g_skipMode, 0);
-    EXPECT_EQ(g_jumpTargetScript, c.wantJump ? c.target : 0u);
+    EXPECT_EQ(g_jumpTargetSet, c.wantJump == 4);
     EXPECT_EQ(g_logLine[0], 9);
   }
   g_jumpMode = 0;
-  g_jumpTargetScript = 0;
+  clearJumpTarget();
   g_currentScriptKey = 0;
   g_messWindowVisible = 0;
 }

@@ -148,6 +148,8 @@ void cmd_setLog(void* vm) {
   g_logLineCounts[e] = static_cast<uint8_t>(lines);
   recordPosition(e, flags);
   g_logSaveFlags[e] = (flags & 2) ? 0 : static_cast<uint8_t>(g_saveFlag);
+  // A message written by the script itself ends the search for a fast-forward's target.
+  if (!(flags & 2)) clearJumpTarget();
 }
 
 void cmd_getTagLog(void* vm) {
