@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -20,6 +21,17 @@ GameRun runUnpaced(const TestGame& game, const std::string& events) {
   unsetenv("ENGINE_TEST_EVENTS");
   unsetenv("ENGINE_TEST_SETTINGS");
   return run;
+}
+
+// The bounding box of a screenshot's ink (ImageMagick trim).
+struct InkBox {
+  int w = 0, h = 0, x = -1, y = -1;
+};
+InkBox inkBox(const std::string& image) {
+  std::istringstream in(commandOutput("convert '" + image + "' -trim -format '%w %h %X %Y' info: 2>/dev/null"));
+  InkBox b;
+  in >> b.w >> b.h >> b.x >> b.y;
+  return b;
 }
 
 // Window origin (100, 400); 20 columns of 26-pixel glyphs, 3 lines of 28 pixels.
@@ -64,16 +76,33 @@ TEST(MessageEndToEnd, TwoWaitsTypedOutByTheAfterRoutine) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(fromCp932(run.out), "draw 1|page 0|draw 1|page 1|log 一行目の文章続きの文章|") << fromCp932(run.log);
   // The ink's bounding box lies inside the window: origin plus 20 columns by 3 lines.
-  const std::string box =
-      commandOutput("convert '" + game.gameFolder() + "/o.png' -trim -format '%w %h %X %Y' info: 2>/dev/null");
-  std::istringstream in(box);
-  int w = 0, h = 0, x = -1, y = -1;
-  in >> w >> h >> x >> y;
-  ASSERT_GT(w, 0) << box;
-  EXPECT_GE(x, 100);
-  EXPECT_GE(y, 400);
-  EXPECT_LE(x + w, 100 + 20 * 26);
-  EXPECT_LE(y + h, 400 + 3 * 28);
+  const InkBox ink = inkBox(game.gameFolder() + "/o.png");
+  ASSERT_GT(ink.w, 0);
+  EXPECT_GE(ink.x, 100);
+  EXPECT_GE(ink.y, 400);
+  EXPECT_LE(ink.x + ink.w, 100 + 20 * 26);
+  EXPECT_LE(ink.y + ink.h, 400 + 3 * 28);
+}
+
+TEST(MessageEndToEnd, TheOriginStaysAtZeroUntilSetMessXY) {
+  // Without setMessXY the message is laid out from (0, 0): its ink starts above and left of
+  // any other origin a game could be given by default.
+  std::string setUp = kSetUp;
+  setUp.erase(setUp.find("setMessXY 100, 400\n"), std::strlen("setMessXY 100, 400\n"));
+  TestGame game;
+  game.addScript("script/0.txt", setUp +
+                                     "一行目の文章\\\n"
+                                     "\n"
+                                     "draw\nsetScreenShot 800, 600\nsaveScreenShot \"o.png\", 1, 24, 9, 0\n"
+                                     "end\n" +
+                                     kAfterRoutine);
+  ASSERT_TRUE(game.pack());
+  GameRun run = runUnpaced(game, "click 10 10");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const InkBox ink = inkBox(game.gameFolder() + "/o.png");
+  ASSERT_GT(ink.w, 0);
+  EXPECT_LT(ink.x, 8);
+  EXPECT_LT(ink.y, 16);
 }
 
 }  // namespace

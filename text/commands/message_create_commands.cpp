@@ -34,7 +34,6 @@ void cmd_setMessCreate(void* vm) {
   g_messageRuby.SetColor(g_curFontColor1, g_curFontColor2, g_curFontColor3);
   g_spriteText.Create(face, size, style | w, 0, use16);
   g_spriteRuby.Create(face, size >> 1, style, 0, use16);
-  g_messageText.originX = g_messageRuby.originX = g_messX;
-  g_messageText.originY = g_messageRuby.originY = g_messY;
+  // The origin stays where it is (0 at start) until setMessXY or a load places it.
   g_textObjectsCreated = true;
 }
