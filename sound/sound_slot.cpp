@@ -74,10 +74,8 @@ int CSoundSlot::init(CSoundDevice* soundDevice, int slot) {
   if (device) return 1;
   device = soundDevice;
   slotNumber = slot;
-  // The slot starts with its channel's values; the settings code updates them later.
-  const VolumeMute& channel = g_volumeMute[channelOfSlot(slot)];
-  channelVolume = channel.volume;
-  channelEnabled = channel.enabled;
+  // The channel values stay as they are (100 and on from construction) until the settings
+  // code hands its own over.
   if (g_wuvorbis.module) {
     uint32_t mask = g_wuvorbis.DetectCPU();
     if (!(g_cpuFeatures & kCpuSse2)) mask &= ~0x00A00000u;

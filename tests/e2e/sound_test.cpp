@@ -91,6 +91,25 @@ TEST(SoundGame, SlotLevelsFollowTheirChannelsAndPan) {
   }
 }
 
+TEST(SoundGame, VolumeAndMuteSettersReachAPlayingSlot) {
+  // Music plays with the settings' channel values, then half the Bgm volume, then Bgm muted.
+  TestGame game;
+  ASSERT_TRUE(shell(game, "sox -n -r 44100 -c 2 -b 16 tone.wav synth 3 sine 440 vol 0.5"));
+  const Capture mix = runCaptured(game,
+                                  "loadSetting \"Maker\", \"Game\", 0\n"
+                                  "sd 1, 'tone.wav', 0, 0, 100, 0, 1, 0\nsleep 600\n"
+                                  "setBgmVolume 40\nsleep 600\nsetBgmMute 0\nsleep 600\nend\n");
+  EXPECT_EQ(mix.run.exitCode, 0) << mix.run.err;
+  ASSERT_GE(mix.onset, 0) << mix.run.log;
+  const double before = mix.sox("RMS     amplitude", 1, 0.2, 0.3);
+  const double halved = mix.sox("RMS     amplitude", 1, 0.8, 0.3);
+  const double muted = mix.sox("RMS     amplitude", 1, 1.4, 0.3);
+  EXPECT_GT(before, 0.01);
+  EXPECT_LT(halved, 0.8 * before);
+  EXPECT_GT(halved, 0.01 * before);
+  EXPECT_LT(muted, 0.01 * before);
+}
+
 TEST(SoundGame, ThreePlaysOfHalfASecondLastOneAndAHalf) {
   TestGame game;
   ASSERT_TRUE(shell(game, "sox -n -r 44100 -c 2 -b 16 half.wav synth 0.5 sine 440 vol 0.5"));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "sound/sound_fixture.h"
 
@@ -217,6 +218,18 @@ TEST_F(SlotTest, ChannelsAndMasterScaleEverySlot) {
   slot.setChannelVolume(50);  // e = 50: g = 0.5
   const std::vector<int16_t> left = pump(1);
   EXPECT_NEAR(left[100] / double(expectedRamp(3 * 441 + 100)), std::pow(10.0, -602 / 2000.0), 0.01);
+}
+
+TEST_F(SlotTest, ASlotHasFullChannelValuesUntilTheSettingsHandThemOver) {
+  g_volumeMute[kChannelBgm] = {30, 0};
+  auto slot = std::make_unique<CSoundSlot>();
+  slot->init(&g_soundDevice, 1);
+  EXPECT_EQ(slot->channelVolume, 100);
+  EXPECT_EQ(slot->channelEnabled, 1);
+  slot->setChannelVolume(g_volumeMute[kChannelBgm].volume);
+  slot->setChannelMute(g_volumeMute[kChannelBgm].enabled);
+  EXPECT_EQ(slot->channelVolume, 30);
+  EXPECT_EQ(slot->channelEnabled, 0);
 }
 
 extern "C" void getVolumeMute(unsigned int index, int** volume, int** enabled);
