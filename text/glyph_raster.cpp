@@ -226,14 +226,13 @@ void loadCoverage(const uint8_t* src, int srcPitch, int w, int rows) {
 // a time: its transparencies take the coverage of each source row and offset that reaches
 // them, source rows in order (dy descending) and, as a pixel reached from one row through two
 // offsets gets the smaller dx's contribution later (it comes from the pixel further right),
-// offsets by dx descending. Pixels reached by coverage take the edge colour with the
-// accumulated alpha, except that an opaque pixel keeps its colour unless full coverage
-// reaches it and fullRepaints is set (the unclipped route fills full runs over it). A pixel
-// clear before is reached exactly when its transparency dropped; for the others the largest
-// coverage reaching them is looked up.
+// offsets by dx descending. Every pixel reached by coverage takes the edge colour with the
+// accumulated alpha, an opaque one too (an earlier glyph's body under this glyph's edge). A
+// pixel clear before is reached exactly when its transparency dropped; for the others the
+// largest coverage reaching them is looked up.
 template <typename Pixel>
 void edgePass(Pixel* origin, int stride, int tw, int th, int w, int rows, int left, int top, const EdgeShape& shape,
-              uint32_t edge, bool fullRepaints) {
+              uint32_t edge) {
   using F = Format<Pixel>;
   Offset order[24] = {};
   std::copy(shape.at, shape.at + shape.count, order);
@@ -334,8 +333,7 @@ void edgePass(Pixel* origin, int stride, int tw, int th, int w, int rows, int le
       if (old == 0) {
         if (alpha == 0) continue;
       } else {
-        const int m = most(at.ub + j, at.vb);
-        if (m == 0 || (old == F::kMax && !(fullRepaints && m == F::kMax))) continue;
+        if (most(at.ub + j, at.vb) == 0) continue;
       }
       p[j] = static_cast<Pixel>((static_cast<uint32_t>(alpha) << F::kShift) | edge);
     }
@@ -380,16 +378,8 @@ int drawSmooth(CString& t, uint8_t* bits, int pitch, const GlyphImage& g, int x,
   const int c0 = std::max(0, -left), c1 = std::min(w, tw - left);
   if (sel != 0) {
     const EdgeShape& shape = kAaShapes[sel];
-    int minDx = 0, maxDx = 0, minDy = 0, maxDy = 0;
-    for (int k = 0; k < shape.count; ++k) {
-      minDx = std::min(minDx, shape.at[k].dx), maxDx = std::max(maxDx, shape.at[k].dx);
-      minDy = std::min(minDy, shape.at[k].dy), maxDy = std::max(maxDy, shape.at[k].dy);
-    }
-    // Within the target, full coverage also repaints opaque pixels in the edge colour; near
-    // its edges opaque pixels are left as they are.
-    const bool inside = left + minDx >= 0 && top + minDy >= 0 && left + w - 1 + maxDx < tw && top + rows - 1 + maxDy < th;
     loadCoverage<Pixel>(src, srcPitch, w, rows);
-    edgePass<Pixel>(origin, stride, tw, th, w, rows, left, top, shape, edge, inside);
+    edgePass<Pixel>(origin, stride, tw, th, w, rows, left, top, shape, edge);
   }
   for (int r = 0; r < rows; ++r) {
     const int py = top + r;

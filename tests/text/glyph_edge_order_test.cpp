@@ -2,9 +2,10 @@
 // source pixel, in source order, adds its coverage at each offset of the edge shape, then
 // the body is blended on top. The rasterisers compute the edge pass another way round; the
 // pixels must come out identical, on random coverage fixtures (full, partial and empty
-// pixels, targets already holding pixels, glyphs crossing the target's edges) and on real
-// glyphs of IPA Gothic) and with every width of vector kernels the processor runs. The
-// body blend of 32-bit pixels is also checked alone for every coverage over every alpha.
+// pixels, targets already holding pixels (an edge recolours opaque ones too), glyphs
+// crossing the target's edges) and on real glyphs of IPA Gothic) and with every width of
+// vector kernels the processor runs. The body blend of 32-bit pixels is also checked alone
+// for every coverage over every alpha.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,15 +67,6 @@ struct Model {
     const uint32_t edge = kSmall ? uint32_t(t.c3_16) : uint32_t(t.color3) & 0xFFFFFF;
     const uint32_t body = kSmall ? uint32_t(t.c1_16) : uint32_t(t.color1) & 0xFFFFFF;
     const Shape& shape = kShapes[t.outline * 2 + t.shadow];
-    int minD[2] = {0, 0}, maxD[2] = {0, 0};
-    for (int k = 0; k < shape.count; ++k) {
-      minD[0] = std::min(minD[0], shape.at[k].dx), maxD[0] = std::max(maxD[0], shape.at[k].dx);
-      minD[1] = std::min(minD[1], shape.at[k].dy), maxD[1] = std::max(maxD[1], shape.at[k].dy);
-    }
-    // Within the target, full coverage repaints opaque pixels in the edge colour; near its
-    // edges opaque pixels keep theirs.
-    const bool inside =
-        left + minD[0] >= 0 && top + minD[1] >= 0 && left + w - 1 + maxD[0] < tw && top + rows - 1 + maxD[1] < th;
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < w; ++c) {
         const int a = cov(c, r);
@@ -84,7 +76,6 @@ struct Model {
           if (qx < 0 || qx >= tw || qy < 0 || qy >= th) continue;
           Pixel& q = pixel(qx, qy);
           const int old = int(q >> kShift);
-          if (old == kMax && !(inside && a == kMax)) continue;
           q = Pixel((uint32_t(a == kMax ? kMax : over(old, a)) << kShift) | edge);
         }
       }
@@ -272,6 +263,52 @@ TEST(GlyphEdgeOrder, IpaGothicGlyphsComposeAsTheSourceOrderModel) {
           }
         }
       }
+}
+
+TEST(GlyphEdgeOrder, PartialEdgeOverAnOpaqueBodyTakesTheEdgeColour) {
+  // One pixel of half coverage with an outline of 1: its eight neighbours get the edge, the
+  // opaque body pixel of an earlier glyph among them too (alpha stays full).
+  for (const int width : laneWidths()) {
+    ASSERT_TRUE(useGlyphLanes(width));
+    CString t;
+    t.Create("", 20, kStyleOutline | kStyleAntiAlias, 0, 0);
+    t.SetColor(0xFFFFFF, 0xFFFFFF, 0xFF0000);
+    t.fontSize = 20, t.baseline = 0, t.targetWidth = t.targetHeight = 16;
+    uint8_t half = 128;
+    FT_Bitmap bitmap{};
+    bitmap.width = bitmap.rows = 1, bitmap.pitch = 1, bitmap.buffer = &half, bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+    std::vector<uint32_t> pixels(16 * 16);
+    const int px = 5 + t.outline, py = 5 + t.outline;  // where the glyph pixel lands
+    pixels[size_t((py + 1) * 16 + px + 1)] = 0xFFFFFFFFu;  // a white body pixel below right
+    composeGlyphAA32(t, reinterpret_cast<uint8_t*>(pixels.data()), 16 * 4, GlyphImage{&bitmap, 0, 0}, 5, 5);
+    EXPECT_EQ(pixels[size_t((py + 1) * 16 + px + 1)], 0xFFFF0000u) << "lanes " << width;
+    EXPECT_EQ(pixels[size_t((py - 1) * 16 + px - 1)], 0x80FF0000u) << "lanes " << width;
+  }
+}
+
+TEST(GlyphEdgeOrder, GlyphsOverlappingEarlierOnesComposeAsTheModel) {
+  // A string's glyphs drawn close enough that each one's edge reaches the bodies before it.
+  const int codes[] = {'W', 'W', 'M', 'M', 'm', 'm', '@', '@', '#', '#', 0x849F, 0x849F, 0x815C, 0x815C};
+  CString t;
+  for (const int width : laneWidths()) {
+    ASSERT_TRUE(useGlyphLanes(width));
+    ASSERT_EQ(t.Create(defaultFace(), 26, kStyleOutline | kStyleAntiAlias, 0, 0), 1);
+    t.SetColor(0xFFFFFF, 0xFFFFFF, 0xFF0000);
+    const int side = 512, height = textureEdgeFor(30);
+    t.targetWidth = side, t.targetHeight = height;
+    std::vector<uint32_t> got(size_t(side * height)), want(got.size());
+    int x = 0;
+    for (const int code : codes) {
+      const int advance = t.DrawGlyphAA32(reinterpret_cast<uint8_t*>(got.data()), side * 4, code, x, 0);
+      const FT_GlyphSlot slot = t.ftFace->glyph;
+      const GlyphImage g{&slot->bitmap, slot->bitmap_left, slot->bitmap_top};
+      Model<uint32_t>::draw(t, reinterpret_cast<uint8_t*>(want.data()), side * 4, g, x, 0, true);
+      x += advance - 3;
+    }
+    int differing = 0;
+    for (size_t i = 0; i < got.size(); ++i) differing += got[i] != want[i];
+    EXPECT_EQ(differing, 0) << "lanes " << width;
+  }
 }
 
 }  // namespace
