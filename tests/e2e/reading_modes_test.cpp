@@ -233,6 +233,7 @@ TEST(ReadingModesEndToEnd, TheAlreadyReadFileCarriesReadTextIntoTheNextRun) {
   // that message read (so skip mode may start there) and the next one unread (which ends
   // the skip). A slot file tells the runs apart; the script is the same in both.
   TestGame game;
+  game.addFile("save.dat", "");  // settings of their own: no take-over question
   game.addScript("script/0.txt", std::string("loadSetting \"Maker\", \"Game\", 0\n") + kWindow +
                                      "sufMessGosub \"*after\"\n"
                                      "existSave 9, 0, %7\n"
@@ -251,7 +252,7 @@ TEST(ReadingModesEndToEnd, TheAlreadyReadFileCarriesReadTextIntoTheNextRun) {
   ASSERT_TRUE(game.pack());
   GameRun first = game.run();
   EXPECT_EQ(first.exitCode, 0) << first.err;
-  EXPECT_EQ(first.out, "0 0 0|") << fromCp932(first.log);
+  EXPECT_EQ(first.out, "0 0 0|") << fromCp932(first.log) << first.err;
   GameRun second = game.run();
   EXPECT_EQ(second.exitCode, 0) << second.err;
   EXPECT_EQ(printedItems(second.out), (std::vector<std::string>{"1 0 6", "0 0 0"})) << fromCp932(second.log);

@@ -247,6 +247,7 @@ TEST_F(SaveGame, PopToABacklogMessageReplaysUpToIt) {
       {"a message in the start script",
        "int g_n = 1\n"
        "pushSave 0\n"
+       "cal %7 = 0\n"  // the start script's saved position is the line after the next one
        "cal %g_n = %g_n + 1\n"
        "getMode %0\nprint \"run \", %0, \" \", %g_n, \"|\"\n"
        "最初の文章\\\n"
@@ -305,7 +306,8 @@ TEST_F(SaveGame, TextsWithSeparatorsComeBackFromSlotsAndTheStack) {
       "end\n";
   GameRun first = run(scene, labels);
   EXPECT_EQ(first.exitCode, 0) << first.err;
-  const std::string texts = "[It's, ok \"yes\" 表][Bob, \"the\" ボブ][Chapter 1, \"the start\"][Chapter 1, \"the start\"]";
+  // (getTagLog gives the speaker name's first part, up to its comma.)
+  const std::string texts = "[It's, ok \"yes\" 表][Bob][Chapter 1, \"the start\"][Chapter 1, \"the start\"]";
   EXPECT_EQ(fromCp932(first.out), "1" + texts + "2" + texts) << first.err << fromCp932(first.log);
   EXPECT_FALSE(contains(fromCp932(first.log), "セーブデータが壊れています")) << fromCp932(first.log);
 
@@ -325,6 +327,7 @@ TEST_F(SaveGame, TextsWithSeparatorsComeBackFromSlotsAndTheStack) {
     EXPECT_EQ(textsOf(lineOf(three, key), key), textsOf(lineOf(one, key), key));
     EXPECT_EQ(textsOf(lineOf(two, key), key), textsOf(lineOf(one, key), key));
   }
+  EXPECT_EQ(lineOf(three, "tagBuffer0"), "tagBuffer0=Bob%2C %22the%22 " + toCp932("ボブ"));
   for (const std::string* state : {&one, &three})
     EXPECT_TRUE(lineOf(*state, "Sound3").starts_with("Sound3=se/" + toCp932("あ") + "%2C %27a%27.wav,0,100,0,")) << *state;
 }

@@ -41,9 +41,12 @@ struct Capture {
   }
 };
 
-// Runs the game with the disk audio driver and reads the captured mix.
-Capture runCaptured(TestGame& game, const std::string& script) {
-  game.addScript("script/0.txt", "screen 320, 240, 320, 2\nsd_create\n" + script);
+// Runs the game with the disk audio driver and reads the captured mix. With settings, the
+// game loads its (default) settings first, which hand the channel values to the slots.
+Capture runCaptured(TestGame& game, const std::string& script, bool settings = true) {
+  if (settings) game.addFile("save.dat", "");  // settings of its own: no take-over question
+  game.addScript("script/0.txt", std::string(settings ? "loadSetting \"Maker\", \"Game\", 0\n" : "") +
+                                     "screen 320, 240, 320, 2\nsd_create\n" + script);
   EXPECT_TRUE(game.pack());
   EXPECT_TRUE(game.addPlugin("wuvorbis.so"));
   Capture c;
@@ -74,16 +77,19 @@ TEST(SoundGame, SlotLevelsFollowTheirChannelsAndPan) {
     const char* label;
     const char* script;
     double left, right;
+    bool settings = true;
   } cases[] = {
       {"effect slot", "sd 3, 'tone.wav', 0, 0, 100, 0, 1, 0\n", 0.640, 0.640},
       {"music slot", "sd 1, 'tone.wav', 0, 0, 100, 0, 1, 0\n", 0.192, 0.192},
       {"pan 50", "sd 3, 'tone.wav', 0, 0, 100, 50, 1, 0\n", 0.320, 0.640},
+      // No settings loaded: the slot's channel stays at 100 and on, only the master counts.
+      {"effect slot before the settings", "sd 3, 'tone.wav', 0, 0, 100, 0, 1, 0\n", 0.800, 0.800, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TestGame game;
     ASSERT_TRUE(shell(game, kTone));
-    const Capture mix = runCaptured(game, std::string(c.script) + "sleep 1200\nend\n");
+    const Capture mix = runCaptured(game, std::string(c.script) + "sleep 1200\nend\n", c.settings);
     EXPECT_EQ(mix.run.exitCode, 0) << mix.run.err;
     ASSERT_GE(mix.onset, 0) << mix.run.log;
     EXPECT_NEAR(mix.sox("RMS     amplitude", 1, 0.1, 0.5) / kToneRms, c.left, 0.01);
@@ -96,7 +102,6 @@ TEST(SoundGame, VolumeAndMuteSettersReachAPlayingSlot) {
   TestGame game;
   ASSERT_TRUE(shell(game, "sox -n -r 44100 -c 2 -b 16 tone.wav synth 3 sine 440 vol 0.5"));
   const Capture mix = runCaptured(game,
-                                  "loadSetting \"Maker\", \"Game\", 0\n"
                                   "sd 1, 'tone.wav', 0, 0, 100, 0, 1, 0\nsleep 600\n"
                                   "setBgmVolume 40\nsleep 600\nsetBgmMute 0\nsleep 600\nend\n");
   EXPECT_EQ(mix.run.exitCode, 0) << mix.run.err;
