@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "file_size_limit.h"
 #include "game_fixture.h"
@@ -341,6 +342,28 @@ TEST_F(SaveGame, FormatMessStartsTheSaveStackAnew) {
   EXPECT_EQ(std::count(five.begin(), five.end(), '`'), 0) << five;
   EXPECT_EQ(depthOf(five), 0);
   EXPECT_EQ(five.find("Comment="), five.rfind("Comment=")) << "one state";
+}
+
+TEST_F(SaveGame, HighResolutionGroupsAreRecordedInGamePixels) {
+  // Game 800 wide, assets 1600 wide, shown 1200 wide: a group of 320 x 240 game pixels made
+  // in the assets' pixels is recorded at 320 x 240.
+  game_.addScript("script/0.txt",
+                  "loadSetting \"Maker\", \"Game\", 0\nscreen 800, 600, 1600, 10\n"
+                  "spg 5, 320, 240, 4\nmakeSave\nsaveSave 1, 0\nend\n");
+  ASSERT_TRUE(game_.pack());
+  setenv("ENGINE_TEST_SETTINGS", "Resolution=1200;ResolutionWindow=0;VSyncWait=0", 1);
+  GameRun hiRes = game_.run();
+  unsetenv("ENGINE_TEST_SETTINGS");
+  EXPECT_EQ(hiRes.exitCode, 0) << hiRes.err;
+  std::vector<std::string> values;
+  const std::string line = lineOf(readWholeFile(save("save001.txt")), "Image5");
+  for (size_t start = line.find('=') + 1, end = 0; end != std::string::npos; start = end + 1) {
+    end = line.find(',', start);
+    const std::string v = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    values.push_back(v.substr(std::min(v.size(), v.find_first_not_of(' '))));
+  }
+  ASSERT_GT(values.size(), 37u) << line;
+  EXPECT_EQ(values[36] + "x" + values[37], "320x240") << line;
 }
 
 }  // namespace
