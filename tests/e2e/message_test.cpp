@@ -61,18 +61,25 @@ const char* const kAfterRoutine =
     "print \"page \", %6, \"|\"\n"
     "return\n";
 
-TEST(MessageEndToEnd, TwoWaitsTypedOutByTheAfterRoutine) {
-  TestGame game;
-  game.addScript("script/0.txt", std::string(kSetUp) +
-                                     "一行目の文章@続きの文章\\\n"
-                                     "\n"
-                                     "getLog 0, $0\n"
-                                     "print \"log \", $0, \"|\"\n"
+// Runs the set-up, then `lines`, then a screenshot "o.png", with the after routine and the
+// scripted clicks.
+GameRun runMessage(TestGame& game, const std::string& setUp, const std::string& lines, const std::string& clicks) {
+  game.addScript("script/0.txt", setUp + lines +
                                      "draw\nsetScreenShot 800, 600\nsaveScreenShot \"o.png\", 1, 24, 9, 0\n"
                                      "end\n" +
                                      kAfterRoutine);
-  ASSERT_TRUE(game.pack());
-  GameRun run = runUnpaced(game, "click 10 10;click 10 10");
+  EXPECT_TRUE(game.pack());
+  return runUnpaced(game, clicks);
+}
+
+TEST(MessageEndToEnd, TwoWaitsTypedOutByTheAfterRoutine) {
+  TestGame game;
+  GameRun run = runMessage(game, kSetUp,
+                           "一行目の文章@続きの文章\\\n"
+                           "\n"
+                           "getLog 0, $0\n"
+                           "print \"log \", $0, \"|\"\n",
+                           "click 10 10;click 10 10");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(fromCp932(run.out), "draw 1|page 0|draw 1|page 1|log 一行目の文章続きの文章|") << fromCp932(run.log);
   // The ink's bounding box lies inside the window: origin plus 20 columns by 3 lines.
@@ -90,14 +97,7 @@ TEST(MessageEndToEnd, TheOriginStaysAtZeroUntilSetMessXY) {
   std::string setUp = kSetUp;
   setUp.erase(setUp.find("setMessXY 100, 400\n"), std::strlen("setMessXY 100, 400\n"));
   TestGame game;
-  game.addScript("script/0.txt", setUp +
-                                     "一行目の文章\\\n"
-                                     "\n"
-                                     "draw\nsetScreenShot 800, 600\nsaveScreenShot \"o.png\", 1, 24, 9, 0\n"
-                                     "end\n" +
-                                     kAfterRoutine);
-  ASSERT_TRUE(game.pack());
-  GameRun run = runUnpaced(game, "click 10 10");
+  GameRun run = runMessage(game, setUp, "一行目の文章\\\n\n", "click 10 10");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const InkBox ink = inkBox(game.gameFolder() + "/o.png");
   ASSERT_GT(ink.w, 0);
