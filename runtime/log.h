@@ -20,3 +20,6 @@ bool onMainThread();
 // The console is standard output; closing it points standard output at /dev/null.
 void openConsole();
 void closeConsole();
+// Writes script text to the console: as UTF-8 when standard output is a terminal whose
+// locale is UTF-8, otherwise the Shift-JIS bytes as they are.
+void writeConsole(std::string_view text);

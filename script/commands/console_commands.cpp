@@ -19,7 +19,7 @@ void cmd_print(void* vm) {
     std::string text = argText(vm, i);
     // Backslash and "n" become a line break only once the regular-expression library is loaded.
     if (g_scriptHost.hostKind == kHostOwnScript && isRegexpLoaded()) replaceEscapedLineFeeds(text);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    writeConsole(text);
   }
 }
 

@@ -127,7 +127,7 @@ void errorc(std::string message, int fatal) {
     reportError(located);
   } else {
     located += '\n';
-    std::fwrite(located.data(), 1, located.size(), stdout);
+    writeConsole(located);
     std::fflush(stdout);
   }
 }
@@ -138,7 +138,7 @@ void errord(std::string message, int fatal) {
     reportError(message);
   } else {
     message += '\n';
-    std::fwrite(message.data(), 1, message.size(), stdout);
+    writeConsole(message);
     std::fflush(stdout);
   }
 }

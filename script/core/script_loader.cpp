@@ -112,6 +112,12 @@ int readScript(uint64_t key, std::vector<ScriptLine>& lines) {
   return 1;
 }
 
+bool hasScriptArchive(int useLocalLanguage) {
+  for (int number = 0; number < kArchiveFileCount; ++number)
+    if (getPathKind(scriptArchiveName(number, useLocalLanguage).c_str()) == 0) return true;
+  return false;
+}
+
 int loadScriptArchives(int useLocalLanguage) {
   for (int number = 0; number < kArchiveFileCount; ++number) {
     const std::string path = scriptArchiveName(number, useLocalLanguage);

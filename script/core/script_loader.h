@@ -17,6 +17,8 @@ extern boost::unordered_flat_map<uint64_t, ReadBlockMap> g_loadedScripts;
 // Reads "scripC.dat"/"scriptE.dat" and the numbered archives of the language, then loads
 // and scans every script they list. 1 also when none exists; 0 when a script fails.
 int loadScriptArchives(int useLocalLanguage);
+// True when the game folder holds a script archive of the language (number 0 or 1..8).
+bool hasScriptArchive(int useLocalLanguage);
 // Adds the entries of one script archive to index; 1 when the file opened.
 int readScriptIndex(const char* path, ArchiveIndex& index);
 // Appends the tokenized lines of the script with this key. Reports failures (fatal), 0.

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "runtime/dbcs.h"
+#include "runtime/log.h"
 #include "runtime/paths.h"
 #include "script/archive/archive.h"
 #include "script/core/error_report.h"
@@ -139,7 +140,7 @@ void squirrelPrintFunc(HSQUIRRELVM, const char* format, ...) {
     text.assign(small, static_cast<size_t>(n));
   }
   va_end(again);
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  writeConsole(text);
   appendErrorText(text.data(), text.size());
 }
 

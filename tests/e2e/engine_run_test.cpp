@@ -49,6 +49,45 @@ TEST(EngineRun, GameOptionChangesIntoTheFolder) {
   EXPECT_EQ(game.run({"--version"}).out.rfind("Amberlight Corvina Chapter", 0), 0u);
 }
 
+TEST(EngineRun, HelpPrintsTheUsage) {
+  TestGame game;
+  for (const char* option : {"--help", "-h"}) {
+    GameRun run = game.run({option});
+    EXPECT_EQ(run.exitCode, 0) << option;
+    for (const char* part : {"usage: engine", "--game FOLDER", "LC=0", "scripC.dat", "SDL_VIDEODRIVER",
+                             "SDL_DISKAUDIOFILE", "ENGINE_TEST_EVENTS", "ENGINE_MESSAGEBOX_ANSWER", "Information.txt"})
+      EXPECT_TRUE(contains(run.out, part)) << option << " lacks " << part;
+  }
+  EXPECT_FALSE(std::filesystem::exists(game.gameFolder() + "/Information.txt"));
+}
+
+// Started where there is no game, the engine names the folder and what a game folder holds,
+// fails, and leaves nothing behind.
+TEST(EngineRun, NoGameFolder) {
+  TestGame game;
+  game.addScript("script/0.txt", "print \"never\"\n", 'E');
+  ASSERT_TRUE(game.pack());  // the game folder holds scriptE.dat only
+  const std::string root = game.root(), gameFolder = game.gameFolder();
+  const struct {
+    std::vector<std::string> args;
+    std::string startIn, lookedIn, names;
+  } cases[] = {
+      {{}, gameFolder, gameFolder, "no scripC.dat (nor script1.dat .. script8.dat)"},
+      {{"LC=0"}, root, root, "no scriptE.dat (nor scriptE1.dat .. scriptE8.dat)"},
+      {{"--game", root}, gameFolder, root, "no scripC.dat"},
+  };
+  for (const auto& c : cases) {
+    GameRun run = game.run(c.args, c.startIn);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    for (const std::string& part : {"engine: no game in " + c.lookedIn + ":", c.names, std::string("arc0.dat"),
+                                    std::string("save.dat and plugin/"), std::string("--game FOLDER")})
+      EXPECT_TRUE(contains(run.err, part)) << run.err;
+  }
+  for (const std::string& folder : {root, gameFolder})
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Information.txt")) << folder;
+}
+
 TEST(EngineRun, UnknownCommandIsReportedAndTheNextStatementRuns) {
   GameRun run = runScript("print \"a\"\nnoSuchCommand 1:print \"b\"\nprint \"c\"\n");
   EXPECT_EQ(run.exitCode, 0);
@@ -66,8 +105,8 @@ TEST(EngineRun, MissingStartScriptIsReported) {
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(contains(fromCp932(run.log), "開始スクリプトが読み込めませんでした")) << fromCp932(run.log);
 
-  TestGame empty;  // no script archive at all
-  EXPECT_TRUE(contains(fromCp932(empty.run().log), "開始スクリプトが読み込めませんでした"));
+  // A folder with no script archive at all is no game: the engine says so on the console
+  // and writes no log there (NoGameFolder).
 }
 
 TEST(EngineRun, BadLabelStopsTheStart) {

@@ -5,6 +5,7 @@
 //   pack movie OUT --mjpg|--thor|--avi --size WxH [--duration MS] [--fps N] [--frames N]
 //        [--sound FILE] [--long-chunks] FILE...
 //   pack settings OUT [KEY=VALUE]...
+//   pack game SRC OUT [--utf8] [--compress | --scramble] [--no-signature] [--plugins DIR]
 //
 // Every file below DIR (or SRCDIR) is stored under its path relative to that folder,
 // with "/" separators and the name in Shift-JIS, which is the path scripts use.
@@ -31,9 +32,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int usage() {
-  std::fprintf(stderr,
+int usage(FILE* out = stderr, int status = 2) {
+  std::fprintf(out,
                "usage:\n"
+               "  pack game SRC OUT [--utf8] [--compress | --scramble] [--no-signature] [--plugins DIR]\n"
+               "      a whole game folder OUT from SRC: SRC/scripts/ into %s, SRC/scripts-en/ into\n"
+               "      %s, SRC/data/ into arc0.dat, SRC/save.dat (an empty save.dat when there is\n"
+               "      none), and the engine's plug-ins (the build's plugin/ folder, or DIR) into\n"
+               "      OUT/plugin/. The options are those of pack scripts and pack data.\n"
                "  pack data OUT.dat DIR [--compress | --scramble] [--no-signature]\n"
                "      data archive (the game folder's arc0.dat .. arc8.dat) of every file below DIR\n"
                "  pack scripts GAMEDIR SRCDIR [--lang C|E] [--number N] [--utf8] [--no-signature]\n"
@@ -49,9 +55,10 @@ int usage() {
                "      Motion-JPEG AVI at --fps. --long-chunks writes 12-byte chunk heads.\n"
                "  pack settings OUT [KEY=VALUE]...\n"
                "      settings file (the save folder's settinC.dat) holding every setting's default,\n"
-               "      or VALUE for each KEY given (\"LookaHead=1\"), as a game ships its first settings.\n",
-               kScriptArchiveLocal, kScriptArchiveEnglish);
-  return 2;
+               "      or VALUE for each KEY given (\"LookaHead=1\"), as a game ships its first settings.\n"
+               "  pack --help\n",
+               kScriptArchiveLocal, kScriptArchiveEnglish, kScriptArchiveLocal, kScriptArchiveEnglish);
+  return status;
 }
 
 // UTF-8 to Shift-JIS; false when a character has no Shift-JIS form.
@@ -69,6 +76,41 @@ bool toShiftJis(const std::string& utf8, std::string& out) {
   return static_cast<size_t>(std::count(out.begin(), out.end(), '\0')) == zeros;
 }
 
+// Every character a Shift-JIS code the engine can show.
+bool isShiftJis(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) continue;
+    if (!isLeadByte(b)) {
+      if (g_sbcsToUnicode[b] == 0) return false;
+      continue;
+    }
+    if (i + 1 == text.size()) return false;
+    const unsigned char second = static_cast<unsigned char>(text[++i]);
+    if (g_dbcsToUnicode[b * 256 + second] == 0) return false;
+  }
+  return true;
+}
+
+// Well-formed UTF-8: shortest forms, no surrogates, nothing past U+10FFFF.
+bool isUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    const int more = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (more < 0 || (more > 0 && i + more >= text.size())) return false;
+    uint32_t code = more == 0 ? b : b & (0x3F >> more);
+    for (int k = 1; k <= more; ++k) {
+      const unsigned char c = static_cast<unsigned char>(text[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      code = code << 6 | (c & 0x3F);
+    }
+    static constexpr uint32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kShortest[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += static_cast<size_t>(more) + 1;
+  }
+  return true;
+}
+
 bool readWhole(const fs::path& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -83,7 +125,8 @@ bool writeWhole(const fs::path& path, const std::string& data) {
 }
 
 // Every regular file below root (hidden names skipped), by relative path, sorted.
-bool collect(const fs::path& root, uint8_t flags, bool utf8Text, std::vector<ArchiveItem>& items) {
+// Script texts (utf8Warning) are checked for UTF-8 stored without --utf8.
+bool collect(const fs::path& root, uint8_t flags, bool utf8Text, bool utf8Warning, std::vector<ArchiveItem>& items) {
   std::error_code ec;
   if (!fs::is_directory(root, ec)) {
     std::fprintf(stderr, "pack: %s is not a folder\n", root.c_str());
@@ -120,9 +163,52 @@ bool collect(const fs::path& root, uint8_t flags, bool utf8Text, std::vector<Arc
       std::fprintf(stderr, "pack: %s: the text has a character with no Shift-JIS form\n", name.c_str());
       return false;
     }
+    if (!utf8Text && utf8Warning && !isShiftJis(data) && isUtf8(data))
+      std::fprintf(stderr, "pack: warning: %s is not Shift-JIS but reads as UTF-8; --utf8 stores it as Shift-JIS\n",
+                   name.c_str());
     if (!utf8Text) item.data = std::move(data);
     items.push_back(std::move(item));
   }
+  return true;
+}
+
+// The data archive OUT.dat of every file below dir.
+int writeDataArchive(const fs::path& out, const fs::path& dir, uint8_t flags, bool signature) {
+  std::vector<ArchiveItem> items;
+  if (!collect(dir, flags, false, false, items)) return 1;
+  if (!writeWhole(out, buildDataArchive(items, signature))) {
+    std::fprintf(stderr, "pack: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  std::printf("pack: %zu files into %s\n", items.size(), out.c_str());
+  return 0;
+}
+
+// The script archive of the language (number 0, or 1..8) in gameDir of every file below dir.
+int writeScriptArchive(const fs::path& gameDir, const fs::path& dir, bool english, int number, bool utf8,
+                       bool signature) {
+  char fileName[64];
+  if (number == 0) std::snprintf(fileName, sizeof fileName, "%s", english ? kScriptArchiveEnglish : kScriptArchiveLocal);
+  else std::snprintf(fileName, sizeof fileName, kScriptArchiveFormat, "", english ? "E" : "", number);
+  std::vector<ArchiveItem> scripts;
+  if (!collect(dir, 0, utf8, true, scripts)) return 1;
+  const fs::path out = gameDir / fileName;
+  std::error_code ec;
+  fs::create_directories(gameDir, ec);
+  if (!writeWhole(out, buildScriptArchive(scripts, signature))) {
+    std::fprintf(stderr, "pack: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  std::printf("pack: %zu scripts into %s\n", scripts.size(), out.c_str());
+  return 0;
+}
+
+// The data-archive options: --compress, --scramble, --no-signature; false for another word.
+bool dataOption(const char* arg, uint8_t& flags, bool& signature) {
+  if (std::strcmp(arg, "--compress") == 0) flags = kArchiveFlagCompressed;
+  else if (std::strcmp(arg, "--scramble") == 0) flags = kArchiveFlagScrambled;
+  else if (std::strcmp(arg, "--no-signature") == 0) signature = false;
+  else return false;
   return true;
 }
 
@@ -130,20 +216,9 @@ int packData(int argc, char** argv) {
   if (argc < 4) return usage();
   uint8_t flags = 0;
   bool signature = true;
-  for (int i = 4; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--compress") == 0) flags = kArchiveFlagCompressed;
-    else if (std::strcmp(argv[i], "--scramble") == 0) flags = kArchiveFlagScrambled;
-    else if (std::strcmp(argv[i], "--no-signature") == 0) signature = false;
-    else return usage();
-  }
-  std::vector<ArchiveItem> items;
-  if (!collect(argv[3], flags, false, items)) return 1;
-  if (!writeWhole(argv[2], buildDataArchive(items, signature))) {
-    std::fprintf(stderr, "pack: cannot write %s\n", argv[2]);
-    return 1;
-  }
-  std::printf("pack: %zu files into %s\n", items.size(), argv[2]);
-  return 0;
+  for (int i = 4; i < argc; ++i)
+    if (!dataOption(argv[i], flags, signature)) return usage();
+  return writeDataArchive(argv[2], argv[3], flags, signature);
 }
 
 int packScripts(int argc, char** argv) {
@@ -166,20 +241,72 @@ int packScripts(int argc, char** argv) {
       return usage();
     }
   }
-  char fileName[64];
-  if (number == 0) std::snprintf(fileName, sizeof fileName, "%s", english ? kScriptArchiveEnglish : kScriptArchiveLocal);
-  else std::snprintf(fileName, sizeof fileName, kScriptArchiveFormat, "", english ? "E" : "", number);
-  std::vector<ArchiveItem> scripts;
-  if (!collect(argv[3], 0, utf8, scripts)) return 1;
-  fs::path out = fs::path(argv[2]) / fileName;
+  return writeScriptArchive(argv[2], argv[3], english, number, utf8, signature);
+}
+
+// The plug-ins the build made: the "plugin" folder of the build tree this tool lies in
+// (BUILD/tools/pack/pack).
+fs::path builtPluginFolder() {
   std::error_code ec;
-  fs::create_directories(argv[2], ec);
-  if (!writeWhole(out, buildScriptArchive(scripts, signature))) {
-    std::fprintf(stderr, "pack: cannot write %s\n", out.c_str());
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : self.parent_path().parent_path().parent_path() / "plugin";
+}
+
+// Copies every plug-in library of from into gameDir/plugin/.
+int copyPlugins(const fs::path& from, const fs::path& gameDir) {
+  std::error_code ec;
+  if (from.empty() || !fs::is_directory(from, ec)) {
+    std::fprintf(stderr, "pack: warning: no plug-in folder %s; the game gets no plug-ins (give --plugins DIR)\n",
+                 from.c_str());
+    return 0;
+  }
+  const fs::path target = gameDir / "plugin";
+  fs::create_directories(target, ec);
+  int copied = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".so") continue;
+    if (!fs::copy_file(entry.path(), target / entry.path().filename(), fs::copy_options::overwrite_existing, ec)) {
+      std::fprintf(stderr, "pack: cannot copy %s: %s\n", entry.path().c_str(), ec.message().c_str());
+      return 1;
+    }
+    ++copied;
+  }
+  std::printf("pack: %d plug-ins into %s\n", copied, target.c_str());
+  return 0;
+}
+
+// A whole game folder: the script archives, the data archive, save.dat and the plug-ins.
+int packGame(int argc, char** argv) {
+  if (argc < 4) return usage();
+  uint8_t flags = 0;
+  bool signature = true, utf8 = false;
+  fs::path plugins = builtPluginFolder();
+  for (int i = 4; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--utf8") == 0) utf8 = true;
+    else if (std::strcmp(argv[i], "--plugins") == 0 && i + 1 < argc) plugins = argv[++i];
+    else if (!dataOption(argv[i], flags, signature)) return usage();
+  }
+  const fs::path source(argv[2]), game(argv[3]);
+  std::error_code ec;
+  if (!fs::is_directory(source / "scripts", ec)) {
+    std::fprintf(stderr, "pack: %s holds no scripts/ folder (the start script is scripts/script/0.txt)\n",
+                 source.c_str());
     return 1;
   }
-  std::printf("pack: %zu scripts into %s\n", scripts.size(), out.c_str());
-  return 0;
+  if (writeScriptArchive(game, source / "scripts", false, 0, utf8, signature) != 0) return 1;
+  if (fs::is_directory(source / "scripts-en", ec) &&
+      writeScriptArchive(game, source / "scripts-en", true, 0, utf8, signature) != 0)
+    return 1;
+  if (fs::is_directory(source / "data", ec) && writeDataArchive(game / "arc0.dat", source / "data", flags, signature) != 0)
+    return 1;
+  // save.dat says where the settings live; an empty one keeps them in the game folder.
+  const bool saveGiven = fs::is_regular_file(source / "save.dat", ec);
+  if (saveGiven ? !fs::copy_file(source / "save.dat", game / "save.dat", fs::copy_options::overwrite_existing, ec)
+                : !writeWhole(game / "save.dat", "")) {
+    std::fprintf(stderr, "pack: cannot write %s\n", (game / "save.dat").c_str());
+    return 1;
+  }
+  return copyPlugins(plugins, game);
 }
 
 int packMovie(int argc, char** argv) {
@@ -264,6 +391,8 @@ int packSettings(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) return usage(stdout, 0);
+  if (std::strcmp(argv[1], "game") == 0) return packGame(argc, argv);
   if (std::strcmp(argv[1], "data") == 0) return packData(argc, argv);
   if (std::strcmp(argv[1], "scripts") == 0) return packScripts(argc, argv);
   if (std::strcmp(argv[1], "movie") == 0) return packMovie(argc, argv);

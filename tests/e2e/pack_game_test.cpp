@@ -1,0 +1,100 @@
+// The packing tool's game folder (pack game SRC OUT), its UTF-8 warning and its --help.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/game_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PackRun {
+  int exitCode;
+  std::string out, err;
+};
+
+PackRun runPack(const TestGame& game, const std::vector<std::string>& args) {
+  const std::string out = game.root() + "/pack.out", err = game.root() + "/pack.err";
+  const int status = runProgram(TestGame::packTool(), args, game.root(), out, err);
+  return {status, readWholeFile(out), readWholeFile(err)};
+}
+
+// A game made from one source folder runs as it is: scripts, data, plug-ins and save.dat.
+TEST(PackGame, MakesAFolderTheEngineRuns) {
+  TestGame game;
+  const std::string src = game.root() + "/src", out = game.gameFolder();
+  writeWholeFile(src + "/scripts/script/0.txt",
+                 "regexp_create\n"
+                 "loadFile \"text/note.txt\", 0, $0\n"
+                 "regexp_replace $0, \"s/a/o/g\", $1\n"
+                 "print $1, \"|表示\"\n");
+  writeWholeFile(src + "/scripts-en/script/0.txt", "print \"english\"\n");
+  writeWholeFile(src + "/data/text/note.txt", "banana");
+  PackRun pack = runPack(game, {"game", src, out, "--utf8"});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_EQ(pack.err, "");
+  for (const char* file : {"scripC.dat", "scriptE.dat", "arc0.dat", "plugin/bregexp.so", "plugin/wuvorbis.so",
+                           "plugin/TheoraLib.so"})
+    EXPECT_TRUE(fs::is_regular_file(out + "/" + file)) << file;
+  EXPECT_EQ(readWholeFile(out + "/save.dat"), "");  // settings in the game folder, never asked
+  EXPECT_FALSE(fs::exists(out + "/text"));             // data only in the archive
+
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(fromCp932(run.out), "bonono|表示");
+  EXPECT_EQ(game.run({"LC=0"}).out, "english");
+
+  // A save.dat of the source is shipped as given; --plugins names another plug-in folder.
+  writeWholeFile(src + "/save.dat", "1");
+  writeWholeFile(game.root() + "/own-plugins/mine.so", "x");
+  pack = runPack(game, {"game", src, game.root() + "/second", "--plugins", game.root() + "/own-plugins"});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_EQ(readWholeFile(game.root() + "/second/save.dat"), "1");
+  EXPECT_TRUE(fs::is_regular_file(game.root() + "/second/plugin/mine.so"));
+  EXPECT_FALSE(fs::exists(game.root() + "/second/plugin/bregexp.so"));
+}
+
+TEST(PackGame, RefusesASourceWithoutScripts) {
+  TestGame game;
+  writeWholeFile(game.root() + "/src/data/a.txt", "a");
+  PackRun pack = runPack(game, {"game", game.root() + "/src", game.root() + "/out"});
+  EXPECT_EQ(pack.exitCode, 1);
+  EXPECT_TRUE(contains(pack.err, "scripts/script/0.txt")) << pack.err;
+  EXPECT_FALSE(fs::exists(game.root() + "/out/save.dat"));
+}
+
+// A script that reads as UTF-8 but not as Shift-JIS was most likely meant for --utf8.
+TEST(PackGame, WarnsOfUtf8ScriptsStoredAsBytes) {
+  TestGame game;
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool warned;
+  } cases[] = {
+      {"utf8.txt", "print \"表示\"\n", true},
+      {"sjis.txt", toCp932("print \"表示\"\n"), false},
+      {"ascii.txt", "print \"plain\"\n", false},
+      {"neither.txt", "print \"\xff\xfe\"\n", false},
+  };
+  for (const auto& c : cases) {
+    const std::string src = game.root() + "/src-" + c.name;
+    writeWholeFile(src + "/script/" + c.name, c.bytes);
+    PackRun pack = runPack(game, {"scripts", game.root() + "/out", src});
+    EXPECT_EQ(pack.exitCode, 0) << c.name;
+    EXPECT_EQ(contains(pack.err, std::string("script/") + c.name) && contains(pack.err, "--utf8"), c.warned)
+        << c.name << ": " << pack.err;
+  }
+}
+
+TEST(PackGame, HelpExitsZero) {
+  TestGame game;
+  PackRun pack = runPack(game, {"--help"});
+  EXPECT_EQ(pack.exitCode, 0);
+  EXPECT_TRUE(contains(pack.out, "pack game SRC OUT")) << pack.out;
+  EXPECT_EQ(runPack(game, {}).exitCode, 2);  // no command: usage on stderr, failure
+}
+
+}  // namespace
