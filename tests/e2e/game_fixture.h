@@ -31,6 +31,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "runtime/dbcs.h"
 
@@ -78,6 +79,17 @@ inline long pixelDifference(const std::string& a, const std::string& b, const st
   char* end = nullptr;
   const long n = std::strtol(out.c_str(), &end, 10);
   return end == out.c_str() ? -1 : n;
+}
+
+// The text of a compressed data file (length word + zlib stream), or "" when it is none.
+inline std::string unpack(const std::string& file) {
+  if (file.size() < 4) return {};
+  const auto* b = reinterpret_cast<const unsigned char*>(file.data());
+  uLongf length = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uLongf>(b[3]) << 24;
+  std::string text(length, '\0');
+  if (uncompress(reinterpret_cast<Bytef*>(text.data()), &length, b + 4, file.size() - 4) != Z_OK) return {};
+  text.resize(length);
+  return text;
 }
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

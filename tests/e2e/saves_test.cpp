@@ -19,16 +19,6 @@ namespace {
 
 std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
 
-std::string unpack(const std::string& file) {
-  if (file.size() < 4) return {};
-  const auto* b = reinterpret_cast<const unsigned char*>(file.data());
-  uLongf length = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uLongf>(b[3]) << 24;
-  std::string text(length, '\0');
-  if (uncompress(reinterpret_cast<Bytef*>(text.data()), &length, b + 4, file.size() - 4) != Z_OK) return {};
-  text.resize(length);
-  return text;
-}
-
 // The depth in the "Massage" line of the last state of a container.
 int depthOf(const std::string& container) {
   const size_t at = container.rfind("Massage=");

@@ -13,17 +13,6 @@
 
 namespace {
 
-// The text of a compressed data file (length word + zlib stream), or "" when it is none.
-std::string unpack(const std::string& file) {
-  if (file.size() < 4) return {};
-  const auto* b = reinterpret_cast<const unsigned char*>(file.data());
-  uLongf length = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uLongf>(b[3]) << 24;
-  std::string text(length, '\0');
-  if (uncompress(reinterpret_cast<Bytef*>(text.data()), &length, b + 4, file.size() - 4) != Z_OK) return {};
-  text.resize(length);
-  return text;
-}
-
 std::string pack(const std::string& text) {
   uLongf room = compressBound(text.size());
   std::string out(4 + room, '\0');
