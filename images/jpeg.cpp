@@ -36,13 +36,21 @@ void jpegErrorExit(j_common_ptr info) {
 }
 
 // Real progressive files carry a dozen scans; thousands of tiny scans each walk the
-// whole coefficient buffer, so a file may ask for minutes of work. Stop after this many.
+// whole coefficient buffer, so a file may ask for minutes of work. Stop after this many,
+// and bound the whole work (scans times pixels) too: the largest picture gets 16 scans.
 constexpr int kMaxJpegScans = 256;
+constexpr int64_t kMaxJpegScanPixels = kMaxDecodePixels * 16;
+
+int scanLimit(const jpeg_decompress_struct& decoder) {
+  const int64_t pixels = std::max<int64_t>(1, int64_t(decoder.image_width) * decoder.image_height);
+  return static_cast<int>(std::clamp<int64_t>(kMaxJpegScanPixels / pixels, 1, kMaxJpegScans));
+}
 
 void stopAfterScanLimit(j_common_ptr info) {
   auto* decoder = reinterpret_cast<j_decompress_ptr>(info);
-  if (decoder->input_scan_number <= kMaxJpegScans) return;
-  printf("JPEG: more than %d scans\n", kMaxJpegScans);
+  const int limit = scanLimit(*decoder);
+  if (decoder->input_scan_number <= limit) return;
+  printf("JPEG: more than %d scans of %u x %u pixels\n", limit, decoder->image_width, decoder->image_height);
   fflush(stdout);
   longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }

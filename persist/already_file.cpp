@@ -33,6 +33,10 @@ std::string buildAlreadyText() {
 void applyAlreadyText(const char* text, size_t length) {
   // Each line: "S", the key up to the first "=" (double-byte characters stepped over
   // whole), then one digit per text block of the script in line order.
+  // Lines of scripts the index no longer holds are reported once, with their count, so
+  // that a file of such lines cannot flood the log.
+  std::string firstUnknown;
+  size_t unknownLines = 0;
   size_t line = 0;
   while (line < length) {
     size_t end = line;
@@ -45,7 +49,7 @@ void applyAlreadyText(const char* text, size_t length) {
       std::string keyText(text + line + 1, equals - line - 1 > 255 ? 255 : equals - line - 1);
       auto it = g_loadedScripts.find(atoull32(keyText.c_str()));
       if (it == g_loadedScripts.end()) {
-        reportError(keyText + kScriptNoLongerExists);
+        if (unknownLines++ == 0) firstUnknown = std::move(keyText);
       } else {
         size_t i = equals + 1;
         for (auto& [blockLine, flag] : it->second) {
@@ -56,6 +60,10 @@ void applyAlreadyText(const char* text, size_t length) {
     }
     line = end + 1;
   }
+  if (unknownLines == 1) reportError(firstUnknown + kScriptNoLongerExists);
+  if (unknownLines > 1)
+    reportError(firstUnknown + kScriptNoLongerExists + " (already.dat: " + std::to_string(unknownLines) +
+                kAlreadyLinesPassedOver);
 }
 
 void readAlreadyFile() {

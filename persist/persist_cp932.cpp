@@ -5,3 +5,4 @@ const char kScriptNoLongerExists[] = " が存在しなくなっています";
 const char kSaveDataBroken[] = " セーブデータが壊れています";
 const char kSaveNoComment[] = "コメントがありません";
 const char kSaveLabelMissing[] = " ラベルが存在しません";
+const char kAlreadyLinesPassedOver[] = " 行を読み飛ばしました)";

@@ -5,3 +5,4 @@ extern const char kScriptNoLongerExists[];  // " が存在しなくなってい�
 extern const char kSaveDataBroken[];        // " セーブデータが壊れています"
 extern const char kSaveNoComment[];         // "コメントがありません"
 extern const char kSaveLabelMissing[];      // " ラベルが存在しません"
+extern const char kAlreadyLinesPassedOver[]; // " 行を読み飛ばしました)"

@@ -75,10 +75,32 @@ inline bool allOf(std::string_view v, size_t from, uint8_t kind) {
   return true;
 }
 
+// Whether the digits of a number of the form fit the width the writer writes it in:
+// 32 bits for decimal (signed or unsigned) and hexadecimal, 64 bits for base 32. A wider
+// value was never written and would only load wrapped.
+bool digitsFit(std::string_view v, char form) {
+  const bool negative = !v.empty() && v[0] == '-';
+  std::string_view digits = v.substr(negative ? 1 : 0);
+  while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
+  switch (form) {
+    case 'd': case 'u': {
+      const std::string_view largest = negative ? "2147483648" : "4294967295";
+      return digits.size() < largest.size() || (digits.size() == largest.size() && digits <= largest);
+    }
+    case 'x':
+      return digits.size() <= 8;
+    case 'b':
+      // 13 digits of 5 bits: the first may hold 4 of them.
+      return digits.size() < 13 || (digits.size() == 13 && (kForms.bits[static_cast<unsigned char>(digits[0])] & kHexDigit));
+    default:
+      return true;
+  }
+}
+
 inline bool valueHasForm(std::string_view v, char form) {
   const uint8_t kind = formKind(form);
   if (!kind) return true;
-  if (allOf(v, form == 'd' && !v.empty() && v[0] == '-' ? 1 : 0, kind)) return true;
+  if (allOf(v, form == 'd' && !v.empty() && v[0] == '-' ? 1 : 0, kind)) return digitsFit(v, form);
   return form == 'f' && (v == "inf" || v == "-inf" || v == "nan" || v == "-nan");
 }
 
@@ -212,6 +234,7 @@ bool logImagesValid(std::span<const std::string_view> records) {
         while (p < end && (kForms.bits[static_cast<unsigned char>(*p)] & kind)) ++p;
         const bool whole = p == end || *p == '|';
         if (whole && p == digits) return false;
+        if (whole && !digitsFit(std::string_view(start, static_cast<size_t>(p - start)), form)) return false;
         if (!whole) {
           // Not all of the form's bytes: only a float's words may still pass.
           while (p < end && *p != '|') ++p;

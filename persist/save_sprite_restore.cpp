@@ -4,13 +4,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "graphics/motion/motion.h"
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprite_images.h"
 #include "graphics/sprites/sprites.h"
+#include "images/image_ops_limits.h"
 #include "persist/save_values.h"
 #include "persist/saved_motions.h"
+#include "runtime/log.h"
 #include "sound/sound.h"
 #include "text/string_sprites.h"
 
@@ -48,12 +51,17 @@ void restoreMotionChains(int n, const KeyValueViews& map) {
   }
 }
 
+std::span<const std::string_view> movieLine(int n, const KeyValueViews& map) {
+  char key[24];
+  std::snprintf(key, sizeof key, "ImageF%d", n);
+  return valuesOf(map, key);
+}
+bool hasMovieLine(int n, const KeyValueViews& map) { return movieLine(n, map).size() >= 5; }
+
 // A movie sprite restarts its movie from its "ImageF" line. Without the line it keeps its
 // place as a blank of the saved size.
 bool restoreMovieObject(int n, SpriteSlot& slot, Sprite** front, int width, int height, const KeyValueViews& map) {
-  char key[24];
-  std::snprintf(key, sizeof key, "ImageF%d", n);
-  const std::span<const std::string_view> line = valuesOf(map, key);
+  const std::span<const std::string_view> line = movieLine(n, map);
   if (line.size() < 5) return createSpriteTexture(front, width, height, 2);
   int32_t values[6] = {};
   const int count = line.size() < 6 ? static_cast<int>(line.size()) : 6;
@@ -74,6 +82,9 @@ bool createFrontObject(int n, SpriteSlot& slot, int width, int height, uint32_t 
     (*front)->flags = flags;
     return rebuildSwitchSprite(front, slot);
   }
+  // Sizes read from the save get the limits of pictures before anything is made of them.
+  const bool sized = (kind & kSourceGroup) || ((kind & kSourceMovie) && !hasMovieLine(n, map));
+  if (sized && !decodeSizeAllowed(width, height)) return false;
   if (kind & kSourceMovie) return restoreMovieObject(n, slot, front, width, height, map);
   if (kind & kSourceGroup) return createRenderSprite(front, width, height, static_cast<int>(flags));
   if (loadSpriteImage(slot.sourceName, front, slot, cellWord & 0xFF, flags) == 0) return false;
@@ -119,7 +130,14 @@ void restoreSavedSprite(int n, std::span<const std::string_view> v, const KeyVal
   const int cellWord = valueDec(v[47]);
   if (slot.quakeAmplitudeX != 0 || slot.quakeAmplitudeY != 0) g_spriteQuakes[n] = n;
 
-  if (!createFrontObject(n, slot, width, height, flags, cellWord, map)) return;
+  if (!createFrontObject(n, slot, width, height, flags, cellWord, map)) {
+    // Reported and left empty; the rest of the save is restored.
+    reportError("Image" + std::to_string(n) + ": the sprite (" + std::to_string(width) + " x " +
+                std::to_string(height) + ") cannot be made and is left empty");
+    destroySprite(&g_sprites[n][slot.frontIndex]);
+    std::memset(&slot, 0, sizeof slot);
+    return;
+  }
   Sprite** front = &g_sprites[n][slot.frontIndex];
   Sprite* s = *front;
   s->flags = flags;

@@ -1,6 +1,7 @@
 // Reading and writing the settings file.
 #include "persist/settings_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "runtime/dbcs.h"
 #include "runtime/files.h"
 #include "runtime/keyvalue.h"
+#include "runtime/log.h"
 #include "runtime/paths.h"
 #include "script/script.h"
 
@@ -30,20 +32,42 @@ void copyText(char* target, const std::string& text) {
   target[n] = 0;
 }
 
-void readKey(const SettingKey& k, const std::string& value) {
+// The decimal value of a text, or false when it lies outside low..high. More digits than
+// any 32-bit value has are outside, whatever 64 bits would wrap them to.
+bool decimalWithin(const std::string& text, int32_t low, int32_t high, int32_t& value) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  while (i < text.size() && text[i] == '0') ++i;
+  size_t digits = 0;
+  while (i + digits < text.size() && text[i + digits] >= '0' && text[i + digits] <= '9') ++digits;
+  if (digits > 10) return false;
+  const int64_t v = stoll10(text);
+  if (v < low || v > high) return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+// A value the engine cannot use is reported with the file and the key; the setting keeps
+// its default, which the next write puts back into the file.
+void readKey(const SettingKey& k, const std::string& value, const char* fileName) {
+  int32_t number = 0;
+  if (k.form == kFormDecimal || k.form == kFormMiB || k.form == kFormSystemActive) {
+    if (!decimalWithin(value, k.low, k.high, number)) {
+      reportError(std::string(fileName) + ": " + k.key + " = " + value.substr(0, 32) +
+                  " cannot be used; the default is kept");
+      return;
+    }
+  }
   switch (k.form) {
     case kFormDecimal:
-      *static_cast<int*>(k.global) = stoi10(value);
+      *static_cast<int*>(k.global) = number;
       break;
-    case kFormMiB: {
-      // A budget of 4096 MiB or more has no 32-bit byte count: the cache keeps its
-      // default then, and the file gets that default back.
-      const int32_t mib = stoi10(value);
-      *static_cast<uint32_t*>(k.global) = mib >= 0 && mib < 4096 ? static_cast<uint32_t>(mib) << 20 : 0;
+    case kFormMiB:
+      *static_cast<uint32_t*>(k.global) = static_cast<uint32_t>(number) << 20;
       break;
-    }
     case kFormSystemActive:
-      *static_cast<int*>(k.global) |= stoi10(value);
+      *static_cast<int*>(k.global) |= number;
       break;
     case kFormColor:
       *static_cast<int*>(k.global) = static_cast<int>(atoi16(value.c_str() + (value.size() < 2 ? value.size() : 2)));
@@ -98,11 +122,25 @@ std::string quotedString(const std::string& text) {
   return quote + text + quote;
 }
 
-void declareVariables(const KeyValueMap& map, const char* key, void (*declare)(const char*, int)) {
+// Only the variables the writer saves ("s_" names) are declared; the others are passed
+// over with one report for the line.
+void declareVariables(const KeyValueMap& map, const char* key, void (*declare)(const char*, int),
+                      const char* fileName) {
   auto it = map.find(key);
   if (it == map.end()) return;
-  for (const std::string& item : it->second)
-    if (!item.empty()) declare(item.data(), static_cast<int>(item.size()));
+  size_t passedOver = 0;
+  std::string first;
+  for (const std::string& item : it->second) {
+    if (item.empty()) continue;
+    if (startsWithSavePrefix(item)) {
+      declare(item.data(), static_cast<int>(item.size()));
+    } else if (passedOver++ == 0) {
+      first = item.substr(0, std::min<size_t>(item.find('='), 64));
+    }
+  }
+  if (passedOver)
+    reportError(std::string(fileName) + ": " + key + "= holds " + std::to_string(passedOver) +
+                " variable(s) not named s_..., passed over (the first: " + first + ")");
 }
 
 }  // namespace
@@ -122,12 +160,12 @@ std::string buildSettingsText(uint32_t now) {
   return out;
 }
 
-void applySettingsText(const char* text, size_t length, bool takeOver) {
+void applySettingsText(const char* text, size_t length, bool takeOver, const char* fileName) {
   KeyValueMap map;
   parseKeyValues(map, text, length);
   if (const std::string* v = firstPiece(map, "TotalTime")) g_totalTime = stoi16(*v);
   for (const SettingKey& k : settingKeys()) {
-    if (const std::string* v = firstPiece(map, k.key)) readKey(k, *v);
+    if (const std::string* v = firstPiece(map, k.key)) readKey(k, *v, fileName);
     if (k.afterRead) k.afterRead();
   }
   if (takeOver) return;
@@ -136,8 +174,8 @@ void applySettingsText(const char* text, size_t length, bool takeOver) {
     for (size_t i = 0; i < std::size(g_saveProtect); ++i)
       g_saveProtect[i] = i < it->second.size() && stoi10(it->second[i]) != 0 ? 1 : 0;
   }
-  declareVariables(map, "Integer", handleInt);
-  declareVariables(map, "String", handleString);
+  declareVariables(map, "Integer", handleInt, fileName);
+  declareVariables(map, "String", handleString, fileName);
 }
 
 void keepBadFile(const char* path) {
@@ -160,7 +198,7 @@ int readSettingsFile(const char* takeOverPath) {
   }
   // The variable declarations evaluate expressions, which may use the work buffer.
   const std::string text(g_workBuffer, size);
-  applySettingsText(text.data(), text.size(), takeOverPath != nullptr);
+  applySettingsText(text.data(), text.size(), takeOverPath != nullptr, path);
   return 1;
 }
 

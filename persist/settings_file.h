@@ -18,8 +18,9 @@ int saveSettingBody();
 
 // The file's text for the current settings, with the play time as of `now` (ms).
 std::string buildSettingsText(uint32_t now);
-// Sets the globals from a settings text; a take-over stops before "saveProtect".
-void applySettingsText(const char* text, size_t length, bool takeOver);
+// Sets the globals from a settings text; a take-over stops before "saveProtect". Values
+// the engine cannot use and variables the writer never saves are reported, naming the file.
+void applySettingsText(const char* text, size_t length, bool takeOver, const char* fileName = "settinC.dat");
 
 // A data file of ours that cannot be read is moved aside as "<path>.bad", so that the
 // next write does not destroy what may still be recovered.

@@ -17,6 +17,8 @@ struct SettingKey {
   SettingForm form;
   void* global;        // int* (uint32_t* for kFormMiB), or char[256] for kFormText
   void (*afterRead)(); // run once the key is handled, whether or not the file held it
+  // The values the engine can use (decimal forms); the reader refuses any other.
+  int32_t low = INT32_MIN, high = INT32_MAX;
 };
 
 // "StartingSetUp" to "FadeVolDown" (96 keys), then "CursorFile" and "WallPaper".

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "platform/gpu_fake.h"
 #include "platform/gpu_internal.h"
 
@@ -194,6 +196,28 @@ GpuCaps gpuEffectiveCaps(GpuSystem* system, GpuDeviceType type) {
   return caps;
 }
 
+namespace {
+
+uint64_t g_textureBudget = 0;
+
+// The software driver's textures live in the machine's memory: half of it bounds them,
+// so that textures enough to exhaust it are refused instead of ending the process.
+uint64_t textureBudget() {
+  if (g_textureBudget) return g_textureBudget;
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) / 2 : uint64_t(1) << 32;
+}
+
+uint64_t textureMemoryBytes(uint32_t width, uint32_t height, uint32_t levels, GpuFormat format) {
+  uint64_t bytes = 0;
+  for (uint32_t l = 0; l < levels; ++l) bytes += uint64_t(levelSize(width, l)) * levelSize(height, l);
+  return bytes * uint64_t(gpuFormatBytes(format));
+}
+
+}  // namespace
+
+void gpuSetTextureBudget(uint64_t bytes) { g_textureBudget = bytes; }
+
 GpuResult gpuFaultDue(GpuFaultPoint point) {
   Fault& f = g_faults[point];
   if (f.count == 0) return kGpuOk;
@@ -358,6 +382,7 @@ void gpuReleaseDevice(GpuDevice* d) {
     t->device = nullptr;  // the renderer's own release later only frees the record
   }
   d->liveTextures.clear();
+  d->textureBytes = 0;
   for (GpuPixelShader* s : d->liveShaders) {
     d->driver->releaseShader(s);
     s->device = nullptr;
@@ -474,6 +499,9 @@ GpuResult gpuCreateTexture(GpuDevice* d, uint32_t width, uint32_t height, uint32
   uint32_t full = fullChainLevels(width, height);
   if (levels == 0 || levels > full) levels = full;
   if (usage & kGpuUsageRenderTarget) levels = 1;
+  const uint64_t bytes = textureMemoryBytes(width, height, levels, format);
+  const uint64_t budget = textureBudget();
+  if (bytes > budget || d->textureBytes > budget - bytes) return kGpuErrOutOfVideoMemory;
   GpuTexture* t = makeTexture(d, width, height, levels, usage, format, pool);
   r = d->driver->createTexture(t);
   if (r != kGpuOk) {
@@ -481,6 +509,8 @@ GpuResult gpuCreateTexture(GpuDevice* d, uint32_t width, uint32_t height, uint32
     delete t;
     return r;
   }
+  t->memoryBytes = bytes;
+  d->textureBytes += bytes;
   d->liveTextures.push_back(t);
   if (g_recording)
     gpuRecord("CreateTexture " + std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(levels) +
@@ -494,6 +524,7 @@ void gpuReleaseTexture(GpuTexture* t) {
   if (!t) return;
   if (g_recording) gpuRecord("Release " + gpuTextureName(t));
   if (GpuDevice* d = t->device) {
+    d->textureBytes -= std::min(d->textureBytes, t->memoryBytes);
     auto& live = d->liveTextures;
     live.erase(std::remove(live.begin(), live.end(), t), live.end());
     for (auto& bound : d->textures)

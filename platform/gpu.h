@@ -187,6 +187,9 @@ enum GpuFaultPoint {
 // The next `skip` calls succeed, then `count` calls fail with `result` (count -1: all).
 void gpuInjectFault(GpuFaultPoint point, GpuResult result, int skip = 0, int count = -1);
 void gpuClearFaults();  // also clears the caps hook, format overrides and raster hook
+// The texture memory a device may hold, as video memory would bound it: a texture past it
+// is refused with D3DERR_OUTOFVIDEOMEMORY. 0: half the machine's memory (the default).
+void gpuSetTextureBudget(uint64_t bytes);
 // A hook that replaces the raster status (tests simulate a beam; null: none).
 using GpuRasterHook = GpuResult (*)(int32_t* inVBlank, uint32_t* scanLine);
 void gpuSetRasterHook(GpuRasterHook hook);

@@ -56,6 +56,7 @@ struct alignas(64) GpuTexture {
   std::thread::id lockOwner;
   // Render-target pixels of the fake driver (B, G, R, A per pixel).
   std::vector<uint8_t> fakePixels;
+  uint64_t memoryBytes = 0;  // counted against the device's texture memory
 };
 
 struct GpuPixelShader {
@@ -109,6 +110,7 @@ struct GpuDevice {
   uint32_t glWallTexture = 0, glWallFramebuffer = 0;
   int wallTiledWidth = 0, wallTiledHeight = 0;
   std::vector<GpuTexture*> liveTextures;  // released with the device
+  uint64_t textureBytes = 0;              // memory of the live textures
   std::vector<GpuPixelShader*> liveShaders;
 };
 

@@ -1,4 +1,5 @@
 // Loading a file into a slot: the decoder for its kind, its loop points and the buffer.
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,12 +25,12 @@ constexpr uint32_t kSlotBufferFlags =
 // Frees the file block of a failed Vorbis open.
 void dropVorbisData(CSoundSlot& slot) {
   releaseSoundData(slot.head.source.data);
-  slot.head.source.data = nullptr;
+  slot.head.source = {};
 }
 
 }  // namespace
 
-int CSoundSlot::parseLoopComment(char** comments) {
+int CSoundSlot::parseLoopComment(char** comments, int64_t totalSamples) {
   if (!comments) return 0;
   const char* comment = nullptr;
   for (char** c = comments; *c; ++c)
@@ -66,8 +67,13 @@ int CSoundSlot::parseLoopComment(char** comments) {
   }
   int32_t values[3];
   for (int k = 0; k < 3; ++k) {
-    int64_t v = atoll10(pieces[k].c_str());
+    // Milliseconds become samples in 128 bits, where no 64-bit value can overflow.
+    __int128 v = atoll10(pieces[k].c_str());
     if (inTime) v = v * sampleRate / 1000;
+    if (v < 0 || v > totalSamples || v > INT32_MAX) {
+      reportError(std::string(name) + kLoopPointOutOfRange);
+      return 0;
+    }
     values[k] = static_cast<int32_t>(v);
   }
   loopRestart = values[0];
@@ -142,12 +148,16 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
     source.bytesPerSecond = static_cast<int32_t>(format.avgBytesPerSec);
     decoder = kVorbisDecoder;
     const VorbisComment* comment = g_wuvorbis.ov_comment(head.vorbisState, -1);
-    if (!parseLoopComment(comment ? comment->userComments : nullptr)) {
+    const int64_t total = g_wuvorbis.ov_pcm_total(head.vorbisState, -1);
+    if (!parseLoopComment(comment ? comment->userComments : nullptr, total)) {
       loopRestart = 0;
       loopStart = 0;
-      loopEnd = static_cast<int32_t>(g_wuvorbis.ov_pcm_total(head.vorbisState, -1));
+      loopEnd = static_cast<int32_t>(total);
     }
   } else {
+    // The refused file leaves an empty slot that still names it.
+    unload();
+    std::strcpy(name, fileName);
     reportError(std::string(fileName) + kUnsupportedFormat);
     return 0;
   }

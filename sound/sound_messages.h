@@ -12,4 +12,5 @@ extern const char kThreadNotCreated[];       // " スレッドを作成出来ま
 extern const char kLoopArgumentCount[];      // ": 再生情報の引数の数が不正です"
 extern const char kSoundNameTooLong[];       // " 名前が長すぎます"
 extern const char kLoopValueTooLong[];       // ": 再生情報が長すぎます"
+extern const char kLoopPointOutOfRange[];    // ": 再生情報の位置が曲の範囲外です"
 extern const char kSoundSlotOutOfRange[];    // "サウンド番号が範囲外です: "

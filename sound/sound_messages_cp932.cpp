@@ -12,4 +12,5 @@ const char kThreadNotCreated[] = " スレッドを作成出来ませんでした
 const char kLoopArgumentCount[] = ": 再生情報の引数の数が不正です";
 const char kSoundNameTooLong[] = " 名前が長すぎます";
 const char kLoopValueTooLong[] = ": 再生情報が長すぎます";
+const char kLoopPointOutOfRange[] = ": 再生情報の位置が曲の範囲外です";
 const char kSoundSlotOutOfRange[] = "サウンド番号が範囲外です: ";

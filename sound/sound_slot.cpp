@@ -116,6 +116,14 @@ void CSoundSlot::unload() {
     head.source.data = nullptr;
     removeSoundCacheEntry(head.nameHash);
   }
+  // An empty slot answers every query as one that never held a file. A thread that would
+  // not end still reads the decoder and the header, so they stay for it.
+  if (threadEnded) {
+    decoder = {};
+    head.source = {};
+    sampleRate = 0;
+    loopRestart = loopStart = loopEnd = 0;
+  }
   std::memset(name, 0, sizeof name);
 }
 

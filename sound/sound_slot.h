@@ -132,7 +132,8 @@ struct CSoundSlot {
   void setChannelVolume(int32_t value);
   void setChannelMute(int32_t value);
   void applyMasterVolume();
-  int parseLoopComment(char** comments);
+  // Loop points outside 0..totalSamples (the stream's length) are reported and refused.
+  int parseLoopComment(char** comments, int64_t totalSamples);
 
   // Streaming (sound_thread.cpp). stopThread returns false when the thread did not end
   // in 10 s: it is reported and left running, and the slot keeps what it may touch.

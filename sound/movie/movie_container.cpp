@@ -1,6 +1,11 @@
 // Header and chunk reading of the movie containers.
 #include "sound/movie/movie_container.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "images/image_ops_limits.h"
+
 namespace {
 
 bool imageMagic(const uint8_t* p) { return (p[0] == 0xFF && p[1] == 0xD8) || (p[0] == 0x89 && p[1] == 0x50); }
@@ -50,6 +55,9 @@ MovieHeaderResult parseMovieHeader(const uint8_t* head, size_t headBytes, uint64
   }
   if (out.frameCount == 0 || width == 0 || height == 0) return kMovieHeaderBad;
   if (width > uint32_t(maxSide) || height > uint32_t(maxSide)) return kMovieHeaderBad;
+  // Frames get the limits of pictures, whatever the device could hold.
+  if (!decodeSizeAllowed(int(std::min<uint32_t>(width, INT32_MAX)), int(std::min<uint32_t>(height, INT32_MAX))))
+    return kMovieHeaderBad;
   // Theora packets can be smaller than a chunk head, but never empty pages.
   if (!out.theora && uint64_t(out.frameCount) * kSmallestChunk > frameBytes) return kMovieHeaderBad;
   if (out.theora && out.frameCount > frameBytes) return kMovieHeaderBad;

@@ -236,3 +236,34 @@ TEST_F(SpriteTilesTest, CachedPictureReachesPixelsAndTextures) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A thousand sprites of 8192 x 8192 under a texture memory that holds one of them, and a
+// driver refusing a texture outright: a report per sprite that cannot be made, and the
+// sprites made before and after still work.
+TEST_F(SpriteTilesTest, SpritesPastTheTextureMemoryAreReportedOneByOne) {
+  gpuSetTextureBudget(300u << 20);
+  int made = 0;
+  for (int n = 0; n < kSpriteCount; ++n) made += createRenderSprite(&g_sprites[n][0], 8192, 8192, 0) ? 1 : 0;
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(g_sprites[1][0], nullptr);
+  EXPECT_EQ(occurrences(report(), "CreateTexture RenderTarget D3DERR_OUTOFVIDEOMEMORY"), size_t(kSpriteCount - 1));
+  // The memory of a released sprite is free again.
+  destroySprite(&g_sprites[0][0]);
+  EXPECT_TRUE(createSpriteTexture(&g_sprites[0][0], 8192, 8192, 0));
+  destroySprite(&g_sprites[0][0]);
+  gpuInjectFault(kGpuFaultCreateTexture, kGpuErrOutOfVideoMemory, 0, 1);
+  EXPECT_FALSE(createSpriteTexture(&g_sprites[2][0], 64, 64, 0));
+  EXPECT_EQ(g_sprites[2][0], nullptr);
+  EXPECT_NE(build(64, 64), nullptr);
+  gpuSetTextureBudget(0);
+}
+
+}  // namespace

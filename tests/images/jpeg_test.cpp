@@ -304,6 +304,19 @@ TEST(JpegTest, BrokenFilesFailWithAMessage) {
   EXPECT_EQ(load(scans), nullptr);
   testing::internal::GetCapturedStderr();
   EXPECT_NE(testing::internal::GetCapturedStdout().find("JPEG: more than 256 scans"), std::string::npos);
+  // The same scans over 4096 x 4096 pixels: the work (scans times pixels) is bounded too.
+  for (size_t i = 2; i + 9 < scans.size(); ++i)
+    if (scans[i] == 0xFF && scans[i + 1] == 0xC2) {
+      scans[i + 5] = scans[i + 7] = 0x10;
+      scans[i + 6] = scans[i + 8] = 0x00;
+      break;
+    }
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(load(scans), nullptr);
+  testing::internal::GetCapturedStderr();
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("JPEG: more than 64 scans of 4096 x 4096 pixels"),
+            std::string::npos);
   // Garbage after the start marker: the decoder reports and returns an error code.
   std::vector<unsigned char> garbage = {0xFF, 0xD8};
   for (int i = 0; i < 400; ++i) garbage.push_back(static_cast<unsigned char>(rng()));

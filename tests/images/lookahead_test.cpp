@@ -15,6 +15,7 @@
 #include "images/image_cache.h"
 #include "images/lookahead.h"
 #include "images/lookahead_scan.h"
+#include "platform/clock.h"
 #include "settings/settings.h"
 #include "runtime/cpu.h"
 #include "runtime/crc.h"
@@ -180,6 +181,57 @@ TEST_F(LookaheadTest, PassLoadsNamedImagesTheirBasesAndStopsIntoTheCache) {
   g_currentLine = savedLine;
   g_lookaheadLoadImage = savedLoader;
   g_workerCount = savedWorkers;
+  g_cacheMaxSize = savedCache;
+}
+
+// A pass on its own thread, its workers holding their pictures a while, between loads
+// that reload, purge and clear the cached pictures on the main thread: the hand-over
+// between the threads is what the ThreadSanitizer build checks here.
+TEST_F(LookaheadTest, PassThreadHandsOverAroundReloadsPurgesAndClears) {
+  const uint32_t savedCache = g_cacheMaxSize;
+  const int savedWorkers = g_workerCount, savedLookaHead = g_lookaHead;
+  Image* (*savedLoader)(const char*) = g_lookaheadLoadImage;
+  const std::vector<ScriptLine> savedLines = g_scriptLevels[2];
+  const int32_t savedLine = g_currentLine;
+  g_cacheMaxSize = 64 << 20;
+  g_workerCount = 4;
+  g_lookaHead = 1;
+  g_lookaheadLoadImage = [](const char* path) {
+    platformSleep(2);
+    return fakeLoad(path);
+  };
+  g_scriptLevels[2] = {{"print", "\"now\""}};
+  for (int i = 1; i <= 8; ++i) g_scriptLevels[2].push_back({"sp", std::to_string(i) + ", \"p" + std::to_string(i) + ".png\""});
+  g_currentLine = 0;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const int32_t budget = 5;
+    LookaheadThreadJob job;
+    job.budget = &budget;
+    startLookaheadThread(&job);
+    waitLookaheadThread(&job, nullptr);
+    EXPECT_EQ(job.state.load(), -1);
+    for (int i = 1; i <= 8; ++i) EXPECT_NE(peekCachedImage(("p" + std::to_string(i) + ".png").c_str(), nullptr), nullptr);
+    // Reloaded: a copy from the cache, and the same picture stored anew.
+    int kind = 0;
+    Image* copy = loadCachedImage("p1.png", &kind, true, false);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(insertCachedImage("p1.png", crc64_hash("p1.png"), copy));
+    if (round == 0) {
+      purgeImageCache({crc64_hash("p2.png")});  // purged: all but one
+      EXPECT_EQ(peekCachedImage("p1.png", nullptr), nullptr);
+      EXPECT_NE(peekCachedImage("p2.png", nullptr), nullptr);
+    } else {
+      purgeImageCache({});  // cleared, as cacheClear does
+      EXPECT_EQ(g_imageCacheBytes, 0u);
+    }
+  }
+  purgeImageCache({});
+  g_scriptLevels[2] = savedLines;
+  g_currentLine = savedLine;
+  g_lookaheadLoadImage = savedLoader;
+  g_workerCount = savedWorkers;
+  g_lookaHead = savedLookaHead;
   g_cacheMaxSize = savedCache;
 }
 

@@ -2,6 +2,7 @@
 // be right, the chunk forms and RIFF padding.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "movie_fixture.h"
@@ -73,6 +74,7 @@ TEST(MovieHeader, RefusesWhatCannotBeRight) {
     std::string file;
     MovieHeaderResult expected;
     int32_t fps = 0;
+    int32_t maxSide = 4096;
   };
   std::string wrongAviTag = avi(), zeroFrames = mjpg(), tooManyFrames = mjpg(), zeroDuration = mjpg(),
               zeroWidth = mjpg(), hugeHeight = mjpg(), soundPastEnd = mjpg(), dataPastEnd = mjpg(),
@@ -87,6 +89,13 @@ TEST(MovieHeader, RefusesWhatCannotBeRight) {
   setLe32(dataPastEnd, 4, 1 << 20);
   setLe32(riffPastEnd, 4, 1 << 20);
   unknown.replace(0, 4, "OggS");
+  // Without a device to bound them, frames still get the limits of pictures.
+  auto sized = [](uint32_t width, uint32_t height) {
+    std::string m = mjpg();
+    setLe32(m, 28, width);
+    setLe32(m, 32, height);
+    return m;
+  };
   const Case cases[] = {
       {"AVI without MJPG", wrongAviTag, kMovieHeaderAviTag},
       {"AVI rate 0 and no fps", avi(0), kMovieHeaderBad},
@@ -104,10 +113,14 @@ TEST(MovieHeader, RefusesWhatCannotBeRight) {
       {"short file", "MJ", kMovieHeaderUnknown},
       {"short header", mjpg().substr(0, 30), kMovieHeaderBad},
       {"negative fps", mjpg(), kMovieHeaderBad, -5},
+      {"16384 x 16384, no device limit", sized(16384, 16384), kMovieHeaderBad, 0, INT32_MAX},
+      {"64 M pixels, no device limit", sized(32768, 2048), kMovieHeaderOk, 0, INT32_MAX},
+      {"a side over 32768", sized(32769, 1), kMovieHeaderBad, 0, INT32_MAX},
+      {"side past 31 bits", sized(0x80000000u, 1), kMovieHeaderBad, 0, INT32_MAX},
   };
   for (const Case& c : cases) {
     MovieHeaderInfo info;
-    EXPECT_EQ(parse(c.file, c.fps, info), c.expected) << c.what;
+    EXPECT_EQ(parse(c.file, c.fps, info, c.maxSide), c.expected) << c.what;
   }
 }
 

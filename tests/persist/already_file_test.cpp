@@ -73,6 +73,22 @@ TEST_F(AlreadyFileTest, UnknownScriptIsReportedOnceAndTheRestRead) {
   EXPECT_EQ(std::string(buffer, n).find("V7", 1), std::string::npos);
 }
 
+TEST_F(AlreadyFileTest, ManyUnknownLinesMakeOneReportWithTheirCount) {
+  std::string text;
+  for (int i = 0; i < 1000000; ++i) text += line(999, "1");
+  apply(text + line(42, "11"));
+  EXPECT_EQ(g_loadedScripts[42], (ReadBlockMap{{3, 1}, {4, 1}}));
+  std::FILE* f = std::fopen((folder_ + "Information.txt").c_str(), "rb");
+  ASSERT_TRUE(f);
+  char buffer[4096] = {};
+  const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+  std::fclose(f);
+  const std::string logged(buffer, n);
+  EXPECT_EQ(logged.rfind("V7 \x82\xaa\x91\xb6\x8d\xdd", 0), 0u);
+  EXPECT_NE(logged.find("(already.dat: 1000000 "), std::string::npos);
+  EXPECT_EQ(logged.find("V7", 1), std::string::npos);
+}
+
 TEST_F(AlreadyFileTest, TrailByteEqualsDoesNotEndTheKey) {
   // "\x81=" is one double-byte character, so the key runs to the second "=" and names
   // no script; the line for 42 after it is still read.

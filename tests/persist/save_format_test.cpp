@@ -88,6 +88,12 @@ TEST(SaveCheck, AcceptsWhatTheWriterMakes) {
   std::string longer = state;
   longer.replace(longer.find("|0|0,\n"), 6, "|0|0|-5|0|-1|2|x|\x95|,\n");
   EXPECT_EQ(checkSaveContainer(longer + "Comment=x\n"), nullptr);
+  // The widest values each form is written with, and leading zeros before them.
+  std::string widest = state;
+  widest.replace(widest.find("Window=8,16,0,26"), 16, "Window=4294967295,-2147483648,0,0026");
+  widest.replace(widest.find("File=3K,41"), 10, "File=FVVVVVVVVVVVV,41");
+  widest.replace(widest.find("0,255,1,0,FFFFFF"), 16, "0,255,1,0,00FFFFFFFF");
+  EXPECT_EQ(checkSaveContainer(widest + "Comment=x\n"), nullptr);
 }
 
 TEST(SaveCheck, RefusesDamage) {
@@ -129,6 +135,16 @@ TEST(SaveCheck, RefusesDamage) {
       {replaced("|FF|0|0|", "|FF||0|"), "a backlog image record"},
       {replaced("|FF|0|0|", "|FF|0|inf|"), "a backlog image record"},
       {replaced("|0|0,\n", "|0|0x,\n"), "a backlog image record"},
+      // Numbers wider than the writer writes them: 32 bits, 64 for base 32.
+      {replaced("Window=8,16,0,26", "Window=8,16,0,4294967296"), "a line without its values"},
+      {replaced("Window=8,16,0,26", "Window=8,16,0,-2147483649"), "a line without its values"},
+      {replaced("0,255,1,0,FFFFFF", "0,255,1,0,1FFFFFFFF"), "a line without its values"},
+      {replaced("File=3K,41", "File=G000000000000,41"), "a line without its values"},
+      {replaced("File=3K,41", "File=3K0000000000000,41"), "a line without its values"},
+      {replaced("msgScreenX=-3,", "msgScreenX=99999999999,"), "a backlog array value"},
+      {replaced("g_score=7", "g_score=12345678901"), "an integer variable"},
+      {replaced("|10|-20|", "|10|-99999999999|"), "a backlog image record"},
+      {replaced("|FF|0|0|", "|100000000|0|0|"), "a backlog image record"},
       // A stacked state is checked as well.
       {replaced("ScQ=0, 0,0,", "ScQ=0,") + "`\n" + state + "Comment=y\n", "a line without its values"},
   };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -329,6 +330,39 @@ TEST_F(SaveStateTest, SpriteMotionsResume) {
   EXPECT_EQ(g_sprites[5][0], nullptr);
   EXPECT_EQ(g_sprites[5][1], nullptr);
   EXPECT_TRUE(g_motionX.empty());
+}
+
+TEST_F(SaveStateTest, SpritesOfSizesNoPictureMayHaveAreLeftEmpty) {
+  std::string folder = testing::TempDir() + "save_sizes_XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder.data()));
+  folder += "/";
+  std::snprintf(g_dataFolder, sizeof g_dataFolder, "%s", folder.c_str());
+  auto image = [](int n, char kind, int width, int height) {
+    return "Image" + std::to_string(n) + "=,," + kind + ",0,0,0,0,0,0, 0,0,0,0,0,0,0, 0,0,0,0,0,0,0, 0,0,0,0,0,0,0,0, " +
+           "0,128,1,0,FFFFFF," + std::to_string(width) + "," + std::to_string(height) +
+           ",12,8,1,1,0,0,0,1,1,0,0,0,0,0, 0,0,0\n";
+  };
+  // Thirty group sprites and a movie sprite without its movie line, each 16384 x 16384,
+  // between two sprites that can be made.
+  std::string text = image(1, '\x04', 64, 32) + image(2, '\x02', 16384, 16384);
+  for (int n = 10; n < 40; ++n) text += image(n, '\x04', 16384, 16384);
+  text += image(50, '\x04', 32768, 0) + image(60, '\x02', 8, 8) + "Integer=g_after=7,\n";
+  restore(text);
+  ASSERT_NE(frontSprite(1), nullptr);
+  EXPECT_EQ(frontSprite(1)->imageWidth, 64);
+  ASSERT_NE(frontSprite(60), nullptr);
+  for (int n : {2, 10, 39, 50}) {
+    EXPECT_EQ(g_sprites[n][0], nullptr) << n;
+    EXPECT_EQ(g_sprites[n][1], nullptr) << n;
+    EXPECT_EQ(spriteSourceKind(g_spriteSlots[n]), 0) << n;
+  }
+  EXPECT_EQ(g_intVariables.at("g_after"), 7);
+  std::ifstream in(folder + "Information.txt", std::ios::binary);
+  const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("Image2: the sprite (16384 x 16384) cannot be made"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("Image39: "), std::string::npos);
+  g_dataFolder[0] = 0;
+  std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 TEST_F(SaveStateTest, MovieLineRoundTripsAndRestartsItsWorker) {

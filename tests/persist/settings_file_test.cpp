@@ -1,15 +1,27 @@
 // The settings text: what the writer puts down, what the reader makes of it.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "persist/settings_file.h"
 #include "runtime/log.h"
+#include "runtime/paths.h"
 #include "script/core/line_loop.h"
 #include "settings_fixture.h"
 
 namespace {
 
 void apply(const std::string& text, bool takeOver = false) { applySettingsText(text.data(), text.size(), takeOver); }
+
+// Reports go to the log in the data folder, the working folder here.
+std::string logPath() { return std::string(g_dataFolder) + "Information.txt"; }
+std::string readLog() {
+  std::ifstream in(logPath(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 int* intOf(const char* key) {
   for (const SettingKey& k : settingKeys())
@@ -43,7 +55,7 @@ TEST_F(SettingsFileTest, WrittenTextReadsBackEverySetting) {
   int n = 7;
   for (const SettingKey& k : settingKeys()) {
     if (k.form == kFormDecimal || k.form == kFormColor) {
-      *static_cast<int*>(k.global) = n % 2 ? -n : n;
+      *static_cast<int*>(k.global) = std::clamp(n % 2 ? -n : n, k.low, k.high);
       ++n;
     }
   }
@@ -93,16 +105,26 @@ TEST_F(SettingsFileTest, ReaderCases) {
     const char* text;
     const char* key;     // setting to look at (null: see check)
     int expected;
+    bool reported = false;
   };
   const Case cases[] = {
       {"TotalTime = 10\r\n", nullptr, 16},
       {"CacheMaxSize = 256\r\n", "CacheMaxSize", 268435456},
-      {"CacheMaxSize = 4096\r\n", "CacheMaxSize", 0},   // no 32-bit byte count: the default
-      {"CacheMaxSize = -1\r\n", "CacheMaxSize", 0},
+      {"CacheMaxSize = 4096\r\n", "CacheMaxSize", 0, true},   // no 32-bit byte count: the default
+      {"CacheMaxSize = -1\r\n", "CacheMaxSize", 0, true},
       {"FontColor1 = 0xFF0000\r\n", "FontColor1", 0xFF0000},
       {"FontColor1 = F\r\n", "FontColor1", 0},          // shorter than its "0x"
-      {"FullMode = 9\r\n", "FullMode", 9},              // stored unchecked
-      {"MasterVolume = 150\r\nBgmVolume = x\r\n", "MasterVolume", 150},
+      // Values the engine cannot use keep the default, with a report naming file and key.
+      {"FullMode = 9\r\n", "FullMode", 3, true},
+      {"FullMode = 4\r\n", "FullMode", 4},
+      {"Resolution = 2147483647\r\nFullMode = 1\r\n", "Resolution", 0, true},
+      {"Resolution = 2147483647\r\nFullMode = 1\r\n", "FullMode", 1, true},  // the rest is read
+      {"Resolution = 18446744073709553216\r\n", "Resolution", 0, true},          // 2^64 + 1600
+      {"Resolution = 1600\r\n", "Resolution", 1600},
+      {"MasterVolume = 150\r\nBgmVolume = x\r\n", "MasterVolume", 80, true},
+      {"StreamBufferSize = 0\r\n", "StreamBufferSize", 64, true},
+      {"WindowWidth = -1\r\n", "WindowWidth", 0, true},
+      {"ConfirmExit = 2\r\n", "ConfirmExit", 1, true},
       {"BgmVolume = x\r\n", "BgmVolume", 0},
       {"SeVolume = 12", "SeVolume", 80},                // a last line without its line end
       {"SeVolume = 12\r\nSeVolume = 13\r\n", "SeVolume", 13},
@@ -112,11 +134,21 @@ TEST_F(SettingsFileTest, ReaderCases) {
     SCOPED_TRACE(c.text);
     TearDown();
     SetUp();
+    std::remove(logPath().c_str());
     apply(c.text);
     if (!c.key) EXPECT_EQ(static_cast<int>(g_totalTime), c.expected);
     else if (std::strcmp(c.key, "CacheMaxSize") == 0) EXPECT_EQ(g_cacheMaxSize, static_cast<uint32_t>(c.expected));
     else EXPECT_EQ(*intOf(c.key), c.expected);
+    const std::string logged = readLog();
+    EXPECT_EQ(logged.find("settinC.dat: ") != std::string::npos, c.reported) << logged;
   }
+  // Each value the engine cannot use is reported once, naming the key.
+  std::remove(logPath().c_str());
+  apply("Resolution = 2147483647\r\nMasterVolume = 101\r\n");
+  const std::string logged = readLog();
+  EXPECT_NE(logged.find("settinC.dat: Resolution = 2147483647"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("Resolution", logged.find("Resolution") + 1), std::string::npos) << logged;
+  EXPECT_NE(logged.find("settinC.dat: MasterVolume = 101"), std::string::npos) << logged;
 }
 
 TEST_F(SettingsFileTest, DerivedValuesFollowTheirSettings) {
@@ -153,6 +185,21 @@ TEST_F(SettingsFileTest, TakeOverLeavesProtectionAndVariables) {
   EXPECT_EQ(g_saveProtect[3], 0);
   EXPECT_EQ(g_intVariables.at("s_x"), 4);
   EXPECT_EQ(g_intVariables.at("s_z"), -2);
+}
+
+TEST_F(SettingsFileTest, OnlyTheSavedVariablesAreRead) {
+  std::remove(logPath().c_str());
+  apply("Integer=s_a=1,g_flag=5,x=6,t_b=7,\r\nString=s_t='yes',g_name='no',\r\n");
+  EXPECT_EQ(g_intVariables.at("s_a"), 1);
+  EXPECT_EQ(g_stringVariables.at("s_t"), "yes");
+  EXPECT_EQ(g_intVariables.size(), 1u);
+  EXPECT_EQ(g_stringVariables.size(), 1u);
+  // One report a line, with the count and the first name passed over.
+  const std::string logged = readLog();
+  EXPECT_NE(logged.find("settinC.dat: Integer= holds 3 variable(s) not named s_..., passed over (the first: g_flag)"),
+            std::string::npos)
+      << logged;
+  EXPECT_NE(logged.find("settinC.dat: String= holds 1 "), std::string::npos) << logged;
 }
 
 TEST_F(SettingsFileTest, LongTextsAreCutWithoutSplittingACharacter) {

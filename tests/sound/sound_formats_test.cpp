@@ -104,6 +104,19 @@ TEST_F(FormatTest, WaveDecoderPositionsAndTimes) {
   ASSERT_EQ(slot.load("long.wav", 0, 0), 1);
   EXPECT_EQ(slot.getTotalTime(), 60000);
   EXPECT_EQ(slot.getTotalSample(), 60 * 44100);
+  // A refused or unreadable file leaves an empty slot, whatever the slot held before.
+  writeFile("zero.wav", waveFile(0, 16, 44100, std::string(400, '\1')));
+  for (const char* refused : {"zero.wav", "missing.wav"}) {
+    SCOPED_TRACE(refused);
+    ASSERT_EQ(slot.load("long.wav", 0, 0), 1);
+    EXPECT_EQ(slot.load(refused, 0, 0), 0);
+    EXPECT_EQ(slot.getTotalSample(), 0);
+    EXPECT_EQ(slot.getTotalTime(), 0);
+    EXPECT_EQ(slot.getNowSample(), 0);
+    EXPECT_EQ(slot.getNowTime(), 0);
+    slot.seekTime(500);
+  }
+  EXPECT_NE(log().find("zero.wav"), std::string::npos);
   slot.unload();
 }
 
@@ -126,6 +139,13 @@ TEST_F(FormatTest, LoopCommentsSetTheLoopPoints) {
       {{"COMMENT=setSample 1,2,3=ignored"}, 1, 1, 2, 3},
       {{"TITLE=none"}, 0, 7, 7, 7},
       {{"COMMENT=setSample " + std::string(60, '1') + ",2,3"}, 0, 7, 7, 7, true},
+      // Loop points are refused past the end of the stream (20,000,000 samples here) or
+      // before its start, also where milliseconds would overflow 64 bits.
+      {{"COMMENT=setSample 0,0,20000000"}, 1, 0, 0, 20000000},
+      {{"COMMENT=setSample 0,0,20000001"}, 0, 7, 7, 7, true},
+      {{"COMMENT=setSample -1,0,100"}, 0, 7, 7, 7, true},
+      {{"COMMENT=setTime 9223372036854775807,0,0"}, 0, 7, 7, 7, true},
+      {{"COMMENT=setTime -9223372036854775808,0,0"}, 0, 7, 7, 7, true},
   };
   CSoundSlot& slot = g_soundSlots[1];
   slot.sampleRate = 44100;
@@ -137,7 +157,7 @@ TEST_F(FormatTest, LoopCommentsSetTheLoopPoints) {
     array.push_back(nullptr);
     slot.loopRestart = slot.loopStart = slot.loopEnd = 7;
     std::remove((dir_ + "Information.txt").c_str());
-    EXPECT_EQ(slot.parseLoopComment(array.data()), c.result);
+    EXPECT_EQ(slot.parseLoopComment(array.data(), 20000000), c.result);
     EXPECT_EQ(slot.loopRestart, c.restart);
     EXPECT_EQ(slot.loopStart, c.start);
     EXPECT_EQ(slot.loopEnd, c.end);
