@@ -9,6 +9,7 @@
 #include "runtime/crc.h"
 #include "runtime/keyvalue.h"
 #include "runtime/log.h"
+#include "sound/loop_comment.h"
 #include "sound/sound_cache.h"
 #include "sound/sound_decoders.h"
 #include "sound/sound_device.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr size_t kLoopTextBytes = 64;  // keyword and value buffers
 constexpr uint32_t kSlotBufferFlags =
     kDsbCapsGetCurrentPosition2 | kDsbCapsCtrlPositionNotify | kDsbCapsCtrlVolume | kDsbCapsCtrlPan;
 
@@ -31,54 +31,11 @@ void dropVorbisData(CSoundSlot& slot) {
 }  // namespace
 
 int CSoundSlot::parseLoopComment(char** comments, int64_t totalSamples) {
-  if (!comments) return 0;
-  const char* comment = nullptr;
-  for (char** c = comments; *c; ++c)
-    if (std::strstr(*c, "COMMENT")) {
-      comment = *c;
-      break;
-    }
-  if (!comment) return 0;
-  const char* first = std::strchr(comment, '=');
-  if (!first) return 0;
-  ++first;
-  const char* end = std::strchr(first, '=');
-  std::string value(first, end ? static_cast<size_t>(end - first) : std::strlen(first));
-  if (value.size() >= kLoopTextBytes) {
-    reportError(std::string(name) + kLoopValueTooLong);
-    return 0;
-  }
-  char text[kLoopTextBytes];
-  std::memcpy(text, value.c_str(), value.size() + 1);
-  const char* trimmed = trimInPlace(text);
-  if (!*trimmed) return 0;
-  size_t keywordLength = 0;
-  while ((trimmed[keywordLength] >= 'A' && trimmed[keywordLength] <= 'Z') ||
-         (trimmed[keywordLength] >= 'a' && trimmed[keywordLength] <= 'z'))
-    ++keywordLength;
-  const std::string keyword(trimmed, keywordLength);
-  const bool inTime = keyword == "setTime";
-  if (!inTime && keyword != "setSample") return 0;
-  const char* rest = trimmed + keywordLength;
-  const std::vector<std::string> pieces = splitQuoted(rest, std::strlen(rest), ',');
-  if (pieces.size() != 3) {
-    reportError(std::string(name) + kLoopArgumentCount);
-    return 0;
-  }
-  int32_t values[3];
-  for (int k = 0; k < 3; ++k) {
-    // Milliseconds become samples in 128 bits, where no 64-bit value can overflow.
-    __int128 v = atoll10(pieces[k].c_str());
-    if (inTime) v = v * sampleRate / 1000;
-    if (v < 0 || v > totalSamples || v > INT32_MAX) {
-      reportError(std::string(name) + kLoopPointOutOfRange);
-      return 0;
-    }
-    values[k] = static_cast<int32_t>(v);
-  }
-  loopRestart = values[0];
-  loopStart = values[1];
-  loopEnd = values[2];
+  int32_t points[3];
+  if (!parseLoopPoints(comments, name, sampleRate, totalSamples, points)) return 0;
+  loopRestart = points[0];
+  loopStart = points[1];
+  loopEnd = points[2];
   return 1;
 }
 

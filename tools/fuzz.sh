@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (not part of the normal build): the image readers
-# (tlg, tga, png, jpeg, bmp), the Squirrel compiler and VM (squirrel) and its compiled-closure
-# reader (squirrel_closure), the Lua source filter (lua_filter), script text (script), the
-# archive index (archive_index) and data files as loadFile reads them (data_file). With a target
-# name and a time, runs one:
+# (tlg, tga, png, jpeg, bmp), the Squirrel compiler and VM (squirrel) and its compiled-closure reader
+# (squirrel_closure), the Lua source filter
+# (lua_filter), script text (script), the archive index (archive_index), data files as
+# loadFile reads them (data_file), save states (save_state), the settings file (settings),
+# already.dat (already), sound headers and loop comments (sound), movie containers (movie)
+# and Theora streams through the plug-in (theora). With a target name and a time, runs one:
 #   tools/fuzz.sh                 build all targets into build/fuzz
 #   tools/fuzz.sh tlg 300         build, then fuzz the TLG reader for 300 seconds
 #   tools/fuzz.sh squirrel 600 -runs=1000000   further libFuzzer options follow the time
@@ -96,14 +98,69 @@ for t in archive_index data_file; do
   "$cxx" "${flags[@]}" -fsanitize=fuzzer,address "$root/tests/fuzz/fuzz_$t.cpp" "${reader_objs[@]}" "${libs[@]}" \
     -o "$out/fuzz_$t"
 done
+# The readers of the player's and the game's other files: the save-state text and its check
+# (save_state), the settings file (settings), already.dat (already), WAVE headers and Ogg loop
+# comments (sound), the movie containers with their frames (movie), and Theora streams
+# through the Theora plug-in (theora). The sound device, the line loop and the variable
+# commands they would reach are stubbed (tests/fuzz/persist_stubs.cpp); these targets also
+# check undefined behaviour.
+more_objs=("${reader_objs[@]}")
+for u in persist/save_format.cpp persist/settings_file.cpp persist/settings_keys.cpp persist/already_file.cpp \
+         graphics/device_settings.cpp script/core/variables.cpp platform/clock.cpp sound/sound_cache.cpp \
+         sound/loop_comment.cpp sound/movie/movie_container.cpp tests/fuzz/persist_stubs.cpp; do
+  o="$out/obj/ub_$(echo "$u" | tr / _).o"
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$root/$u" -o "$o"
+  more_objs+=("$o")
+done
+more_objs+=("$out/obj/runtime_keyvalue.cpp.o")
+for u in persist/persist_cp932.cpp sound/sound_messages_cp932.cpp; do
+  o="$out/obj/$(echo "$u" | tr / _).o"
+  "${CXX_CP932:-g++}" -std=c++20 -O1 -finput-charset=UTF-8 -fexec-charset=CP932 -I"$root" -c "$root/$u" -o "$o"
+  more_objs+=("$o")
+done
+for t in save_state settings already sound movie; do
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$root/tests/fuzz/fuzz_$t.cpp" "${more_objs[@]}" \
+    "${libs[@]}" -o "$out/fuzz_$t"
+done
+"$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$root/tests/fuzz/fuzz_theora.cpp" \
+  "$root/plugins/theora/theora_lib.cpp" $(pkg-config --cflags --libs theoradec ogg) -o "$out/fuzz_theora"
 "$cxx" "${flags[@]}" -fsanitize=address "$root/tests/fuzz/make_image_seeds.cpp" "${objs[@]}" "${libs[@]}" -o "$out/make_seeds"
 mkdir -p "$out/corpus_tlg" "$out/corpus_tga" "$out/corpus_png" "$out/corpus_jpeg" "$out/corpus_bmp" \
-  "$out/corpus_lua_filter" "$out/corpus_archive_index" "$out/corpus_data_file"
+  "$out/corpus_lua_filter" "$out/corpus_archive_index" "$out/corpus_data_file" "$out/corpus_save_state" \
+  "$out/corpus_settings" "$out/corpus_already" "$out/corpus_sound" "$out/corpus_movie" "$out/corpus_theora"
+# Seeds: saves, settings and movies as the tests write them, when the test data is at hand.
+cp "$root"/tests/fuzz/seeds/save_state/* "$out/corpus_save_state/" 2>/dev/null || true
+cp "$root"/tests/fuzz/seeds/settings/* "$out/corpus_settings/" 2>/dev/null || true
+cp "$root"/tests/fuzz/seeds/already/* "$out/corpus_already/" 2>/dev/null || true
+cp "$root"/tests/fuzz/seeds/sound/* "$out/corpus_sound/" 2>/dev/null || true
+cp "$root"/tests/fuzz/seeds/movie/* "$out/corpus_movie/" 2>/dev/null || true
+cp "$root"/tests/fuzz/seeds/theora/* "$out/corpus_theora/" 2>/dev/null || true
 "$out/make_seeds" "$out/corpus_tlg" "$out/corpus_tga" "$out/corpus_png" "$out/corpus_jpeg" "$out/corpus_bmp" >/dev/null
+# Movie seeds from the first JPEG seed: our container with three frames, and the same frames
+# in a Motion-JPEG AVI.
+python3 - "$out/corpus_jpeg" "$out/corpus_movie" <<'SEEDS'
+import os, struct, sys
+source, target = sys.argv[1], sys.argv[2]
+frame = open(os.path.join(source, sorted(os.listdir(source))[0]), "rb").read()
+chunks = b"".join(b"00dc" + struct.pack("<I", len(frame)) + frame + (b"\0" if len(frame) & 1 else b"")
+                  for _ in range(3)) + b"EOF "
+head = b"MJPG" + struct.pack("<IIIIIIIII", len(chunks), 0, 0, 0, 3000, 3, 16, 16, 0) + struct.pack("<I", 0)
+open(os.path.join(target, "three.mjpg"), "wb").write(head + chunks)
+avi = bytearray(2048)
+avi[0:4] = b"RIFF"
+avi[4:8] = struct.pack("<I", 2048 + len(chunks) - 8)
+avi[48:52] = struct.pack("<I", 3)
+avi[64:72] = struct.pack("<II", 16, 16)
+avi[132:136] = struct.pack("<I", 10)
+avi[196:200] = b"MJPG"
+open(os.path.join(target, "three.avi"), "wb").write(bytes(avi) + chunks)
+SEEDS
 if [ $# -ge 2 ]; then
   target=$1
   seconds=$2
   cd "$out"
   shift 2
-  exec "./fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 "$@" "corpus_$target"
+  # One process on a shared machine; further libFuzzer options (-runs=...) follow the time.
+  exec "./fuzz_$target" -max_total_time="$seconds" -jobs=1 -workers=1 -rss_limit_mb=4096 -print_final_stats=1 "$@" \
+    "corpus_$target"
 fi

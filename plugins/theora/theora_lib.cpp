@@ -107,8 +107,11 @@ bool readStream(Decoder& d, void* stream, ReadFn read, SizeFn size) {
   }
   if (haveStream) ogg_stream_clear(&theora);
   ogg_sync_clear(&sync);
+  // Frames get the limits of pictures: 32768 a side and 64 M pixels.
+  const bool sizeAllowed = d.info.frame_width <= 32768 && d.info.frame_height <= 32768 &&
+                           uint64_t(d.info.frame_width) * d.info.frame_height <= (uint64_t(1) << 26);
   return ok && headersDone && !d.packets.empty() && d.info.pixel_fmt == TH_PF_420 && d.info.pic_width > 0 &&
-         d.info.pic_height > 0;
+         d.info.pic_height > 0 && sizeAllowed;
 }
 
 bool restartContext(Decoder& d) {

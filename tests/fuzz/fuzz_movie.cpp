@@ -1,0 +1,35 @@
+// libFuzzer target: a movie file (our MJPG and THOR containers, Motion-JPEG AVI): the header
+// check, the chunk walk the workers make and the decode of the first frames.
+#include <cstddef>
+#include <cstdint>
+
+#include "images/image.h"
+#include "sound/movie/movie_container.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool tables = (initImageTables(), true);
+  (void)tables;
+  MovieHeaderInfo info;
+  const size_t head = size < kMovieHeadBytes ? size : kMovieHeadBytes;
+  if (parseMovieHeader(data, head, size, static_cast<int32_t>(size % 7), 16384, info) != kMovieHeaderOk) return 0;
+  if (info.theora) return 0;
+  const size_t at = static_cast<size_t>(info.dataStart) + static_cast<size_t>(info.audioLength);
+  if (at >= size) return 0;
+  const int form = chooseChunkForm(data + at, size - at);
+  size_t offset = at;
+  int decoded = 0;
+  for (uint32_t frame = 0; frame < info.frameCount && offset < size; ++frame) {
+    MovieChunk c;
+    if (!readMovieChunk(data, size, offset, form, c)) break;
+    if (c.tag == kTagEnd || c.tag == kTagIndex) break;
+    if (c.tag == kTagFrame && c.size > 0 && decoded < 4) {
+      ++decoded;
+      Image* image = loadImage(data + c.dataOffset, static_cast<int>(c.size));
+      freeImage(&image);
+    }
+    const size_t next = nextMovieChunk(data, size, c);
+    if (next <= offset) __builtin_trap();  // the walk always moves on
+    offset = next;
+  }
+  return 0;
+}

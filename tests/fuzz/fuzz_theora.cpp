@@ -1,0 +1,64 @@
+// libFuzzer target: an Ogg Theora stream through the Theora plug-in's calls as the movie
+// sprites make them: load, then a few frames in order and one jump back.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+extern "C" {
+void* theoralib_m_create();
+void theoralib_m_free(void* handle);
+int32_t theoralib_m_load(void* handle, void* stream, int32_t (*read)(void*, void*, int32_t, int32_t),
+                         int32_t (*size)(void*), void* image, void* (*row)(void*, int32_t),
+                         void (*noop)(void*, int32_t, int32_t, int32_t),
+                         int32_t (*yuv)(void*, void*, const void*));
+int32_t theoralib_m_setvrevers(void* handle, int32_t on);
+int32_t theoralib_m_decodeframe(void* handle, int32_t frame);
+}
+
+namespace {
+
+struct Stream {
+  const uint8_t* data;
+  int32_t size;
+};
+
+struct Picture {
+  int32_t yWidth, yHeight, yStride, uvWidth, uvHeight, uvStride;
+  const uint8_t *y, *u, *v;
+};
+
+int32_t readStream(void* s, void* destination, int32_t position, int32_t count) {
+  const Stream& stream = *static_cast<Stream*>(s);
+  if (position < 0 || position >= stream.size) return 0;
+  const int32_t n = count < stream.size - position ? count : stream.size - position;
+  std::memcpy(destination, stream.data + position, static_cast<size_t>(n));
+  return n;
+}
+int32_t sizeOf(void* s) { return static_cast<Stream*>(s)->size; }
+void* row(void*, int32_t) { return nullptr; }
+void noop(void*, int32_t, int32_t, int32_t) {}
+// Touches every byte of the planes handed over, as the frame conversion does.
+int32_t yuv(void*, void*, const void* p) {
+  const Picture& picture = *static_cast<const Picture*>(p);
+  uint32_t sum = 0;
+  for (int32_t i = 0; i < picture.yStride * picture.yHeight; ++i) sum += picture.y[i];
+  for (int32_t i = 0; i < picture.uvStride * picture.uvHeight; ++i) sum += picture.u[i] + picture.v[i];
+  return static_cast<int32_t>(sum & 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1 << 20)) return 0;
+  Stream stream{data, static_cast<int32_t>(size)};
+  void* handle = theoralib_m_create();
+  if (!handle) return 0;
+  int dummy = 0;
+  if (theoralib_m_load(handle, &stream, readStream, sizeOf, &dummy, row, noop, yuv)) {
+    theoralib_m_setvrevers(handle, static_cast<int32_t>(size & 1));
+    for (int32_t frame = 0; frame < 6; ++frame) theoralib_m_decodeframe(handle, frame);
+    theoralib_m_decodeframe(handle, 1);
+  }
+  theoralib_m_free(handle);
+  return 0;
+}
