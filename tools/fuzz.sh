@@ -20,9 +20,10 @@ flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I"$root" -I"$out/generated")
 mkdir -p "$out/generated"
 "$cxx" -std=c++20 -O1 "$root/runtime/tablegen/gen_cp932.cpp" -o "$out/gen_cp932"
 "$out/gen_cp932" "$out/generated/cp932_tables.cpp"
-units=($(cd "$root" && ls images/*.cpp)
+units=($(cd "$root" && ls images/*.cpp | grep -v '^images/lookahead')
        runtime/convert.cpp runtime/cpu.cpp runtime/fastmath.cpp runtime/matrix.cpp runtime/files.cpp
        runtime/paths.cpp runtime/dbcs.cpp runtime/dbcs_convert.cpp runtime/dbcs_tables.cpp runtime/system_text.cpp
+       platform/large_block.cpp platform/clock.cpp
        runtime/messages_cp932.cpp runtime/crc.cpp runtime/crc_clmul.cpp platform/files.cpp
        script/archive/archive.cpp settings/settings.cpp tests/fuzz/report_stubs.cpp)
 objs=()
@@ -106,7 +107,7 @@ done
 # check undefined behaviour.
 more_objs=("${reader_objs[@]}")
 for u in persist/save_format.cpp persist/settings_file.cpp persist/settings_keys.cpp persist/already_file.cpp \
-         graphics/device_settings.cpp script/core/variables.cpp platform/clock.cpp sound/sound_cache.cpp \
+         graphics/device_settings.cpp script/core/variables.cpp sound/sound_cache.cpp \
          sound/loop_comment.cpp sound/movie/movie_container.cpp tests/fuzz/persist_stubs.cpp; do
   o="$out/obj/ub_$(echo "$u" | tr / _).o"
   "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$root/$u" -o "$o"
