@@ -65,7 +65,7 @@ for f in "$root"/tests/squirrel/conformance/*.nut; do
   "$out/sq" "$out/write_closure.nut" "$f" "$out/corpus_squirrel_closure/$(basename "$f" .nut).cnut" >/dev/null 2>&1 || true
 done
 "$cxx" "${flags[@]}" -fsanitize=fuzzer,address "$root/tests/fuzz/fuzz_lua_filter.cpp" "$root/script/lua/lua_source_filter.cpp" \
-  -o "$out/fuzz_lua_filter"
+  "$out/obj/runtime_dbcs_tables.cpp.o" "$out/obj/cp932_tables.o" -o "$out/fuzz_lua_filter"
 # Script text: the tokenizer, the label scan and the expression evaluator, with the table
 # and calls of the line loop stubbed (tests/fuzz/script_stubs.cpp). Their message units hold
 # only strings and are compiled by g++, since clang has no -fexec-charset=CP932.
@@ -107,7 +107,7 @@ done
 # check undefined behaviour.
 more_objs=("${reader_objs[@]}")
 for u in persist/save_format.cpp persist/settings_file.cpp persist/settings_keys.cpp persist/already_file.cpp \
-         graphics/device_settings.cpp script/core/variables.cpp sound/sound_cache.cpp \
+         graphics/device_settings.cpp sound/sound_cache.cpp \
          sound/loop_comment.cpp sound/movie/movie_container.cpp tests/fuzz/persist_stubs.cpp; do
   o="$out/obj/ub_$(echo "$u" | tr / _).o"
   "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address,undefined -c "$root/$u" -o "$o"

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "images/blend.h"
 #include "images/image.h"
 #include "sound/movie/movie_container.h"
 

@@ -11,3 +11,4 @@ boost::unordered_flat_set<uint32_t> g_userFunctionNames;
 
 void preRegisterScriptFunction(const char*, size_t) {}
 void reportScriptError(const std::string&) {}
+void noteScriptError(const std::string&) {}
