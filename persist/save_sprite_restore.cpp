@@ -51,6 +51,7 @@ void restoreMotionChains(int n, const KeyValueViews& map) {
   }
 }
 
+// The "ImageF" line of sprite n; one of fewer than 5 values restarts no movie.
 std::span<const std::string_view> movieLine(int n, const KeyValueViews& map) {
   char key[24];
   std::snprintf(key, sizeof key, "ImageF%d", n);

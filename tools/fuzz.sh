@@ -123,7 +123,9 @@ for t in save_state settings already sound movie; do
   "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$root/tests/fuzz/fuzz_$t.cpp" "${more_objs[@]}" \
     "${libs[@]}" -o "$out/fuzz_$t"
 done
-"$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$root/tests/fuzz/fuzz_theora.cpp" \
+# The plug-in's callback types are its own (a C interface): calls across it are not checked
+# for matching C++ function types.
+"$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize=function "$root/tests/fuzz/fuzz_theora.cpp" \
   "$root/plugins/theora/theora_lib.cpp" $(pkg-config --cflags --libs theoradec ogg) -o "$out/fuzz_theora"
 "$cxx" "${flags[@]}" -fsanitize=address "$root/tests/fuzz/make_image_seeds.cpp" "${objs[@]}" "${libs[@]}" -o "$out/make_seeds"
 mkdir -p "$out/corpus_tlg" "$out/corpus_tga" "$out/corpus_png" "$out/corpus_jpeg" "$out/corpus_bmp" \

@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <cstring>
 
+struct TheoraFuzzPicture;
+
 extern "C" {
 void* theoralib_m_create();
 void theoralib_m_free(void* handle);
 int32_t theoralib_m_load(void* handle, void* stream, int32_t (*read)(void*, void*, int32_t, int32_t),
                          int32_t (*size)(void*), void* image, void* (*row)(void*, int32_t),
                          void (*noop)(void*, int32_t, int32_t, int32_t),
-                         int32_t (*yuv)(void*, void*, const void*));
+                         int32_t (*yuv)(void*, void*, const TheoraFuzzPicture*));
 int32_t theoralib_m_setvrevers(void* handle, int32_t on);
 int32_t theoralib_m_decodeframe(void* handle, int32_t frame);
 }
@@ -22,10 +24,6 @@ struct Stream {
   int32_t size;
 };
 
-struct Picture {
-  int32_t yWidth, yHeight, yStride, uvWidth, uvHeight, uvStride;
-  const uint8_t *y, *u, *v;
-};
 
 int32_t readStream(void* s, void* destination, int32_t position, int32_t count) {
   const Stream& stream = *static_cast<Stream*>(s);
@@ -37,9 +35,19 @@ int32_t readStream(void* s, void* destination, int32_t position, int32_t count) 
 int32_t sizeOf(void* s) { return static_cast<Stream*>(s)->size; }
 void* row(void*, int32_t) { return nullptr; }
 void noop(void*, int32_t, int32_t, int32_t) {}
+}  // namespace
+
+// What the YUV callback takes: six ints, three pointers.
+struct TheoraFuzzPicture {
+  int32_t yWidth, yHeight, yStride, uvWidth, uvHeight, uvStride;
+  const uint8_t *y, *u, *v;
+};
+
+namespace {
+
 // Touches every byte of the planes handed over, as the frame conversion does.
-int32_t yuv(void*, void*, const void* p) {
-  const Picture& picture = *static_cast<const Picture*>(p);
+int32_t yuv(void*, void*, const TheoraFuzzPicture* p) {
+  const TheoraFuzzPicture& picture = *p;
   uint32_t sum = 0;
   for (int32_t i = 0; i < picture.yStride * picture.yHeight; ++i) sum += picture.y[i];
   for (int32_t i = 0; i < picture.uvStride * picture.uvHeight; ++i) sum += picture.u[i] + picture.v[i];
