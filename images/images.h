@@ -24,3 +24,4 @@
 #include "images/cursor_file.h"
 #include "images/image_cache.h"
 #include "images/image_layers.h"
+#include "images/image_ops_limits.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "persist/settings_defaults.h"
+#include "settings/settings.h"
 #include "persist/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
