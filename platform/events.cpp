@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/display_modes.h"
 #include "platform/keycodes.h"
 #include "platform/message_socket.h"
 #include "platform/tray_icon.h"
@@ -164,6 +165,7 @@ int platformInitVideo() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 0;
   g_postedEventType = SDL_RegisterEvents(1);
   if (g_postedEventType == static_cast<uint32_t>(-1)) g_postedEventType = 0;
+  watchDisplayModes();
   g_videoStarted = true;
   g_videoThread = std::this_thread::get_id();
   return 1;
@@ -172,6 +174,7 @@ int platformInitVideo() {
 void platformQuitVideo() {
   if (!g_videoStarted) return;
   platformCloseTray();
+  forgetDisplayModes();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   g_videoStarted = false;
 }
@@ -201,6 +204,12 @@ int platformPeekMessage(WindowMessage& msg) {
       next.y -= clientYOffset(next);
       next.time = timeGetTime();
       msg = std::move(next);
+      return 1;
+    }
+    if (displayModesChanged()) {
+      msg = WindowMessage{};
+      msg.message = WM_DISPLAYCHANGE;
+      msg.time = timeGetTime();
       return 1;
     }
     // Texts from other programs come when the window has nothing else.
