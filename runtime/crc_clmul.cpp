@@ -57,10 +57,14 @@ CRC_CLMUL inline __m128i loadLanes(const unsigned char* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// k holds x^(d+63) mod P32 in its low half and x^(d-1) mod P32 in its high half, reflected.
-CRC_CLMUL inline __m128i k32(unsigned d) {
-  return _mm_set_epi64x(static_cast<long long>(xPowerModP32Reflected(d - 1)),
-                        static_cast<long long>(xPowerModP32Reflected(d + 63)));
+// The folding constants, computed once by the compiler: a 128-bit step x^(128+63), x^(128-1)
+// and a 512-bit step x^(512+63), x^(512-1), each mod P32 and reflected.
+constexpr uint64_t kFold128Lo = xPowerModP32Reflected(191), kFold128Hi = xPowerModP32Reflected(127);
+constexpr uint64_t kFold512Lo = xPowerModP32Reflected(575), kFold512Hi = xPowerModP32Reflected(511);
+
+// k holds the constant for the low half in its low half and for the high half in its high half.
+CRC_CLMUL inline __m128i k32(uint64_t lo, uint64_t hi) {
+  return _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
 }
 
 }  // namespace
@@ -95,7 +99,7 @@ CRC_CLMUL uint64_t crc64UpdateClmul(uint64_t h, const unsigned char* p, size_t n
 
 CRC_CLMUL uint32_t crc32UpdateClmul(uint32_t h, const unsigned char* p, size_t n) {
   if (n < kStep) return crc32UpdateTable(h, p, n);
-  const __m128i k128 = k32(128), k512 = k32(512);
+  const __m128i k128 = k32(kFold128Lo, kFold128Hi), k512 = k32(kFold512Lo, kFold512Hi);
   __m128i lane[kLanes];
   for (size_t i = 0; i < kLanes; ++i) lane[i] = loadLanes(p + 16 * i);
   // The register so far stands in the first 32 bits of the message.
