@@ -36,8 +36,9 @@ int writeImageFile(const char* path, const char* tag, unsigned char* buffer, siz
 
 namespace {
 // Each buffer starts this many bytes before its pixels with the size of its own mapping
-// (0: from the heap), so that freeImagePixels knows how to give it back.
-constexpr size_t kPixelsOffset = 16;
+// (0: from the heap), so that freeImagePixels knows how to give it back. The pixels start
+// on a cache line of their own: a 32-byte vector load or store then never straddles two.
+constexpr size_t kPixelsOffset = 64;
 }  // namespace
 
 uint32_t* allocImagePixels(int width, int height) {
@@ -45,11 +46,11 @@ uint32_t* allocImagePixels(int width, int height) {
   uint64_t words = uint64_t(width) * uint64_t(height) + uint64_t(width);
   uint64_t bytes = words * 4 + uint64_t(height);
   if (uint64_t(width) * uint64_t(height) > 0x7FFFFFFF || bytes > (uint64_t(1) << 40)) return nullptr;
-  size_t total = ((size_t(bytes) + 15) & ~size_t(15)) + kPixelsOffset;
+  size_t total = ((size_t(bytes) + 63) & ~size_t(63)) + kPixelsOffset;
   // Pictures of screen size and up get a mapping of their own: read-ahead workers fill
   // several at once, and fresh heap memory would fault in page by page.
   size_t mapped = 0;
-  void* block = total >= kLargeBlockMin ? mapLargeBlock(total, &mapped) : std::aligned_alloc(16, total);
+  void* block = total >= kLargeBlockMin ? mapLargeBlock(total, &mapped) : std::aligned_alloc(64, total);
   if (!block) return nullptr;
   std::memcpy(block, &mapped, sizeof mapped);
   uint32_t* pixels = reinterpret_cast<uint32_t*>(static_cast<char*>(block) + kPixelsOffset);
