@@ -1,7 +1,10 @@
 // Alpha blend, cross-fade and bilinear resize of 1920 x 1080 images, with memcpy of the
-// same bytes as the yardstick. Rates are in megapixels per second ("MP/s").
+// same bytes and a three-stream kernel as the yardsticks. Rates are in megapixels per second ("MP/s").
 #include <benchmark/benchmark.h>
 
+#include <immintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -59,12 +62,64 @@ Image* disc() {
   return image;
 }
 
-// Each kernel runs interleaved with a memcpy of the same bytes (source to a scratch
-// frame); "vs_memcpy" is the kernel's speed as a share of memcpy's.
-void memcpyFrame(std::vector<uint32_t>& scratch, const uint32_t* from) {
-  memcpy(scratch.data(), from, scratch.size() * 4);
-  benchmark::DoNotOptimize(scratch.data());
-  benchmark::ClobberMemory();
+// Two anchors. memcpy of the frame runs on its own (BM_Memcpy, and timed alone again inside
+// each kernel's benchmark for "vs_memcpy"): interleaved with a kernel it would share the
+// cache with that kernel's frames and run slower than it can. The kernels are paired with
+// the simplest kernel over their own three streams (two reads, one write, same bytes, same
+// buffers): "vs_3stream" is that anchor's time / the kernel's time.
+__attribute__((target("avx2"))) void threeStreamAvx2(uint32_t* out, const uint32_t* a,
+                                                     const uint32_t* b, size_t n) {
+  // n is a multiple of 8 here (whole 1920-pixel rows).
+  const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+    __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    // Alpha is left as it was, so that the anchor never changes which path a kernel takes.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_xor_si256(va, _mm256_and_si256(vb, rgb)));
+  }
+  _mm256_zeroupper();
+}
+void threeStream(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t n) {
+  if (__builtin_cpu_supports("avx2")) return threeStreamAvx2(out, a, b, n);
+  for (size_t i = 0; i < n; ++i) out[i] = a[i] ^ (b[i] & 0x00FFFFFF);
+}
+
+// The median time of a memcpy of `pixels` pixels run alone, in seconds.
+double soloMemcpySeconds(const uint32_t* from, size_t pixels) {
+  std::vector<uint32_t> to(pixels, 1);
+  std::vector<double> times;
+  for (int k = 0; k < 31; ++k) {
+    double t0 = wallSeconds();
+    memcpy(to.data(), from, pixels * 4);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+    times.push_back(wallSeconds() - t0);
+  }
+  std::nth_element(times.begin(), times.begin() + 15, times.end());
+  return times[15];
+}
+
+// Runs `kernel` paired with the three-stream anchor over (out, a, b) and sets both ratios.
+template <class Kernel>
+void runAgainstAnchors(benchmark::State& state, uint32_t* out, const uint32_t* a, const uint32_t* b,
+                       Kernel&& kernel) {
+  const size_t pixels = size_t(kWidth) * kHeight;
+  const double memcpySeconds = soloMemcpySeconds(b, pixels);
+  PairedTimes times = runPaired(
+      state, "vs_3stream",
+      [&] {
+        threeStream(out, a, b, pixels);
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        kernel();
+        benchmark::ClobberMemory();
+      });
+  if (times.measured > 0)
+    state.counters["vs_memcpy"] = memcpySeconds * double(state.iterations()) / times.measured;
+  setRate(state, int64_t(pixels));
 }
 
 // state.range(0): 0 random alphas per pixel (the worst case), 1 the disc sprite.
@@ -72,13 +127,8 @@ void alphaBlend(benchmark::State& state, BlendKernel kernel) {
   initImageTables();
   Image* target = picture(1, true);
   Image* source = state.range(0) ? disc() : picture(2, false);
-  std::vector<uint32_t> scratch(size_t(kWidth) * kHeight);
-  runPaired(state, "vs_memcpy", [&] { memcpyFrame(scratch, source->pixels); },
-            [&] {
-              kernel(target, source, 0, 0, -1);
-              benchmark::ClobberMemory();
-            });
-  setRate(state, int64_t(kWidth) * kHeight);
+  runAgainstAnchors(state, target->pixels, target->pixels, source->pixels,
+                    [&] { kernel(target, source, 0, 0, -1); });
   freeImage(&target);
   freeImage(&source);
 }
@@ -99,15 +149,11 @@ void crossFade(benchmark::State& state, CrossFadeKernel kernel) {
   Image* first = picture(3, true);
   Image* second = picture(4, true);
   Image* out = createImage(kWidth, kHeight, 32);
-  std::vector<uint32_t> scratch(size_t(kWidth) * kHeight);
   int weight = 0;
-  runPaired(state, "vs_memcpy", [&] { memcpyFrame(scratch, first->pixels); },
-            [&] {
-              kernel(out, first->pixels, second->pixels, weight);
-              weight = (weight + 7) & 255;
-              benchmark::ClobberMemory();
-            });
-  setRate(state, int64_t(kWidth) * kHeight);
+  runAgainstAnchors(state, out->pixels, first->pixels, second->pixels, [&] {
+    kernel(out, first->pixels, second->pixels, weight);
+    weight = (weight + 7) & 255;
+  });
   freeImage(&first);
   freeImage(&second);
   freeImage(&out);
