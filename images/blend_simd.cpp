@@ -105,19 +105,27 @@ int crossFadeDriver(Image* out, const uint32_t* first, const uint32_t* second, i
 // The vector bodies are written once over a small set of operations and instantiated for
 // SSE2 (4 pixels) and AVX2 (8 pixels).
 #define SIMD_BODY                                                                          \
-  /* Per-channel (a * (256 - w) + b * w) >> 8, w and wr = 256 - w in every 16-bit half of a \
-     pixel's lane. Blue and red (even bytes) and green and alpha (odd bytes) are mixed in    \
-     16-bit lanes as they lie: every product and sum stays within 255 * 256. */            \
-  SIMD_FN static inline V mixWeights(V a, V b, V w, V wr) {                                 \
+  /* Per-channel (a * (256 - w) + b * w) >> 8 with w (0-256) in both 16-bit halves of a     \
+     pixel's lane. The sum equals (a << 8) + (b - a) * w and lies within 0..65280, so it is \
+     exact when worked out modulo 2^16: one low multiply per half of the channels. Blue and \
+     red (even bytes) and green and alpha (odd bytes) are mixed in 16-bit lanes as they lie. */ \
+  SIMD_FN static inline V lerp(V a, V b, V w) {                                             \
     const V even = SET32(0x00FF00FF);                                                       \
-    V e = ADD16(MUL16(AND(a, even), wr), MUL16(AND(b, even), w));                           \
-    V o = ADD16(MUL16(SRLI16(a, 8), wr), MUL16(SRLI16(b, 8), w));                           \
+    V e = ADD16(MUL16(SUB16(AND(b, even), AND(a, even)), w), SLLI16(a, 8));                 \
+    V o = ADD16(MUL16(SUB16(SRLI16(b, 8), SRLI16(a, 8)), w), ANDNOT(even, a));              \
     return OR(SRLI16(e, 8), ANDNOT(even, o));                                               \
   }                                                                                         \
   /* The same with one weight per pixel (0-256) in w32. */                                  \
-  SIMD_FN static inline V mix(V a, V b, V w32) {                                            \
-    V w = OR(w32, SLLI32(w32, 16));                                                         \
-    return mixWeights(a, b, w, SUB16(SET16(256), w));                                       \
+  SIMD_FN static inline V mix(V a, V b, V w32) { return lerp(a, b, OR(w32, SLLI32(w32, 16))); } \
+  /* The blend weight of each source pixel in both 16-bit halves: its effective alpha, or   \
+     256 where that is 255 (the source exactly). */                                         \
+  SIMD_FN static inline V alphaWeights(V sv, V opacity, bool partial, V c255) {             \
+    if (partial) { /* the effective alpha is at most 254 here */                            \
+      V sa = SRLI32(MUL16(SRLI32(sv, 24), opacity), 8);                                     \
+      return OR(sa, SLLI32(sa, 16));                                                        \
+    }                                                                                       \
+    V w = ALPHA16(sv);                                                                      \
+    return SUB16(w, CMPEQ16(w, c255));                                                      \
   }                                                                                         \
   SIMD_FN static inline V select(V mask, V a, V b) { return OR(AND(mask, a), ANDNOT(mask, b)); } \
   SIMD_FN static inline bool allLanes(V mask) { return MOVEMASK(mask) == (1 << LANES) - 1; } \
@@ -158,20 +166,32 @@ int crossFadeDriver(Image* out, const uint32_t* first, const uint32_t* second, i
     }                                                                                       \
   }                                                                                         \
   /* Sprites hold long runs of transparent and of opaque pixels: four vectors at a time     \
-     are skipped or copied whole before the vector-by-vector path. */                       \
-  SIMD_FN static void alphaRow(uint32_t* d, const uint32_t* s, int n, int opacity, bool partial) {  \
-    const V rgb = SET32(0x00FFFFFF), alpha = SET32(static_cast<int>(0xFF000000u));          \
-    const V zero = ZERO(), ones = SET32(-1);                                                \
+     are skipped or copied whole; four vectors over opaque targets (the stage) take one     \
+     multiply-add per channel; anything else goes vector by vector. */                     \
+  template <bool partial>                                                                   \
+  SIMD_FN static void alphaRowOf(uint32_t* d, const uint32_t* s, int n, int opacity) {      \
+    const V alpha = SET32(static_cast<int>(0xFF000000u)), opacityV = SET32(opacity);        \
+    const V c255 = SET16(255);                                                              \
     int i = 0;                                                                              \
     for (; i + 4 * LANES <= n; i += 4 * LANES) {                                            \
       V s0 = LOAD(s + i), s1 = LOAD(s + i + LANES), s2 = LOAD(s + i + 2 * LANES),           \
         s3 = LOAD(s + i + 3 * LANES);                                                       \
-      if (allLanes(CMPEQ32(AND(OR(OR(s0, s1), OR(s2, s3)), alpha), zero))) continue;        \
-      if (!partial && allLanes(CMPEQ32(OR(AND(AND(s0, s1), AND(s2, s3)), rgb), ones))) {    \
+      if (NONE_SET(OR(OR(s0, s1), OR(s2, s3)), alpha)) continue;                            \
+      if (!partial && ALL_SET(AND(AND(s0, s1), AND(s2, s3)), alpha)) {                      \
         STORE(d + i, s0);                                                                   \
         STORE(d + i + LANES, s1);                                                           \
         STORE(d + i + 2 * LANES, s2);                                                       \
         STORE(d + i + 3 * LANES, s3);                                                       \
+        continue;                                                                           \
+      }                                                                                     \
+      V d0 = LOAD(d + i), d1 = LOAD(d + i + LANES), d2 = LOAD(d + i + 2 * LANES),           \
+        d3 = LOAD(d + i + 3 * LANES);                                                       \
+      if (ALL_SET(AND(AND(d0, d1), AND(d2, d3)), alpha)) {                                  \
+        /* Weight 0 keeps the target, 256 takes the source; the result stays opaque. */    \
+        STORE(d + i, OR(lerp(d0, s0, alphaWeights(s0, opacityV, partial, c255)), alpha));   \
+        STORE(d + i + LANES, OR(lerp(d1, s1, alphaWeights(s1, opacityV, partial, c255)), alpha)); \
+        STORE(d + i + 2 * LANES, OR(lerp(d2, s2, alphaWeights(s2, opacityV, partial, c255)), alpha)); \
+        STORE(d + i + 3 * LANES, OR(lerp(d3, s3, alphaWeights(s3, opacityV, partial, c255)), alpha)); \
         continue;                                                                           \
       }                                                                                     \
       alphaStep(d + i, s + i, s0, opacity, partial);                                        \
@@ -183,39 +203,63 @@ int crossFadeDriver(Image* out, const uint32_t* first, const uint32_t* second, i
     SIMD_END();                                                                             \
     alphaMmxRowPortable(d + i, s + i, n - i, opacity, partial);                             \
   }                                                                                         \
-  SIMD_FN static void fadeRow(uint32_t* o, const uint32_t* p, const uint32_t* q, int n, uint32_t f) { \
+  /* Whole opacity and partial opacity are compiled apart: no test of it per vector. */     \
+  SIMD_FN static void alphaRow(uint32_t* d, const uint32_t* s, int n, int opacity, bool partial) { \
+    if (partial) alphaRowOf<true>(d, s, n, opacity);                                        \
+    else alphaRowOf<false>(d, s, n, opacity);                                               \
+  }                                                                                         \
+  /* LANES pixels of the cross-fade at o, p and q (pv, qv hold those of p and q). */        \
+  SIMD_FN static inline void fadeStep(uint32_t* o, const uint32_t* p, const uint32_t* q, V pv, V qv, \
+                                      uint32_t f, V opaqueWeight) {                         \
     const V rgb = SET32(0x00FFFFFF), alpha = SET32(static_cast<int>(0xFF000000u));          \
     const V zero = ZERO(), c253 = SET32(253), ones = SET32(-1);                             \
     const V fw = SET32(static_cast<int>(f)), fr = SET32(static_cast<int>(256 - f));         \
-    /* Both pixels opaque: one weight for all, and p == q mixes to p itself. */             \
-    const int opaqueWeight = static_cast<int>((255 * f) >> 8);                              \
-    const V ow = SET16(static_cast<short>(opaqueWeight)),                                   \
-            owr = SET16(static_cast<short>(256 - opaqueWeight));                            \
+    if (ALL_SET(AND(pv, qv), alpha)) {                                                      \
+      STORE(o, lerp(pv, qv, opaqueWeight));                                                 \
+      return;                                                                               \
+    }                                                                                       \
+    V pa = SRLI32(pv, 24), qa = SRLI32(qv, 24);                                             \
+    V eq = CMPEQ32(pv, qv);                                                                 \
+    V qa0 = CMPEQ32(qa, zero), pa0 = CMPEQ32(pa, zero);                                     \
+    V opaque = AND(CMPGT32(pa, c253), CMPGT32(qa, c253));                                   \
+    V general = ANDNOT(OR(OR(eq, qa0), OR(pa0, opaque)), ones);                             \
+    V fadedP = ANDNOT(pa0, OR(AND(pv, rgb), SLLI32(SRLI32(MUL16(pa, fr), 8), 24)));         \
+    V w = SRLI32(MUL16(qa, fw), 8);                                                         \
+    V fadedQ = OR(AND(qv, rgb), SLLI32(w, 24));                                             \
+    V mixed = OR(mix(pv, qv, w), alpha);                                                    \
+    V out = select(eq, pv, select(qa0, fadedP, select(pa0, fadedQ, mixed)));                \
+    STORE(o, out);                                                                          \
+    int g = MOVEMASK(general);                                                              \
+    while (g) {                                                                             \
+      int k = __builtin_ctz(g);                                                             \
+      g &= g - 1;                                                                           \
+      o[k] = crossFadePixel(p[k], q[k], f);                                                 \
+    }                                                                                       \
+  }                                                                                         \
+  /* Both pixels opaque: one weight for all (and p == q mixes to p itself); four vectors    \
+     of such pairs at a time take the multiply-add alone. */                                \
+  SIMD_FN static void fadeRow(uint32_t* o, const uint32_t* p, const uint32_t* q, int n, uint32_t f) { \
+    const V alpha = SET32(static_cast<int>(0xFF000000u));                                   \
+    const V ow = SET16(static_cast<short>((255 * f) >> 8));                                 \
     int i = 0;                                                                              \
-    for (; i + LANES <= n; i += LANES) {                                                    \
-      V pv = LOAD(p + i), qv = LOAD(q + i);                                                 \
-      if (allLanes(CMPEQ32(OR(AND(pv, qv), rgb), ones))) {                                  \
-        STORE(o + i, mixWeights(pv, qv, ow, owr));                                          \
+    for (; i + 4 * LANES <= n; i += 4 * LANES) {                                            \
+      V p0 = LOAD(p + i), p1 = LOAD(p + i + LANES), p2 = LOAD(p + i + 2 * LANES),           \
+        p3 = LOAD(p + i + 3 * LANES);                                                       \
+      V q0 = LOAD(q + i), q1 = LOAD(q + i + LANES), q2 = LOAD(q + i + 2 * LANES),           \
+        q3 = LOAD(q + i + 3 * LANES);                                                       \
+      if (ALL_SET(AND(AND(AND(p0, q0), AND(p1, q1)), AND(AND(p2, q2), AND(p3, q3))), alpha)) { \
+        STORE(o + i, lerp(p0, q0, ow));                                                     \
+        STORE(o + i + LANES, lerp(p1, q1, ow));                                             \
+        STORE(o + i + 2 * LANES, lerp(p2, q2, ow));                                         \
+        STORE(o + i + 3 * LANES, lerp(p3, q3, ow));                                         \
         continue;                                                                           \
       }                                                                                     \
-      V pa = SRLI32(pv, 24), qa = SRLI32(qv, 24);                                           \
-      V eq = CMPEQ32(pv, qv);                                                               \
-      V qa0 = CMPEQ32(qa, zero), pa0 = CMPEQ32(pa, zero);                                   \
-      V opaque = AND(CMPGT32(pa, c253), CMPGT32(qa, c253));                                 \
-      V general = ANDNOT(OR(OR(eq, qa0), OR(pa0, opaque)), ones);                           \
-      V fadedP = ANDNOT(pa0, OR(AND(pv, rgb), SLLI32(SRLI32(MUL16(pa, fr), 8), 24)));       \
-      V w = SRLI32(MUL16(qa, fw), 8);                                                       \
-      V fadedQ = OR(AND(qv, rgb), SLLI32(w, 24));                                           \
-      V mixed = OR(mix(pv, qv, w), alpha);                                                  \
-      V out = select(eq, pv, select(qa0, fadedP, select(pa0, fadedQ, mixed)));              \
-      STORE(o + i, out);                                                                    \
-      int g = MOVEMASK(general);                                                            \
-      while (g) {                                                                           \
-        int k = __builtin_ctz(g);                                                           \
-        g &= g - 1;                                                                         \
-        o[i + k] = crossFadePixel(p[i + k], q[i + k], f);                                   \
-      }                                                                                     \
+      fadeStep(o + i, p + i, q + i, p0, q0, f, ow);                                         \
+      fadeStep(o + i + LANES, p + i + LANES, q + i + LANES, p1, q1, f, ow);                 \
+      fadeStep(o + i + 2 * LANES, p + i + 2 * LANES, q + i + 2 * LANES, p2, q2, f, ow);     \
+      fadeStep(o + i + 3 * LANES, p + i + 3 * LANES, q + i + 3 * LANES, p3, q3, f, ow);     \
     }                                                                                       \
+    for (; i + LANES <= n; i += LANES) fadeStep(o + i, p + i, q + i, LOAD(p + i), LOAD(q + i), f, ow); \
     SIMD_END();                                                                             \
     fadeRowPortable(o + i, p + i, q + i, n - i, f);                                         \
   }
@@ -235,6 +279,12 @@ constexpr int LANES = 4;
 #define SRLI32 _mm_srli_epi32
 #define SUB32 _mm_sub_epi32
 #define SRLI16 _mm_srli_epi16
+#define SLLI16 _mm_slli_epi16
+#define CMPEQ16 _mm_cmpeq_epi16
+/* The alpha byte of each pixel in both 16-bit halves of its lane. */
+#define ALPHA16(v) _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_srli_epi16(v, 8), 0xF5), 0xF5)
+#define NONE_SET(v, m) (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, m), _mm_setzero_si128())) == 0xFFFF)
+#define ALL_SET(v, m) (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, m), m)) == 0xFFFF)
 #define ADD16 _mm_add_epi16
 #define SUB16 _mm_sub_epi16
 #define MUL16 _mm_mullo_epi16
@@ -254,6 +304,11 @@ SIMD_BODY
 #undef SRLI32
 #undef SUB32
 #undef SRLI16
+#undef SLLI16
+#undef CMPEQ16
+#undef ALPHA16
+#undef NONE_SET
+#undef ALL_SET
 #undef ADD16
 #undef SUB16
 #undef MUL16
@@ -283,6 +338,13 @@ constexpr int LANES = 8;
 #define SRLI32 _mm256_srli_epi32
 #define SUB32 _mm256_sub_epi32
 #define SRLI16 _mm256_srli_epi16
+#define SLLI16 _mm256_slli_epi16
+#define CMPEQ16 _mm256_cmpeq_epi16
+#define ALPHA16(v)                                                                          \
+  _mm256_shuffle_epi8(v, _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, \
+                                          3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1))
+#define NONE_SET(v, m) _mm256_testz_si256(v, m)
+#define ALL_SET(v, m) _mm256_testc_si256(v, m)
 #define ADD16 _mm256_add_epi16
 #define SUB16 _mm256_sub_epi16
 #define MUL16 _mm256_mullo_epi16
