@@ -1,6 +1,6 @@
 // The per-frame motion update with 1000 sprites each moving X, Y and alpha (easing 3),
-// timed against a memcpy of the Motion records it reads ("vs_memcpy": memcpy time /
-// update time, so 0.25 means four times memcpy's time); and the whole frame (update,
+// timed against a memcpy of the bytes the update reads, one 64-byte line per motion
+// ("vs_memcpy": memcpy time / update time, so 0.25 means four times memcpy's time); and the whole frame (update,
 // stage draw and present on the fake driver, commit) with those motions, in ms.
 #include <benchmark/benchmark.h>
 
@@ -50,9 +50,10 @@ bool setUp() {
 }
 
 struct Anchor {
-  std::vector<Motion> from = std::vector<Motion>(3 * kSprites), to = std::vector<Motion>(3 * kSprites);
+  static constexpr size_t kBytes = size_t(3) * kSprites * 64;
+  std::vector<char> from = std::vector<char>(kBytes, 1), to = std::vector<char>(kBytes);
   void operator()() {
-    std::memcpy(to.data(), from.data(), from.size() * sizeof(Motion));
+    std::memcpy(to.data(), from.data(), kBytes);
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
   }
