@@ -295,7 +295,9 @@ void BM_StageDrawGl(benchmark::State& state) {
   bare.release();
   SDL_GL_MakeCurrent(g_engineWindow, g_engineContext);
 }
-BENCHMARK(BM_StageDrawGl)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A frame takes tens of milliseconds on llvmpipe: at least 3 s of engine frames (some 40
+// frame pairs) keep one slow frame of either loop from swinging the ratio of a run.
+BENCHMARK(BM_StageDrawGl)->Arg(0)->Arg(1)->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
