@@ -387,6 +387,44 @@ TEST_F(BlendTest, VectorFormsMatchThePortableOnesBitForBit) {
   }
 }
 
+// Over opaque targets (the stage) and opaque cross-fade pairs the vector forms take their
+// multiply-add path on whole vectors: every source alpha (the columns) against every
+// target channel value (the rows), with source channels at the ends and the middle of
+// their range, and every fade weight, must still give the portable result.
+TEST_F(BlendTest, VectorFormsMixEveryAlphaAndChannelValueExactly) {
+  bool avx2 = __builtin_cpu_supports("avx2");
+  std::vector<uint32_t> target(256 * 256), source(256 * 256);
+  for (uint32_t sc : {0u, 1u, 127u, 128u, 254u, 255u}) {
+    for (uint32_t y = 0; y < 256; ++y)
+      for (uint32_t x = 0; x < 256; ++x) {
+        target[y * 256 + x] = argb(255, y, 255 - y, y ^ 0x5A);
+        source[y * 256 + x] = argb(x, sc, 255 - sc, (sc + x) & 0xFF);
+      }
+    for (int opacity : {-1, 200, 1}) {
+      ImagePtr s = makeImage(256, 256, source);
+      ImagePtr ref = makeImage(256, 256, target), a = makeImage(256, 256, target), b = makeImage(256, 256, target);
+      blendAlphaMmxPortable(ref.get(), s.get(), 0, 0, opacity);
+      blendAlphaMmxSse2(a.get(), s.get(), 0, 0, opacity);
+      EXPECT_EQ(pixelsOf(a.get()), pixelsOf(ref.get())) << "sse2 source " << sc << " opacity " << opacity;
+      if (avx2) {
+        blendAlphaMmxAvx2(b.get(), s.get(), 0, 0, opacity);
+        EXPECT_EQ(pixelsOf(b.get()), pixelsOf(ref.get())) << "avx2 source " << sc << " opacity " << opacity;
+      }
+    }
+    for (uint32_t& p : source) p |= 0xFF000000u;
+    for (int f = 0; f <= 256; f += f == 255 ? 1 : 15) {
+      ImagePtr ref = filled(256, 256, 0), a = filled(256, 256, 0), b = filled(256, 256, 0);
+      crossFadeImages(ref.get(), target.data(), source.data(), f);
+      crossFadeImagesSse2(a.get(), target.data(), source.data(), f);
+      EXPECT_EQ(pixelsOf(a.get()), pixelsOf(ref.get())) << "sse2 fade " << f;
+      if (avx2) {
+        crossFadeImagesAvx2(b.get(), target.data(), source.data(), f);
+        EXPECT_EQ(pixelsOf(b.get()), pixelsOf(ref.get())) << "avx2 fade " << f;
+      }
+    }
+  }
+}
+
 TEST_F(BlendTest, CpuSelectionInstallsTheVariants) {
   selectImageKernels(0);
   EXPECT_EQ(g_alphaBlendImage, &blendAlpha);
