@@ -132,7 +132,7 @@ int resetDevice() {
 
 int setMultiSampleType(int count) {
   if (count == g_presentParameters.multiSampleType) return 1;
-  if (count <= 0) {
+  if (count == 0) {
     g_presentParameters.multiSampleType = 0;
     g_presentParameters.multiSampleQuality = 0;
     return resetDevice();

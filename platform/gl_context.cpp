@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/gl_driver.h"
@@ -53,6 +54,28 @@ GpuCaps readCaps() {
   return c;
 }
 
+// The multisample counts of the canvases' storage that GL makes exactly as asked (a
+// driver may round a count up to one it has): each is tried on a one-pixel buffer.
+uint32_t readSampleCounts() {
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &most);
+  most = std::min<GLint>(most, kGpuMaxSamples);
+  if (most < 2) return 0;
+  GLuint buffer = 0;
+  glGenRenderbuffers(1, &buffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, buffer);
+  uint32_t counts = 0;
+  for (GLint n = 2; n <= most; ++n) {
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, 1, 1);
+    GLint made = 0;
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &made);
+    if (glGetError() == GL_NO_ERROR && made == n) counts |= 1u << n;
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glDeleteRenderbuffers(1, &buffer);
+  return counts;
+}
+
 }  // namespace
 
 GpuResult glCreateSystem(GpuSystem* s) {
@@ -88,6 +111,8 @@ GpuResult glCreateSystem(GpuSystem* s) {
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   s->description = std::string(renderer ? renderer : "OpenGL") + " (OpenGL " + (version ? version : "?") + ")";
   s->caps = readCaps();
+  glGetError();
+  s->sampleCounts = readSampleCounts();
   return kGpuOk;
 }
 

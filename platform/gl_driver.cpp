@@ -99,15 +99,42 @@ GLenum minFilter(uint32_t min, uint32_t mip, bool hasMips) {
 // Targets without alpha keep an alpha of one: colour writes leave it alone.
 bool targetHasAlpha(const GpuTexture* t) { return t->format == kGpuFmtA8R8G8B8 || t->format == kGpuFmtA4R4G4B4; }
 
-void bindTarget(GpuTexture* t) {
-  glBindFramebuffer(GL_FRAMEBUFFER, t->glFramebuffer);
-  glViewport(0, 0, (GLsizei)t->width, (GLsizei)t->height);
+// The framebuffer draws go to: the samples of a multisampled target, else its texture.
+GLuint drawFramebufferOf(const GpuTexture* t) { return t->glSampleFramebuffer ? t->glSampleFramebuffer : t->glFramebuffer; }
+
+// Clears the part of a target the scissor leaves (all of it with the scissor off): its
+// texture and, when it has them, its samples alike.
+void clearTargetBuffers(GpuTexture* t) {
   forgetFramebuffer();
+  glBindFramebuffer(GL_FRAMEBUFFER, t->glFramebuffer);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (!t->glSampleFramebuffer) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, t->glSampleFramebuffer);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// Copies a rectangle between two framebuffers one to one, every channel.
+void copyFramebuffer(GLuint from, GLuint to, const GpuRect& r) {
+  forgetFramebuffer();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBlitFramebuffer(r.left, r.top, r.right, r.bottom, r.left, r.top, r.right, r.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// Brings a multisampled target's texture up to date with its samples, before a read.
+void resolve(GpuTexture* t) {
+  if (!t->resolvePending) return;
+  t->resolvePending = false;
+  copyFramebuffer(t->glSampleFramebuffer, t->glFramebuffer, GpuRect{0, 0, (int32_t)t->width, (int32_t)t->height});
 }
 
 // bindTarget for draws: nothing is said to GL when the target is still bound.
 void bindDrawTarget(GpuTexture* t) {
-  if (changed(&g_drawState.framebuffer, t->glFramebuffer)) glBindFramebuffer(GL_FRAMEBUFFER, t->glFramebuffer);
+  const GLuint framebuffer = drawFramebufferOf(t);
+  if (changed(&g_drawState.framebuffer, framebuffer)) glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   bool resized = changed(&g_drawState.viewportW, t->width);
   resized = changed(&g_drawState.viewportH, t->height) || resized;
   if (resized) glViewport(0, 0, (GLsizei)t->width, (GLsizei)t->height);
@@ -142,7 +169,19 @@ void uploadIfDirty(GpuTexture* t) {
   for (uint32_t l = 0; l < t->levels; ++l) uploadLevel(t, l);
 }
 
-// The GL texture (and a render target's framebuffer); false when GL refuses them.
+void releaseStorage(GpuTexture* t) {
+  forgetTextureBindings();
+  forgetFramebuffer();
+  if (t->glSampleFramebuffer) glDeleteFramebuffers(1, &t->glSampleFramebuffer);
+  if (t->glSampleBuffer) glDeleteRenderbuffers(1, &t->glSampleBuffer);
+  if (t->glFramebuffer) glDeleteFramebuffers(1, &t->glFramebuffer);
+  if (t->glTexture) glDeleteTextures(1, &t->glTexture);
+  t->glSampleFramebuffer = t->glSampleBuffer = t->glFramebuffer = t->glTexture = 0;
+  t->resolvePending = false;
+}
+
+// The GL texture (and a render target's framebuffer, and the samples of a multisampled
+// one); false when GL refuses them.
 bool makeStorage(GpuTexture* t) {
   glGetError();
   forgetTextureBindings();
@@ -164,10 +203,21 @@ bool makeStorage(GpuTexture* t) {
   glGenFramebuffers(1, &t->glFramebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, t->glFramebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->glTexture, 0);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    glDeleteFramebuffers(1, &t->glFramebuffer);
-    glDeleteTextures(1, &t->glTexture);
-    t->glFramebuffer = t->glTexture = 0;
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (complete && t->samples > 1) {
+    glGenRenderbuffers(1, &t->glSampleBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, t->glSampleBuffer);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, (GLsizei)t->samples, GL_RGBA8, (GLsizei)t->width,
+                                     (GLsizei)t->height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &t->glSampleFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, t->glSampleFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t->glSampleBuffer);
+    complete = glGetError() == GL_NO_ERROR && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    releaseStorage(t);
     return false;
   }
   return true;
@@ -181,12 +231,10 @@ bool settle(GpuTexture* t) {
   if (!t->glTexture && !makeStorage(t)) return false;
   if (t->clearPending) {
     t->clearPending = false;
-    forgetFramebuffer();
-    glBindFramebuffer(GL_FRAMEBUFFER, t->glFramebuffer);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, targetHasAlpha(t) ? 0.0f : 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    clearTargetBuffers(t);
   }
   uploadIfDirty(t);
   return true;
@@ -245,7 +293,8 @@ GpuResult createDevice(GpuDevice* d) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glDisable(GL_DITHER);
-  glDisable(GL_MULTISAMPLE);
+  // Multisampled targets are drawn antialiased; single-sampled ones are not affected.
+  glEnable(GL_MULTISAMPLE);
   glDisable(GL_FRAMEBUFFER_SRGB);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_SCISSOR_TEST);
@@ -286,13 +335,7 @@ GpuResult createTexture(GpuTexture* t) {
   return kGpuOk;
 }
 
-void releaseTexture(GpuTexture* t) {
-  forgetTextureBindings();
-  forgetFramebuffer();
-  if (t->glFramebuffer) glDeleteFramebuffers(1, &t->glFramebuffer);
-  if (t->glTexture) glDeleteTextures(1, &t->glTexture);
-  t->glFramebuffer = t->glTexture = 0;
-}
+void releaseTexture(GpuTexture* t) { releaseStorage(t); }
 
 GpuResult createShader(GpuPixelShader* s) { return s->body.empty() ? kGpuErrInvalidCall : kGpuOk; }
 
@@ -317,14 +360,14 @@ GpuResult clear(GpuDevice* d, const GpuRect& r, uint32_t, uint32_t color) {
     t->uniform = false;
   }
   if (!settle(t)) return kGpuErrOutOfVideoMemory;
-  bindTarget(t);
+  if (coversWhole(r, t)) t->resolvePending = false;
   glEnable(GL_SCISSOR_TEST);
   glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);  // rows counted from the top row
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   float a = targetHasAlpha(t) ? (float)(color >> 24) / 255.0f : 1.0f;
   glClearColor((float)(color >> 16 & 0xFF) / 255.0f, (float)(color >> 8 & 0xFF) / 255.0f,
                (float)(color & 0xFF) / 255.0f, a);
-  glClear(GL_COLOR_BUFFER_BIT);
+  clearTargetBuffers(t);
   glDisable(GL_SCISSOR_TEST);
   return glGetError() == GL_NO_ERROR ? kGpuOk : kGpuErrInvalidCall;
 }
@@ -435,6 +478,7 @@ void bindTexturesAndSamplers(GpuDevice* d, bool fixed, GpuTexture* target) {
     else active = s < 2;
     GpuTexture* t = active ? d->textures[s] : nullptr;
     if (!t || !settle(t)) continue;
+    resolve(t);
     used[s] = t;
     names[s] = t == target ? scratchCopyOf(d, target) : t->glTexture;
   }
@@ -523,6 +567,7 @@ GpuResult draw(GpuDevice* d, GpuPrimitive type, uint32_t count, const void* vert
                 : type == kGpuPrimTriangleFan ? GL_TRIANGLE_FAN
                                               : GL_TRIANGLES;
   glDrawArrays(mode, first, (GLsizei)count);
+  target->resolvePending = target->glSampleFramebuffer != 0;
   // No error query here: glGetError waits for the driver, once per draw. The arguments
   // were checked above; the copies, clears and present still ask.
   return kGpuOk;
@@ -533,6 +578,11 @@ GpuResult stretchRect(GpuDevice*, GpuTexture* s, const GpuRect& sr, GpuTexture* 
   // the alpha of one its clear gives.
   if (coversWhole(dr, t) && targetHasAlpha(t)) t->clearPending = false;
   if (!settle(s) || !settle(t)) return kGpuErrOutOfVideoMemory;
+  resolve(s);
+  // The copy goes into the texture of a multisampled target, which must hold the rest of
+  // the picture first; then the copied part goes on to its samples.
+  if (coversWhole(dr, t)) t->resolvePending = false;
+  resolve(t);
   uint32_t copied = targetHasAlpha(t) ? s->uniformColor : s->uniformColor | 0xFF000000u;
   if (coversWhole(dr, t) && s->uniform) {
     t->uniform = true;
@@ -550,11 +600,13 @@ GpuResult stretchRect(GpuDevice*, GpuTexture* s, const GpuRect& sr, GpuTexture* 
   glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom, GL_COLOR_BUFFER_BIT,
                     filter == kGpuTexfLinear && !sameSize ? GL_LINEAR : GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (t->glSampleFramebuffer) copyFramebuffer(t->glFramebuffer, t->glSampleFramebuffer, dr);
   return glGetError() == GL_NO_ERROR ? kGpuOk : kGpuErrInvalidCall;
 }
 
 GpuResult readSurface(GpuDevice*, GpuTexture* t, const GpuRect& r, uint8_t* out) {
   if (!settle(t)) return kGpuErrOutOfVideoMemory;
+  resolve(t);
   forgetFramebuffer();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, t->glFramebuffer);
   glReadPixels(r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA, GL_UNSIGNED_BYTE, out);
@@ -577,6 +629,7 @@ GpuResult present(GpuDevice* d, const GpuRect& src, const GpuRect* dest) {
   // window has one; the overlay paints the bar).
   GpuRect dr = dest ? *dest : GpuRect{0, drawableTopInset(windowOf(d), h), w, h};
   if (!settle(d->backBuffer)) return kGpuErrOutOfVideoMemory;
+  resolve(d->backBuffer);
   forgetFramebuffer();
   glDisable(GL_SCISSOR_TEST);
   if (dest) glPaintBorder(d, *dest, w, h);

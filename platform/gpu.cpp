@@ -18,6 +18,7 @@ GpuCapsHook g_capsHook = nullptr;
 GpuRasterHook g_rasterHook = nullptr;
 GpuFormat g_displayFormatOverride = kGpuFmtUnknown;
 uint32_t g_refusedFormats = 0;
+uint32_t g_offeredSampleCounts = kGpuDriverSampleCounts;
 
 struct Fault {
   GpuResult result = kGpuOk;
@@ -169,6 +170,21 @@ GpuTexture* makeTexture(GpuDevice* device, uint32_t w, uint32_t h, uint32_t leve
   return t;
 }
 
+uint32_t offeredSampleCounts(const GpuSystem* system) {
+  const uint32_t counts = g_offeredSampleCounts != kGpuDriverSampleCounts ? g_offeredSampleCounts : system->sampleCounts;
+  return counts & ((2u << kGpuMaxSamples) - 1) & ~3u;
+}
+
+bool sampleCountOffered(const GpuSystem* system, int32_t samples) {
+  return samples <= 1 || (samples <= kGpuMaxSamples && (offeredSampleCounts(system) >> samples & 1));
+}
+
+// Samples per pixel of a render target made with the device's present parameters.
+uint32_t samplesOf(const GpuDevice* d, uint32_t usage, GpuFormat format) {
+  const int32_t n = d->params.multiSampleType;
+  return (usage & kGpuUsageRenderTarget) && format == d->params.backBufferFormat && n > 1 ? (uint32_t)n : 0;
+}
+
 void destroyTexture(GpuTexture* t) {
   if (t->device && t->device->driver) t->device->driver->releaseTexture(t);
   delete t;
@@ -208,10 +224,11 @@ uint64_t textureBudget() {
   return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) / 2 : uint64_t(1) << 32;
 }
 
-uint64_t textureMemoryBytes(uint32_t width, uint32_t height, uint32_t levels, GpuFormat format) {
+// A multisampled target also holds its samples, 4 bytes each.
+uint64_t textureMemoryBytes(uint32_t width, uint32_t height, uint32_t levels, GpuFormat format, uint32_t samples) {
   uint64_t bytes = 0;
   for (uint32_t l = 0; l < levels; ++l) bytes += uint64_t(levelSize(width, l)) * levelSize(height, l);
-  return bytes * uint64_t(gpuFormatBytes(format));
+  return bytes * uint64_t(gpuFormatBytes(format)) + uint64_t(width) * height * samples * 4;
 }
 
 }  // namespace
@@ -269,6 +286,7 @@ void gpuSetCapsHook(GpuCapsHook hook) { g_capsHook = hook; }
 void gpuSetRasterHook(GpuRasterHook hook) { g_rasterHook = hook; }
 void gpuSetDisplayFormatOverride(GpuFormat format) { g_displayFormatOverride = format; }
 void gpuSetRefusedFormats(uint32_t mask) { g_refusedFormats = mask; }
+void gpuSetOfferedSampleCounts(uint32_t mask) { g_offeredSampleCounts = mask; }
 void gpuInjectFault(GpuFaultPoint point, GpuResult result, int skip, int count) {
   g_faults[point] = Fault{result, skip, count};
 }
@@ -278,6 +296,7 @@ void gpuClearFaults() {
   g_rasterHook = nullptr;
   g_displayFormatOverride = kGpuFmtUnknown;
   g_refusedFormats = 0;
+  g_offeredSampleCounts = kGpuDriverSampleCounts;
 }
 
 // ---- adapter object ----
@@ -331,10 +350,10 @@ GpuResult gpuCheckDeviceType(GpuSystem* system, GpuDeviceType, GpuFormat display
   return kGpuOk;
 }
 
-GpuResult gpuCheckMultiSampleType(GpuSystem* system, GpuFormat, int32_t samples, uint32_t* qualityLevels) {
-  if (!system) return kGpuErrInvalidCall;
-  // The back buffer is single-sampled: only "off" is accepted.
-  if (samples > 1) return kGpuErrNotAvailable;
+GpuResult gpuCheckMultiSampleType(GpuSystem* system, GpuFormat format, int32_t samples, uint32_t* qualityLevels) {
+  if (!system || samples < 0 || samples > kGpuMaxSamples) return kGpuErrInvalidCall;
+  if (format != kGpuFmtX8R8G8B8 && format != kGpuFmtR5G6B5) return kGpuErrNotAvailable;
+  if (!sampleCountOffered(system, samples)) return kGpuErrNotAvailable;
   if (qualityLevels) *qualityLevels = 1;
   return kGpuOk;
 }
@@ -351,6 +370,7 @@ GpuResult gpuCreateDevice(GpuSystem* system, GpuDeviceType type, uint32_t flags,
   if (r != kGpuOk) return r;
   if (system->device) return kGpuErrInvalidCall;  // one device per adapter object here
   if (params.backBufferWidth == 0 || params.backBufferHeight == 0) return kGpuErrInvalidCall;
+  if (!sampleCountOffered(system, params.multiSampleType)) return kGpuErrInvalidCall;
   auto* d = new GpuDevice;
   d->system = system;
   d->driver = system->driver;
@@ -360,6 +380,7 @@ GpuResult gpuCreateDevice(GpuSystem* system, GpuDeviceType type, uint32_t flags,
   d->backBuffer = makeTexture(d, params.backBufferWidth, params.backBufferHeight, 1, kGpuUsageRenderTarget,
                               params.backBufferFormat, kGpuPoolDefault);
   d->backBuffer->backBuffer = true;
+  d->backBuffer->samples = samplesOf(d, kGpuUsageRenderTarget, params.backBufferFormat);
   r = d->driver->createDevice(d);
   if (r == kGpuOk) r = d->driver->createTexture(d->backBuffer);
   if (r != kGpuOk) {
@@ -403,11 +424,13 @@ GpuResult gpuReset(GpuDevice* d, const GpuPresentParams& params) {
   GpuResult r = gpuFaultDue(kGpuFaultReset);
   if (r != kGpuOk) return r;
   if (params.backBufferWidth == 0 || params.backBufferHeight == 0) return kGpuErrInvalidCall;
+  if (!sampleCountOffered(d->system, params.multiSampleType)) return kGpuErrInvalidCall;
   d->params = params;
   d->driver->releaseTexture(d->backBuffer);
   d->backBuffer->width = params.backBufferWidth;
   d->backBuffer->height = params.backBufferHeight;
   d->backBuffer->format = params.backBufferFormat;
+  d->backBuffer->samples = samplesOf(d, kGpuUsageRenderTarget, params.backBufferFormat);
   r = d->driver->createTexture(d->backBuffer);
   if (r != kGpuOk) return r;
   setInitialState(d);
@@ -499,10 +522,12 @@ GpuResult gpuCreateTexture(GpuDevice* d, uint32_t width, uint32_t height, uint32
   uint32_t full = fullChainLevels(width, height);
   if (levels == 0 || levels > full) levels = full;
   if (usage & kGpuUsageRenderTarget) levels = 1;
-  const uint64_t bytes = textureMemoryBytes(width, height, levels, format);
+  const uint32_t samples = samplesOf(d, usage, format);
+  const uint64_t bytes = textureMemoryBytes(width, height, levels, format, samples);
   const uint64_t budget = textureBudget();
   if (bytes > budget || d->textureBytes > budget - bytes) return kGpuErrOutOfVideoMemory;
   GpuTexture* t = makeTexture(d, width, height, levels, usage, format, pool);
+  t->samples = samples;
   r = d->driver->createTexture(t);
   if (r != kGpuOk) {
     t->device = nullptr;

@@ -8,6 +8,10 @@
 // - The back buffer, canvases and render textures are framebuffers with the picture's
 //   top row at row 0; only the blit to the window in gpuPresent flips.
 // - Read-back gives B, G, R, A bytes per pixel (16-bit words for R5G6B5 surfaces).
+// - Multisampling (the present parameters' multiSampleType, 2 or more) covers the back
+//   buffer and every render target of the back buffer's format (the canvases); reads,
+//   copies from them and present see the resolved picture. Draws into them are always
+//   antialiased: the MULTISAMPLEANTIALIAS state is kept but not applied.
 // - Every texture keeps a CPU copy: a lock returns its current contents, an unlock marks
 //   it dirty, and the main thread uploads dirty textures before it draws with them.
 //   Other threads may lock and unlock (movie frames); they never call anything else. A
@@ -85,14 +89,21 @@ GpuResult gpuGetDisplayFormat(GpuSystem* system, GpuFormat* format);
 GpuResult gpuGetDeviceCaps(GpuSystem* system, GpuDeviceType type, GpuCaps* caps);
 // Whether a back buffer of the format can be used on the display format (windowed).
 GpuResult gpuCheckDeviceType(GpuSystem* system, GpuDeviceType type, GpuFormat displayFormat, GpuFormat backBuffer);
-// Quality levels of a multisample count for the format; kGpuErrNotAvailable if refused.
+// Quality levels of a multisample count for a back-buffer format; kGpuErrNotAvailable
+// when the driver does not make that count, kGpuErrInvalidCall past kGpuMaxSamples.
+// Counts 0 and 1 (one sample per pixel) are always accepted.
+constexpr int32_t kGpuMaxSamples = 16;
 GpuResult gpuCheckMultiSampleType(GpuSystem* system, GpuFormat format, int32_t samples, uint32_t* qualityLevels);
 GpuResult gpuCreateDevice(GpuSystem* system, GpuDeviceType type, uint32_t flags, const GpuPresentParams& params,
                           GpuDevice** device);
 void gpuReleaseDevice(GpuDevice* device);
 
+// A multisample count the adapter does not offer makes creation and reset fail with
+// kGpuErrInvalidCall.
+
 // ---- Device ----
-// GL knows no device loss: a reset re-makes the back buffer at the new size.
+// GL knows no device loss: a reset re-makes the back buffer at the new size and
+// multisample count.
 GpuResult gpuReset(GpuDevice* device, const GpuPresentParams& params);
 GpuResult gpuTestCooperativeLevel(GpuDevice* device);
 GpuResult gpuGetBackBuffer(GpuDevice* device, GpuSurface** surface);
@@ -168,6 +179,10 @@ void gpuSetCapsHook(GpuCapsHook hook);
 // formats CheckDeviceType refuses (bit per format: 1 << (format - 20); 0 none).
 void gpuSetDisplayFormatOverride(GpuFormat format);
 void gpuSetRefusedFormats(uint32_t mask);
+// Multisample counts the adapter offers (bit n: n samples; kGpuDriverSampleCounts: the
+// driver's own).
+constexpr uint32_t kGpuDriverSampleCounts = 0xFFFFFFFFu;
+void gpuSetOfferedSampleCounts(uint32_t mask);
 // Operations that can be made to fail with a given result.
 enum GpuFaultPoint {
   kGpuFaultCreateSystem,
@@ -186,7 +201,7 @@ enum GpuFaultPoint {
 };
 // The next `skip` calls succeed, then `count` calls fail with `result` (count -1: all).
 void gpuInjectFault(GpuFaultPoint point, GpuResult result, int skip = 0, int count = -1);
-void gpuClearFaults();  // also clears the caps hook, format overrides and raster hook
+void gpuClearFaults();  // also clears the caps hook, format and sample-count overrides and raster hook
 // The texture memory a device may hold, as video memory would bound it: a texture past it
 // is refused with D3DERR_OUTOFVIDEOMEMORY. 0: half the machine's memory (the default).
 void gpuSetTextureBudget(uint64_t bytes);

@@ -20,6 +20,9 @@ struct GpuSystem {
   void* glContext = nullptr;
   std::string description;
   GpuCaps caps;  // as the driver found them, before the test hook
+  // Multisample counts the driver offers for the back-buffer formats: bit n for n samples
+  // (2 .. kGpuMaxSamples), each one a count the driver makes exactly as asked.
+  uint32_t sampleCounts = 0;
   GpuDevice* device = nullptr;
 };
 
@@ -36,6 +39,12 @@ struct alignas(64) GpuTexture {
   uint32_t glTexture = 0, glFramebuffer = 0;
   // A new render target is cleared when it is first used, unless that use overwrites all of it.
   bool clearPending = false;
+  // A multisampled render target (samples > 1) is drawn and cleared in a buffer of that
+  // many samples; the texture holds the resolved picture that every read and copy uses,
+  // brought up to date by a blit when draws changed the samples since (resolvePending).
+  uint32_t samples = 0;
+  uint32_t glSampleBuffer = 0, glSampleFramebuffer = 0;
+  bool resolvePending = false;
   // A render target known to hold one colour all over (0xAARRGGBB, alpha 0xFF without an
   // alpha channel): after its first clear, a whole clear, or a whole copy of such a target.
   bool uniform = false;

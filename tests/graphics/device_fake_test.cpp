@@ -351,6 +351,19 @@ TEST_F(DeviceFakeTest, MultiSampleCountsTheDeviceRefusesChangeNothing) {
   EXPECT_EQ(gpuRecordedCallsStartingWith("Reset").size(), 2u);
 }
 
+TEST_F(DeviceFakeTest, MultiSampleRequestsTakeTheHighestOfferedCountAtOrBelowThem) {
+  gpuSetOfferedSampleCounts(1u << 2 | 1u << 4 | 1u << 8);
+  ASSERT_EQ(createBoth(), 1);
+  const struct {
+    int request, inEffect;
+  } rows[] = {{4, 4}, {6, 4}, {3, 2}, {64, 8}, {16, 8}, {1, 1}, {-1, 1}, {2, 2}, {0, 0}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(setMultiSampleType(row.request), 1) << row.request;
+    EXPECT_EQ(g_presentParameters.multiSampleType, row.inEffect) << row.request;
+    EXPECT_NE(g_pBackSurface, nullptr) << row.request;  // the canvases were made again
+  }
+}
+
 bool g_spriteAliveAtTextRelease = false;
 
 TEST_F(DeviceFakeTest, ShutdownReleasesTheTextObjectsBeforeTheSprites) {

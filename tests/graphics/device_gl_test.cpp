@@ -376,6 +376,67 @@ TEST_F(DeviceGlTest, CanvasSampledAsATextureHasAlphaOneAndMayBeDrawnIntoItself) 
   EXPECT_EQ(moved[10 * 64 + 3], 0xFF0000FFu);   // left alone
 }
 
+// With multisampling the canvases are drawn antialiased, and whatever reads them (read-back,
+// copies, sampling, a draw into itself) sees the resolved picture, with the copies and
+// clears that reached the canvas between draws.
+TEST_F(DeviceGlTest, MultisampledCanvasesDrawSmoothEdgesAndReadResolved) {
+  if (gpuCheckMultiSampleType(g_pDirect3D9, g_canvasFormat, 4, nullptr) != kGpuOk)
+    GTEST_SKIP() << "the GL driver makes no 4-sample buffers";
+  GpuTexture* black = makeTexture(4, 4, [](uint32_t, uint32_t) { return 0xFF000000u; });
+  // A black triangle whose long edge runs across the white canvas: pixels that edge cuts
+  // are grey with 4 samples, only black or white with 1.
+  auto drawEdge = [&] {
+    gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface);
+    gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0xFFFFFFFFu, 1.0f);
+    Vertex tri[3] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0},
+                     {63.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0},
+                     {-0.5f, 47.5f, 0, 1, 0xFFFFFFFFu, 0, 0}};
+    gpuSetTexture(g_pDevice, 0, black);
+    gpuSetFvf(g_pDevice, kGpuFvfXyzRhw | kGpuFvfDiffuse | kGpuFvfTex1);
+    EXPECT_EQ(gpuDrawPrimitiveUP(g_pDevice, kGpuPrimTriangleList, 1, tri, sizeof(Vertex)), kGpuOk);
+    int grey = 0;
+    for (uint32_t p : read(g_pBackSurface)) grey += (p & 0xFF) != 0 && (p & 0xFF) != 0xFF;
+    return grey;
+  };
+  EXPECT_EQ(drawEdge(), 0);
+  ASSERT_EQ(setMultiSampleType(4), 1);
+  ASSERT_EQ(g_presentParameters.multiSampleType, 4);
+  ASSERT_NE(g_pBackSurface, nullptr);
+  EXPECT_GT(drawEdge(), 40);
+  const auto smooth = read(g_pBackSurface);
+  // Sampled 1:1 into the other canvas, and copied, the picture stays as it was.
+  gpuSetRenderTarget(g_pDevice, 0, g_pRenderSurface);
+  drawQuad(g_pBackTexture, 0, 0, 64, 48);
+  EXPECT_EQ(read(g_pRenderSurface), smooth);
+  ASSERT_EQ(gpuStretchRect(g_pDevice, g_pRenderSurface, nullptr, g_pBackBuffer, nullptr, kGpuTexfPoint), kGpuOk);
+  EXPECT_EQ(read(g_pBackBuffer), smooth);
+  // A copy into part of a multisampled canvas, a clear of another part, then a draw: the
+  // draw keeps both and the rest.
+  GpuRect band{0, 40, 64, 48}, corner{56, 0, 64, 8};
+  gpuSetRenderTarget(g_pDevice, 0, g_pRenderSurface);
+  gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0xFF0000FFu, 1.0f);
+  ASSERT_EQ(gpuStretchRect(g_pDevice, g_pRenderSurface, &band, g_pBackSurface, &band, kGpuTexfPoint), kGpuOk);
+  gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface);
+  gpuClear(g_pDevice, &corner, kGpuClearTarget, 0xFF00FF00u, 1.0f);
+  drawQuad(black, 30, 20, 34, 24);
+  // Drawn into itself, the canvas is sampled as resolved after that draw.
+  drawQuad(g_pBackTexture, 0, 0, 64, 48);
+  const auto mixed = read(g_pBackSurface);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool inBand = y >= 40, inCorner = x >= 56 && y < 8, inQuad = x >= 30 && x < 34 && y >= 20 && y < 24;
+      const uint32_t want = inBand     ? 0xFF0000FFu
+                            : inCorner ? 0xFF00FF00u
+                            : inQuad   ? 0xFF000000u
+                                       : smooth[y * 64 + x];
+      ASSERT_EQ(mixed[y * 64 + x], want) << x << "," << y;
+    }
+  ASSERT_EQ(setMultiSampleType(0), 1);
+  EXPECT_EQ(g_presentParameters.multiSampleType, 0);
+  EXPECT_EQ(drawEdge(), 0);
+  gpuReleaseTexture(black);
+}
+
 TEST_F(DeviceGlTest, MaskFadeShaderFollowsItsFormula) {
   ASSERT_NE(g_pMaskFadeShader, nullptr);
   // Old stage in the canvas, new stage a texture, rule values rising left to right.

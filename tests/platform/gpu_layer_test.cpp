@@ -179,4 +179,31 @@ TEST_F(GpuLayerTest, ResetRemakesTheBackBufferAtTheNewSize) {
   EXPECT_EQ(vblank, 0);
 }
 
+TEST_F(GpuLayerTest, MultiSampleCountsAreTheOnesTheAdapterOffers) {
+  gpuSetOfferedSampleCounts(1u << 4);
+  const struct {
+    GpuFormat format;
+    int32_t samples;
+    GpuResult result;
+  } rows[] = {{kGpuFmtX8R8G8B8, 0, kGpuOk},
+              {kGpuFmtX8R8G8B8, 1, kGpuOk},
+              {kGpuFmtX8R8G8B8, 2, kGpuErrNotAvailable},
+              {kGpuFmtR5G6B5, 4, kGpuOk},
+              {kGpuFmtA8R8G8B8, 4, kGpuErrNotAvailable},
+              {kGpuFmtX8R8G8B8, 17, kGpuErrInvalidCall},
+              {kGpuFmtX8R8G8B8, -1, kGpuErrInvalidCall}};
+  for (const auto& row : rows) {
+    uint32_t levels = 0;
+    EXPECT_EQ(gpuCheckMultiSampleType(system_, row.format, row.samples, &levels), row.result) << row.samples;
+    if (row.result == kGpuOk) EXPECT_EQ(levels, 1u);
+  }
+  GpuPresentParams params;
+  params.backBufferWidth = 32;
+  params.backBufferHeight = 16;
+  params.multiSampleType = 2;
+  EXPECT_EQ(gpuReset(device_, params), kGpuErrInvalidCall);
+  params.multiSampleType = 4;
+  EXPECT_EQ(gpuReset(device_, params), kGpuOk);
+}
+
 }  // namespace
