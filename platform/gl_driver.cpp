@@ -100,7 +100,9 @@ GLenum minFilter(uint32_t min, uint32_t mip, bool hasMips) {
 bool targetHasAlpha(const GpuTexture* t) { return t->format == kGpuFmtA8R8G8B8 || t->format == kGpuFmtA4R4G4B4; }
 
 // The framebuffer draws go to: the samples of a multisampled target, else its texture.
-GLuint drawFramebufferOf(const GpuTexture* t) { return t->glSampleFramebuffer ? t->glSampleFramebuffer : t->glFramebuffer; }
+GLuint drawFramebufferOf(const GpuTexture* t) {
+  return t->glSampleFramebuffer ? t->glSampleFramebuffer : t->glFramebuffer;
+}
 
 // Clears the part of a target the scissor leaves (all of it with the scissor off): its
 // texture and, when it has them, its samples alike.
@@ -120,7 +122,8 @@ void copyFramebuffer(GLuint from, GLuint to, const GpuRect& r) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glBlitFramebuffer(r.left, r.top, r.right, r.bottom, r.left, r.top, r.right, r.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBlitFramebuffer(r.left, r.top, r.right, r.bottom, r.left, r.top, r.right, r.bottom, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -171,7 +171,8 @@ GpuTexture* makeTexture(GpuDevice* device, uint32_t w, uint32_t h, uint32_t leve
 }
 
 uint32_t offeredSampleCounts(const GpuSystem* system) {
-  const uint32_t counts = g_offeredSampleCounts != kGpuDriverSampleCounts ? g_offeredSampleCounts : system->sampleCounts;
+  const uint32_t counts =
+      g_offeredSampleCounts != kGpuDriverSampleCounts ? g_offeredSampleCounts : system->sampleCounts;
   return counts & ((2u << kGpuMaxSamples) - 1) & ~3u;
 }
 
