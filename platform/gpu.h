@@ -94,12 +94,11 @@ GpuResult gpuCheckDeviceType(GpuSystem* system, GpuDeviceType type, GpuFormat di
 // Counts 0 and 1 (one sample per pixel) are always accepted.
 constexpr int32_t kGpuMaxSamples = 16;
 GpuResult gpuCheckMultiSampleType(GpuSystem* system, GpuFormat format, int32_t samples, uint32_t* qualityLevels);
+// A multisample count the adapter does not offer makes creation (and a reset) fail with
+// kGpuErrInvalidCall.
 GpuResult gpuCreateDevice(GpuSystem* system, GpuDeviceType type, uint32_t flags, const GpuPresentParams& params,
                           GpuDevice** device);
 void gpuReleaseDevice(GpuDevice* device);
-
-// A multisample count the adapter does not offer makes creation and reset fail with
-// kGpuErrInvalidCall.
 
 // ---- Device ----
 // GL knows no device loss: a reset re-makes the back buffer at the new size and

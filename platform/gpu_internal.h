@@ -39,11 +39,7 @@ struct alignas(64) GpuTexture {
   uint32_t glTexture = 0, glFramebuffer = 0;
   // A new render target is cleared when it is first used, unless that use overwrites all of it.
   bool clearPending = false;
-  // A multisampled render target (samples > 1) is drawn and cleared in a buffer of that
-  // many samples; the texture holds the resolved picture that every read and copy uses,
-  // brought up to date by a blit when draws changed the samples since (resolvePending).
-  uint32_t samples = 0;
-  uint32_t glSampleBuffer = 0, glSampleFramebuffer = 0;
+  // Draws changed the samples of a multisampled target since its texture was resolved.
   bool resolvePending = false;
   // A render target known to hold one colour all over (0xAARRGGBB, alpha 0xFF without an
   // alpha channel): after its first clear, a whole clear, or a whole copy of such a target.
@@ -54,6 +50,11 @@ struct alignas(64) GpuTexture {
   GpuDevice* device = nullptr;
   GpuPool pool = kGpuPoolManaged;
   bool backBuffer = false;
+  // A multisampled render target (samples > 1) is drawn and cleared in a buffer of that
+  // many samples; its texture holds the resolved picture that every read and copy uses,
+  // brought up to date by a blit before a read when draws changed the samples.
+  uint32_t samples = 0;
+  uint32_t glSampleBuffer = 0, glSampleFramebuffer = 0;
   GpuSurface surface;
   // CPU copy of every level (managed textures), made zero-filled at the first lock or the
   // first upload, whichever comes first; locked and unlocked from any thread. The mutex
