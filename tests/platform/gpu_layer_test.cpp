@@ -195,7 +195,9 @@ TEST_F(GpuLayerTest, MultiSampleCountsAreTheOnesTheAdapterOffers) {
   for (const auto& row : rows) {
     uint32_t levels = 0;
     EXPECT_EQ(gpuCheckMultiSampleType(system_, row.format, row.samples, &levels), row.result) << row.samples;
-    if (row.result == kGpuOk) EXPECT_EQ(levels, 1u);
+    if (row.result == kGpuOk) {
+      EXPECT_EQ(levels, 1u);
+    }
   }
   GpuPresentParams params;
   params.backBufferWidth = 32;
