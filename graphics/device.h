@@ -67,3 +67,6 @@ struct PluginDeviceEntries {
 extern std::vector<PluginDeviceEntries> g_pluginDeviceEntries;
 void notifyPluginsDeviceReset();
 void notifyPluginsDeviceLost();
+// The adapter object and the device, through each pointer that is not null (a plug-in
+// export).
+extern "C" void getDirect3D9(GpuSystem** system, GpuDevice** device);

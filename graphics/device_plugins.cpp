@@ -1,4 +1,5 @@
-// Device notices to loaded plug-ins. While the own script is the host, the accessor
+// What plug-ins see of the device: the adapter and device objects (getDirect3D9), and the
+// device notices. While the own script is the host, the accessor
 // table is switched to Lua (when a Lua state exists) and then to Squirrel (when a VM
 // exists) for the calls, so that a plug-in may call script functions, and switched back
 // afterwards.
@@ -25,3 +26,8 @@ void notifyPlugins(bool reset) {
 
 void notifyPluginsDeviceReset() { notifyPlugins(true); }
 void notifyPluginsDeviceLost() { notifyPlugins(false); }
+
+extern "C" void getDirect3D9(GpuSystem** system, GpuDevice** device) {
+  if (system) *system = g_pDirect3D9;
+  if (device) *device = g_pDevice;
+}

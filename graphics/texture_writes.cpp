@@ -11,7 +11,6 @@
 #include "graphics/canvas.h"
 #include "graphics/d3d_results.h"
 #include "graphics/device.h"
-#include "graphics/sprites/sprites.h"
 #include "runtime/cpu.h"
 #include "runtime/log.h"
 #include "script/script.h"
@@ -37,8 +36,6 @@ RowConverter converterFor(GpuFormat format, int* texelBytes) {
       return nullptr;
   }
 }
-
-int shifted(int32_t v, int level) { return v > 0 ? (v >> level) : 0; }
 
 // A row of 32-bit pixels into two places at once. Streaming stores keep the two
 // destinations (each written once, read much later) from being read into the cache
@@ -66,13 +63,10 @@ void copyRowTwice(void* first, void* second, const void* source, size_t bytes) {
   std::memcpy(second, source, bytes);
 }
 
-// One tile (or a whole image when the tile starts at 0, 0): `rows` rows of `columns`
-// pixels from `source` (stride sourceStride pixels) into the level, the rest of every
-// row and the rows below up to `clearRows` set to 0. single: one converter call when
-// the row size matches the pitch. copy (same layout as source, or null): each row is
-// copied there first and converted from there while it is still in the cache.
-void writeLevel(GpuTexture* texture, const char* name, const uint32_t* source, size_t sourceStride, int level,
-                int columns, int rows, int clearRows, bool single, uint32_t* copy = nullptr) {
+}  // namespace
+
+void writeTextureLevel(GpuTexture* texture, const char* name, const uint32_t* source, size_t sourceStride, int level,
+                       int columns, int rows, int clearRows, bool single, uint32_t* copy) {
   const std::string prefix(name);
   if (!texture) {
     errorc(prefix + " GetLevelDesc " + d3dErrorName(kGpuErrInvalidCall), 1);
@@ -130,25 +124,22 @@ void writeLevel(GpuTexture* texture, const char* name, const uint32_t* source, s
   if (r != kGpuOk) errorc(prefix + " UnlockRect " + d3dErrorName(r), 1);
 }
 
-// Tile (column, row) of an image imageWidth wide whose tiles are stepX x stepY apart.
-void writeTile(GpuTexture* texture, const char* name, const uint32_t* pixels, int level, int imageWidth, int stepX,
-               int stepY, int column, int row, int tileWidth, int tileHeight, int tileTextureHeight,
-               uint32_t* copy = nullptr) {
-  const size_t stride = static_cast<size_t>(shifted(imageWidth, level));
-  const size_t start = static_cast<size_t>(row) * shifted(stepY, level) * stride +
-                       static_cast<size_t>(column) * shifted(stepX, level);
-  writeLevel(texture, name, pixels + start, stride, level, shifted(tileWidth, level), shifted(tileHeight, level),
-             shifted(tileTextureHeight, level), false, copy ? copy + start : nullptr);
+void writeTextureTile(GpuTexture* texture, const char* name, const uint32_t* pixels, int level, int imageWidth,
+                      int stepX, int stepY, int column, int row, int tileWidth, int tileHeight, int tileTextureHeight,
+                      uint32_t* copy) {
+  const size_t stride = static_cast<size_t>(levelSize(imageWidth, level));
+  const size_t start = static_cast<size_t>(row) * levelSize(stepY, level) * stride +
+                       static_cast<size_t>(column) * levelSize(stepX, level);
+  writeTextureLevel(texture, name, pixels + start, stride, level, levelSize(tileWidth, level),
+                    levelSize(tileHeight, level), levelSize(tileTextureHeight, level), false, copy ? copy + start : nullptr);
 }
-
-}  // namespace
 
 extern "C" void writeTexture2(GpuTexture** texture, const uint32_t* pixels, uint8_t level, const int32_t* width,
                               const int32_t* height, const int32_t* /*textureWidth*/, const int32_t* textureHeight) {
   if (!texture || !pixels || !width || !height || !textureHeight) return;
-  const int w = shifted(*width, level);
-  writeLevel(*texture, "writeTexture2", pixels, static_cast<size_t>(w), level, w, shifted(*height, level),
-             shifted(*textureHeight, level), true);
+  const int w = levelSize(*width, level);
+  writeTextureLevel(*texture, "writeTexture2", pixels, static_cast<size_t>(w), level, w, levelSize(*height, level),
+                    levelSize(*textureHeight, level), true);
 }
 
 extern "C" void writeTexture3(GpuTexture** texture, const uint32_t* pixels, uint8_t level, const int32_t* imageWidth,
@@ -157,37 +148,8 @@ extern "C" void writeTexture3(GpuTexture** texture, const uint32_t* pixels, uint
                               const int32_t* tileWidth, const int32_t* tileHeight) {
   if (!texture || !pixels || !imageWidth || !tileTextureHeight || !column || !row || !tileWidth || !tileHeight)
     return;
-  writeTile(*texture, "writeTexture3", pixels, level, *imageWidth, g_maxTextureSize, g_maxTextureSize, *column, *row,
-            *tileWidth, *tileHeight, *tileTextureHeight);
-}
-
-extern "C" void getDirect3D9(GpuSystem** system, GpuDevice** device) {
-  if (system) *system = g_pDirect3D9;
-  if (device) *device = g_pDevice;
-}
-
-void writeSpriteTileSet(const Sprite* s, GpuTexture* const* textures, const uint32_t* pixels, int level, int width,
-                        int height, uint32_t* copy) {
-  if (!s || !pixels) return;
-  if (s->tileCount <= 1) {
-    writeLevel(textures[0], "writeTexture2", pixels, static_cast<size_t>(shifted(width, level)), level,
-               shifted(width, level), shifted(height, level), shifted(s->texHeight, level), true, copy);
-    return;
-  }
-  // Tiles lie texWidth x texHeight apart: the tile limit of this object, which is the
-  // device limit rather than g_maxTextureSize for wide or tall cell sheets.
-  for (int r = 0; r < s->tilesY; ++r) {
-    for (int c = 0; c < s->tilesX; ++c) {
-      const int i = r * s->tilesX + c;
-      if (i >= kMaxSpriteTiles) return;
-      writeTile(textures[i], "writeTexture3", pixels, level, width, s->texWidth, s->texHeight, c, r, s->tileWidth[i],
-                s->tileHeight[i], s->tileTexHeight[i], copy);
-    }
-  }
-}
-
-void writeSpriteTextures(Sprite** entry, const uint32_t* pixels, int level, int width, int height) {
-  if (entry && *entry) writeSpriteTileSet(*entry, (*entry)->textures, pixels, level, width, height);
+  writeTextureTile(*texture, "writeTexture3", pixels, level, *imageWidth, g_maxTextureSize, g_maxTextureSize, *column,
+                   *row, *tileWidth, *tileHeight, *tileTextureHeight);
 }
 
 int getRenderImage(uint32_t* destination, int* width, int* height) {

@@ -6,8 +6,6 @@
 
 #include "platform/gpu.h"
 
-struct Sprite;
-
 extern "C" {
 // A whole width x height image into level `level` of one texture; the rest of each row
 // and the rows below it, up to textureHeight, become transparent black. textureWidth is
@@ -19,17 +17,21 @@ void writeTexture2(GpuTexture** texture, const uint32_t* pixels, uint8_t level, 
 void writeTexture3(GpuTexture** texture, const uint32_t* pixels, uint8_t level, const int32_t* imageWidth,
                    const int32_t* imageHeight, const int32_t* tileTextureWidth, const int32_t* tileTextureHeight,
                    const int32_t* column, const int32_t* row, const int32_t* tileWidth, const int32_t* tileHeight);
-// The adapter object and the device, through each pointer that is not null.
-void getDirect3D9(GpuSystem** system, GpuDevice** device);
 }
 
-// A width x height image into every tile texture of a sprite object at `level`.
-void writeSpriteTextures(Sprite** entry, const uint32_t* pixels, int level, int width, int height);
-// The same into another set of textures laid out like the object's tiles (its masks).
-// copy (or null): a buffer of the image's layout that the pixels are copied into on the
-// way, in the same pass.
-void writeSpriteTileSet(const Sprite* object, GpuTexture* const* textures, const uint32_t* pixels, int level,
-                        int width, int height, uint32_t* copy = nullptr);
+// A size at a mip level (v >> level; 0 for sizes that are not positive).
+inline int levelSize(int32_t v, int level) { return v > 0 ? (v >> level) : 0; }
+// `rows` rows of `columns` pixels from `source` (stride sourceStride pixels) into the level,
+// the rest of every row and the rows below up to `clearRows` set to 0; failures are
+// reported with `name` in front. single: one converter call when the row size matches the
+// pitch. copy (same layout as source, or null): each row is copied there first and
+// converted from there while it is still in the cache.
+void writeTextureLevel(GpuTexture* texture, const char* name, const uint32_t* source, size_t sourceStride, int level,
+                       int columns, int rows, int clearRows, bool single, uint32_t* copy = nullptr);
+// Tile (column, row) of an image imageWidth wide whose tiles are stepX x stepY apart.
+void writeTextureTile(GpuTexture* texture, const char* name, const uint32_t* pixels, int level, int imageWidth,
+                      int stepX, int stepY, int column, int row, int tileWidth, int tileHeight, int tileTextureHeight,
+                      uint32_t* copy = nullptr);
 // The stage surface as width x height 32-bit pixels (16-bit canvases widened with alpha
 // 0xFF); 1 on success.
 int getRenderImage(uint32_t* destination, int* width, int* height);

@@ -15,6 +15,48 @@ exports() {
   done
 }
 
+# check_subfolder_order FOLDER LOWEST NEXT ... HIGHEST: inside FOLDER, each item (a
+# subfolder name, or "." for the folder's own root files) may include headers of its own
+# item and of the items before it only. The folder's public header (FOLDER/FOLDER.h) bundles
+# every item for the layers above and is not checked. Fails, naming file and include, on an
+# include that goes up, and on a file in a subfolder that is not in the list.
+check_subfolder_order() {
+  local folder=$1
+  shift
+  git ls-files --cached --others --exclude-standard -- "$folder/*.cpp" "$folder/*.h" "$folder/*.c" |
+    grep -v "^$folder/$folder\.h\$" |
+    xargs -r grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' /dev/null |
+    awk -v folder="$folder" -v order="$*" '
+      BEGIN { n = split(order, item, " "); for (i = 1; i <= n; ++i) rank[item[i]] = i }
+      # The item of a path under folder/: "." for its root files, else its first subfolder.
+      function itemOf(path) {
+        sub("^" folder "/", "", path)
+        if (path !~ /\//) return "."
+        sub(/\/.*$/, "", path)
+        return path
+      }
+      {
+        split($0, part, ":")
+        file = part[1]; line = part[2]
+        include = $0; sub(/^[^"]*"/, "", include); sub(/".*$/, "", include)
+        own = itemOf(file)
+        if (!(own in rank)) {
+          if (!(file in told)) { print file ": lies in " folder "/" own ", which the order of " folder "/ does not list"; failures++ }
+          told[file] = 1
+          next
+        }
+        if (index(include, folder "/") != 1) next
+        target = itemOf(include)
+        if (!(target in rank)) { print file ":" line ": includes " include ", outside the order of " folder "/"; failures++ }
+        else if (rank[target] > rank[own])
+          { print file ":" line ": includes " include " from " folder "/" target ", above " folder "/" own; failures++ }
+      }
+      END {
+        if (failures > 0) { print failures " include(s) against the order inside " folder "/ (docs/architecture.md)"; exit 1 }
+        print folder "/: every include points to its own room or one below it"
+      }'
+}
+
 includes() {
   git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c' |
     grep -E "^($folders)/" |
@@ -63,3 +105,5 @@ includes() {
       if (failures > 0) { print failures " include(s) against the layers (docs/architecture.md)"; exit 1 }
       print "layers: every include points down, to a public header or one it exports"
     }'
+
+check_subfolder_order graphics . sprites motion transitions commands

@@ -235,3 +235,27 @@ bool writeMaskTextures(Sprite** entry, const uint32_t* pixels, int width, int he
   writeSpriteTileSet(s, s->maskTextures, pixels, 0, width, height);
   return true;
 }
+
+void writeSpriteTileSet(const Sprite* s, GpuTexture* const* textures, const uint32_t* pixels, int level, int width,
+                        int height, uint32_t* copy) {
+  if (!s || !pixels) return;
+  if (s->tileCount <= 1) {
+    writeTextureLevel(textures[0], "writeTexture2", pixels, static_cast<size_t>(levelSize(width, level)), level,
+                      levelSize(width, level), levelSize(height, level), levelSize(s->texHeight, level), true, copy);
+    return;
+  }
+  // Tiles lie texWidth x texHeight apart: the tile limit of this object, which is the
+  // device limit rather than g_maxTextureSize for wide or tall cell sheets.
+  for (int r = 0; r < s->tilesY; ++r) {
+    for (int c = 0; c < s->tilesX; ++c) {
+      const int i = r * s->tilesX + c;
+      if (i >= kMaxSpriteTiles) return;
+      writeTextureTile(textures[i], "writeTexture3", pixels, level, width, s->texWidth, s->texHeight, c, r,
+                       s->tileWidth[i], s->tileHeight[i], s->tileTexHeight[i], copy);
+    }
+  }
+}
+
+void writeSpriteTextures(Sprite** entry, const uint32_t* pixels, int level, int width, int height) {
+  if (entry && *entry) writeSpriteTileSet(*entry, (*entry)->textures, pixels, level, width, height);
+}

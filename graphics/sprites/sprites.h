@@ -284,6 +284,13 @@ Image spritePixelsImage(const Sprite* object);
 // A width x height mask image into the mask textures (made when missing). A failed
 // texture releases only the mask textures made in this call.
 bool writeMaskTextures(Sprite** entry, const uint32_t* pixels, int width, int height);
+// A width x height image into every tile texture of a sprite object at `level`.
+void writeSpriteTextures(Sprite** entry, const uint32_t* pixels, int level, int width, int height);
+// The same into another set of textures laid out like the object's tiles (its masks).
+// copy (or null): a buffer of the image's layout that the pixels are copied into on the
+// way, in the same pass.
+void writeSpriteTileSet(const Sprite* object, GpuTexture* const* textures, const uint32_t* pixels, int level,
+                        int width, int height, uint32_t* copy = nullptr);
 
 // Every live object's matrices are rebuilt at the next draw (aspect change).
 void markAllSpritesDirty();
