@@ -2,6 +2,7 @@
 // (B, G, R, A bytes); the writers convert them to the texture's format. The writers may
 // run on any thread (movie frames); they touch only the texture's CPU copy.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/gpu.h"
