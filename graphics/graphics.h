@@ -25,7 +25,7 @@
 #include "graphics/motion/screen_motion.h"
 #include "graphics/screen_quads.h"
 #include "graphics/screen_transform.h"
-#include "graphics/stage_draw.h"
+#include "graphics/sprites/stage_draw.h"
 #include "graphics/texture_writes.h"
 #include "graphics/sprites/sprite_commit.h"
 #include "graphics/sprites/sprite_geometry.h"

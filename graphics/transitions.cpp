@@ -3,7 +3,7 @@
 
 #include "graphics/canvas.h"
 #include "graphics/frame_commit.h"
-#include "graphics/stage_draw.h"
+#include "graphics/sprites/stage_draw.h"
 #include "graphics/transitions/fade_mosaic.h"
 #include "graphics/transitions/patterns.h"
 #include "graphics/transitions/rule_transition.h"

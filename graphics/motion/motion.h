@@ -11,26 +11,10 @@
 
 #include "graphics/sprites/sprites.h"
 
-// Property bits (runningMotions bit and currentMotion index).
-enum MotionBit : int {
-  kMotionX = 0, kMotionY = 1, kMotionW = 2, kMotionH = 3, kMotionRX = 4, kMotionRY = 5, kMotionRZ = 6,
-  kMotionA = 15, kMotionL = 16, kMotionC = 17, kMotionM = 18, kMotionS = 19,
-};
-// addIntMotion's property index (bit = index + 15).
-enum IntMotionProperty : int { kIntA = 0, kIntL = 1, kIntC = 2, kIntM = 3, kIntS = 4 };
-
 // The flags word of the add operations.
 constexpr uint32_t kAddReplace = 0, kAddAppend = 1, kAddFromCurrent = 2, kAddAfterLoop = 3;
 constexpr uint32_t kMotionOneShot = 1;      // removed from the chain after one pass
 constexpr uint32_t kMotionDeleteSprite = 2; // the sprite is deleted when the chain ends
-
-// The extra area: M's direction and S's started flag in its first word; S's image name
-// (128 bytes) and second name (32 bytes) after it.
-constexpr size_t kSwitchNameSize = 128, kSwitchSecondNameSize = 32;
-int32_t motionSecondValue(const Motion& m);
-void setMotionSecondValue(Motion& m, int32_t value);
-char* switchMotionName(Motion& m);
-char* switchMotionSecondName(Motion& m);
 
 // Queues a float property change (X 0 .. RZ 6; divisor 100 for W and H, else 1). Errors
 // (sprite number, no front object, append on an empty chain) are reported and change

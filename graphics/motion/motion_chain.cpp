@@ -11,17 +11,6 @@
 #include "platform/clock.h"
 #include "script/script.h"
 
-int32_t motionSecondValue(const Motion& m) {
-  int32_t v;
-  std::memcpy(&v, m.extra, sizeof v);
-  return v;
-}
-
-void setMotionSecondValue(Motion& m, int32_t value) { std::memcpy(m.extra, &value, sizeof value); }
-char* switchMotionName(Motion& m) { return reinterpret_cast<char*>(m.extra + 4); }
-char* switchMotionSecondName(Motion& m) { return reinterpret_cast<char*>(m.extra + 4 + kSwitchNameSize); }
-static_assert(4 + kSwitchNameSize + kSwitchSecondNameSize <= sizeof(Motion{}.extra));
-
 void stepMotionMap(MotionChain& map, int bit, uint32_t now, MotionStep step) {
   walkMotionMap(map, bit, now,
                 [bit, step](int n, MotionList& chain, Motion* m, int32_t elapsed) { step(bit, n, chain, m, elapsed); });

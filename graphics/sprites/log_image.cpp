@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/motion/motion.h"
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprite_images.h"
 #include "graphics/sprites/sprite_movie_hooks.h"

@@ -1,6 +1,8 @@
 // The sprite tables: slots, object pairs, groups, draw order and the motion maps.
 #include "graphics/sprites/sprites.h"
 
+#include <cstring>
+
 SpriteSlot g_spriteSlots[kSpriteCount];
 Sprite* g_sprites[kSpriteCount][2];
 boost::unordered_flat_map<int32_t, SpriteMemberMap> g_spriteGroups;
@@ -24,6 +26,17 @@ void MotionChain::clear() {
   for (int w = 0; w < kWords; ++w)
     for (uint64_t bits = entries[w]; bits; bits &= bits - 1) erase(w * 64 + __builtin_ctzll(bits));
 }
+
+int32_t motionSecondValue(const Motion& m) {
+  int32_t v;
+  std::memcpy(&v, m.extra, sizeof v);
+  return v;
+}
+
+void setMotionSecondValue(Motion& m, int32_t value) { std::memcpy(m.extra, &value, sizeof value); }
+char* switchMotionName(Motion& m) { return reinterpret_cast<char*>(m.extra + 4); }
+char* switchMotionSecondName(Motion& m) { return reinterpret_cast<char*>(m.extra + 4 + kSwitchNameSize); }
+static_assert(4 + kSwitchNameSize + kSwitchSecondNameSize <= sizeof(Motion{}.extra));
 
 const SpriteVertex kSpriteQuadTemplate[4] = {
     {-1.0f, 1.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f, 0.0f, 0.0f},

@@ -55,6 +55,21 @@ struct Motion {
   int32_t easing;
   uint8_t extra[164];
 };
+// Property bits (runningMotions bit and currentMotion index).
+enum MotionBit : int {
+  kMotionX = 0, kMotionY = 1, kMotionW = 2, kMotionH = 3, kMotionRX = 4, kMotionRY = 5, kMotionRZ = 6,
+  kMotionA = 15, kMotionL = 16, kMotionC = 17, kMotionM = 18, kMotionS = 19,
+};
+// addIntMotion's property index (bit = index + 15).
+enum IntMotionProperty : int { kIntA = 0, kIntL = 1, kIntC = 2, kIntM = 3, kIntS = 4 };
+
+// The extra area: M's direction and S's started flag in its first word; S's image name
+// (128 bytes) and second name (32 bytes) after it.
+constexpr size_t kSwitchNameSize = 128, kSwitchSecondNameSize = 32;
+int32_t motionSecondValue(const Motion& m);
+void setMotionSecondValue(Motion& m, int32_t value);
+char* switchMotionName(Motion& m);
+char* switchMotionSecondName(Motion& m);
 // Chain nodes start on a cache line, so that the leading fields of a motion, which the
 // per-frame step reads, share one line.
 template <class T>

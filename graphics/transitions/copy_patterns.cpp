@@ -9,7 +9,7 @@
 
 #include "graphics/canvas.h"
 #include "graphics/device.h"
-#include "graphics/stage_draw.h"
+#include "graphics/sprites/stage_draw.h"
 #include "graphics/transitions/transition_frame.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "graphics/blend_presets.h"
 #include "graphics/canvas.h"
 #include "graphics/device.h"
-#include "graphics/stage_draw.h"
+#include "graphics/sprites/stage_draw.h"
 #include "graphics/transitions/fade_slide.h"
 #include "graphics/transitions/patterns.h"
 #include "graphics/transitions/transition_frame.h"

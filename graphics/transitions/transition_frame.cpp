@@ -5,7 +5,7 @@
 #include "graphics/d3d_results.h"
 #include "graphics/device.h"
 #include "graphics/screen_quads.h"
-#include "graphics/stage_draw.h"
+#include "graphics/sprites/stage_draw.h"
 #include "script/script.h"
 #include "runtime/screen_state.h"
 

@@ -25,7 +25,7 @@
 #include "graphics/screen_transform.h"
 #include "graphics/sprites/sprite_commit.h"
 #include "graphics/sprites/sprites.h"
-#include "graphics/stage_draw.h"
+#include "graphics/sprites/stage_draw.h"
 #include "images/image.h"
 #include "platform/gpu_fake.h"
 #include "runtime/paths.h"

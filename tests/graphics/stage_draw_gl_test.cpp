@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graphics/blend_presets.h"
-#include "graphics/stage_draw.h"
+#include "graphics/sprites/stage_draw.h"
 #include "shell/display_modes.h"
 #include "sprite_fixture.h"
 

@@ -1,6 +1,6 @@
 // The stage walk on the recording fake: which object of each pair is drawn with which
 // textures in each mode, missing group sprites, and what commitFrame commits and drops.
-#include "graphics/stage_draw.h"
+#include "graphics/sprites/stage_draw.h"
 #include "sprite_fixture.h"
 
 namespace {

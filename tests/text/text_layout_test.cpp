@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/stage_draw.h"
+#include "graphics/sprites/stage_draw.h"
 #include "graphics/text_hooks.h"
 #include "platform/clock.h"
 #include "platform/gpu_fake.h"

@@ -7,7 +7,7 @@
 #include "graphics/graphics.h"
 #include "graphics/screen_transform.h"
 #include "graphics/sprites/sprite_commit.h"
-#include "graphics/stage_draw.h"
+#include "graphics/sprites/stage_draw.h"
 #include "runtime/dbcs.h"
 #include "runtime/screen_state.h"
 #include "script/script.h"

@@ -1,6 +1,6 @@
 // Stage draw: the order walk, group render textures and the sprite blits (plain, with a
 // colour operation, masked by shader or by the fixed-function stages, cross-faded).
-#include "graphics/stage_draw.h"
+#include "graphics/sprites/stage_draw.h"
 
 #include <cstring>
 #include <string>

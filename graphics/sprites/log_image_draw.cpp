@@ -2,7 +2,7 @@
 // temporary objects and drawn into a render target (see stage_draw.h).
 #include "graphics/device.h"
 #include "graphics/sprites/log_image.h"
-#include "graphics/stage_draw.h"
+#include "graphics/sprites/stage_draw.h"
 
 namespace {
 
