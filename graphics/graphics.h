@@ -9,7 +9,7 @@
 #include "graphics/sprites/sprites.h"
 #include "graphics/sprites/log_image.h"
 #include "graphics/present.h"
-#include "graphics/frame_commit.h"
+#include "graphics/motion/frame_commit.h"
 #include "graphics/transitions.h"
 #include "graphics/commands/draw_commands.h"
 #include "graphics/commands/motion_commands.h"
@@ -31,3 +31,4 @@
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprite_images.h"
 #include "graphics/sprites/sprite_movie_hooks.h"
+#include "graphics/motion/sprite_switch.h"

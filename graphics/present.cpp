@@ -10,7 +10,7 @@
 #include "graphics/d3d_results.h"
 #include "graphics/device.h"
 #include "graphics/device_settings.h"
-#include "graphics/frame_commit.h"
+#include "graphics/motion/frame_commit.h"
 #include "graphics/frame_pacing.h"
 #include "graphics/screen_quads.h"
 #include "graphics/shaders.h"

@@ -2,7 +2,7 @@
 #include "graphics/transitions.h"
 
 #include "graphics/canvas.h"
-#include "graphics/frame_commit.h"
+#include "graphics/motion/frame_commit.h"
 #include "graphics/sprites/stage_draw.h"
 #include "graphics/transitions/fade_mosaic.h"
 #include "graphics/transitions/patterns.h"

@@ -3,7 +3,7 @@
 // it only recorded.
 #include "persist/jump_end.h"
 
-#include "graphics/frame_commit.h"
+#include "graphics/motion/frame_commit.h"
 #include "graphics/sprites/sprite_commit.h"
 #include "script/script.h"
 #include "sound/sound.h"

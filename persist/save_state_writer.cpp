@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/frame_commit.h"
+#include "graphics/motion/frame_commit.h"
 #include "graphics/motion/motion.h"
 #include "graphics/motion/screen_motion.h"
 #include "graphics/screen_transform.h"

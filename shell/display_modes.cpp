@@ -11,7 +11,7 @@
 #include "graphics/device_settings.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_hooks.h"
-#include "graphics/frame_commit.h"
+#include "graphics/motion/frame_commit.h"
 #include "graphics/present.h"
 #include "graphics/screen_quads.h"
 #include "settings/settings.h"

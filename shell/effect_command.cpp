@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "graphics/frame_commit.h"
+#include "graphics/motion/frame_commit.h"
 #include "graphics/present.h"
 #include "graphics/transitions.h"
 #include "images/lookahead.h"

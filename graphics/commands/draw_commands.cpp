@@ -7,7 +7,7 @@
 #include "graphics/commands/draw_messages.h"
 #include "graphics/device.h"
 #include "graphics/device_settings.h"
-#include "graphics/frame_commit.h"
+#include "graphics/motion/frame_commit.h"
 #include "graphics/motion/motion.h"
 #include "graphics/present.h"
 #include "graphics/sprites/sprite_geometry.h"

@@ -7,6 +7,7 @@
 #include "graphics/motion/easing.h"
 #include "graphics/motion/motion_fields.h"
 #include "graphics/motion/motion_map_walk.h"
+#include "graphics/motion/sprite_switch.h"
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprite_images.h"
 #include "graphics/texture_writes.h"

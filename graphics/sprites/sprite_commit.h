@@ -1,5 +1,4 @@
-// The commit of a sprite's pending change, and the rebuild of every sprite after a run
-// without drawing.
+// The commit of a sprite's pending change.
 #pragma once
 #include "graphics/sprites/sprites.h"
 
@@ -8,5 +7,3 @@ void commitSprite(int n, SpriteSlot& slot);
 // entry is removed there. Returns the position of the next member.
 SpriteMemberMap::iterator commitSpriteInGroup(int n, SpriteSlot& slot, SpriteMemberMap& members,
                                               SpriteMemberMap::iterator at);
-// Rebuilds every registered sprite from its slot (after g_jumpMode ends).
-void restoreSprites(bool skipWindowLayer);

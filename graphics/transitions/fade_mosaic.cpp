@@ -5,7 +5,7 @@
 #include "graphics/canvas.h"
 #include "graphics/d3d_results.h"
 #include "graphics/device.h"
-#include "graphics/frame_commit.h"
+#include "graphics/motion/frame_commit.h"
 #include "graphics/present.h"
 #include "graphics/transitions.h"
 #include "graphics/transitions/transition_frame.h"

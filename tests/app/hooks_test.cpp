@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/startup.h"
-#include "graphics/frame_commit.h"
+#include "graphics/motion/frame_commit.h"
 #include "graphics/graphics_hooks.h"
 #include "graphics/sprites/sprite_movie_hooks.h"
 #include "graphics/text_hooks.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench_paired.h"
-#include "graphics/frame_commit.h"
+#include "graphics/motion/frame_commit.h"
 #include "graphics/graphics.h"
 #include "graphics/screen_transform.h"
 #include "graphics/sprites/sprite_commit.h"

@@ -2,7 +2,7 @@
 // operations, quake waves and screen animations.
 #include <gtest/gtest.h>
 
-#include "graphics/frame_commit.h"
+#include "graphics/motion/frame_commit.h"
 #include "graphics/motion/easing.h"
 #include "graphics/motion/motion.h"
 #include "graphics/motion/motion_messages.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/frame_commit.h"
+#include "graphics/motion/frame_commit.h"
 #include "graphics/present.h"
 #include "settings/settings.h"
 #include "platform/events.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "graphics/motion/motion.h"
+#include "graphics/motion/sprite_switch.h"
 #include "graphics/sprites/sprite_commit.h"
 #include "graphics/sprites/sprite_images.h"
 #include "graphics/sprites/sprite_messages.h"

@@ -27,3 +27,6 @@ void updateMotions();
 // 1 commits the sprites' pending changes, 2 drops groups whose group sprite is gone,
 // 3 runs the due sound requests (hook), 4 flips the double-buffered screen transform.
 void commitFrame();
+// Rebuilds every registered sprite from its slot (after g_jumpMode ends); finite motion
+// chains jump to their end first.
+void restoreSprites(bool skipWindowLayer);

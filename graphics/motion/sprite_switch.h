@@ -1,0 +1,16 @@
+// The image switch of a sprite (sp_st): a new image of the same size put in place of its
+// image, at once or cross-faded by the image-switch motion (property S).
+#pragma once
+#include <cstdint>
+
+#include "graphics/sprites/sprites.h"
+
+// The image switch (sp_st): spec (and an optional second name, else null) shown in n at
+// width x height, replacing the image at the next commit. The timed cross-fade and the
+// delay come with the motion scheduler; until then duration and delay are not used.
+void setSwitchSource(int n, const char* spec, const char* secondName, uint32_t flags, int width, int height,
+                     int duration, int delay);
+// Loads the switch image into the pair of n; false when it failed or its size differs
+// from the image it replaces.
+bool loadSwitchImage(const char* spec, Sprite** back, Sprite** front, SpriteSlot& slot, int n, uint32_t flags,
+                     int width, int height);
