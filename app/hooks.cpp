@@ -1,5 +1,6 @@
 // Start-up of the hook records: each owner fills its own fields.
 #include "app/startup.h"
+#include "graphics/graphics.h"
 #include "persist/persist.h"
 #include "plugin_host/plugin_host.h"
 #include "shell/main_window.h"
@@ -7,6 +8,7 @@
 #include "text/text.h"
 
 void installEngineHooks() {
+  installRendererHooks();
   registerShellHooks();
   installTextHooks();
   initSound();

@@ -7,6 +7,7 @@
 #include "graphics/device.h"
 #include "graphics/device_settings.h"
 #include "graphics/present.h"
+#include "graphics/renderer_hooks.h"
 #include "platform/events.h"
 #include "script/script.h"
 
@@ -88,7 +89,7 @@ int createRenderTargets(int) {
     return 0;
   }
   setWindowSize(0, 0);
-  if (!createGroupRenderTextures()) return 0;
+  if (!g_rendererHooks.createGroupRenderTextures()) return 0;
   setDefaultRenderState();
   clearBackBuffer();
   notifyPluginsDeviceReset();
@@ -96,7 +97,7 @@ int createRenderTargets(int) {
 }
 
 void releaseRenderTargets() {
-  releaseGroupRenderTextures();
+  g_rendererHooks.releaseGroupRenderTextures();
   gpuReleaseTexture(g_pMaskTexture);
   g_pMaskTexture = nullptr;
   g_pRenderSurface = nullptr;

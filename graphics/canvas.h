@@ -16,9 +16,5 @@ extern GpuSurface* g_pStageSurface;    // where the stage is drawn this frame
 // g_textureFormat, cleared to transparent. Null after reporting "CreateTexture
 // RenderTarget " when it cannot be made.
 GpuTexture* createRenderTexture(uint32_t width, uint32_t height, GpuSurface** surface);
-// The render textures of the group sprites (sprites/sprite_registry.cpp): released with
-// the canvases, made again empty after a reset; 0 when one could not be made.
-int createGroupRenderTextures();
-void releaseGroupRenderTextures();
 // The render state every frame starts from (also set after each creation and reset).
 void setDefaultRenderState();

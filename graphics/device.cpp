@@ -14,14 +14,9 @@
 #include "graphics/graphics_hooks.h"
 #include "graphics/device_messages.h"
 #include "graphics/device_settings.h"
-#include "graphics/commands/draw_commands.h"
-#include "images/image.h"
 #include "graphics/present.h"
+#include "graphics/renderer_hooks.h"
 #include "graphics/shaders.h"
-#include "graphics/sprites/sprites.h"
-#include "graphics/text_hooks.h"
-#include "graphics/transitions/patterns.h"
-#include "graphics/transitions/rule_transition.h"
 #include "runtime/files.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
@@ -333,10 +328,7 @@ int createTheDevice(Report& rep) {
 
 }  // namespace
 
-namespace {
-
-// Device objects of an earlier creation: released, so a second creation starts afresh.
-void releaseDeviceObjects() {
+void releaseDevice() {
   if (g_pDevice) releaseRenderTargets();
   releasePixelShaders();
   gpuReleaseDevice(g_pDevice);
@@ -345,11 +337,9 @@ void releaseDeviceObjects() {
   g_pDirect3D9 = nullptr;
 }
 
-}  // namespace
-
 int createDevice() {
   Report rep;
-  releaseDeviceObjects();
+  releaseDevice();
   g_pDirect3D9 = gpuCreateSystem(g_deviceWindow);
   if (!g_pDirect3D9) {
     reportError("Direct3DCreate9");
@@ -416,18 +406,6 @@ int createDevice() {
     if (!createPixelShaders()) return 0;
   }
   selectCanvasFilter();
-  installRuleShaderDraw();
-  registerTransitionPatterns();
+  g_rendererHooks.installTransitionDraws();
   return 1;
-}
-
-void shutdownRenderer() {
-  if (g_fullScreen && g_fullMode == 0) {
-    g_fullScreen = 0;
-    g_graphicsHooks.applyScreenMode(1, 1, 0);
-  }
-  g_textHooks.releaseTextObjects();
-  releaseAllSprites();
-  freeImage(&g_pScreenShotImage);
-  releaseDeviceObjects();
 }

@@ -52,7 +52,10 @@ void clearBackBuffer();
 // Managed texture of g_textureFormat of the size asked (the caller applies the texture
 // rules). 1 on success.
 int createTexture(GpuTexture** texture, uint32_t* width, uint32_t* height, uint32_t levels);
-void shutdownRenderer();
+// The device objects (canvases, shaders, device, adapter object) released; a second
+// creation starts afresh. The whole renderer's teardown is shutdownRenderer
+// (graphics/commands/renderer_setup.h).
+void releaseDevice();
 
 // The main window the device draws into (an SDL_Window*), set by the window shell before
 // createDevice; null makes a hidden window of the device's own.

@@ -1,6 +1,5 @@
 // Present path selection and the present functions of the eight scaling filters.
 #include "graphics/present.h"
-#include "graphics/graphics_hooks.h"
 
 #include <algorithm>
 #include <string>
@@ -10,11 +9,11 @@
 #include "graphics/d3d_results.h"
 #include "graphics/device.h"
 #include "graphics/device_settings.h"
-#include "graphics/motion/frame_commit.h"
 #include "graphics/frame_pacing.h"
+#include "graphics/graphics_hooks.h"
+#include "graphics/renderer_hooks.h"
 #include "graphics/screen_quads.h"
 #include "graphics/shaders.h"
-#include "graphics/transitions.h"
 #include "runtime/screen_state.h"
 
 PresentFn g_pPresent = presentDriver;
@@ -40,7 +39,7 @@ bool drawCanvas(int drawIndex, uint32_t elapsed, uint32_t total, int easing, int
     return false;
   }
   if (gpuBeginScene(g_pDevice) != kGpuOk) return false;
-  updateMotions();
+  g_rendererHooks.updateMotions();
   GpuResult r = gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface);
   if (r != kGpuOk) {
     reportDeviceError("SetRenderTarget g_pBackSurface ", r);
@@ -48,7 +47,7 @@ bool drawCanvas(int drawIndex, uint32_t elapsed, uint32_t total, int easing, int
     *result = 0;
     return false;
   }
-  runTransitionDraw(drawIndex, elapsed, total, easing);
+  g_rendererHooks.drawStage(drawIndex, elapsed, total, easing);
   r = gpuSetRenderTarget(g_pDevice, 0, g_pBackBuffer);
   if (r != kGpuOk) {
     reportDeviceError("SetRenderTarget g_pBackBuffer ", r);
@@ -177,8 +176,8 @@ int presentDriver(int drawIndex, uint32_t elapsed, uint32_t total, int easing) {
   if (!g_pDevice) return 1;
   if (g_deviceLost) return retryLostDevice();
   if (gpuBeginScene(g_pDevice) != kGpuOk) return 1;
-  updateMotions();
-  runTransitionDraw(drawIndex, elapsed, total, easing);
+  g_rendererHooks.updateMotions();
+  g_rendererHooks.drawStage(drawIndex, elapsed, total, easing);
   gpuSetTexture(g_pDevice, 0, nullptr);
   gpuSetTexture(g_pDevice, 1, nullptr);
   return endFramePresent();

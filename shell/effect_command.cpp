@@ -5,7 +5,7 @@
 
 #include "graphics/motion/frame_commit.h"
 #include "graphics/present.h"
-#include "graphics/transitions.h"
+#include "graphics/transitions/transition_tables.h"
 #include "images/lookahead.h"
 #include "runtime/cpu.h"
 #include "runtime/paths.h"

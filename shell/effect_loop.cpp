@@ -2,7 +2,7 @@
 // a close request, or (with "EffectCancel") Enter, Ctrl, a click or a wheel turn towards
 // the player, cuts it short.
 #include "graphics/present.h"
-#include "graphics/transitions.h"
+#include "graphics/transitions/transition_tables.h"
 #include "settings/settings.h"
 #include "platform/clock.h"
 #include "platform/events.h"

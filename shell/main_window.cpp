@@ -5,7 +5,7 @@
 
 #include "graphics/device.h"
 #include "graphics/present.h"
-#include "graphics/transitions.h"
+#include "graphics/transitions/transition_tables.h"
 #include "graphics/graphics_hooks.h"
 #include "settings/settings.h"
 #include "platform/events.h"

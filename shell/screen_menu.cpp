@@ -8,7 +8,7 @@
 #include "graphics/device_settings.h"
 #include "graphics/graphics_hooks.h"
 #include "graphics/present.h"
-#include "graphics/transitions.h"
+#include "graphics/transitions/transition_tables.h"
 #include "settings/settings.h"
 #include "platform/window.h"
 #include "script/script.h"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a layer above its own, or a header of
 # another folder that the folder's public header (<folder>/<folder>.h) does not export
-# (the layers are drawn in docs/architecture.md).
+# (the layers are drawn in docs/architecture.md); and, inside a folder split in rooms, when a
+# file includes a header of a room above its own (check_subfolder_order).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +30,7 @@ check_subfolder_order() {
     awk -v folder="$folder" -v order="$*" '
       BEGIN { n = split(order, item, " "); for (i = 1; i <= n; ++i) rank[item[i]] = i }
       # The item of a path under folder/: "." for its root files, else its first subfolder.
+      function label(it) { return it == "." ? folder "/ (root files)" : folder "/" it }
       function itemOf(path) {
         sub("^" folder "/", "", path)
         if (path !~ /\//) return "."
@@ -49,7 +51,7 @@ check_subfolder_order() {
         target = itemOf(include)
         if (!(target in rank)) { print file ":" line ": includes " include ", outside the order of " folder "/"; failures++ }
         else if (rank[target] > rank[own])
-          { print file ":" line ": includes " include " from " folder "/" target ", above " folder "/" own; failures++ }
+          { print file ":" line ": includes " include " from " label(target) ", above " label(own); failures++ }
       }
       END {
         if (failures > 0) { print failures " include(s) against the order inside " folder "/ (docs/architecture.md)"; exit 1 }
@@ -63,6 +65,7 @@ includes() {
     xargs grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' /dev/null
 }
 
+status=0
 { exports; includes; } |
   awk '
     # Layer of a path (a source file or an include): its top folder. -1 for unlayered paths.
@@ -104,6 +107,8 @@ includes() {
     END {
       if (failures > 0) { print failures " include(s) against the layers (docs/architecture.md)"; exit 1 }
       print "layers: every include points down, to a public header or one it exports"
-    }'
+    }' || status=1
 
-check_subfolder_order graphics . sprites motion transitions commands
+# Inside graphics/: the device level (root files) lowest, the commands on top.
+check_subfolder_order graphics . sprites motion transitions commands || status=1
+exit $status

@@ -11,7 +11,7 @@
 #include "graphics/motion/motion.h"
 #include "graphics/present.h"
 #include "graphics/sprites/sprite_geometry.h"
-#include "graphics/transitions.h"
+#include "graphics/transitions/transition_tables.h"
 #include "images/image.h"
 #include "platform/clock.h"
 #include "runtime/crc.h"
@@ -20,6 +20,8 @@
 #include "runtime/screen_state.h"
 
 Image* g_pScreenShotImage = nullptr;
+
+void releaseScreenShot() { freeImage(&g_pScreenShotImage); }
 
 namespace {
 

@@ -5,6 +5,7 @@
 struct Image;
 
 extern Image* g_pScreenShotImage;  // the picture of the last setScreenShot
+void releaseScreenShot();          // frees it (renderer shutdown)
 
 void cmd_draw(void* vm);            // commit, then one frame (only the commit in jump mode)
 void cmd_draw2(void* vm);           // as draw while something moves or a redraw is asked; else a 1 ms sleep

@@ -6,7 +6,7 @@
 #include "graphics/motion/screen_motion.h"
 #include "graphics/screen_transform.h"
 #include "graphics/sprites/sprites.h"
-#include "graphics/transitions.h"
+#include "graphics/transitions/transition_tables.h"
 #include "graphics/transitions/fade_mosaic.h"
 #include "platform/clock.h"
 #include "script/script.h"

@@ -279,7 +279,9 @@ void endSlotSource(int n, SpriteSlot& slot);
 void deleteSprite(int n);
 void releaseAllSprites();
 // A device reset releases the group sprites' render targets and makes them again, empty
-// (createGroupRenderTextures, releaseGroupRenderTextures in graphics/canvas.h).
+// (through g_rendererHooks, graphics/renderer_hooks.h); 0 when one could not be made.
+int createGroupRenderTextures();
+void releaseGroupRenderTextures();
 // ---- Textures (sprite_textures.cpp) ----
 // Cuts a width x height image into tile textures under the device's texture rules and
 // uploads it; takes the pixel buffer (allocImagePixels layout) over on success. On

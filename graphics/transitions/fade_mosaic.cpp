@@ -7,7 +7,7 @@
 #include "graphics/device.h"
 #include "graphics/motion/frame_commit.h"
 #include "graphics/present.h"
-#include "graphics/transitions.h"
+#include "graphics/transitions/transition_tables.h"
 #include "graphics/transitions/transition_frame.h"
 #include "graphics/motion/easing.h"
 #include "script/script.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "graphics/transitions.h"
+#include "graphics/transitions/transition_tables.h"
 
 // Canvas geometry the patterns use: W, H, W >> 1, H >> 1; refreshed by every registration.
 extern int g_patternWidth;

@@ -12,7 +12,7 @@
 #include "graphics/d3d_results.h"
 #include "graphics/device.h"
 #include "graphics/shaders.h"
-#include "graphics/transitions.h"
+#include "graphics/transitions/transition_tables.h"
 #include "graphics/transitions/transition_frame.h"
 #include "graphics/motion/easing.h"
 #include "images/blend.h"

@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "graphics/motion/frame_commit.h"
 #include "graphics/graphics_hooks.h"
+#include "graphics/renderer_hooks.h"
 #include "graphics/sprites/sprite_movie_hooks.h"
 #include "graphics/text_hooks.h"
 #include "script/script.h"
@@ -54,6 +55,14 @@ TEST(HookRecords, BuiltOwnersFillTheirHooksAtStartUp) {
       {"shell: rebuildMenu", filled(g_shellHooks.rebuildMenu, kDefaultShellHooks.rebuildMenu), true},
       {"graphics: updateWindowSizeMenu",
        filled(g_graphicsHooks.updateWindowSizeMenu, kDefaultGraphicsHooks.updateWindowSizeMenu), true},
+      {"renderer: createGroupRenderTextures",
+       filled(g_rendererHooks.createGroupRenderTextures, kDefaultRendererHooks.createGroupRenderTextures), true},
+      {"renderer: releaseGroupRenderTextures",
+       filled(g_rendererHooks.releaseGroupRenderTextures, kDefaultRendererHooks.releaseGroupRenderTextures), true},
+      {"renderer: installTransitionDraws",
+       filled(g_rendererHooks.installTransitionDraws, kDefaultRendererHooks.installTransitionDraws), true},
+      {"renderer: updateMotions", filled(g_rendererHooks.updateMotions, kDefaultRendererHooks.updateMotions), true},
+      {"renderer: drawStage", filled(g_rendererHooks.drawStage, kDefaultRendererHooks.drawStage), true},
   };
   for (const auto& row : rows) EXPECT_TRUE(!row.ownerBuilt || row.isFilled) << row.hook << " is still the default";
 }

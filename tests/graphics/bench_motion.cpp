@@ -30,6 +30,7 @@ bool setUp() {
   gpuUseFakeDriver(true);
   g_canvasWidth = 800;
   g_canvasHeight = 600;
+  installRendererHooks();  // the renderer's rooms, as start-up fills them
   if (!createDevice() || !createRenderTargets(0)) return false;
   g_screenScale = 1.0f;
   g_systemActive = 3;

@@ -62,6 +62,7 @@ lua_State* setUp() {
   gpuUseFakeDriver(true);
   g_canvasWidth = 800;
   g_canvasHeight = 600;
+  installRendererHooks();  // the renderer's rooms, as start-up fills them
   if (!createDevice() || !createRenderTargets(0)) return nullptr;
   g_screenScale = 1.0f;
   for (int n = 0; n < kSprites; ++n) {

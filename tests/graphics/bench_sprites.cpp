@@ -45,6 +45,7 @@ bool setUp() {
   gpuUseFakeDriver(true);
   g_canvasWidth = 640;
   g_canvasHeight = 360;
+  installRendererHooks();  // the renderer's rooms, as start-up fills them
   if (!createDevice() || !createRenderTargets(0)) return false;
   g_screenScale = 1.0f;
   g_cacheMaxSize = 0x20000000u;

@@ -84,6 +84,7 @@ bool setUp(int driver) {
   g_canvasHalfW = kWidth / 2;
   g_canvasHalfH = kHeight / 2;
   g_canvasAspect = static_cast<float>(kWidth) / kHeight;
+  installRendererHooks();  // the renderer's rooms, as start-up fills them
   if (createDevice() != 1 || createRenderTargets(0) != 1) return false;
   g_engineWindow = SDL_GL_GetCurrentWindow();
   g_engineContext = SDL_GL_GetCurrentContext();

@@ -36,6 +36,7 @@ bool setUp() {
   g_canvasWidth = 320;
   g_canvasHeight = 180;
   initImageTables();
+  installRendererHooks();  // the renderer's rooms, as start-up fills them
   done = createDevice() && createRenderTargets(0);
   return done;
 }

@@ -24,6 +24,7 @@ class DeviceTestBase : public testing::Test {
  protected:
   void SetUp() override {
     registerShellHooks();  // the device calls the window shell as in a run
+    installRendererHooks();  // and the rooms of the renderer above it
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     std::string tmpl = testing::TempDir() + "device_XXXXXX";

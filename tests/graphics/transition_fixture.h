@@ -2,7 +2,7 @@
 // empty sprite tables, and the pattern registry filled by the device creation.
 #pragma once
 #include "graphics/screen_quads.h"
-#include "graphics/transitions.h"
+#include "graphics/transitions/transition_tables.h"
 #include "graphics/transitions/patterns.h"
 #include "images/blend.h"
 #include "runtime/crc.h"

@@ -189,6 +189,7 @@ void BM_MjpegFrame(benchmark::State& state) {
   g_canvasWidth = 640;
   g_canvasHeight = 360;
   constexpr int n = 1;
+  installRendererHooks();  // the renderer's rooms, as start-up fills them
   if (!g_pDevice && (!createDevice() || !createRenderTargets(0))) {
     state.SkipWithError("no device");
     return;

@@ -46,6 +46,7 @@ bool setUp() {
   gpuUseFakeDriver(true);
   g_canvasWidth = 640;
   g_canvasHeight = 360;
+  installRendererHooks();  // the renderer's rooms, as start-up fills them
   if (!createDevice() || !createRenderTargets(0)) return false;
   g_screenScale = 1.0f;
   for (int n = 1; n <= 100; ++n) {

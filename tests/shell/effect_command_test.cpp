@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graphics/present.h"
-#include "graphics/transitions.h"
+#include "graphics/transitions/transition_tables.h"
 #include "images/lookahead.h"
 #include "settings/settings.h"
 #include "platform/clock.h"

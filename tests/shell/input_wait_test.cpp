@@ -4,7 +4,7 @@
 #include <string>
 
 #include "graphics/present.h"
-#include "graphics/transitions.h"
+#include "graphics/transitions/transition_tables.h"
 #include "settings/settings.h"
 #include "platform/events.h"
 #include "platform/keycodes.h"

@@ -32,6 +32,7 @@ inline bool setUpFakeDevice(const char* name) {
   gpuUseFakeDriver(true);
   g_canvasWidth = 640;
   g_canvasHeight = 360;
+  installRendererHooks();  // the renderer's rooms, as start-up fills them
   done = createDevice() && createRenderTargets(0) ? 1 : 0;
   g_screenScale = 1.0f;
   return done == 1;

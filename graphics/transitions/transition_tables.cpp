@@ -1,5 +1,5 @@
 // The transition tables and the plain draw.
-#include "graphics/transitions.h"
+#include "graphics/transitions/transition_tables.h"
 
 #include "graphics/canvas.h"
 #include "graphics/motion/frame_commit.h"
