@@ -1,9 +1,13 @@
-# engine_library(NAME [EXCLUDE regex] [extra sources]) makes a static library of every .cpp in
-# the current folder (subfolders included), less the files whose path matches EXCLUDE. Units whose name ends in "_cp932.cpp" hold the system's
+# engine_library(NAME [DIR folder] [EXCLUDE regex] [extra sources]) makes a static library of
+# every .cpp in the current folder, or in DIR (subfolders included), less the files whose path
+# matches EXCLUDE. Units whose name ends in "_cp932.cpp" hold the system's
 # Japanese texts and are compiled so that string literals come out as Shift-JIS.
 function(engine_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 lib "" "EXCLUDE" "")
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(PARSE_ARGV 1 lib "" "DIR;EXCLUDE" "")
+  if(NOT lib_DIR)
+    set(lib_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${lib_DIR}/*.cpp ${lib_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "/(bench|fuzz)_[^/]*$")
   if(lib_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${lib_EXCLUDE}")
