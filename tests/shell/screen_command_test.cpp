@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphics/canvas.h"
+#include "graphics/commands/renderer_setup.h"
 #include "graphics/device.h"
 #include "graphics/present.h"
 #include "settings/settings.h"
