@@ -9,6 +9,7 @@
 
 void installEngineHooks() {
   installRendererHooks();
+  installScriptHooks();
   registerShellHooks();
   installTextHooks();
   initSound();

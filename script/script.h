@@ -18,10 +18,12 @@
 #include "script/host/argument_messages.h"  // argument-check messages of command bodies
 #include "script/host/command_args.h"     // argument helpers of command bodies
 #include "script/host/command_table.h"    // command entries and the command table
-#include "script/host/script_host.h"      // the accessor table every command body uses
+#include "script/commands/builtin_commands.h"  // start-up: registration of every command
+#include "script/core/script_host.h"      // the accessor table every command body uses
 #include "script/lua/lua_host.h"          // the Lua state (plug-in calls switch to it)
 #include "script/squirrel/squirrel_host.h"  // the Squirrel VM (idem)
 #include "script/commands/random.h"       // start-up and teardown (app/): the random generator
 #include "script/commands/text_buffer.h"  // idem: the text buffers
 #include "script/core/script_cp932.h"     // idem: the interpreter's own texts
-#include "script/lua/lua_helpers.h"       // idem: the Lua helper functions
+#include "script/commands/script_helpers.h"  // idem: the Lua and Squirrel helper functions
+#include "script/script_hooks.h"          // idem: the hook records inside the subsystem

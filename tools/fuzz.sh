@@ -76,7 +76,7 @@ for u in script/core/tokenizer.cpp script/core/labels.cpp script/core/expression
   "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address -c "$root/$u" -o "$o"
   script_objs+=("$o")
 done
-for u in script/core/script_cp932.cpp script/host/script_host_cp932.cpp; do
+for u in script/core/script_cp932.cpp script/core/script_host_cp932.cpp; do
   o="$out/obj/$(echo "$u" | tr / _).o"
   "${CXX_CP932:-g++}" -std=c++20 -O1 -finput-charset=UTF-8 -fexec-charset=CP932 -I"$root" -c "$root/$u" -o "$o"
   script_objs+=("$o")

@@ -13,7 +13,7 @@
 #include "runtime/game_info.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
-#include "script/core/error_report.h"
+#include "script/archive/archive_report.h"
 
 ArchiveIndex g_dataFileIndex;
 ArchiveIndex g_scriptFileIndex;
@@ -175,7 +175,7 @@ FILE* openFile(const char* name, uint32_t& size, uint64_t& key) {
       FILE* f = openRegularFile(entry.archivePath);
       if (!f) {
         int error = errno;
-        errorc(std::string(name) + " " + systemError(error) + "(openFile1)", 1);
+        g_archiveHooks.errorc(std::string(name) + " " + systemError(error) + "(openFile1)", 1);
         errno = error;  // the caller's report names it too
         return nullptr;
       }
@@ -190,7 +190,7 @@ FILE* openFile(const char* name, uint32_t& size, uint64_t& key) {
       if (archiveSize < 0 || offset > archiveSize || stored > archiveSize - offset ||
           std::fseek(f, offset, SEEK_SET) != 0) {
         std::fclose(f);
-        errorc(std::string(name) + kArchiveDataShort, 1);
+        g_archiveHooks.errorc(std::string(name) + kArchiveDataShort, 1);
         errno = EIO;
         return nullptr;
       }
@@ -205,7 +205,7 @@ FILE* openFile(const char* name, uint32_t& size, uint64_t& key) {
   if (!f || length < 0) {
     int error = f ? EISDIR : errno;
     if (f) std::fclose(f);
-    errorc(path + " " + systemError(error) + "(openFile3)", 1);
+    g_archiveHooks.errorc(path + " " + systemError(error) + "(openFile3)", 1);
     errno = error;
     return nullptr;
   }
@@ -252,7 +252,7 @@ static int loadCompressed(const char* name, FILE* f, uint32_t stored, uint64_t k
   uint32_t unpacked = g_dataFileIndex.find(key)->second.unpackedSize;
   char* block = allocAligned(stored);
   if (!block) {
-    errorc(std::string(name) + kNoMemoryLoadFile3 + std::to_string(capacity), 1);
+    g_archiveHooks.errorc(std::string(name) + kNoMemoryLoadFile3 + std::to_string(capacity), 1);
     std::fclose(f);
     capacity = 0;
     return 0;
@@ -260,13 +260,13 @@ static int loadCompressed(const char* name, FILE* f, uint32_t stored, uint64_t k
   size_t got = std::fread(block, 1, stored, f);
   std::fclose(f);
   if (got != stored) {
-    errorc(std::string(name) + kArchiveDataShort, 1);
+    g_archiveHooks.errorc(std::string(name) + kArchiveDataShort, 1);
     freeAligned(block);
     return 0;
   }
   uint64_t need = static_cast<uint64_t>(unpacked) / 8 + unpacked + 12;
   if (!obtainBuffer(buffer, capacity, need)) {
-    errorc(std::string(name) + kNoMemoryLoadFile4 + std::to_string(capacity), 1);
+    g_archiveHooks.errorc(std::string(name) + kNoMemoryLoadFile4 + std::to_string(capacity), 1);
     capacity = 0;
     freeAligned(block);
     return 0;
@@ -276,7 +276,7 @@ static int loadCompressed(const char* name, FILE* f, uint32_t stored, uint64_t k
   int result = uncompress(reinterpret_cast<Bytef*>(buffer), &length, reinterpret_cast<const Bytef*>(block), stored);
   freeAligned(block);
   if (result != Z_OK) {
-    errorc(std::string(name) + kNoMemoryLoadFile5 + std::to_string(capacity), 1);
+    g_archiveHooks.errorc(std::string(name) + kNoMemoryLoadFile5 + std::to_string(capacity), 1);
     capacity = 0;
     return 0;
   }
@@ -290,7 +290,7 @@ int loadFile(const char* name, char*& buffer, uint32_t& size, uint32_t& capacity
   uint64_t key = 0;
   FILE* f = openFile(name, stored, key);
   if (!f) {
-    errorc(std::string(name) + " " + systemError(errno) + "(loadFile1)", 1);
+    g_archiveHooks.errorc(std::string(name) + " " + systemError(errno) + "(loadFile1)", 1);
     return 0;
   }
   if (isCompressedEntry(key)) return loadCompressed(name, f, stored, key, buffer, size, capacity);
@@ -298,7 +298,7 @@ int loadFile(const char* name, char*& buffer, uint32_t& size, uint32_t& capacity
   // Never read past the data, whatever the caller asked for.
   if (size == 0 || size > stored) size = stored;
   if (!obtainBuffer(buffer, capacity, size)) {
-    errorc(std::string(name) + kNoMemoryLoadFile2 + std::to_string(capacity), 1);
+    g_archiveHooks.errorc(std::string(name) + kNoMemoryLoadFile2 + std::to_string(capacity), 1);
     std::fclose(f);
     capacity = 0;
     return 0;
@@ -306,7 +306,7 @@ int loadFile(const char* name, char*& buffer, uint32_t& size, uint32_t& capacity
   size_t got = std::fread(buffer, 1, size, f);
   std::fclose(f);
   if (got != size) {
-    errorc(std::string(name) + kDataReadFailed, 1);
+    g_archiveHooks.errorc(std::string(name) + kDataReadFailed, 1);
     return 0;
   }
   unscrambleFileData(name, stored, key, buffer, size);
@@ -332,7 +332,7 @@ int loadFileToString(const char* name, std::string& out) {
   std::fclose(f);
   if (got != size) {
     out.clear();
-    errorc(std::string(name) + kDataReadFailed, 1);
+    g_archiveHooks.errorc(std::string(name) + kDataReadFailed, 1);
     return 0;
   }
   unscrambleFileData(name, size, key, out.data(), size);

@@ -14,7 +14,7 @@
 #include "runtime/messages.h"
 #include "runtime/safe_write.h"
 #include "script/archive/archive.h"
-#include "script/core/error_report.h"
+#include "script/archive/archive_report.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ int saveDataZlib(const char* path, int compressed, const void* data, uint32_t si
 int writeFileBytes(const char* path, const void* data, uint32_t size) {
   FILE* f = openHostFile(path, "wb");
   if (!f) {
-    errorc(std::string(path) + " " + std::strerror(errno), 1);
+    g_archiveHooks.errorc(std::string(path) + " " + std::strerror(errno), 1);
     return 0;
   }
   bool ok = std::fwrite(data, 1, size, f) == size;

@@ -9,7 +9,7 @@
 #include "script/host/command_table.h"
 #include "script/core/error_report.h"
 #include "script/core/script_cp932.h"
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 
 void cmd_confirm(void* vm) {
   setCommandName("confirm");

@@ -22,8 +22,8 @@
 #include "script/core/error_report.h"
 #include "script/core/expression.h"
 #include "script/core/script_cp932.h"
-#include "script/host/script_host.h"
-#include "script/host/script_host_messages.h"
+#include "script/core/script_host.h"
+#include "script/core/script_host_messages.h"
 #include "script/commands/text_buffer.h"
 #include "script/core/variables.h"
 

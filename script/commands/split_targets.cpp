@@ -6,7 +6,7 @@
 #include "runtime/trim.h"
 #include "script/core/error_report.h"
 #include "script/core/variables.h"
-#include "script/host/script_host_messages.h"
+#include "script/core/script_host_messages.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "script/commands/random.h"
 #include "script/commands/split_targets.h"
 #include "script/core/script_cp932.h"
-#include "script/host/script_host.h"
-#include "script/host/script_host_messages.h"
+#include "script/core/script_host.h"
+#include "script/core/script_host_messages.h"
 #include "script/core/variables.h"
 
 namespace {

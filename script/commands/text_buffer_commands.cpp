@@ -15,7 +15,7 @@
 #include "script/core/error_report.h"
 #include "script/commands/file_commands.h"
 #include "script/core/script_cp932.h"
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 #include "script/commands/text_buffer.h"
 #include "runtime/trim.h"
 

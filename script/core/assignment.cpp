@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "runtime/keyvalue.h"
-#include "script/host/command_table.h"
+#include "script/core/command_map.h"
 #include "script/core/error_report.h"
 #include "script/core/expression.h"
 #include "script/core/flow_messages.h"
-#include "script/host/script_host_messages.h"
+#include "script/core/script_host_messages.h"
 #include "script/core/tokenizer.h"
 #include "script/core/variables.h"
 #include "runtime/dbcs.h"

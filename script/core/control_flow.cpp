@@ -3,13 +3,13 @@
 #include "script/core/control_flow.h"
 
 #include "runtime/keyvalue.h"
-#include "script/host/command_table.h"
+#include "script/core/command_map.h"
 #include "script/core/error_report.h"
 #include "script/core/expression.h"
 #include "script/core/flow_messages.h"
 #include "script/core/line_loop.h"
 #include "script/core/script_cp932.h"
-#include "script/host/script_host_messages.h"
+#include "script/core/script_host_messages.h"
 #include "script/core/variables.h"
 
 std::vector<ForFrame> g_forStack;

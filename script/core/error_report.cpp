@@ -13,11 +13,11 @@
 #include "runtime/log.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
-#include "script/host/command_table.h"
+#include "script/core/command_map.h"
 #include "script/core/expression.h"
 #include "script/core/labels.h"
 #include "script/core/line_loop.h"
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 #include "script/core/subroutines.h"
 
 namespace {
@@ -128,17 +128,6 @@ void errorc(std::string message, int fatal) {
   } else {
     located += '\n';
     writeConsole(located);
-    std::fflush(stdout);
-  }
-}
-
-void errord(std::string message, int fatal) {
-  if (!onMainThread()) return appendLogLine(message);
-  if (fatal) {
-    reportError(message);
-  } else {
-    message += '\n';
-    writeConsole(message);
     std::fflush(stdout);
   }
 }

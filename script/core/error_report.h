@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "script/archive/archive_report.h"  // errord, the same without the script location
+
 // With fatal set: reportError(formatScriptLocation(message)); else the located text
 // and a line feed on standard output.
 void errorc(std::string message, int fatal);
-// The same without the script location.
-void errord(std::string message, int fatal);
 // Host kind, "：", and the message placed in the running script (own script, Lua, Squirrel).
 std::string formatScriptLocation(const std::string& message);
 // Fatal report of a syntax error in an assignment or expression.

@@ -12,7 +12,7 @@
 #include "runtime/convert.h"
 #include "script/core/error_report.h"
 #include "script/core/script_cp932.h"
-#include "script/host/script_host_messages.h"
+#include "script/core/script_host_messages.h"
 #include "script/core/variables.h"
 #include "runtime/dbcs.h"
 

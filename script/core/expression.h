@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 
 // Lexer state. One instance: an evaluation that starts another one inside it (an
 // assignment's element offset) keeps its own with an ExprLexerGuard.

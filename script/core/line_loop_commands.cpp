@@ -1,5 +1,6 @@
 // Commands that act on the line loop itself.
-#include "script/host/command_table.h"
+#include "script/core/command_map.h"
+#include "script/core/script_host.h"
 #include "script/core/line_loop.h"
 
 void cmd_end(void* vm) {

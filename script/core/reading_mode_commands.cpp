@@ -9,8 +9,8 @@
 #include "script/core/reading_modes.h"
 #include "script/core/error_report.h"
 #include "script/core/script_loader.h"
-#include "script/host/command_table.h"
-#include "script/host/script_host.h"
+#include "script/core/command_map.h"
+#include "script/core/script_host.h"
 
 namespace {
 

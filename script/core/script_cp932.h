@@ -1,7 +1,7 @@
 // Japanese messages of script loading and the line loop (Shift-JIS bytes).
 #pragma once
-#include "script/host/argument_messages.h"  // kErrorArgumentCount
 
+extern const char kErrorArgumentCount[];    // "引数の数が不正です"
 extern const char kBadLabelName[];          // " ※ラベル名が不正です"
 extern const char kBadScriptHash[];         // ": スクリプトファイルハッシュが不正です"
 extern const char kScriptMemoryFailed[];    // "スクリプトのメモリを確保出来ませんでした"

@@ -15,7 +15,7 @@
 #include "runtime/game_info.h"
 #include "runtime/paths.h"
 #include "script/archive/archive.h"
-#include "script/host/command_table.h"
+#include "script/core/command_map.h"
 #include "script/core/error_report.h"
 #include "script/core/script_cp932.h"
 

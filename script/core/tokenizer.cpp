@@ -7,7 +7,7 @@
 
 #include "runtime/crc.h"
 #include "runtime/keyvalue.h"
-#include "script/host/function_binding.h"
+#include "script/core/function_binding.h"
 #include "script/core/line_loop.h"
 #include "runtime/dbcs.h"
 

@@ -2,12 +2,7 @@
 #include "script/host/command_args.h"
 
 #include "runtime/convert.h"
-#include "runtime/keyvalue.h"
-#include "script/core/error_report.h"
-#include "script/core/script_cp932.h"
-#include "script/core/variables.h"
-#include "script/host/script_host.h"
-#include "script/host/script_host_messages.h"
+#include "script/core/script_host.h"
 
 std::string argBytes(void* vm, int i) {
   size_t length = 0;
@@ -25,15 +20,4 @@ std::string argText(void* vm, int i) {
   if (type != g_scriptHost.stringTypeId && (type == g_scriptHost.intTypeId || type == g_scriptHost.floatTypeId))
     return dtos10(g_scriptHost.getArgDouble(vm, i));
   return argBytes(vm, i);
-}
-
-int32_t* intResultStatement(const char* text, int length, std::vector<std::string>& pieces) {
-  pieces = splitQuoted(text, length > 0 ? static_cast<size_t>(length) : 0, ',');
-  if (pieces.size() < 2) {
-    errorc(kErrorArgumentCount, 1);
-    return nullptr;
-  }
-  int32_t* result = parseIntVariable(pieces[0].data(), pieces[0].size());
-  if (!result) errorc(kBadIntVariable, 1);
-  return result;
 }

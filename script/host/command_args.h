@@ -10,7 +10,3 @@ std::string argBytes(void* vm, int i);
 std::string argString(void* vm, int i);
 // Argument i as text: a string as it is, a number in its shortest decimal form.
 std::string argText(void* vm, int i);
-// A statement of an integer result variable and what it asks about (variableExist,
-// labelExist): fills `pieces` and gives the variable; null after a report when it has
-// fewer than two pieces or the first names no integer variable.
-int32_t* intResultStatement(const char* text, int length, std::vector<std::string>& pieces);

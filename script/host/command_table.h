@@ -4,36 +4,17 @@
 // arguments and delivers its results only through g_scriptHost. Its own-script entry is
 // generated (ownScriptEntry<cmd_<name>>); the Lua and Squirrel hosts make their entries
 // from the same body. Registration is one line in app/command_registry.cpp (engine
-// commands) or script/host/builtin_commands.cpp (built-ins of the own script).
+// commands) or script/commands/builtin_commands.cpp (built-ins of the own script).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include <boost/unordered/unordered_flat_map.hpp>
+#include "script/core/command_map.h"
+#include "script/core/script_host.h"
 
-#include "script/host/script_host.h"
-
-// Own-script entry: the argument text and its byte length.
-using CommandHandler = void (*)(const char* text, int length);
 // Language-neutral body: the VM handle (ScriptArgs*, Lua state or Squirrel VM).
 using CommandBody = void (*)(void* vm);
-
-// Name of the running command; every body writes it on entry (setCommandName).
-extern char currentCommandName[128];
-// Copies `name` into currentCommandName, cut to 127 bytes.
-void setCommandName(const char* name);
-
-// crc32_hash of the name -> own-script entry. A name registered twice keeps the last.
-using CommandMap = boost::unordered_flat_map<uint32_t, CommandHandler>;
-extern CommandMap g_commandMap;
-
-// Registers the built-in commands, then every engine command. Called once at start-up.
-void registerCommands(CommandMap& map);
-// Registers the built-in commands of the own script language.
-void registerBuiltinCommands(CommandMap& map);
-// Registration of one name: crc32_hash of the name, the entry created or overwritten.
-void registerCommand(CommandMap& map, const char* name, CommandHandler handler);
 
 // The own-script entry of every body: evaluate the argument text into a ScriptArgs and
 // call the body with its address.
@@ -77,10 +58,10 @@ constexpr CommandEntry textCommand(const char* name, CommandHandler handler) {
   return CommandEntry{name, handler, nullptr, 0, 0, true};
 }
 
-// The registration lists, in registration order. The Lua and Squirrel hosts walk
-// engineCommands() to make their globals (skipping ownScriptOnly entries); built-ins are
-// never made globals of those languages.
-std::span<const CommandEntry> builtinCommands();
+// The engine command list, in registration order (the built-in list is
+// script/commands/builtin_commands.h). The Lua and Squirrel hosts walk engineCommands() to
+// make their globals (skipping ownScriptOnly entries); built-ins are never made globals of
+// those languages.
 std::span<const CommandEntry> engineCommands();
 // The engine command list names bodies of every subsystem, so it is kept above them
 // (app/command_registry.cpp) and handed over at start-up; empty until then.

@@ -9,8 +9,8 @@
 #include "script/core/line_loop.h"
 #include "script/lua/lua_host.h"
 #include "script/lua/lua_host_internal.h"
-#include "script/lua/lua_messages.h"
-#include "script/host/script_host.h"
+#include "script/host/language_messages.h"
+#include "script/core/script_host.h"
 
 namespace {
 

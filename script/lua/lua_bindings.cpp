@@ -10,7 +10,7 @@
 #include "script/core/error_report.h"
 #include "script/lua/lua_host.h"
 #include "script/lua/lua_host_internal.h"
-#include "script/lua/lua_messages.h"
+#include "script/host/language_messages.h"
 #include "script/core/script_cp932.h"
 #include "script/core/variables.h"
 

@@ -14,7 +14,7 @@
 #include "script/host/command_table.h"
 #include "script/core/error_report.h"
 #include "script/lua/lua_dbcs_string.h"
-#include "script/lua/lua_helpers.h"
+#include "script/commands/script_helpers.h"
 #include "script/lua/lua_host_internal.h"
 #include "script/lua/lua_loaders.h"
 #include "script/core/script_cp932.h"

@@ -3,7 +3,7 @@
 #include <lua.hpp>
 
 #include "script/host/command_table.h"
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 
 // Every entry into Lua from the engine is bracketed by these. A state whose close was
 // requested while Lua code runs (a failure, end) is closed when the outermost call returns.

@@ -4,7 +4,7 @@
 
 #include "script/core/error_report.h"
 #include "script/core/line_loop.h"
-#include "script/lua/lua_messages.h"
+#include "script/host/language_messages.h"
 #include "script/squirrel/squirrel_host.h"
 #include "script/squirrel/squirrel_host_internal.h"
 

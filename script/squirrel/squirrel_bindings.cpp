@@ -6,7 +6,7 @@
 #include "script/core/script_cp932.h"
 #include "script/core/variables.h"
 #include "script/host/command_args.h"
-#include "script/lua/lua_messages.h"
+#include "script/host/language_messages.h"
 #include "script/squirrel/squirrel_host.h"
 #include "script/squirrel/squirrel_host_internal.h"
 

@@ -2,7 +2,7 @@
 // a plug-in gets the engine's VM through getVMSquirrel).
 #include "script/squirrel/squirrel_exports.h"
 
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 
 extern "C" {
 

@@ -17,7 +17,7 @@
 #include "script/core/script_cp932.h"
 #include "script/core/tokenizer.h"
 #include "script/host/command_args.h"
-#include "script/lua/lua_helpers.h"
+#include "script/commands/script_helpers.h"
 #include "script/squirrel/squirrel_host_internal.h"
 #include "script/squirrel/squirrel_messages.h"
 #include "sqstdlib.h"

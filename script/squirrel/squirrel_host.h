@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 
-#include "script/host/function_binding.h"
+#include "script/core/function_binding.h"
 
 struct SQVM;
 typedef SQVM* HSQUIRRELVM;

@@ -1,7 +1,7 @@
 // Shared by the units of the Squirrel host only.
 #pragma once
 #include "script/host/command_table.h"
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 #include "squirrel.h"
 
 // Every entry into Squirrel from the engine is bracketed by these. A VM whose close was

@@ -8,6 +8,8 @@
 #include "graphics/renderer_hooks.h"
 #include "graphics/sprites/sprite_movie_hooks.h"
 #include "graphics/text_hooks.h"
+#include "script/archive/archive_report.h"
+#include "script/commands/language_hooks.h"
 #include "script/script.h"
 #include "shell/display_modes.h"
 #include "sound/sound.h"
@@ -52,6 +54,11 @@ TEST(HookRecords, BuiltOwnersFillTheirHooksAtStartUp) {
       {"sound: mainWindow", filled(g_soundHooks.mainWindow, kDefaultSoundHooks.mainWindow), true},
       {"jump: commitFrame", filled(g_jumpHooks.commitFrame, kDefaultJumpHooks.commitFrame), true},
       {"jump: rebuildAfterJump", filled(g_jumpHooks.rebuildAfterJump, kDefaultJumpHooks.rebuildAfterJump), true},
+      {"archive: errorc", filled(g_archiveHooks.errorc, kDefaultArchiveHooks.errorc), true},
+      {"language: funcLua", filled(g_languageHooks.funcLua, kDefaultLanguageHooks.funcLua), true},
+      {"language: funcSqu", filled(g_languageHooks.funcSqu, kDefaultLanguageHooks.funcSqu), true},
+      {"language: execLua", filled(g_languageHooks.execLua, kDefaultLanguageHooks.execLua), true},
+      {"language: execSqu", filled(g_languageHooks.execSqu, kDefaultLanguageHooks.execSqu), true},
       {"shell: rebuildMenu", filled(g_shellHooks.rebuildMenu, kDefaultShellHooks.rebuildMenu), true},
       {"graphics: updateWindowSizeMenu",
        filled(g_graphicsHooks.updateWindowSizeMenu, kDefaultGraphicsHooks.updateWindowSizeMenu), true},

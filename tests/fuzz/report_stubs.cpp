@@ -4,8 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "script/archive/archive_report.h"
+
 void errorc(std::string, int) {}
 void errord(std::string, int) {}
+const ArchiveHooks kDefaultArchiveHooks = {errorc};
+ArchiveHooks g_archiveHooks = kDefaultArchiveHooks;
 void reportError(std::string_view) {}
 void appendLogLine(std::string_view) {}
 

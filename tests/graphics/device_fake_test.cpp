@@ -11,7 +11,7 @@
 #include "script/lua/lua_host.h"
 #include "script/squirrel/squirrel_host.h"
 #include "squirrel.h"
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 
 namespace {
 

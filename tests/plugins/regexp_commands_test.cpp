@@ -14,7 +14,7 @@
 #include "script/command_fixture.h"
 #include "script/host/command_table.h"
 #include "script/commands/regexp_commands.h"
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 #include "script/core/variables.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "plugin_host/plugin.h"
 #include "plugin_host/plugin_exports.h"
 #include "script/host/command_table.h"
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 #include "script/lua/lua_host.h"
 #include "script/squirrel/squirrel_host.h"
 #include "shell/display_modes.h"

@@ -8,7 +8,7 @@
 
 #include "runtime/paths.h"
 #include "script/core/line_loop.h"
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 #include "script/core/variables.h"
 
 namespace {

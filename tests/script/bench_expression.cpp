@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "script/core/expression.h"
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 #include "script/core/variables.h"
 
 namespace {

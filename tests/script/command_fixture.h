@@ -16,6 +16,7 @@
 
 #include "app/startup.h"
 #include "runtime/crc.h"
+#include "script/commands/builtin_commands.h"
 #include "script/host/command_table.h"
 #include "script/core/variables.h"
 #include "file_size_limit.h"
@@ -24,6 +25,7 @@
 // Every test that needs the map fills it through here, so that whichever test runs
 // first, the map holds the whole table.
 inline void registerAllCommands() {
+  installScriptHooks();  // the hand-over to the language hosts, as start-up fills it
   if (!g_commandMap.empty()) return;
   installEngineHooks();  // the engine command list, as start-up hands it over
   registerCommands(g_commandMap);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "script/commands/builtin_commands.h"
 #include "script/host/command_table.h"
 
 namespace {

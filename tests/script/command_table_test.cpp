@@ -10,6 +10,7 @@
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include "runtime/crc.h"
+#include "script/commands/builtin_commands.h"
 #include "script/host/command_table.h"
 #include "script/core/variables.h"
 

@@ -18,7 +18,7 @@
 #include "script/core/expression.h"
 #include "script/core/labels.h"
 #include "script/core/line_loop.h"
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 #include "script/core/subroutines.h"
 
 namespace {

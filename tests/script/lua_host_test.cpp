@@ -15,11 +15,11 @@
 
 #include "runtime/crc.h"
 #include "runtime/paths.h"
-#include "script/lua/lua_helpers.h"
-#include "script/lua/lua_messages.h"
+#include "script/commands/script_helpers.h"
+#include "script/host/language_messages.h"
 #include "script/command_fixture.h"
 #include "script/script_internals.h"
-#include "script/host/script_host_messages.h"
+#include "script/core/script_host_messages.h"
 
 namespace {
 

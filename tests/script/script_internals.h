@@ -24,4 +24,4 @@
 #include "script/core/tokenizer.h"
 #include "script/core/variables.h"
 #include "script/host/command_args.h"
-#include "script/host/function_binding.h"
+#include "script/core/function_binding.h"

@@ -12,7 +12,7 @@
 
 #include "runtime/dbcs.h"
 #include "runtime/paths.h"
-#include "script/lua/lua_helpers.h"
+#include "script/commands/script_helpers.h"
 #include "script/command_fixture.h"
 #include "script/script_internals.h"
 #include "script/squirrel/squirrel_exports.h"

@@ -11,7 +11,7 @@
 
 #include "runtime/paths.h"
 #include "script/commands/file_commands.h"
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 #include "script/commands/string_commands.h"
 #include "script/commands/time_commands.h"
 

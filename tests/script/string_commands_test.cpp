@@ -17,7 +17,7 @@
 #include "script/host/command_table.h"
 #include "script/commands/commands_cp932.h"
 #include "script/commands/random.h"
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 #include "script/commands/string_commands.h"
 #include "script/core/script_cp932.h"
 #include "script/core/variables.h"

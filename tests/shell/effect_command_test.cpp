@@ -16,7 +16,7 @@
 #include "platform/events.h"
 #include "script/core/line_loop.h"
 #include "script/host/command_table.h"
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 #include "shell/effect_command.h"
 #include "shell/input_wait.h"
 #include "shell/main_window.h"

@@ -22,7 +22,7 @@
 #include "platform/machine_info.h"
 #include "runtime/paths.h"
 #include "script/core/line_loop.h"
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 #include "shell/display_modes.h"
 #include "shell/main_window.h"
 #include "shell/screen_command.h"

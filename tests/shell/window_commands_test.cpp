@@ -6,7 +6,7 @@
 
 #include "settings/settings.h"
 #include "platform/overlay.h"
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 #include "script/script.h"
 #include "shell/buttons.h"
 #include "shell/menu_strip.h"

@@ -1,14 +1,14 @@
 // Bindings of Lua and Squirrel functions to statement names, shared by both hosts.
-#include "script/host/function_binding.h"
+#include "script/core/function_binding.h"
 
 #include <cstring>
 
 #include "runtime/crc.h"
 #include "runtime/keyvalue.h"
-#include "script/host/command_table.h"
+#include "script/core/command_map.h"
 #include "script/core/error_report.h"
 #include "script/core/script_cp932.h"
-#include "script/host/script_host_messages.h"
+#include "script/core/script_host_messages.h"
 #include "script/core/variables.h"
 
 ScriptFunctionMap g_scriptFunctionMap;

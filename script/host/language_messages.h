@@ -1,4 +1,4 @@
-// Japanese messages of the Lua host (Shift-JIS bytes).
+// Japanese messages of the Lua and Squirrel hosts (Shift-JIS bytes).
 #pragma once
 
 extern const char kBadArgumentType[];    // "引数の型が不正です"

@@ -1,5 +1,5 @@
 // Japanese messages of the argument accessors and variable references. Compiled to Shift-JIS.
-#include "script/host/script_host_messages.h"
+#include "script/core/script_host_messages.h"
 
 const char kBadVariable[] = "変数が不正です";
 const char kBadIntVariable[] = "数値変数が不正です";

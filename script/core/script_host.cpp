@@ -1,5 +1,5 @@
 // The own script's accessor implementations, the accessor table and argument evaluation.
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 
 #include <cmath>
 
@@ -7,7 +7,7 @@
 #include "script/core/error_report.h"
 #include "script/core/expression.h"
 #include "script/core/line_loop.h"
-#include "script/host/script_host_messages.h"
+#include "script/core/script_host_messages.h"
 #include "script/core/variables.h"
 
 namespace {

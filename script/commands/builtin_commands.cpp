@@ -1,9 +1,12 @@
 // The built-in commands of the own script language, in registration order. They are
 // never Lua or Squirrel globals; the engine commands are listed in app/command_registry.cpp.
+#include "script/commands/builtin_commands.h"
+
 #include "script/commands/console_commands.h"
 #include "script/commands/dialog_commands.h"
 #include "script/commands/file_commands.h"
 #include "script/commands/file_io_commands.h"
+#include "script/commands/language_hooks.h"
 #include "script/commands/plugin_commands.h"
 #include "script/commands/regexp_commands.h"
 #include "script/commands/string_commands.h"
@@ -15,8 +18,6 @@
 #include "script/core/line_loop.h"
 #include "script/core/subroutines.h"
 #include "script/host/command_table.h"
-#include "script/lua/lua_host.h"
-#include "script/squirrel/squirrel_host.h"
 
 namespace {
 
@@ -91,8 +92,8 @@ constexpr CommandEntry kBuiltinCommands[] = {
     textCommand("gosub", handleGosub),
     textCommand("return", handleReturn),
     textCommand("labelExist", handleLabelExist),
-    textCommand("funcLua", handleFuncLua),
-    textCommand("funcSqu", handleFuncSqu),
+    textCommand("funcLua", handleFuncLuaStatement),
+    textCommand("funcSqu", handleFuncSquStatement),
     {},  // end of the list
 };
 
@@ -100,4 +101,13 @@ constexpr CommandEntry kBuiltinCommands[] = {
 
 std::span<const CommandEntry> builtinCommands() {
   return {kBuiltinCommands, std::size(kBuiltinCommands) - 1};
+}
+
+void registerBuiltinCommands(CommandMap& map) {
+  for (const CommandEntry& entry : builtinCommands()) registerCommand(map, entry.name, entry.handler);
+}
+
+void registerCommands(CommandMap& map) {
+  registerBuiltinCommands(map);
+  for (const CommandEntry& entry : engineCommands()) registerCommand(map, entry.name, entry.handler);
 }

@@ -1,5 +1,5 @@
 // The script-variable functions of Lua and Squirrel (see the header).
-#include "script/lua/lua_variable_helpers.h"
+#include "script/commands/script_variable_helpers.h"
 
 #include <cstring>
 #include <string>
@@ -11,8 +11,8 @@
 #include "script/core/control_flow.h"
 #include "script/core/error_report.h"
 #include "script/core/expression.h"
-#include "script/host/script_host.h"
-#include "script/host/script_host_messages.h"
+#include "script/core/script_host.h"
+#include "script/core/script_host_messages.h"
 #include "script/core/variables.h"
 #include "script/commands/variable_commands.h"
 #include "runtime/dbcs.h"

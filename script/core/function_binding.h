@@ -14,7 +14,7 @@
 
 #include <boost/unordered/unordered_map.hpp>
 
-#include "script/host/script_host.h"
+#include "script/core/script_host.h"
 
 struct ScriptFunctionBinding;
 // Performs one call: the binding, the statement's argument text and its length.

@@ -1,12 +1,12 @@
 // The helper function list of the Lua and Squirrel hosts.
-#include "script/lua/lua_helpers.h"
+#include "script/commands/script_helpers.h"
 
 #include <cstring>
 
+#include "script/commands/builtin_commands.h"
 #include "script/commands/file_commands.h"
-#include "script/lua/lua_host.h"
-#include "script/lua/lua_variable_helpers.h"
-#include "script/squirrel/squirrel_host.h"
+#include "script/commands/language_hooks.h"
+#include "script/commands/script_variable_helpers.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ OwnHelper kHelpersOnly[] = {
     // return the answer, unlike the built-in commands of the same names.
     {"variableExist", cmd_variableExistHelper, 1, 1},
     {"variableErase", cmd_variableEraseHelper, 1, 1},
-    {"execLua", cmd_execLua, 0, 1},
-    {"execSqu", cmd_execSqu, 0, 1},
+    {"execLua", cmd_execLuaHelper, 0, 1},
+    {"execSqu", cmd_execSquHelper, 0, 1},
     {"SetRenderTarget2", nullptr, 1, 1},
 };
 
