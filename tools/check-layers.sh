@@ -109,6 +109,26 @@ status=0
       print "layers: every include points down, to a public header or one it exports"
     }' || status=1
 
+# check_apart FOLDER A B: the sibling rooms A and B of FOLDER include nothing of each other.
+check_apart() {
+  local folder=$1 a=$2 b=$3 from to found=0
+  for from in "$a" "$b"; do
+    to=$([ "$from" = "$a" ] && echo "$b" || echo "$a")
+    if git ls-files --cached --others --exclude-standard -- "$folder/$from/*" |
+         xargs -r grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"$folder/$to/" /dev/null; then
+      found=1
+    fi
+  done
+  if [ "$found" = 1 ]; then
+    echo "$folder/$a and $folder/$b are siblings: neither includes the other (docs/architecture.md)"
+    return 1
+  fi
+  echo "$folder/: $a and $b stay apart"
+}
+
 # Inside graphics/: the device level (root files) lowest, the commands on top.
 check_subfolder_order graphics . sprites motion transitions commands || status=1
+# Inside script/: the archive lowest, the language hosts side by side above the commands.
+check_subfolder_order script archive core host commands lua squirrel . || status=1
+check_apart script lua squirrel || status=1
 exit $status
