@@ -6,7 +6,6 @@
 #include "squirrel.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "runtime/convert.h"
@@ -121,15 +120,9 @@ std::string formatScriptLocation(const std::string& message) {
 }
 
 void errorc(std::string message, int fatal) {
+  // Off the main thread the interpreter's place is not ours to read: the bare message.
   if (!onMainThread()) return appendLogLine(message);
-  std::string located = formatScriptLocation(message);
-  if (fatal) {
-    reportError(located);
-  } else {
-    located += '\n';
-    writeConsole(located);
-    std::fflush(stdout);
-  }
+  errord(formatScriptLocation(message), fatal);
 }
 
 namespace {
