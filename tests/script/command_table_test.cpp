@@ -119,7 +119,7 @@ TEST(CommandTableTest, AllCommandNamesHaveDistinctKeys) {
   if (!source) GTEST_SKIP() << "ENGINE_SOURCE_DIR not set";
   boost::unordered_flat_set<uint32_t> keys;
   int names = 0;
-  for (const char* list : {"/script/host/builtin_commands.cpp", "/app/command_registry.cpp"}) {
+  for (const char* list : {"/script/commands/builtin_commands.cpp", "/app/command_registry.cpp"}) {
     std::ifstream in(std::string(source) + list);
     ASSERT_TRUE(in.good()) << list;
     for (std::string line; std::getline(in, line);) {
