@@ -1,6 +1,6 @@
 // The engine commands of every subsystem, in registration order. This list sits above all
 // subsystems because it names bodies from each of them; the built-in commands of the own
-// script language are listed in script/host/builtin_commands.cpp.
+// script language are listed in script/commands/builtin_commands.cpp.
 //
 // Adding a command:
 //   1. Write its body, `void cmd_<name>(void* vm)`, in its family's file in the subsystem
