@@ -19,7 +19,14 @@ const char* const kWindow =
     "setWindowVisible 3\n";
 
 // No report at all: a reported error names the script line.
-bool noReports(const GameRun& run) { return !contains(fromCp932(run.log), "script/"); }
+// A report names the script file it stopped in; the log's "Cwd:" line names the build folder,
+// which may itself hold "script/", so it is left out.
+bool noReports(const GameRun& run) {
+  std::string log = fromCp932(run.log);
+  for (size_t at = log.find("Cwd: "); at != std::string::npos; at = log.find("Cwd: ", at))
+    log.erase(at, log.find('\n', at) == std::string::npos ? std::string::npos : log.find('\n', at) - at);
+  return !contains(log, "script/");
+}
 
 // The after-message routine prints the mode bits and the already-read flag of each message,
 // then closes the page. Once %9 is set it also prints one input-wait result: the skip result
