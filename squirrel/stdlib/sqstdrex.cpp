@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kMaxRepeat = 0x7FFFFFFF;
-constexpr long kStepBudget = 20000000;  // bounds the work of one match attempt
+long step_budget = 20000000;  // bounds the work of one match or search, over all its start points
 constexpr int kMaxDepth = 5000;         // bounds the recursion of nested repetitions
 
 struct RxNode {
@@ -309,7 +309,7 @@ bool SQRex::MatchGroup(const RxNode &g, int count, const char *p, const Seq &seq
 
 bool SQRex::MatchSeq(const Seq &seq, size_t i, const char *p, const Cont *k) {
   for (;;) {
-    if (++steps > kStepBudget) {
+    if (++steps > step_budget) {
       exhausted = true;
       return false;
     }
@@ -369,15 +369,17 @@ void sqstd_rex_free(SQRex *exp) { delete exp; }
 static bool MatchAt(SQRex *exp, const char *p) {
   if (exp->exhausted) return false;
   for (SQRexMatch &m : exp->caps) m = SQRexMatch{nullptr, 0};
-  exp->steps = 0;
   exp->depth = 0;
   return exp->MatchSeq(exp->prog, 0, p, nullptr);
 }
 
 bool RexExhausted(SQRex *exp) { return exp->exhausted; }
 
+void sqstd_rex_setstepbudget(SQInteger steps) { step_budget = steps > 0 ? (long)steps : 1; }
+
 SQBool sqstd_rex_match(SQRex *exp, const SQChar *text) {
   exp->exhausted = false;
+  exp->steps = 0;
   exp->bol = text;
   exp->eol = text + strlen(text);
   return MatchAt(exp, text) && exp->matchend == exp->eol ? SQTrue : SQFalse;
@@ -386,6 +388,7 @@ SQBool sqstd_rex_match(SQRex *exp, const SQChar *text) {
 SQBool sqstd_rex_searchrange(SQRex *exp, const SQChar *text_begin, const SQChar *text_end,
                              const SQChar **out_begin, const SQChar **out_end) {
   exp->exhausted = false;
+  exp->steps = 0;
   exp->bol = text_begin;
   exp->eol = text_end;
   for (const char *p = text_begin; p <= text_end; ++p) {

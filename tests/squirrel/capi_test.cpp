@@ -308,6 +308,22 @@ TEST_F(Vm, ExecutionBudgetStopsRunawayScripts) {
   EXPECT_TRUE(Run("local n = 0; for (local i = 0; i < 20000; i++) n++;"));
 }
 
+// A search's step budget covers all of its start points: a pattern that fails after some
+// thousand steps at each of 2000 places gives up as a whole, where one place alone stays inside.
+TEST_F(Vm, RegexpStepBudgetCoversAWholeSearch) {
+  sq_pushroottable(v);
+  sqstd_register_stringlib(v);
+  sq_pop(v, 1);
+  sqstd_rex_setstepbudget(20000);
+  const std::string text = "local s = \"\"; for (local i = 0; i < 2000; i++) s += \"a\";";
+  EXPECT_FALSE(Run(text + "regexp(\"a*b\").search(s);"));
+  EXPECT_EQ(LastError(), "regular expression too complex for the text");
+  EXPECT_TRUE(Run(text + "assert(regexp(\"a*b\").search(s + \"b\").begin == 0);"));
+  EXPECT_TRUE(Run(text + "assert(regexp(\"ab\").search(s + \"b\").begin == 1999);"));
+  sqstd_rex_setstepbudget(20000000);
+  EXPECT_TRUE(Run(text + "assert(regexp(\"a*b\").search(s) == null);"));
+}
+
 // Script text is double-byte: a lead byte (0x81-0xFF) takes the next byte as text, so a
 // second byte that looks like a backslash, a quote or a line feed is part of the literal.
 TEST_F(Vm, DoubleByteLiteralsKeepTheirSecondByte) {
