@@ -56,12 +56,13 @@ mkdir -p "$out/corpus_squirrel"
 for f in "$root"/tests/squirrel/conformance/*.nut; do
   awk -v pre="$out/corpus_squirrel/$(basename "$f" .nut)_" 'BEGIN{n=0} /^$/{n++; next} {print > (pre n ".nut")}' "$f"
 done
-# Real compiled files for the closure reader: the conformance scripts compiled by the runner.
+# Real compiled files for the closure reader: those small pieces compiled by the runner (the
+# pieces that compile on their own), so that one input stays a few kilobytes.
 "$cxx" "${flags[@]}" -I"$root/squirrel/include" -fsanitize=address,undefined "$root/squirrel/sq/main.cpp" "${sqobjs[@]}" \
   -o "$out/sq"
 mkdir -p "$out/corpus_squirrel_closure"
 echo 'writeclosuretofile(vargv[1], loadfile(vargv[0]));' > "$out/write_closure.nut"
-for f in "$root"/tests/squirrel/conformance/*.nut; do
+for f in "$out"/corpus_squirrel/*.nut; do
   "$out/sq" "$out/write_closure.nut" "$f" "$out/corpus_squirrel_closure/$(basename "$f" .nut).cnut" >/dev/null 2>&1 || true
 done
 "$cxx" "${flags[@]}" -fsanitize=fuzzer,address "$root/tests/fuzz/fuzz_lua_filter.cpp" "$root/script/lua/lua_source_filter.cpp" \
@@ -164,6 +165,12 @@ if [ $# -ge 2 ]; then
   cd "$out"
   shift 2
   # One process on a shared machine; further libFuzzer options (-runs=...) follow the time.
-  exec "./fuzz_$target" -max_total_time="$seconds" -jobs=1 -workers=1 -rss_limit_mb=4096 -print_final_stats=1 "$@" \
-    "corpus_$target"
+  # Scripts for the compiler stay short: a kilobyte holds every construct. An input to either
+  # Squirrel target reaches tens of thousands of coverage features, and the entropic schedule
+  # costs more per feature than running the input: these two run without it.
+  limits=()
+  if [ "$target" = squirrel ]; then limits=(-max_len=1024 -entropic=0); fi
+  if [ "$target" = squirrel_closure ]; then limits=(-entropic=0); fi
+  exec "./fuzz_$target" -max_total_time="$seconds" -jobs=1 -workers=1 -rss_limit_mb=4096 -print_final_stats=1 \
+    "${limits[@]}" "$@" "corpus_$target"
 fi
