@@ -68,19 +68,19 @@ struct SQObjectPtr : SQObject {
   static SQObjectPtr Int(SQInteger i) {
     SQObjectPtr o;
     o._type = OT_INTEGER;
-    o._unVal.nInteger = i;
+    o._unVal.raw = IntBits(i);
     return o;
   }
   static SQObjectPtr Float(SQFloat f) {
     SQObjectPtr o;
     o._type = OT_FLOAT;
-    o._unVal.fFloat = f;
+    o._unVal.raw = FloatBits(f);
     return o;
   }
   static SQObjectPtr Bool(bool b) {
     SQObjectPtr o;
     o._type = OT_BOOL;
-    o._unVal.nInteger = b ? 1 : 0;
+    o._unVal.raw = b ? 1 : 0;
     return o;
   }
   static SQObjectPtr UserPointer(SQUserPointer p) {
@@ -120,27 +120,39 @@ struct SQObjectPtr : SQObject {
       _unVal.raw = 0;
     }
   }
+  // The payload of a number is written as the whole 8-byte word, zero above the number: a
+  // slot is copied as that word, and reading it whole just after a narrower store to it would
+  // stall the processor.
+  static SQRawObjectVal IntBits(SQInteger i) {
+    SQObjectValue u;
+    u.raw = 0;
+    u.nInteger = i;
+    return u.raw;
+  }
+  static SQRawObjectVal FloatBits(SQFloat f) {
+    SQObjectValue u;
+    u.raw = 0;
+    u.fFloat = f;
+    return u.raw;
+  }
   void SetInt(SQInteger i) {
     if (_type == OT_INTEGER) {  // the common case in loops: only the payload changes
-      _unVal.nInteger = i;
+      _unVal.raw = IntBits(i);
       return;
     }
     if (IsRefCounted(_type)) Null();
     _type = OT_INTEGER;
-    _unVal.raw = 0;
-    _unVal.nInteger = i;
+    _unVal.raw = IntBits(i);
   }
   void SetFloat(SQFloat f) {
     if (IsRefCounted(_type)) Null();
     _type = OT_FLOAT;
-    _unVal.raw = 0;
-    _unVal.fFloat = f;
+    _unVal.raw = FloatBits(f);
   }
   void SetBool(bool b) {
     if (IsRefCounted(_type)) Null();
     _type = OT_BOOL;
-    _unVal.raw = 0;
-    _unVal.nInteger = b ? 1 : 0;
+    _unVal.raw = b ? 1 : 0;
   }
 };
 

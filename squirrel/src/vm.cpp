@@ -149,16 +149,16 @@ __attribute__((always_inline)) static inline bool PushScriptFrame(SQVM *v, SQClo
     MakeGenerator(v, c, base);
     return false;
   }
-  SQCallInfo ci;
+  if (v->frames.size() >= 100000) RaiseError(v, "stack overflow");
+  if (v->ss->budgeted) SpendBudget(v);
+  // Filled in place: a frame built aside and copied in is read back wider than it was written.
+  SQCallInfo &ci = v->frames.emplace_back();
   ci.ip = p->code.data();
   ci.closure = c;
   ci.base = base;
   ci.top = newtop;
   ci.traps = (uint32_t)v->traps.size();
   ci.root = root;
-  if (v->frames.size() >= 100000) RaiseError(v, "stack overflow");
-  if (v->ss->budgeted) SpendBudget(v);
-  v->frames.push_back(ci);
   v->top = newtop;
   return true;
 }
@@ -822,7 +822,7 @@ static void RunLoop(SQVM *v) {
         bool res;
         if ((x._type | lim._type) == OT_INTEGER) {
           SQInteger n = (SQInteger)((uint32_t)_integer(x) + ((ins->c & 0x100) ? 0xFFFFFFFFu : 1u));
-          x._unVal.nInteger = n;
+          x._unVal.raw = SQObjectPtr::IntBits(n);
           SQInteger l = _integer(lim);
           switch (kind) {
             case CMP_LT: res = n < l; break;
@@ -975,17 +975,19 @@ static void RunLoop(SQVM *v) {
         }
         SQObjectPtr res;
         if (ins->b) res = std::move(R[ins->a]);
-        SQCallInfo f = *ci;
+        SQInteger fbase = ci->base;
+        bool froot = ci->root;
+        SQGenerator *fgen = ci->gen;
         PopFrame(v);
-        v->stack[f.base - 1] = std::move(res);
-        if (f.gen) f.gen->state = GenState::Dead;
-        if (f.root) {
-          v->top = f.base;
+        v->stack[fbase - 1] = std::move(res);
+        if (fgen) fgen->state = GenState::Dead;
+        if (froot) {
+          v->top = fbase;
           return;
         }
         ENTER_FRAME();
         v->top = ci->top;
-        break;
+        NEXT();
       }
       case OP_CLOSURE: L_OP_CLOSURE: {
         SQFunctionProto *p = _funcproto(cl->proto->protos[ins->b]);
