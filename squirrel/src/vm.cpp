@@ -249,6 +249,18 @@ bool ResumeSuspended(SQVM *v, const SQObjectPtr &wakeval, SQObjectPtr &out, bool
 
 static void CallClass(SQVM *v, SQClass *c, SQInteger funcidx, SQInteger nargs, bool raiseerror);
 
+// A class whose constructor is a class, or a _call metamethod that is itself called through
+// _call, reaches its callee by recursion here: such chains count as nested runs and end in
+// "stack overflow" like any other.
+struct NestedDispatch {
+  SQVM *v;
+  explicit NestedDispatch(SQVM *vm) : v(vm) {
+    if (v->ss->nestedruns >= kMaxNativeDepth) RaiseError(v, "stack overflow");
+    ++v->ss->nestedruns;
+  }
+  ~NestedDispatch() { --v->ss->nestedruns; }
+};
+
 // Calls the value at funcidx with nargs values above it; leaves the result at funcidx and the top above it.
 static void CallAt(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror) {
   SQObjectPtr fn = v->stack[funcidx];
@@ -267,10 +279,15 @@ static void CallAt(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror)
         }
         break;
       case OT_NATIVECLOSURE: CallNative(v, _nativeclosure(fn), funcidx, nargs); break;
-      case OT_CLASS: CallClass(v, _class(fn), funcidx, nargs, raiseerror); break;
+      case OT_CLASS: {
+        NestedDispatch nested(v);
+        CallClass(v, _class(fn), funcidx, nargs, raiseerror);
+        break;
+      }
       case OT_TABLE:
       case OT_INSTANCE:
       case OT_USERDATA: {
+        NestedDispatch nested(v);
         SQObjectPtr mm;
         if (!GetMetaMethod(v, fn, MT_CALL, mm)) RaiseError(v, "attempt to call '%s'", TypeName(fn));
         v->Reserve(2);
@@ -973,13 +990,15 @@ static void RunLoop(SQVM *v) {
           CallHook(v, 'r', cl->proto, hookline);
           AFTERCALL();
         }
-        SQObjectPtr res;
-        if (ins->b) res = std::move(R[ins->a]);
         SQInteger fbase = ci->base;
         bool froot = ci->root;
         SQGenerator *fgen = ci->gen;
-        PopFrame(v);
-        v->stack[fbase - 1] = std::move(res);
+        {
+          SQObjectPtr res;
+          if (ins->b) res = std::move(R[ins->a]);
+          PopFrame(v);
+          v->stack[fbase - 1] = std::move(res);
+        }
         if (fgen) fgen->state = GenState::Dead;
         if (froot) {
           v->top = fbase;

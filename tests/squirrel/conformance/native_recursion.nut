@@ -35,6 +35,14 @@ class Text { function _tostring() { return "<" + this + ">"; } }
 err("_tostring", @() Text().tostring());
 err("_tostring in print", @() print(Text()));
 
+// a class whose constructor is the class itself, a _call metamethod called through _call
+class Self {}
+Self.constructor <- Self;
+err("class constructing itself", @() Self());
+local callee = {};
+callee.setdelegate({_call = callee});
+err("_call through itself", @() callee());
+
 // still working: a moderate recursion through metamethods succeeds
 class Count {
   n = 0;
