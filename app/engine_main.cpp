@@ -13,6 +13,7 @@
 #include "script/script.h"
 #include "shell/shell.h"
 #include "app/startup.h"
+#include "platform/startup_timeline.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ int runReportingOutOfMemory(int (*run)()) {
 }
 
 int engineMain(int argc, char** argv) {
+  startupMark("main");
   // A write past the file-size limit then fails with EFBIG like any other failed write,
   // is reported and keeps the old file, instead of killing the process.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -105,5 +107,6 @@ int engineMain(int argc, char** argv) {
   releaseCustomCursor();
   destroyWindows();
   std::fflush(stdout);
+  startupMark("exit");
   return finished ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "images/images.h"
 #include "persist/persist.h"
 #include "platform/clock.h"
+#include "platform/startup_timeline.h"
 #include "runtime/crc.h"
 #include "runtime/log.h"
 #include "script/script.h"
@@ -32,8 +33,12 @@ int startScriptEngine() {
 
   seedRandom(static_cast<uint32_t>(std::time(nullptr)));
   readArchiveIndex();
-  initImageTables();
+  startupMark("archive index read");
+  // The image tables are built at their first use, or by a worker once the first frame
+  // is shown (buildImageTablesInBackground).
+  registerImageKernelSelectors();
   registerCommands(g_commandMap);
+  startupMark("commands registered");
   provideScriptHelperBody("SetRenderTarget2", cmd_SetRenderTarget2);
   g_lineStartForbidden.insert(std::begin(kLineStartForbidden), std::end(kLineStartForbidden));
   std::fill(std::begin(g_saveProtect), std::end(g_saveProtect), 0);
@@ -48,6 +53,7 @@ int startScriptEngine() {
                                               : g_scriptNames.contains(g_secondScriptKey);
   if (hasSecond && !readScript(g_secondScriptKey, g_scriptLevels[1])) return 0;
   g_sessionStart = timeGetTime();
+  startupMark("scripts read");
   return 1;
 }
 

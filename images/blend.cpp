@@ -59,6 +59,7 @@ int blendAlpha(Image* target, const Image* source, int x, int y, int opacity) {
   if (!checkBlendArguments(target, source, x, y, "-BLD: ", &o)) return 0;
   if (opacity == 0) return 1;
   bool partial = isPartialOpacity(opacity);
+  ensureAlphaTables();
   const uint8_t* resultAlpha = g_blendTables[2];
   for (int r = 0; r < o.rows; ++r) {
     uint32_t* d = overlapTargetRow(target, o, r);
@@ -98,6 +99,8 @@ int blendByTable(Image* target, const Image* source, int x, int y, int opacity,
   if (!checkBlendArguments(target, source, x, y, tag, &o)) return 0;
   if (opacity == 0) return 1;
   bool partial = isPartialOpacity(opacity);
+  ensureAlphaTables();
+  ensureModeTables();
   const uint8_t* outside = g_blendTables[0];
   const uint8_t* overlap = g_blendTables[1];
   for (int r = 0; r < o.rows; ++r) {
@@ -223,6 +226,7 @@ int crossFadeImages(Image* out, const uint32_t* first, const uint32_t* second, i
   }
   // Weights outside 0-256 would index past the alpha tables.
   uint32_t f = static_cast<uint32_t>(std::clamp(weight, 0, 256));
+  ensureAlphaTables();
   const uint8_t* resultAlpha = g_blendTables[2];
   uint32_t* o = out->pixels;
   for (int i = 0, n = out->pixelCount; i < n; ++i) {

@@ -16,7 +16,9 @@ constexpr int kBlendModeCount = 22;
 // Blend-mode kernels indexed by mode 0-21 (mode 11 is mode 2's kernel).
 extern BlendKernel g_blendOps[kBlendModeCount];
 
-// Tables filled once by initImageTables, read-only afterwards.
+// Tables filled once, read-only afterwards, in three groups: a reader makes sure of its
+// group first (ensureAlphaTables: modes 0-2 of g_blendTables and every other table up to
+// g_divideByN; ensureModeTables: modes 3-22; ensureRuleTables: the rule ramps).
 extern uint8_t g_blendTables[23][65536];   // [p][i * 256 + k]
 extern int g_alphaReciprocal[256];
 extern int g_alphaWeight256[65536];
@@ -32,8 +34,17 @@ extern uint8_t g_ruleAlphaTable4[32][64];
 extern BlendKernel g_alphaBlendImage;
 extern CrossFadeKernel g_crossFadeImages;
 
-// Fills every table once and registers the image kernels' CPU selector. Idempotent.
+// Registers the image kernels' CPU selectors (start-up, before the CPU dispatch). Idempotent.
+void registerImageKernelSelectors();
+// Each builds its group of tables once (thread-safe; later calls return at once).
+void ensureAlphaTables();
+void ensureModeTables();
+void ensureRuleTables();
+// registerImageKernelSelectors and every table. Idempotent.
 void initImageTables();
+// Builds every table on a worker thread of the lowest priority, so that they are ready
+// before their first use (start-up calls it once the first frame is shown).
+void buildImageTablesInBackground();
 
 int blendImage(Image** target, const Image* source, int mode, int x, int y, int opacity,
                int grow);

@@ -79,6 +79,7 @@ int alphaMmxDriver(Image* target, const Image* source, int x, int y, int opacity
   if (!checkBlendArguments(target, source, x, y, "-BLD: ", &o)) return 0;
   if (opacity == 0) return 1;
   bool partial = isPartialOpacity(opacity);
+  ensureAlphaTables();
   for (int r = 0; r < o.rows; ++r)
     row(overlapTargetRow(target, o, r), overlapSourceRow(source, o, r), o.columns, opacity,
         partial);
@@ -95,6 +96,7 @@ int crossFadeDriver(Image* out, const uint32_t* first, const uint32_t* second, i
     imageOpMessage("-BLD: ", kImageNotLoaded);
     return 0;
   }
+  ensureAlphaTables();
   row(out->pixels, first, second, out->pixelCount,
       static_cast<uint32_t>(std::clamp(weight, 0, 256)));
   return 1;

@@ -1,8 +1,14 @@
-// The lookup tables of the image library, built once at start-up.
+// The lookup tables of the image library, in three groups each built at its first use (or
+// by the worker that start-up leaves them to once the first frame is shown): building all
+// of them at start-up cost more than a tenth of the time to the first frame.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
+
+#include <pthread.h>
+#include <sched.h>
 
 #include "images/blend.h"
 #include "images/yuv.h"
@@ -67,8 +73,9 @@ void fillDivide(uint8_t* table, int n) {
   g_divideByN[n] = table;
 }
 
-void buildTables() {
-  for (int p = 0; p < 23; ++p)
+// Blend modes 0-2 (the alpha blend and the cross-fade) and the small tables.
+void buildAlphaTables() {
+  for (int p = 0; p < 3; ++p)
     for (int i = 0; i < 256; ++i)
       for (int k = 0; k < 256; ++k)
         g_blendTables[p][i * 256 + k] = static_cast<uint8_t>(blendValue(p, i, k));
@@ -96,7 +103,18 @@ void buildTables() {
   fillDivide(divide7, 7);
   fillDivide(divide9, 9);
   fillDivide(divide10, 10);
+}
 
+// Blend modes 3-22: the table-driven kernels and the colour operations.
+void buildModeTables() {
+  for (int p = 3; p < 23; ++p)
+    for (int i = 0; i < 256; ++i)
+      for (int k = 0; k < 256; ++k)
+        g_blendTables[p][i * 256 + k] = static_cast<uint8_t>(blendValue(p, i, k));
+}
+
+// The alpha ramps of rule transitions and masks.
+void buildRuleTables() {
   for (int n = 0; n < 1024; ++n) g_ruleAlphaTable[0][n] = 255;
   for (int f = 1; f < 512; ++f)
     for (int n = 0; n < 1024; ++n)
@@ -110,13 +128,41 @@ void buildTables() {
     }
 }
 
+std::once_flag g_alphaTablesBuilt, g_modeTablesBuilt, g_ruleTablesBuilt;
+
 }  // namespace
 
-void initImageTables() {
+void ensureAlphaTables() { std::call_once(g_alphaTablesBuilt, buildAlphaTables); }
+void ensureModeTables() { std::call_once(g_modeTablesBuilt, buildModeTables); }
+void ensureRuleTables() { std::call_once(g_ruleTablesBuilt, buildRuleTables); }
+
+void registerImageKernelSelectors() {
   static std::once_flag once;
   std::call_once(once, [] {
-    buildTables();
     registerCpuKernelSelector(selectImageKernels);
     registerCpuKernelSelector(selectYuvKernel);
+  });
+}
+
+void initImageTables() {
+  registerImageKernelSelectors();
+  ensureAlphaTables();
+  ensureModeTables();
+  ensureRuleTables();
+}
+
+void buildImageTablesInBackground() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // At the lowest priority: the worker takes only time the game leaves, and a first use
+    // that comes before it waits for (or does) the building itself. Nothing waits for it
+    // at exit: the tables are plain memory.
+    std::thread([] {
+      sched_param none{};
+      pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+      ensureAlphaTables();
+      ensureRuleTables();
+      ensureModeTables();
+    }).detach();
   });
 }

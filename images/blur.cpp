@@ -18,6 +18,7 @@ int blurImage(Image* image, int rx, int ry) {
     return 0;
   }
   if (rx < 0 || ry < 0) return 0;
+  ensureAlphaTables();
   int w = image->width, h = image->height;
   bool weighted = image->bits != 24;
   bool small = (2LL * rx + 1) * (2LL * ry + 1) < 256;

@@ -153,7 +153,7 @@ int saveBmpImage(const char* path, Image* image, int depth, int, int) {
     imageOpMessagePath("BMP: ", kImageEmptyFormat, path ? path : "");
     return 0;
   }
-  initImageTables();  // the grey weights (once; cheap afterwards)
+  ensureAlphaTables();  // the grey weights (once; cheap afterwards)
   if (depth == 0) depth = image->bits;
   // Only grey (8), 24 and 32 bits are written; other requests take the nearest of them.
   depth = depth <= 8 ? 8 : depth > 24 ? 32 : 24;

@@ -49,6 +49,7 @@ int colImage(Image* image, int kind, uint32_t colour) {
   if (!image || !image->pixels) return 0;
   uint32_t a = colour >> 24;
   if (a == 0 || kind < 1 || kind > 21) return 1;
+  ensureModeTables();
   const uint8_t* table = g_blendTables[kTableOfKind[kind]];
   uint8_t channel[3][256];
   for (int n = 0; n < 3; ++n) {
@@ -92,6 +93,7 @@ int color2colorImage(Image* image, uint32_t from, uint32_t to, int kind) {
 
 int grayscalImage(Image* image) {
   if (!present(image, "-GRY: ")) return 0;
+  ensureAlphaTables();
   const double* r = g_greyWeights[0];
   const double* g = g_greyWeights[1];
   const double* b = g_greyWeights[2];

@@ -273,7 +273,7 @@ int setAlphaFromPlane(Image* image, const unsigned char* plane) {
 
 bool encodeJpegImage(Image* image, int depth, int quality, int options, unsigned char** buffer,
                      size_t* size) {
-  initImageTables();  // the grey weights (once; cheap afterwards)
+  ensureAlphaTables();  // the grey weights (once; cheap afterwards)
   if (!image || !image->pixels || !buffer || !size) return false;
   if (depth == 0) depth = image->bits;
   PositionSegment position;

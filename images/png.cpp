@@ -347,7 +347,7 @@ bool decodeGreyPng(const void* data, size_t size, unsigned char* plane, int widt
 
 bool encodePngImage(Image* image, int depth, int level, int interlace, unsigned char** buffer,
                     size_t* size) {
-  initImageTables();  // the grey weights (once; cheap afterwards)
+  ensureAlphaTables();  // the grey weights (once; cheap afterwards)
   if (!image || !image->pixels || !buffer || !size) return false;
   if (depth == 0) depth = image->bits;
   // Grey (8), 24 and 32 bits are written; other requests take the nearest of them.

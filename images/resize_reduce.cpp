@@ -107,6 +107,7 @@ ReduceFactorKernel g_reduceHeightByFactor[11] = {
 int reduceAreaAverage(Image* target, const Image* source) {
   int w = source->width, h = source->height, tw = target->width, th = target->height;
   if (tw > w || th > h) return 0;
+  ensureAlphaTables();
   int gx = gcd(w, tw), gy = gcd(h, th);
   uint32_t p = static_cast<uint32_t>(w / gx), q = static_cast<uint32_t>(tw / gx);
   uint32_t r = static_cast<uint32_t>(h / gy), s = static_cast<uint32_t>(th / gy);

@@ -4,26 +4,17 @@
 #include <backends/imgui_impl_opengl3.h>
 
 #include "platform/events.h"
-#include "platform/font_lookup.h"
 #include "platform/gpu.h"
+#include "platform/ui_font.h"
 #include "platform/window.h"
 
 namespace {
 
 void loadFont(const char* title, float size, const std::vector<std::string>& texts) {
-  ImGuiIO& io = ImGui::GetIO();
-  const std::string file = fontUiFile();  // the default font has Latin only
-  if (!file.empty()) {
-    ImFontGlyphRangesBuilder builder;
-    builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
-    builder.AddText(title);
-    for (const std::string& text : texts) builder.AddText(text.c_str());
-    static ImVector<ImWchar> ranges;  // the atlas keeps a pointer to them
-    ranges.clear();
-    builder.BuildRanges(&ranges);
-    io.Fonts->AddFontFromFileTTF(file.c_str(), size, nullptr, ranges.Data);
-  }
-  if (io.Fonts->Fonts.empty()) io.Fonts->AddFontDefault();
+  std::vector<const char*> all{title};
+  for (const std::string& text : texts) all.push_back(text.c_str());
+  static ImVector<ImWchar> ranges;  // the atlas keeps a pointer to them
+  addUiFont(ImGui::GetIO().Fonts, size, all, ranges);  // the default font has Latin only
 }
 
 void feed(const WindowMessage& m) {

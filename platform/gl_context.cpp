@@ -9,6 +9,7 @@
 #include "platform/gl_driver.h"
 #include "platform/gpu_internal.h"
 #include "platform/overlay.h"
+#include "platform/startup_timeline.h"
 
 void gpuPrepareWindowAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -101,6 +102,7 @@ GpuResult glCreateSystem(GpuSystem* s) {
     return kGpuErrNotAvailable;
   }
   s->glContext = context;
+  startupMark("GL context made");
   SDL_GL_MakeCurrent(static_cast<SDL_Window*>(s->window), context);
   if (epoxy_gl_version() < 33) {
     fprintf(stderr, "gpu: OpenGL 3.3 is needed, found %d.%d\n", epoxy_gl_version() / 10, epoxy_gl_version() % 10);

@@ -12,6 +12,7 @@
 
 #include "platform/gl_driver.h"
 #include "platform/overlay.h"
+#include "platform/startup_timeline.h"
 #include "platform/window.h"
 
 namespace {
@@ -625,42 +626,46 @@ int drawableTopInset(SDL_Window* window, int drawableHeight) {
   return h > 0 ? inset * drawableHeight / h : inset;
 }
 
+// Clears rectangle r of the window (rows counted from its top) to the opaque colour rgb.
+void clearWindowRect(const GpuRect& r, int windowHeight, uint32_t rgb) {
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(r.left, windowHeight - r.bottom, r.right - r.left, r.bottom - r.top);
+  glClearColor((float)(rgb >> 16) / 255.0f, (float)(rgb >> 8 & 0xFF) / 255.0f, (float)(rgb & 0xFF) / 255.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+}
+
 GpuResult present(GpuDevice* d, const GpuRect& src, const GpuRect* dest) {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(windowOf(d), &w, &h);
   // Without a destination the picture fills the window below its own menu bar (when the
   // window has one; the overlay paints the bar).
   GpuRect dr = dest ? *dest : GpuRect{0, drawableTopInset(windowOf(d), h), w, h};
-  if (!settle(d->backBuffer)) return kGpuErrOutOfVideoMemory;
-  resolve(d->backBuffer);
+  GpuTexture* b = d->backBuffer;
+  // A frame of one colour is shown by a clear: the back buffer needs no storage for it.
+  if (!b->uniform) {
+    if (!settle(b)) return kGpuErrOutOfVideoMemory;
+    resolve(b);
+  }
   forgetFramebuffer();
   glDisable(GL_SCISSOR_TEST);
-  if (dest) glPaintBorder(d, *dest, w, h);
-  if (!dest && dr.top > 0) {
-    // The bar's band starts black; the overlay paints the bar over it.
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, h - dr.top, w, dr.top);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-  }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, d->backBuffer->glFramebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  GpuTexture* b = d->backBuffer;
+  if (dest) glPaintBorder(d, *dest, w, h);
+  // The bar's band starts black; the overlay paints the bar over it. A black frame of one
+  // colour (start-up's) takes the band with it: the driver fills a clear of the whole
+  // window directly, where a clear of part of it costs a program, as a draw does.
+  const uint32_t rgb = b->uniformColor & 0xFFFFFFu;
+  if (!dest && dr.top > 0) {
+    if (b->uniform && rgb == 0) dr.top = 0;
+    else clearWindowRect(GpuRect{0, 0, w, dr.top}, h, 0);
+  }
   if (b->uniform) {
     // A frame of one colour (the black of start-up, a cleared stage) is a clear of the
     // destination: no copy, and no copy program for the driver to build first.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(dr.left, h - dr.bottom, dr.right - dr.left, dr.bottom - dr.top);
-    glClearColor((float)(b->uniformColor >> 16 & 0xFF) / 255.0f, (float)(b->uniformColor >> 8 & 0xFF) / 255.0f,
-                 (float)(b->uniformColor & 0xFF) / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    clearWindowRect(dr, h, rgb);
   } else {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, b->glFramebuffer);
     bool sameSize = src.right - src.left == dr.right - dr.left && src.bottom - src.top == dr.bottom - dr.top;
     // The window's rows run upwards: the only flip of the picture.
     glBlitFramebuffer(src.left, src.top, src.right, src.bottom, dr.left, h - dr.top, dr.right, h - dr.bottom,
@@ -671,6 +676,9 @@ GpuResult present(GpuDevice* d, const GpuRect& src, const GpuRect* dest) {
   overlayPaint(windowOf(d), w, h);
   glWriteWindowShot(w, h);
   SDL_GL_SwapWindow(windowOf(d));
+  static bool first = true;
+  if (first) startupMark("first frame presented");
+  first = false;
   glCountPresentedFrame();
   return glGetError() == GL_NO_ERROR ? kGpuOk : kGpuErrDriverInternalError;
 }

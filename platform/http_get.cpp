@@ -1,15 +1,16 @@
 // One HTTP(S) GET into memory over libcurl, with short fixed time-outs and no redirects.
 // A peer that stalls is dropped after 2 s without a byte, and one that stays below 1 KiB/s
 // for 30 s; a live transfer may take as long as it needs.
-#include <curl/curl.h>
-
 #include <chrono>
 #include <cstring>
-#include <mutex>
 
+#include "platform/curl_library.h"
 #include "platform/network.h"
 
 namespace {
+
+// The loaded library; httpGet checks that it is there before anything uses it.
+const CurlLibrary& lib() { return *curlLibrary(); }
 
 constexpr size_t kUrlPartLimit = 1024;              // one buffer per URL part
 constexpr curl_off_t kLargestBody = 64 * 1024 * 1024;  // larger declared bodies are refused
@@ -58,7 +59,7 @@ size_t storeBody(char* data, size_t size, size_t count, void* user) {
   const size_t bytes = size * count;
   if (t.declared < 0) {
     curl_off_t length = -1;
-    if (curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0) {
+    if (lib().easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0) {
       t.failure = kQueryInfoError;
       return CURL_WRITEFUNC_ERROR;
     }
@@ -80,46 +81,46 @@ size_t storeBody(char* data, size_t size, size_t count, void* user) {
 // credentials are dropped so that they are never sent.
 CURLU* parseUrl(const char* url) {
   if (!url || std::strlen(url) >= 4 * kUrlPartLimit) return nullptr;
-  CURLU* parts = curl_url();
+  CURLU* parts = lib().url();
   if (!parts) return nullptr;
   char* scheme = nullptr;
-  bool good = curl_url_set(parts, CURLUPART_URL, url, 0) == CURLUE_OK &&
-              curl_url_get(parts, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+  bool good = lib().url_set(parts, CURLUPART_URL, url, 0) == CURLUE_OK &&
+              lib().url_get(parts, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
               (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0);
-  curl_free(scheme);
+  lib().free(scheme);
   for (CURLUPart part : {CURLUPART_HOST, CURLUPART_PATH, CURLUPART_QUERY}) {
     char* text = nullptr;
     if (!good) break;
-    if (curl_url_get(parts, part, &text, 0) == CURLUE_OK && std::strlen(text) >= kUrlPartLimit) good = false;
-    curl_free(text);
+    if (lib().url_get(parts, part, &text, 0) == CURLUE_OK && std::strlen(text) >= kUrlPartLimit) good = false;
+    lib().free(text);
   }
   if (good)
-    good = curl_url_set(parts, CURLUPART_USER, nullptr, 0) == CURLUE_OK &&
-           curl_url_set(parts, CURLUPART_PASSWORD, nullptr, 0) == CURLUE_OK &&
-           curl_url_set(parts, CURLUPART_FRAGMENT, nullptr, 0) == CURLUE_OK;
+    good = lib().url_set(parts, CURLUPART_USER, nullptr, 0) == CURLUE_OK &&
+           lib().url_set(parts, CURLUPART_PASSWORD, nullptr, 0) == CURLUE_OK &&
+           lib().url_set(parts, CURLUPART_FRAGMENT, nullptr, 0) == CURLUE_OK;
   if (!good) {
-    curl_url_cleanup(parts);
+    lib().url_cleanup(parts);
     return nullptr;
   }
   return parts;
 }
 
 bool configure(CURL* curl, CURLU* parts, Transfer& t, curl_slist* headers) {
-  return curl_easy_setopt(curl, CURLOPT_CURLU, parts) == CURLE_OK &&
-         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
-         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs) == CURLE_OK &&
-         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
-         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds) == CURLE_OK &&
-         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
-         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchPace) == CURLE_OK &&
-         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t) == CURLE_OK &&
-         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&
-         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, storeBody) == CURLE_OK &&
-         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t) == CURLE_OK;
+  return lib().easy_setopt(curl, CURLOPT_CURLU, parts) == CURLE_OK &&
+         lib().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+         lib().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+         lib().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+         lib().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs) == CURLE_OK &&
+         lib().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
+         lib().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds) == CURLE_OK &&
+         lib().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+         lib().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchPace) == CURLE_OK &&
+         lib().easy_setopt(curl, CURLOPT_XFERINFODATA, &t) == CURLE_OK &&
+         lib().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+         lib().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+         lib().easy_setopt(curl, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&
+         lib().easy_setopt(curl, CURLOPT_WRITEFUNCTION, storeBody) == CURLE_OK &&
+         lib().easy_setopt(curl, CURLOPT_WRITEDATA, &t) == CURLE_OK;
 }
 
 uint32_t fail(std::string& body, const char* text) {
@@ -130,20 +131,18 @@ uint32_t fail(std::string& body, const char* text) {
 }  // namespace
 
 uint32_t httpGet(const char* url, std::string& body) {
-  static std::once_flag curlReady;
-  static CURLcode curlInit = CURLE_OK;
-  std::call_once(curlReady, [] { curlInit = curl_global_init(CURL_GLOBAL_DEFAULT); });
-
+  // Without the library nothing can be opened, as when the system refuses a session.
+  if (!curlLibrary()) return fail(body, kOpenError);
   CURLU* parts = parseUrl(url);
   if (!parts) return fail(body, kCrackUrlError);
-  CURL* curl = curlInit == CURLE_OK ? curl_easy_init() : nullptr;
+  CURL* curl = lib().easy_init();
   if (!curl) {
-    curl_url_cleanup(parts);
+    lib().url_cleanup(parts);
     return fail(body, kOpenError);
   }
   // No accept types and a fresh copy from the server, never from a cache on the way.
-  curl_slist* headers = curl_slist_append(nullptr, "Accept:");
-  curl_slist* more = headers ? curl_slist_append(headers, "Cache-Control: no-cache") : nullptr;
+  curl_slist* headers = lib().slist_append(nullptr, "Accept:");
+  curl_slist* more = headers ? lib().slist_append(headers, "Cache-Control: no-cache") : nullptr;
   if (more) headers = more;
 
   Transfer t;
@@ -153,7 +152,7 @@ uint32_t httpGet(const char* url, std::string& body) {
   if (!more || !configure(curl, parts, t, headers)) {
     fail(body, kOpenRequestError);
   } else {
-    const CURLcode done = curl_easy_perform(curl);
+    const CURLcode done = lib().easy_perform(curl);
     if (t.failure) {
       fail(body, t.failure);
     } else if (done != CURLE_OK) {
@@ -162,7 +161,7 @@ uint32_t httpGet(const char* url, std::string& body) {
     } else if (t.declared < 0) {
       // No body bytes came: either the length is missing or it is 0.
       curl_off_t length = -1;
-      if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
+      if (lib().easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
         fail(body, kQueryInfoError);
       else
         fail(body, length == 0 ? kFileSizeZero : kSendRequestError);
@@ -174,8 +173,8 @@ uint32_t httpGet(const char* url, std::string& body) {
       result = static_cast<uint32_t>(t.declared);
     }
   }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
-  curl_url_cleanup(parts);
+  lib().slist_free_all(headers);
+  lib().easy_cleanup(curl);
+  lib().url_cleanup(parts);
   return result;
 }

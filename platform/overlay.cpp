@@ -10,9 +10,9 @@
 
 #include <bitset>
 
-#include "platform/font_lookup.h"
 #include "platform/keycodes.h"
 #include "platform/overlay_internal.h"
+#include "platform/ui_font.h"
 #include "platform/window.h"
 
 OverlayState g_overlay;
@@ -72,16 +72,7 @@ void rebuildFont() {
   static ImVector<ImWchar> ranges;  // the atlas keeps a pointer to them
   if (g_rendererContext) ImGui_ImplOpenGL3_DestroyFontsTexture();
   io.Fonts->Clear();
-  static const std::string file = fontUiFile();
-  if (!file.empty()) {
-    ImFontGlyphRangesBuilder builder;
-    builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
-    builder.AddText(g_glyphText.c_str());
-    ranges.clear();
-    builder.BuildRanges(&ranges);
-    io.Fonts->AddFontFromFileTTF(file.c_str(), kFontSize, nullptr, ranges.Data);
-  }
-  if (io.Fonts->Fonts.empty()) io.Fonts->AddFontDefault();
+  addUiFont(io.Fonts, kFontSize, {g_glyphText.c_str()}, ranges);
   io.Fonts->Build();
   if (g_rendererContext) ImGui_ImplOpenGL3_CreateFontsTexture();
   g_atlasDirty = false;

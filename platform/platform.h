@@ -20,4 +20,5 @@
 #include "platform/network.h"
 #include "platform/overlay.h"
 #include "platform/process.h"
+#include "platform/startup_timeline.h"
 #include "platform/tray_icon.h"

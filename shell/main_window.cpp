@@ -26,6 +26,7 @@
 #include "shell/find_dialog.h"
 #include "shell/menu_strip.h"
 #include "platform/overlay.h"
+#include "platform/startup_timeline.h"
 #include "shell/screen_menu.h"
 #include "shell/screenshot.h"
 #include "shell/shell_texts.h"
@@ -146,6 +147,7 @@ void* createMainWindow() {
     return nullptr;
   }
   g_args = g_commandLine;
+  startupMark("video start");
   if (!platformInitVideo()) {
     reportError("RegisterClass g_hWnd");
     return nullptr;
@@ -163,6 +165,7 @@ void* createMainWindow() {
   }
   g_deviceWindow = g_hWnd;
   setMessageBoxParent(g_hWnd);
+  startupMark("window made");
   return g_hWnd;
 }
 

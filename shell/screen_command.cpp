@@ -9,7 +9,9 @@
 
 #include "graphics/device.h"
 #include "graphics/device_settings.h"
+#include "images/blend.h"
 #include "settings/settings.h"
+#include "platform/startup_timeline.h"
 #include "runtime/cpu.h"
 #include "runtime/files.h"
 #include "runtime/log.h"
@@ -53,6 +55,7 @@ std::string formatLine(const char* format, int a, int b, int c, int d) {
 
 int setupScreen(int gameW, int gameH, int assetW, int flags) {
   writeDiagnosticsReport();
+  startupMark("machine report written");
   setupCpuFeatures(g_thread, g_mmx, g_sse, g_sse2);
   if (!(flags & 4)) {
     addSystemMenuItems();
@@ -143,5 +146,9 @@ void cmd_screen(void* vm) {
     g_quitRequest = 1;
     return;
   }
+  startupMark("device and canvases made");
   applyScreenMode(1, 1, 0);
+  startupMark("screen mode applied");
+  // The first frame is shown: what later frames need is readied while the game runs.
+  buildImageTablesInBackground();
 }

@@ -96,6 +96,7 @@ void blitMaskShader(const Sprite* p, const Sprite* q, GpuPixelShader* shader) {
 
 // The mask threshold on the processor: each texel's alpha from its blue channel.
 bool rewriteMaskAlpha(GpuTexture* mask, const Sprite* p, const Sprite* q, int t) {
+  ensureRuleTables();
   GpuLockedRect locked;
   GpuResult r = gpuLockRect(mask, 0, &locked, nullptr, kGpuLockDiscard);
   if (r != kGpuOk) r = gpuLockRect(mask, 0, &locked, nullptr, 0);

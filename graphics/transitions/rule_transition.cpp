@@ -155,6 +155,7 @@ void ruleRow16(uint8_t* row, uint32_t width, const uint8_t* ramp, int p4, int v4
 }  // namespace
 
 bool rewriteRuleAlpha(GpuTexture* mask, int softness, int32_t elapsed, int32_t total, int easing) {
+  ensureRuleTables();
   GpuLockedRect locked;
   GpuResult r = lockForWrite(mask, &locked);
   if (r != kGpuOk) {

@@ -1,0 +1,52 @@
+// The overlay's and dialogs' font (see the header). The file (some megabytes for a font
+// with the Japanese characters) is mapped, not read: the atlas builder touches only the
+// tables and glyphs it rasterises, a few dozen pages, where reading it whole cost more
+// than the rest of the first frame.
+#include "platform/ui_font.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/font_lookup.h"
+
+namespace {
+
+struct MappedFile {
+  void* data = nullptr;
+  size_t size = 0;
+};
+
+// The mapping stays for the rest of the run: atlases are built from it again whenever
+// their characters change.
+MappedFile mapUiFontFile() {
+  MappedFile mapped;
+  const std::string path = fontUiFile();
+  const int fd = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return mapped;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size <= INT32_MAX) {
+    void* data = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (data != MAP_FAILED) mapped = MappedFile{data, static_cast<size_t>(st.st_size)};
+  }
+  close(fd);
+  return mapped;
+}
+
+}  // namespace
+
+void addUiFont(ImFontAtlas* atlas, float size, const std::vector<const char*>& texts, ImVector<ImWchar>& ranges) {
+  static const MappedFile file = mapUiFontFile();
+  if (file.data) {
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(atlas->GetGlyphRangesDefault());
+    for (const char* text : texts) builder.AddText(text);
+    ranges.clear();
+    builder.BuildRanges(&ranges);
+    ImFontConfig config;
+    config.FontDataOwnedByAtlas = false;  // read only, from the mapping
+    atlas->AddFontFromMemoryTTF(file.data, static_cast<int>(file.size), size, &config, ranges.Data);
+  }
+  if (atlas->Fonts.empty()) atlas->AddFontDefault();
+}
