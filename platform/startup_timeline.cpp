@@ -33,8 +33,5 @@ __attribute__((constructor(101))) void startTimeline() {
 }  // namespace
 
 void startupMark(const char* step) {
-  if (!g_on) return;
-  timespec m;
-  clock_gettime(CLOCK_MONOTONIC, &m);
-  std::fprintf(stderr, "startup %8.2f %s TMPMONO %ld.%09ld\n", wallMs() - g_origin, step, (long)m.tv_sec, m.tv_nsec);
+  if (g_on) std::fprintf(stderr, "startup %8.2f %s\n", wallMs() - g_origin, step);
 }

@@ -20,9 +20,11 @@ void buildTrigTables() {
 }
 
 namespace {
-struct TrigTablesInit {
-  TrigTablesInit() { buildTrigTables(); }
-} g_trigTablesInit;
+// The tables are built at the first lookup rather than at start-up (65,536 sines).
+inline void ensureTrigTables() {
+  static const bool built = (buildTrigTables(), true);
+  (void)built;
+}
 
 inline uint32_t tableIndex(float angle) {
   float scaled = angle * 65536.0f / 6.2831855f;
@@ -43,9 +45,16 @@ inline uint32_t floatToBits(float f) {
 }
 }  // namespace
 
-float sinLookup(const float* angle) { return g_sinTable[tableIndex(*angle)]; }
-float cosLookup(const float* angle) { return g_sinTable[(tableIndex(*angle) + 16384) & 0xFFFF]; }
+float sinLookup(const float* angle) {
+  ensureTrigTables();
+  return g_sinTable[tableIndex(*angle)];
+}
+float cosLookup(const float* angle) {
+  ensureTrigTables();
+  return g_sinTable[(tableIndex(*angle) + 16384) & 0xFFFF];
+}
 void sincosLookup(float* sine, float* cosine, const float* angle) {
+  ensureTrigTables();
   uint32_t i = tableIndex(*angle);
   *sine = g_sinTable[i];
   *cosine = g_sinTable[(i + 16384) & 0xFFFF];
@@ -93,6 +102,7 @@ float sqrtSse2(const float* x) { return float(std::sqrt(double(*x))); }
 float rsqrtSse2(const float* x) { return 1.0f / sqrtSse2(x); }
 
 float atan2_fast(int32_t y, int32_t x) {
+  ensureTrigTables();
   const float* t = g_atanTable;
   const float pi = 3.1415927f, halfPi = 1.5707964f;
   if (x == 0 && y == 0) return 0.0f;

@@ -4,7 +4,7 @@
 
 extern float g_sinTable[65536];  // sin(i * 2pi / 65536)
 extern float g_atanTable[257];   // atan(k / 256)
-void buildTrigTables();          // run by static initialisation; idempotent
+void buildTrigTables();          // run by the first lookup; idempotent
 
 // Portable defaults of the maths slots (runtime/cpu.h).
 float sinLookup(const float* angle);
