@@ -205,6 +205,7 @@ void overlayPaint(void* window, int width, int height) {
     if (g_rendererContext) ImGui_ImplOpenGL3_Shutdown();
     g_rendererContext = ImGui_ImplOpenGL3_Init("#version 330 core") ? gl : nullptr;
     if (!g_rendererContext) return;
+    overlayUseProgramCache();
   }
   if (g_atlasDirty) rebuildFont();
 

@@ -63,3 +63,6 @@ void overlayRecordItem(const std::string& label);
 void overlayDrawMenus();
 // Draws the find dialog (inside a frame) and posts its notifications.
 void overlayDrawFind();
+// After each set-up of ImGui's OpenGL 3 renderer: its program is linked through the
+// program cache (platform/gl_program_cache.h) from then on.
+void overlayUseProgramCache();
