@@ -112,7 +112,7 @@ void store(GLuint program, const std::string& path, const std::string& key) {
 void glLinkProgramCached(uint32_t program) {
   GLint formats = 0;
   glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
-  static const std::string folder = cacheFolder();
+  const std::string folder = formats > 0 ? cacheFolder() : std::string();
   std::vector<GLuint> shaders;
   const std::string key = formats > 0 && !folder.empty() ? programKey(program, shaders) : std::string();
   const std::string path = key.empty() ? std::string() : fileOf(folder, key);
