@@ -10,6 +10,7 @@
 
 #include "runtime/keyvalue.h"
 #include "script/core/command_map.h"
+#include "script/core/direct_assignment.h"
 #include "script/core/error_report.h"
 #include "script/core/expression.h"
 #include "script/core/flow_messages.h"
@@ -19,8 +20,6 @@
 #include "runtime/dbcs.h"
 
 namespace {
-
-enum Operator { kAssign, kAdd, kSubtract, kMultiply, kDivide, kRemainder, kIntDivide, kAnd, kOr, kXor, kShiftLeft, kShiftRight };
 
 const char* const kOperatorTexts[] = {"=", "+=", "-=", "*=", "/=", "%=", "\\=", "&=", "|=", "^=", "<<=", ">>="};
 
@@ -186,127 +185,20 @@ void assignElement(const Target& t, int op, double number) {
 
 ScriptArgCell g_value;
 
-// The plain integer statement "%name op= number" or "%name op= %name" (names and register
-// numbers alike), read straight from the text: the commonest cal of a loop body. Only a
-// text the lexer would cut into exactly these tokens qualifies, so the result is the one
-// the general path gives; anything else, and anything that would report (an undeclared
-// name, a division by zero), is left to it.
-class PlainAssignment {
- public:
-  PlainAssignment(const char* text, size_t length) : p_(text), end_(text + length) {}
+// The blanks splitQuoted trims a piece of.
+bool isPieceBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-  // The whole text is read before any name is looked up, so a text that does not
-  // qualify costs no lookup.
-  bool run() {
-    Reference target, source;
-    if (!reference(target)) return false;
-    const int op = assignOperator();
-    if (op < 0) return false;
-    skipBlanks();
-    int32_t value = 0;
-    const bool fromVariable = p_ < end_ && *p_ == '%';
-    if (fromVariable ? !reference(source) : !number(value)) return false;
-    skipBlanks();
-    if (p_ != end_) return false;
-    int32_t* storage = resolve(target);
-    if (!storage) return false;
-    if (fromVariable) {
-      const int32_t* v = resolve(source);
-      if (!v) return false;
-      value = *v;
-    }
-    if (value == 0 && (op == kDivide || op == kIntDivide || op == kRemainder)) return false;
-    applyInt(*storage, op, value);
-    return true;
-  }
+// The lexer's state is not read between statements (every reader loads its own text),
+// so a statement read directly need not load it.
+bool runDirectAssignment(const char* text, size_t length) {
+  DirectAssignment direct;
+  if (!readDirectAssignment(text, length, direct)) return false;
+  applyInt(*direct.target, direct.op, direct.value);
+  return true;
+}
 
- private:
-  static bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-  static bool isNameStart(unsigned char c) {
-    return c == '.' || c == '@' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  }
-  // Bytes that would carry a word on past a plain name (a double-byte pair, a quote).
-  static bool continuesWord(unsigned char c) { return isLeadByte(c) || c == '"' || c == '\''; }
-
-  void skipBlanks() {
-    while (p_ < end_ && (*p_ == ' ' || *p_ == '\t')) ++p_;
-  }
-
-  // A plain name, or a register number when `name` is empty.
-  struct Reference {
-    std::string_view name;
-    int32_t number = 0;
-  };
-
-  // "%" then a plain name or a register number.
-  bool reference(Reference& r) {
-    skipBlanks();
-    if (p_ == end_ || *p_ != '%') return false;
-    ++p_;
-    skipBlanks();
-    if (p_ == end_) return false;
-    const char* start = p_;
-    if (isDigit(*p_)) return number(r.number) && p_ - start <= 3 && r.number < kRegisterCount;
-    if (!isNameStart(*p_)) return false;
-    while (p_ < end_ && (isNameStart(*p_) || isDigit(*p_))) ++p_;
-    if (p_ < end_ && continuesWord(*p_)) return false;
-    r.name = std::string_view(start, static_cast<size_t>(p_ - start));
-    return true;
-  }
-
-  static int32_t* resolve(const Reference& r) {
-    if (r.name.empty()) return &g_intRegisters[r.number];
-    auto it = g_intVariables.find(r.name);
-    return it != g_intVariables.end() ? &it->second : nullptr;
-  }
-
-  // "=", or one of the operators written closed up with its "=".
-  int assignOperator() {
-    skipBlanks();
-    if (p_ == end_) return -1;
-    const char c = *p_++;
-    if (c == '=') return kAssign;
-    if ((c == '<' || c == '>') && p_ < end_ && *p_ == c) ++p_;
-    else if (c == '<' || c == '>') return -1;
-    if (p_ == end_ || *p_ != '=') return -1;
-    ++p_;
-    switch (c) {
-      case '+': return kAdd;
-      case '-': return kSubtract;
-      case '*': return kMultiply;
-      case '/': return kDivide;
-      case '%': return kRemainder;
-      case '\\': return kIntDivide;
-      case '&': return kAnd;
-      case '|': return kOr;
-      case '^': return kXor;
-      case '<': return kShiftLeft;
-      case '>': return kShiftRight;
-      default: return -1;
-    }
-  }
-
-  // Decimal digits, wrapping as the lexer's whole numbers do; no fraction, no "0x".
-  bool number(int32_t& value) {
-    if (p_ == end_ || !isDigit(*p_)) return false;
-    if (p_ + 1 < end_ && p_[1] == 'x') return false;
-    uint32_t v = 0;
-    while (p_ < end_ && isDigit(*p_)) v = v * 10 + static_cast<uint32_t>(*p_++ - '0');
-    if (p_ < end_ && (*p_ == '.' || continuesWord(*p_) || isNameStart(*p_))) return false;
-    value = static_cast<int32_t>(v);
-    return true;
-  }
-
-  const char* p_;
-  const char* end_;
-};
-
-}  // namespace
-
-void runAssignment(const char* text, size_t length) {
-  // The lexer's state is not read between statements (every reader loads its own text),
-  // so a plain statement need not load it.
-  if (PlainAssignment(text, length).run()) return;
+// An assignment statement through the expression lexer.
+void runLexedAssignment(const char* text, size_t length) {
   loadExpressionText(text, length);
   nextToken();
   Target t;
@@ -368,14 +260,25 @@ void runAssignment(const char* text, size_t length) {
   }
 }
 
+}  // namespace
+
+void runAssignment(const char* text, size_t length) {
+  if (!runDirectAssignment(text, length)) runLexedAssignment(text, length);
+}
+
 void handleCal(const char* text, int length) {
   setCommandName("cal");
   if (length <= 0) return;
-  // One statement (no comma anywhere) needs no split, only the trim a piece gets.
-  if (!std::memchr(text, ',', static_cast<size_t>(length))) {
-    size_t kept = 0;
-    const char* start = trimRange(text, 0, length - 1, &kept);
-    runAssignment(start, kept);
+  // One statement (no comma anywhere) needs no split, only the trim a piece gets; a
+  // statement read directly holds no comma.
+  const char* start = text;
+  const char* end = text + length;
+  while (start < end && isPieceBlank(*start)) ++start;
+  while (end > start && isPieceBlank(end[-1])) --end;
+  const size_t kept = static_cast<size_t>(end - start);
+  if (runDirectAssignment(start, kept)) return;
+  if (!std::memchr(start, ',', kept)) {
+    runLexedAssignment(start, kept);
     return;
   }
   for (const std::string& piece : splitQuoted(text, static_cast<size_t>(length), ','))

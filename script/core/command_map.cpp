@@ -9,12 +9,6 @@ char currentCommandName[128];
 
 CommandMap g_commandMap;
 
-void setCommandName(const char* name) {
-  size_t n = strnlen(name, sizeof(currentCommandName) - 1);
-  memcpy(currentCommandName, name, n);
-  currentCommandName[n] = 0;
-}
-
 void registerCommand(CommandMap& map, const char* name, CommandHandler handler) {
   map[crc32_hash(name)] = handler;
 }

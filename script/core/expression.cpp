@@ -17,6 +17,7 @@
 #include "runtime/dbcs.h"
 
 ExprLexer g_exprLexer;
+bool g_badReferenceNoted = false;
 
 namespace {
 
@@ -85,7 +86,6 @@ double logicalNot(double value) { return value == 0 ? 1 : 0; }
 // An undeclared or unresolvable reference reads as 0 or the empty string. The evaluator
 // never stops a script: the read is noted on the console, once per statement, so a loop
 // over a missing variable raises no box.
-bool g_badReferenceNoted = false;
 void reportBadReference() {
   if (g_badReferenceNoted) return;
   g_badReferenceNoted = true;
@@ -489,4 +489,3 @@ ScriptArgCell evaluateExpression(const char* text, size_t length) {
   return cell;
 }
 
-void resetReferenceNotes() { g_badReferenceNoted = false; }

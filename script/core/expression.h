@@ -53,5 +53,7 @@ void evaluateRestOfText(ScriptArgCell& out);
 ScriptArgCell evaluateExpression(const char* text, size_t length);
 // The same into an existing cell (reuses its text's storage).
 void evaluateExpressionInto(ScriptArgCell& out, const char* text, size_t length);
+// Set once a read of an undeclared variable has been noted in the current statement.
+extern bool g_badReferenceNoted;
 // Starts a statement: its first read of an undeclared variable is noted again.
-void resetReferenceNotes();
+inline void resetReferenceNotes() { g_badReferenceNoted = false; }

@@ -89,22 +89,24 @@ CachedCommand& cacheSlot(CommandCache& cache, const std::string& name) {
   return cache[(n * 7 + static_cast<unsigned char>(name[0]) + static_cast<unsigned char>(name[n - 1])) % kCacheSlots];
 }
 
+// An empty slot (length 0) matches no name.
 bool sameName(const CachedCommand& c, const std::string& name) {
   if (c.length != name.size()) return false;
+  const char* p = name.data();
   for (size_t i = 0; i < name.size(); ++i)
-    if (c.name[i] != name[i]) return false;
+    if (c.name[i] != p[i]) return false;
   return true;
 }
 
-// The statement at g_tokenIndex of the current line, by name hash: a command, a user
-// routine declared with defsub, a bound Lua / Squirrel function.
+// The statement at g_tokenIndex of the current line (its name is not empty), by name
+// hash: a command, a user routine declared with defsub, a bound Lua / Squirrel function.
 void dispatchStatement(CommandCache& cache, const std::string& name, const std::string& argument) {
   resetReferenceNotes();
   const int length = static_cast<int>(argument.size());
-  const bool cacheable = !name.empty() && name.size() <= kCachedNameMax;
+  const bool cacheable = name.size() <= kCachedNameMax;
   if (cacheable) {
     const CachedCommand& c = cacheSlot(cache, name);
-    if (c.handler && sameName(c, name)) {
+    if (sameName(c, name)) {
       c.handler(argument.c_str(), length);
       return;
     }
@@ -183,10 +185,15 @@ int runLineLoop() {
   g_currentReadState = &readStateOf(g_startScriptKey);
   int nesting = 0;
   CommandCache cache;
-  while (g_currentLine < static_cast<int32_t>(g_scriptLevels[g_currentLevel].size())) {
-    if (g_currentLine < 0) g_currentLine = 0;
-    const ScriptLine* line = &g_scriptLevels[g_currentLevel][g_currentLine];
-    if (line->empty() || (*line)[0].empty()) {
+  for (;;) {
+    const std::vector<ScriptLine>* lines = &g_scriptLevels[g_currentLevel];
+    if (g_currentLine >= static_cast<int32_t>(lines->size())) return 1;
+    if (g_currentLine < 0) {
+      g_currentLine = 0;
+      if (lines->empty()) return 1;
+    }
+    const ScriptLine* line = &(*lines)[g_currentLine];
+    if (line->empty() || line->front().empty()) {
       ++g_currentLine;
       continue;
     }
@@ -195,36 +202,34 @@ int runLineLoop() {
     else
       g_tokenIndex = 0;
     g_tokenCount = static_cast<int>(line->size());
-    bool lineDone = false;
-    while (!lineDone && g_tokenIndex < g_tokenCount) {
-      // A level switch may have replaced the lines: look the line up again each time.
-      const auto& lines = g_scriptLevels[g_currentLevel];
-      if (g_currentLine >= static_cast<int32_t>(lines.size()) || g_tokenIndex >= static_cast<int>(lines[g_currentLine].size()))
-        break;
-      line = &lines[g_currentLine];
-      const std::string& t = (*line)[g_tokenIndex];
+    while (g_tokenIndex < g_tokenCount) {
+      const size_t index = static_cast<size_t>(g_tokenIndex);
+      if (index >= line->size()) break;
+      const std::string& t = (*line)[index];
       const unsigned char c = t.empty() ? 0 : static_cast<unsigned char>(t[0]);
       if (isStatementStart(c)) {
-        const std::string& argument = g_tokenIndex + 1 < static_cast<int>(line->size()) ? (*line)[g_tokenIndex + 1] : kEmpty;
         if (g_skipToNext) {
           skipStatement(t, nesting);
         } else {
-          dispatchStatement(cache, t, argument);
+          dispatchStatement(cache, t, index + 1 < line->size() ? (*line)[index + 1] : kEmpty);
           if (g_quitRequest) return 0;
           if (g_levelSwitch != 0) switchLevels();
-          if (g_jumpFlag) lineDone = true;
+          if (g_jumpFlag) break;
         }
       } else if (c != '*' && c != 0 && !g_skipToNext) {
-        lineDone = true;
         const int step = g_messageLineHooks.runMessageLine();
         if (step == 0) return 0;
         if (step == 2) switchLevels();
+        break;
       }
-      if (!lineDone) g_tokenIndex += 2;
+      g_tokenIndex += 2;
+      // A statement may have replaced the lines (a level switch): look the line up again.
+      lines = &g_scriptLevels[g_currentLevel];
+      if (static_cast<uint32_t>(g_currentLine) >= lines->size()) break;
+      line = &(*lines)[g_currentLine];
     }
     ++g_currentLine;
   }
-  return 1;
 }
 
 

@@ -1,8 +1,6 @@
 // Variable stores and the resolution of "%" / "$" references.
 #include "script/core/variables.h"
 
-#include <functional>
-
 #include "runtime/convert.h"
 #include "script/core/expression.h"
 
@@ -10,10 +8,6 @@ int32_t g_intRegisters[kRegisterCount];
 std::string g_stringRegisters[kRegisterCount];
 IntVariableMap g_intVariables;
 StringVariableMap g_stringVariables;
-
-size_t VariableNameHash::operator()(std::string_view name) const noexcept {
-  return std::hash<std::string_view>()(name);
-}
 
 namespace {
 

@@ -15,7 +15,7 @@ extern std::string g_stringRegisters[kRegisterCount];
 // Lookups take a string_view so that resolving a name copies nothing.
 struct VariableNameHash {
   using is_transparent = void;
-  size_t operator()(std::string_view name) const noexcept;
+  size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>()(name); }
 };
 struct VariableNameEqual {
   using is_transparent = void;

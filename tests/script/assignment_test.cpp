@@ -85,31 +85,41 @@ TEST_F(Assignment, IntegerOperators) {
   EXPECT_FALSE(reported());
 }
 
-// Plain statements (a reference, an operator, a number or a reference) take a short way;
-// each must give what the same statement gives with its right side in parentheses.
-TEST_F(Assignment, PlainStatementsMatchTheGeneralForm) {
+// Integer statements with plain arithmetic on the right take a short way past the
+// expression lexer; each must give what the same statement gives through the lexer,
+// which a quoted target name forces. The last row holds texts the short way must leave
+// to the lexer.
+TEST_F(Assignment, DirectStatementsMatchTheGeneralForm) {
   *declareIntVariable("c.1") = 5;
   g_intRegisters[12] = -3;
   const char* const operators[] = {"=", "+=", "-=", "*=", "/=", "%=", "\\=", "&=", "|=", "^=", "<<=", ">>="};
-  const char* const values[] = {"3", "0", "007", "4294967295", "99999999999", "2147483648", "%a", "%c.1", "% 12"};
+  const char* const values[] = {
+      "3", "0", "007", "4294967295", "99999999999", "2147483648", "%a", "%c.1", "% 12", "%a + 1", "%a - -2",
+      "-%c.1 * 3", "+%a", "-%a", "- 0 + 0", "%a * 65536 * 65536", "2147483647 + 1", "%a - 2147483647 - 2",
+      "%a / 0", "-1 / 0", "0 / 0", "%a / -0", "%a \\ 0", "7 \\ -2", "%a % 0", "-7 % 2", "%a % -3", "%a%%12",
+      "1 + 2 * 3 - 4 / 8", "%12 * %12 - %a", "(%a + 1) * (2 - %c.1)", "((((((((1))))))))", "(((((((((1)))))))))",
+      "%a + 1 2", "%a << 1", "%a == 1", "- -5", "-(1)", "1.5 * 2", "0x10", "2x", "%zz + 1", "%a +", "%(5)",
+      "%%12", "'5'", "abc", "%a %c.1", "1e3", "(1", "%1000", "%a\r+ 1"};
   for (int32_t start : {-7, 100, INT32_MIN}) {
     for (const char* op : operators) {
       for (const char* value : values) {
-        std::string statement = std::string("%a ") + op + " " + value;
+        const std::string statement = std::string(" ") + op + " " + value;
         cal("%a = " + std::to_string(start));
-        cal(statement);
-        const int32_t plain = *a_;
-        const bool plainReported = reported();
+        cal("%a" + statement);
+        const int32_t direct = *a_;
+        const bool directReported = reported();
         cal("%a = " + std::to_string(start));
-        cal(std::string("%a ") + op + " (" + value + ")");
-        EXPECT_EQ(plain, *a_) << start << " " << statement;
-        EXPECT_EQ(plainReported, reported()) << start << " " << statement;
+        cal("%'a'" + statement);
+        EXPECT_EQ(direct, *a_) << start << " %a" << statement;
+        EXPECT_EQ(directReported, reported()) << start << " %a" << statement;
       }
     }
   }
   cal("%12\t+=\t%12, % c.1 -= 1");
   EXPECT_EQ(g_intRegisters[12], -6);
   EXPECT_EQ(*declareIntVariable("c.1"), 4);
+  cal(" \t%12 = %c.1 * (%a - 1)\r\n");
+  EXPECT_EQ(g_intRegisters[12], 4 * (*a_ - 1));
   g_intRegisters[12] = 0;
   EXPECT_FALSE(reported());
 }
