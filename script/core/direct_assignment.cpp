@@ -32,185 +32,206 @@ constexpr auto kNameBytes = [] {
 // Bytes that would carry a word on past a plain name (a double-byte pair, a quote).
 bool continuesWord(unsigned char c) { return isLeadByte(c) || c == '"' || c == '\''; }
 
-class Reader {
- public:
-  Reader(const char* text, size_t length) : p_(text), end_(text + length) {}
-
-  bool run(DirectAssignment& out) {
-    int32_t* target = reference();
-    if (!target) return false;
-    const int op = assignOperator();
-    if (op < 0) return false;
-    double value;
-    if (!sum(value)) return false;
-    skipBlanks();
-    if (p_ != end_) return false;
-    const int32_t v = truncateToInt32(value);
-    if (v == 0 && (op == kDivide || op == kIntDivide || op == kRemainder)) return false;
-    out.target = target;
-    out.op = op;
-    out.value = v;
-    return true;
-  }
-
- private:
-  void skipBlanks() {
-    while (p_ < end_ && (*p_ == ' ' || *p_ == '\t')) ++p_;
-  }
-
-  // "%" then a plain name or a register number: the storage, or null.
-  int32_t* reference() {
-    skipBlanks();
-    if (p_ == end_ || *p_ != '%') return nullptr;
-    ++p_;
-    skipBlanks();
-    if (p_ == end_) return nullptr;
-    const char* start = p_;
-    if (isDigit(*p_)) {
-      int32_t n;
-      if (!number(n) || p_ - start > 3 || n >= kRegisterCount) return nullptr;
-      return &g_intRegisters[n];
-    }
-    if (!isNameStart(*p_)) return nullptr;
-    while (p_ < end_ && kNameBytes.of[static_cast<unsigned char>(*p_)]) ++p_;
-    if (p_ < end_ && continuesWord(*p_)) return nullptr;
-    return named(std::string_view(start, static_cast<size_t>(p_ - start)));
-  }
-
-  // A named variable; a name met again in the statement is not looked up again (no
-  // variable is declared or erased while a statement is read).
-  int32_t* named(std::string_view name) {
-    for (int k = 0; k < namesSeen_; ++k)
-      if (seen_[k].name == name) return seen_[k].storage;
-    auto it = g_intVariables.find(name);
-    if (it == g_intVariables.end()) return nullptr;
-    if (namesSeen_ < kNamesKept) seen_[namesSeen_++] = {name, &it->second};
-    return &it->second;
-  }
-
-  // "=", or one of the operators written closed up with its "=".
-  int assignOperator() {
-    skipBlanks();
-    if (p_ == end_) return -1;
-    const char c = *p_++;
-    if (c == '=') return kAssign;
-    if ((c == '<' || c == '>') && p_ < end_ && *p_ == c) ++p_;
-    else if (c == '<' || c == '>') return -1;
-    if (p_ == end_ || *p_ != '=') return -1;
-    ++p_;
-    switch (c) {
-      case '+': return kAdd;
-      case '-': return kSubtract;
-      case '*': return kMultiply;
-      case '/': return kDivide;
-      case '%': return kRemainder;
-      case '\\': return kIntDivide;
-      case '&': return kAnd;
-      case '|': return kOr;
-      case '^': return kXor;
-      case '<': return kShiftLeft;
-      case '>': return kShiftRight;
-      default: return -1;
-    }
-  }
-
-  // Decimal digits, wrapping as the lexer's whole numbers do; no fraction, no "0x", and
-  // no word run on after them.
-  bool number(int32_t& value) {
-    if (p_ + 1 < end_ && p_[1] == 'x') return false;
-    uint32_t v = 0;
-    while (p_ < end_ && isDigit(*p_)) v = v * 10 + static_cast<uint32_t>(*p_++ - '0');
-    if (p_ < end_ && (*p_ == '.' || continuesWord(*p_) || isNameStart(*p_))) return false;
-    value = static_cast<int32_t>(v);
-    return true;
-  }
-
-  // An operand: a reference, a number, a parenthesised sum, or a reference or number
-  // after one "+" or "-" (a sign before anything else is not arithmetic).
-  bool operand(double& out) {
-    skipBlanks();
-    if (p_ == end_) return false;
-    const char c = *p_;
-    if (c == '(') {
-      if (nesting_ >= kMaxNesting) return false;
-      ++p_;
-      ++nesting_;
-      if (!sum(out)) return false;
-      --nesting_;
-      skipBlanks();
-      if (p_ == end_ || *p_ != ')') return false;
-      ++p_;
-      return true;
-    }
-    const bool negate = c == '-';
-    if (c == '+' || c == '-') {
-      ++p_;
-      skipBlanks();
-      if (p_ == end_) return false;
-    }
-    if (*p_ == '%') {
-      const int32_t* v = reference();
-      if (!v) return false;
-      out = *v;
-    } else if (isDigit(*p_)) {
-      int32_t v;
-      if (!number(v)) return false;
-      out = v;
-    } else {
-      return false;
-    }
-    if (negate) out = -out;
-    return true;
-  }
-
-  bool product(double& a) {
-    if (!operand(a)) return false;
-    for (;;) {
-      skipBlanks();
-      if (p_ == end_) return true;
-      const char op = *p_;
-      if (op != '*' && op != '/' && op != '\\' && op != '%') return true;
-      ++p_;
-      double b;
-      if (!operand(b)) return false;
-      switch (op) {
-        case '*': a *= b; break;
-        case '/': a /= b; break;
-        case '\\': a = truncateToInt32(a / b); break;
-        default: a = std::fmod(a, b); break;
-      }
-    }
-  }
-
-  bool sum(double& a) {
-    if (!product(a)) return false;
-    for (;;) {
-      // product stopped on a blank-free position: the end or its next byte.
-      if (p_ == end_) return true;
-      const char op = *p_;
-      if (op != '+' && op != '-') return true;
-      ++p_;
-      double b;
-      if (!product(b)) return false;
-      a = op == '+' ? a + b : a - b;
-    }
-  }
-
-  static constexpr int kNamesKept = 4;
+// Names resolved in the statement being read: a name met again is not looked up again
+// (no variable is declared or erased while a statement is read).
+struct Names {
+  static constexpr int kKept = 4;
   struct Seen {
     std::string_view name;
     int32_t* storage;
   };
+  Seen seen[kKept];
+  int count = 0;
 
-  const char* p_;
-  const char* end_;
-  int nesting_ = 0;
-  int namesSeen_ = 0;
-  Seen seen_[kNamesKept];
+  // Names are short: a byte loop beats a call.
+  static bool same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+
+  int32_t* find(std::string_view name) {
+    for (int k = 0; k < count; ++k)
+      if (same(seen[k].name, name)) return seen[k].storage;
+    auto it = g_intVariables.find(name);
+    if (it == g_intVariables.end()) return nullptr;
+    if (count < kKept) seen[count++] = {name, &it->second};
+    return &it->second;
+  }
 };
+
+// Each reader below takes the position to read at and gives the position after what it
+// read, or null when the text does not qualify.
+
+const char* skipBlanks(const char* p, const char* end) {
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  return p;
+}
+
+// Decimal digits (p is at the first), wrapping as the lexer's whole numbers do; no
+// fraction, no "0x", and no word run on after them.
+inline const char* readNumber(const char* p, const char* end, int32_t& value) {
+  if (p + 1 < end && p[1] == 'x') return nullptr;
+  uint32_t v = 0;
+  while (p < end && isDigit(*p)) v = v * 10 + static_cast<uint32_t>(*p++ - '0');
+  if (p < end && (*p == '.' || continuesWord(*p) || isNameStart(*p))) return nullptr;
+  value = static_cast<int32_t>(v);
+  return p;
+}
+
+// "%" (p is at it) then a plain name or a register number: the storage.
+[[gnu::always_inline]] inline const char* readReference(const char* p, const char* end, Names& names, int32_t*& storage) {
+  p = skipBlanks(p + 1, end);
+  if (p == end) return nullptr;
+  const char* start = p;
+  if (isDigit(*p)) {
+    int32_t n;
+    p = readNumber(p, end, n);
+    if (!p || p - start > 3 || n >= kRegisterCount) return nullptr;
+    storage = &g_intRegisters[n];
+    return p;
+  }
+  if (!isNameStart(*p)) return nullptr;
+  while (p < end && kNameBytes.of[static_cast<unsigned char>(*p)]) ++p;
+  if (p < end && continuesWord(*p)) return nullptr;
+  storage = names.find(std::string_view(start, static_cast<size_t>(p - start)));
+  return storage ? p : nullptr;
+}
+
+// "=", or one of the operators written closed up with its "=".
+const char* readOperator(const char* p, const char* end, int& op) {
+  if (p == end) return nullptr;
+  const char c = *p++;
+  if (c == '=') {
+    op = kAssign;
+    return p;
+  }
+  if (c == '<' || c == '>') {
+    if (p == end || *p != c) return nullptr;
+    ++p;
+  }
+  if (p == end || *p != '=') return nullptr;
+  switch (c) {
+    case '+': op = kAdd; break;
+    case '-': op = kSubtract; break;
+    case '*': op = kMultiply; break;
+    case '/': op = kDivide; break;
+    case '%': op = kRemainder; break;
+    case '\\': op = kIntDivide; break;
+    case '&': op = kAnd; break;
+    case '|': op = kOr; break;
+    case '^': op = kXor; break;
+    case '<': op = kShiftLeft; break;
+    case '>': op = kShiftRight; break;
+    default: return nullptr;
+  }
+  return p + 1;
+}
+
+const char* readSum(const char* p, const char* end, Names& names, int depth, double& a);
+
+// A parenthesised sum (p is at the "("); kept out of line, the one way back up.
+[[gnu::noinline]] const char* readParenthesised(const char* p, const char* end, Names& names, int depth, double& out) {
+  if (depth >= kMaxNesting) return nullptr;
+  p = readSum(p + 1, end, names, depth + 1, out);
+  if (!p || p == end || *p != ')') return nullptr;
+  return p + 1;
+}
+
+// An operand: a reference, a number, a parenthesised sum, or a reference or number
+// after one "+" or "-" (a sign before anything else is not arithmetic). Ends past the
+// blanks after it.
+const char* readOperand(const char* p, const char* end, Names& names, int depth, double& out) {
+  p = skipBlanks(p, end);
+  if (p == end) return nullptr;
+  if (*p == '(') {
+    p = readParenthesised(p, end, names, depth, out);
+    return p ? skipBlanks(p, end) : nullptr;
+  }
+  const bool negate = *p == '-';
+  if (*p == '+' || *p == '-') {
+    p = skipBlanks(p + 1, end);
+    if (p == end) return nullptr;
+  }
+  if (*p == '%') {
+    int32_t* v;
+    p = readReference(p, end, names, v);
+    if (!p) return nullptr;
+    out = *v;
+  } else if (isDigit(*p)) {
+    int32_t v;
+    p = readNumber(p, end, v);
+    if (!p) return nullptr;
+    out = v;
+  } else {
+    return nullptr;
+  }
+  if (negate) out = -out;
+  return skipBlanks(p, end);
+}
+
+// Operands joined by * / \ %, left to right. Each loop has one call site of the level
+// below, so that level is compiled into it.
+const char* readProduct(const char* p, const char* end, Names& names, int depth, double& a) {
+  char op = 0;
+  for (;;) {
+    double b = 0;
+    p = readOperand(p, end, names, depth, b);
+    if (!p) return nullptr;
+    switch (op) {
+      case 0: a = b; break;
+      case '*': a *= b; break;
+      case '/': a /= b; break;
+      case '\\': a = truncateToInt32(a / b); break;
+      default: a = std::fmod(a, b); break;
+    }
+    if (p == end || (*p != '*' && *p != '/' && *p != '\\' && *p != '%')) return p;
+    op = *p++;
+  }
+}
+
+// Products joined by + and -, left to right.
+const char* readSum(const char* p, const char* end, Names& names, int depth, double& a) {
+  char op = 0;
+  for (;;) {
+    double b = 0;
+    p = readProduct(p, end, names, depth, b);
+    if (!p) return nullptr;
+    if (op == 0) a = b;
+    else if (op == '+') a += b;
+    else a -= b;
+    if (p == end || (*p != '+' && *p != '-')) return p;
+    op = *p++;
+  }
+}
 
 }  // namespace
 
 bool readDirectAssignment(const char* text, size_t length, DirectAssignment& out) {
-  return Reader(text, length).run(out);
+  const char* end = text + length;
+  const char* p = skipBlanks(text, end);
+  if (p == end || *p != '%') return false;
+  Names names;
+  int32_t* target;
+  p = readReference(p, end, names, target);
+  if (!p) return false;
+  int op;
+  p = readOperator(skipBlanks(p, end), end, op);
+  if (!p) return false;
+  int32_t v = 0;
+  p = skipBlanks(p, end);
+  const char* single = p < end && isDigit(*p) ? readNumber(p, end, v) : nullptr;
+  if (!single || skipBlanks(single, end) != end) {
+    // Anything but one number (the commonest right side) is arithmetic.
+    double value;
+    p = readSum(p, end, names, 0, value);
+    if (p != end) return false;
+    v = truncateToInt32(value);
+  }
+  if (v == 0 && (op == kDivide || op == kIntDivide || op == kRemainder)) return false;
+  out.target = target;
+  out.op = op;
+  out.value = v;
+  return true;
 }
