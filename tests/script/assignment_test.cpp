@@ -118,8 +118,9 @@ TEST_F(Assignment, DirectStatementsMatchTheGeneralForm) {
   cal("%12\t+=\t%12, % c.1 -= 1");
   EXPECT_EQ(g_intRegisters[12], -6);
   EXPECT_EQ(*declareIntVariable("c.1"), 4);
+  cal("%a = 3, %12 = 0");
   cal(" \t%12 = %c.1 * (%a - 1)\r\n");
-  EXPECT_EQ(g_intRegisters[12], 4 * (*a_ - 1));
+  EXPECT_EQ(g_intRegisters[12], 8);
   g_intRegisters[12] = 0;
   EXPECT_FALSE(reported());
 }
