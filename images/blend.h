@@ -29,6 +29,12 @@ extern const uint8_t* g_divideByN[11];     // n = 3, 5, 6, 7, 9, 10; others null
 extern uint8_t g_ruleAlphaTable[512][1024];
 extern uint8_t g_ruleAlphaTable4[32][64];
 
+// A pixel's grey level by the weights of its channels (grey JPEG and PNG writes).
+inline uint8_t greyOf(uint32_t p) {
+  return static_cast<uint8_t>(g_greyWeights[1][(p >> 8) & 0xFF] + g_greyWeights[0][(p >> 16) & 0xFF] +
+                              g_greyWeights[2][p & 0xFF] + 0.5);
+}
+
 // Slots: blendAlpha / crossFadeImages by default; the CPU dispatch may install the
 // vector variants.
 extern BlendKernel g_alphaBlendImage;

@@ -57,11 +57,6 @@ void putU32(std::vector<uint8_t>& v, uint32_t x) {
   putU16(v, x >> 16);
 }
 
-uint8_t greyOf(uint32_t p) {
-  return static_cast<uint8_t>(g_greyWeights[1][(p >> 8) & 0xFF] + g_greyWeights[0][(p >> 16) & 0xFF] +
-                              g_greyWeights[2][p & 0xFF] + 0.5);
-}
-
 }  // namespace
 
 void readBmpHeader(const void* data, int size, int* width, int* height, int* bits) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "images/byte_order.h"
 #include "images/image_ops_messages.h"
 #include "images/tga.h"
 #include "images/tlg.h"
@@ -93,8 +94,6 @@ void freeImage(Image** image) {
 }
 
 namespace {
-
-uint32_t readLe32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
 enum class Format { Unknown, Tlg, Bmp, Png, Jpeg, Tga };
 

@@ -13,6 +13,7 @@
 // clang-format on
 
 #include "images/blend.h"
+#include "images/byte_order.h"
 #include "images/image.h"
 #include "images/image_ops_limits.h"
 #include "images/image_ops_messages.h"
@@ -55,7 +56,6 @@ void stopAfterScanLimit(j_common_ptr info) {
   longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 int32_t le32(const uint8_t* p) {
   return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
@@ -66,7 +66,7 @@ void putLe32(uint8_t* p, uint32_t v) {
 void readJpegPosition(Image* image, const uint8_t* d, size_t size) {
   long at = findJpegMarker(d, size, 0xE1);
   if (at < 0 || static_cast<size_t>(at) + 4 > size) return;
-  size_t length = be16(d + at + 2);
+  size_t length = readBe16(d + at + 2);
   if (length < 2 + 16 || static_cast<size_t>(at) + 2 + length > size) return;
   const uint8_t* data = d + at + 4;
   if (memcmp(data, "pos", 4) != 0) return;
@@ -79,11 +79,6 @@ void readJpegPosition(Image* image, const uint8_t* d, size_t size) {
   memcpy(image->name, data + 16, n);
 }
 
-uint8_t greyOf(uint32_t p) {
-  return static_cast<uint8_t>(g_greyWeights[1][(p >> 8) & 0xFF] +
-                              g_greyWeights[0][(p >> 16) & 0xFF] + g_greyWeights[2][p & 0xFF] +
-                              0.5);
-}
 
 // Decodes into the image; no C++ objects live in this frame (the error path jumps).
 int decodeInto(Image* image, const uint8_t* d, size_t size) {
@@ -212,7 +207,7 @@ long findJpegMarker(const uint8_t* d, size_t size, uint8_t marker) {
     }
     if (d[i + 1] == marker) return static_cast<long>(i);
     if (i + 3 >= size) break;
-    i += 2 + be16(d + i + 2);
+    i += 2 + readBe16(d + i + 2);
   }
   return -1;
 }
@@ -229,13 +224,13 @@ void readJpegHeader(const void* data, int size, int* width, int* height, int* bi
     uint8_t m = d[i + 1];
     if (m >= 0xC0 && m <= 0xC3) {
       if (i + 9 >= n) return;
-      *height = be16(d + i + 5);
-      *width = be16(d + i + 7);
+      *height = readBe16(d + i + 5);
+      *width = readBe16(d + i + 7);
       *bits = 8 * d[i + 9];
       return;
     }
     if (i + 3 >= n) return;
-    i += 2 + be16(d + i + 2);
+    i += 2 + readBe16(d + i + 2);
   }
 }
 

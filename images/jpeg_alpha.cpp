@@ -8,15 +8,12 @@
 #include <cstring>
 
 #include "images/image.h"
+#include "images/byte_order.h"
 #include "images/jpeg_internal.h"
 #include "images/png.h"
 
 namespace {
 
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t le32(const uint8_t* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 // Decodes one encoding (0 raw, 1 grey JPEG, 2 zlib, 3 grey PNG) into a new plane.
 unsigned char* decodePlane(int encoding, const uint8_t* data, size_t size, int width,
@@ -56,12 +53,12 @@ unsigned char* decodePlane(int encoding, const uint8_t* data, size_t size, int w
 unsigned char* readJpegAlpha(const uint8_t* d, size_t size, int width, int height) {
   long at = findJpegMarker(d, size, 0xE2);
   if (at < 0 || static_cast<size_t>(at) + 12 > size) return nullptr;
-  size_t length = be16(d + at + 2);
+  size_t length = readBe16(d + at + 2);
   if (length < 10 || static_cast<size_t>(at) + 2 + length > size) return nullptr;
   const uint8_t* data = d + at + 4;
   if (memcmp(data, "ALP", 3) != 0) return nullptr;
   int kind = data[3];
-  uint32_t v = le32(data + 4);
+  uint32_t v = readLe32(data + 4);
   if (kind >= 0x10) {
     if (kind < 0x11 || kind > 0x13 || v >= size) return nullptr;
     return decodePlane(kind - 0x10, d + v, size - v, width, height, true);
@@ -74,9 +71,9 @@ unsigned char* readJpegAlpha(const uint8_t* d, size_t size, int width, int heigh
   memcpy(gathered, data + 8, have);
   size_t segment = static_cast<size_t>(at);
   while (have < v) {
-    segment += be16(d + segment + 2) + 2;
+    segment += readBe16(d + segment + 2) + 2;
     if (segment + 4 > size) break;
-    size_t segmentLength = be16(d + segment + 2);
+    size_t segmentLength = readBe16(d + segment + 2);
     if (segmentLength < 2 || segment + 2 + segmentLength > size) break;
     size_t part = std::min<size_t>({v - have, 65533, segmentLength - 2});
     memcpy(gathered + have, d + segment + 4, part);

@@ -95,11 +95,6 @@ void readPngTextChunks(Image* image, const uint8_t* d, size_t size) {
   }
 }
 
-uint8_t greyOf(uint32_t p) {
-  return static_cast<uint8_t>(g_greyWeights[1][(p >> 8) & 0xFF] +
-                              g_greyWeights[0][(p >> 16) & 0xFF] + g_greyWeights[2][p & 0xFF] +
-                              0.5);
-}
 
 // The rows of an encode, by pass and row: fills `line` and returns it.
 using PngRowSource = const unsigned char* (*)(const void* context, int y, unsigned char* line);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "images/byte_order.h"
 #include "images/tlg_kernels.h"
 #include "images/tlg_messages.h"
 #include "images/tlg_stream.h"
@@ -16,8 +17,6 @@ namespace {
 const char kContainerSignature[] = "TLG0.0\0sds\x1a";
 const char kTlg5Signature[] = "TLG5.0\0raw\x1a";
 const char kTlg6Signature[] = "TLG6.0\0raw\x1a";
-
-uint32_t readLe32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
 // Decimal digits at *at (none reads as 0); false on a value too large to be a length.
 bool readDecimal(const uint8_t* text, size_t end, size_t* at, size_t* value) {

@@ -10,18 +10,18 @@
 #include "images/tlg_stream.h"
 
 namespace {
-struct AlignedFree {
+struct FreeAligned {
   void operator()(void* p) const { std::free(p); }
 };
 template <typename T>
-using Buffer = std::unique_ptr<T[], AlignedFree>;
+using AlignedArray = std::unique_ptr<T[], FreeAligned>;
 
 template <typename T>
-Buffer<T> alignedBuffer(size_t count) {
+AlignedArray<T> alignedArray(size_t count) {
   size_t bytes = (count * sizeof(T) + 15) & ~size_t(15);
   void* p = std::aligned_alloc(16, bytes ? bytes : 16);
   if (p) std::memset(p, 0, bytes);
-  return Buffer<T>(static_cast<T*>(p));
+  return AlignedArray<T>(static_cast<T*>(p));
 }
 
 // Streams are read into the pool with this many zero bytes after them, so the decoders may
@@ -48,12 +48,12 @@ bool readTlg6(Image* image, TlgSizeCallback sizeCallback, TlgRowCallback rowCall
   size_t filterCount = size_t(blocksX) * size_t(blocksY);
   // One group's colour streams side by side, each with its slack.
   size_t streamRoom = maxBitLength / 8 + 1 + kPoolSlack;
-  auto pool = alignedBuffer<uint8_t>(streamRoom * size_t(colours));
-  auto residuals = alignedBuffer<uint32_t>(size_t(width) * 8 + 1);
-  auto filters = alignedBuffer<uint8_t>(filterCount);
-  auto initialRow = alignedBuffer<uint32_t>(size_t(width));
-  auto ring = alignedBuffer<uint8_t>(4096 + 16);
-  auto scratch = alignedBuffer<uint32_t>(tlg6GroupScratchWords(width));
+  auto pool = alignedArray<uint8_t>(streamRoom * size_t(colours));
+  auto residuals = alignedArray<uint32_t>(size_t(width) * 8 + 1);
+  auto filters = alignedArray<uint8_t>(filterCount);
+  auto initialRow = alignedArray<uint32_t>(size_t(width));
+  auto ring = alignedArray<uint8_t>(4096 + 16);
+  auto scratch = alignedArray<uint32_t>(tlg6GroupScratchWords(width));
   if (!pool || !residuals || !filters || !initialRow || !ring || !scratch) return false;
   uint32_t initial = colours == 3 ? 0xFF000000u : 0;
   fillWords32(initialRow.get(), width, initial);
@@ -62,7 +62,7 @@ bool readTlg6(Image* image, TlgSizeCallback sizeCallback, TlgRowCallback rowCall
   uint32_t filterBytes = reader->read32(&ok);
   if (!ok || filterBytes > reader->remaining()) return false;
   {
-    auto packed = alignedBuffer<uint8_t>(filterBytes);
+    auto packed = alignedArray<uint8_t>(filterBytes);
     if (!packed) return false;
     reader->read(packed.get(), filterBytes);
     size_t produced = 0;

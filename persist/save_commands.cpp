@@ -10,14 +10,13 @@
 #include "persist/save_slots.h"
 #include "persist/save_stack.h"
 #include "persist/save_state.h"
+#include "script/host/command_args.h"
 #include "settings/settings.h"
 #include "runtime/files.h"
 #include "runtime/keyvalue.h"
 #include "script/script.h"
 
 namespace {
-
-int32_t argInt(void* vm, int i) { return g_scriptHost.getArgInt(vm, i); }
 
 bool protectableSlot(int32_t slot) { return slot >= 0 && slot < static_cast<int32_t>(std::size(g_saveProtect)); }
 

@@ -18,9 +18,9 @@ struct LineRule {
 };
 constexpr LineRule kScQ = {"udddddduuuuffdd", 15};
 constexpr LineRule kScXYWH = {"dddduuuuuuuuddddddddffff", 24};
-constexpr LineRule kMotion = {"uudddddd", 8};
-constexpr LineRule kMotionM = {"uuddddddd", 9};
-constexpr LineRule kMotionS = {"uuddddddt", 9};
+constexpr LineRule kMotionRule = {"uudddddd", 8};
+constexpr LineRule kMotionMRule = {"uuddddddd", 9};
+constexpr LineRule kMotionSRule = {"uuddddddt", 9};
 constexpr LineRule kImage = {"tttddxxxd" "dddduuf" "dddduuf" "dddddddd" "dudd" "xdd" "fffffff" "ddddddd" "ddd" "t", 53};
 constexpr LineRule kImageF = {"dduuud", 5};
 constexpr LineRule kSound = {"tddddd", 5};
@@ -131,7 +131,7 @@ bool isNumberSuffix(std::string_view s, bool withChainIndex) {
 // The rule of an "Image..." key, or null for one that is not a state key.
 const LineRule* imageRule(std::string_view rest) {
   if (rest.empty()) return nullptr;
-  const LineRule* motion = &kMotion;
+  const LineRule* motion = &kMotionRule;
   size_t letters = 1;
   switch (rest[0]) {
     case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
@@ -143,10 +143,10 @@ const LineRule* imageRule(std::string_view rest) {
       letters = 2;
       break;
     case 'M':
-      motion = &kMotionM;
+      motion = &kMotionMRule;
       break;
     case 'S':
-      motion = &kMotionS;
+      motion = &kMotionSRule;
       break;
     case 'A': case 'L': case 'C': case 'X': case 'Y': case 'W': case 'H':
       break;

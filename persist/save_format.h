@@ -17,6 +17,10 @@
 constexpr uint32_t kSaveFileMaxBytes = 1048576;
 // The separator line between two states of a container.
 constexpr char kSaveSeparatorLine[] = "`\n";
+// Colour and style values a reader keeps as they are in effect (2^24: no colour has it).
+constexpr uint32_t kKeepValue = 0x1000000;
+// Text speed and auto wait a reader keeps as they are in effect.
+constexpr int32_t kKeepSpeed = 65536;
 
 // Number forms of the values.
 // put*: writes the digits at p (no terminator) and gives the byte after them; at most 11

@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr uint32_t kKeepValue = 0x1000000;
-constexpr int32_t kKeepSpeed = 65536;
 // The mode-change notice of a restore: id 257 with code 0, phase 0.
 constexpr int kRestoredModeChange = 1;
 

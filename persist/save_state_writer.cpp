@@ -29,11 +29,6 @@ std::string g_saveComment;
 
 namespace {
 
-// Colour and style values a reader keeps as they are in effect (2^24: no colour has it).
-constexpr uint32_t kKeepValue = 0x1000000;
-// Text speed and auto wait a reader keeps as they are in effect.
-constexpr int32_t kKeepSpeed = 65536;
-
 uint32_t elapsedSince(uint32_t now, uint32_t start) { return start ? now - start : 0; }
 
 void comma(std::string& out) { out += ','; }

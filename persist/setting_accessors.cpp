@@ -3,6 +3,7 @@
 
 #include "graphics/graphics.h"
 #include "persist/setting_commands.h"
+#include "script/host/command_args.h"
 #include "settings/settings.h"
 #include "persist/sound_handover.h"
 #include "script/script.h"
@@ -65,7 +66,6 @@ const PlainSettingEntry kPlainSettings[] = {
 };
 static_assert(std::size(kPlainSettings) == kPlainSettingCount);
 
-int32_t argInt(void* vm, int i) { return g_scriptHost.getArgInt(vm, i); }
 
 // The in-effect copy takes a (or the setting as it was, when a is negative); the setting
 // takes b unless b is negative.

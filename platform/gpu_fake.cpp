@@ -6,7 +6,9 @@
 
 #include "platform/gpu_internal.h"
 
+// Named: the GL driver has functions of the same names.
 namespace {
+namespace fake {
 
 GpuCaps fakeCaps() {
   GpuCaps c;
@@ -86,9 +88,11 @@ GpuResult readSurface(GpuDevice*, GpuTexture* t, const GpuRect& r, uint8_t* out)
 GpuResult present(GpuDevice*, const GpuRect&, const GpuRect*) { return kGpuOk; }
 void setSwapInterval(GpuDevice*, uint32_t) {}
 
+}  // namespace fake
 }  // namespace
 
 const GpuDriver g_gpuFakeDriver = {
-    createSystem, releaseSystem, createDevice, releaseDevice, reset,       createTexture,  releaseTexture, createShader,
-    releaseShader, clear,        draw,         stretchRect,   readSurface, present,        setSwapInterval,
+    fake::createSystem,  fake::releaseSystem, fake::createDevice, fake::releaseDevice, fake::reset,
+    fake::createTexture, fake::releaseTexture, fake::createShader, fake::releaseShader, fake::clear,
+    fake::draw,          fake::stretchRect,   fake::readSurface,  fake::present,       fake::setSwapInterval,
 };

@@ -83,7 +83,7 @@ bool anyShown() {
   return o.stripShown || o.systemShown || o.find.open || overlayTooltipUnderMouse();
 }
 
-bool isMouseMessage(uint32_t kind) {
+bool isOverlayMouseMessage(uint32_t kind) {
   return kind == WM_MOUSEMOVE || kind == WM_LBUTTONDOWN || kind == WM_LBUTTONUP || kind == WM_RBUTTONDOWN ||
          kind == WM_RBUTTONUP || kind == WM_MBUTTONDOWN || kind == WM_MBUTTONUP || kind == WM_MOUSEWHEEL;
 }
@@ -135,7 +135,7 @@ bool overlayFeed(const WindowMessage& m) {
   }
   useContext();
   ImGuiIO& io = ImGui::GetIO();
-  if (isMouseMessage(m.message)) {
+  if (isOverlayMouseMessage(m.message)) {
     const float x = mx, y = my;
     const bool wasTaken = o.mouseTaken;
     const bool taken = wasTaken || o.popupOpen || overPanel(x, y);

@@ -18,8 +18,8 @@ constexpr long kRequestDock = 0;
 constexpr long kXembedMapped = 1;
 constexpr unsigned kIconSize = 24;
 
-Display* g_display = nullptr;
-bool g_displayTried = false;
+Display* g_trayDisplay = nullptr;
+bool g_trayDisplayTried = false;
 Window g_icon = 0;
 void* g_owner = nullptr;
 XErrorHandler g_previousHandler = nullptr;
@@ -27,18 +27,18 @@ XErrorHandler g_previousHandler = nullptr;
 // Errors on this connection (a host that left between the lookup and the request) are
 // dropped; others go on to the handler that was there before (SDL's).
 int onXError(Display* display, XErrorEvent* error) {
-  if (display == g_display) return 0;
+  if (display == g_trayDisplay) return 0;
   return g_previousHandler ? g_previousHandler(display, error) : 0;
 }
 
 Display* trayDisplay() {
-  if (g_displayTried) return g_display;
-  g_displayTried = true;
+  if (g_trayDisplayTried) return g_trayDisplay;
+  g_trayDisplayTried = true;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0) return nullptr;
-  g_display = XOpenDisplay(nullptr);
-  if (g_display) g_previousHandler = XSetErrorHandler(onXError);
-  return g_display;
+  g_trayDisplay = XOpenDisplay(nullptr);
+  if (g_trayDisplay) g_previousHandler = XSetErrorHandler(onXError);
+  return g_trayDisplay;
 }
 
 uint32_t mouseKind(const XButtonEvent& e, bool down) {
@@ -107,9 +107,9 @@ void platformHideToTray(void* window) {
 }
 
 void platformDeleteTrayIcon() {
-  if (!g_icon || !g_display) return;
-  XDestroyWindow(g_display, g_icon);
-  XSync(g_display, False);
+  if (!g_icon || !g_trayDisplay) return;
+  XDestroyWindow(g_trayDisplay, g_icon);
+  XSync(g_trayDisplay, False);
   g_icon = 0;
   g_owner = nullptr;
 }
@@ -117,10 +117,10 @@ void platformDeleteTrayIcon() {
 bool platformTrayIconShown() { return g_icon != 0; }
 
 int platformPeekTrayMessage(WindowMessage& msg) {
-  if (!g_display) return 0;
-  while (XPending(g_display) > 0) {
+  if (!g_trayDisplay) return 0;
+  while (XPending(g_trayDisplay) > 0) {
     XEvent e;
-    XNextEvent(g_display, &e);
+    XNextEvent(g_trayDisplay, &e);
     if (!g_icon || e.xany.window != g_icon) continue;
     if (e.type != ButtonPress && e.type != ButtonRelease) continue;
     const uint32_t kind = mouseKind(e.xbutton, e.type == ButtonPress);
@@ -136,9 +136,9 @@ int platformPeekTrayMessage(WindowMessage& msg) {
 
 void platformCloseTray() {
   platformDeleteTrayIcon();
-  if (!g_display) return;
+  if (!g_trayDisplay) return;
   XSetErrorHandler(g_previousHandler);
-  XCloseDisplay(g_display);
-  g_display = nullptr;
-  g_displayTried = false;
+  XCloseDisplay(g_trayDisplay);
+  g_trayDisplay = nullptr;
+  g_trayDisplayTried = false;
 }

@@ -16,8 +16,6 @@
 
 namespace {
 
-inline bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
 // A path the system cannot be given. The log writes through these helpers too, so a
 // report raised while reporting is dropped rather than recursing.
 void reportUnmappable(const std::string& path) {
@@ -102,7 +100,7 @@ void sortNames(std::vector<std::string>& names, int flags) {
 
 bool endsWithSeparator(const std::string& path) {
   if (path.empty()) return false;
-  return path.size() == 1 ? isSeparator(path[0]) : findFinalSeparator(path.c_str()) > 0;
+  return path.size() == 1 ? isPathSeparator(path[0]) : findFinalSeparator(path.c_str()) > 0;
 }
 
 enum class ListKind { Files, Folders };
@@ -118,7 +116,7 @@ void listInto(std::vector<std::string>& out, std::string folder, const std::stri
   // A pattern holding folders searches below them; the entries still name folder + name.
   std::string searchFolder = folder;
   std::string namePattern = pattern;
-  if (int cut = findLastSeparator(pattern.c_str()); cut > 0 || (!pattern.empty() && isSeparator(pattern[0]))) {
+  if (int cut = findLastSeparator(pattern.c_str()); cut > 0 || (!pattern.empty() && isPathSeparator(pattern[0]))) {
     searchFolder += pattern.substr(0, cut + 1);
     namePattern = pattern.substr(cut + 1);
   }

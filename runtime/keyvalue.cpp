@@ -11,7 +11,7 @@
 
 namespace {
 
-inline bool isBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+inline bool isKeyValueBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
 // Bytes a scan stops at: every possible lead byte (0x81 and up) and up to five listed
 // characters. Runs of other bytes go by without the double-byte step, sixteen at a time.
@@ -61,8 +61,8 @@ size_t findChar(const StopSet& set, const char* text, size_t from, size_t length
 }
 
 inline std::string_view trimmedView(const char* begin, const char* end) {
-  while (begin < end && isBlank(*begin)) ++begin;
-  while (end > begin && isBlank(end[-1])) --end;
+  while (begin < end && isKeyValueBlank(*begin)) ++begin;
+  while (end > begin && isKeyValueBlank(end[-1])) --end;
   return {begin, static_cast<size_t>(end - begin)};
 }
 
@@ -180,8 +180,8 @@ std::vector<std::string> splitQuotedToComment(const char* text, size_t length, c
 }
 
 const char* trimRange(const char* text, int first, int last, size_t* keptLength) {
-  while (first <= last && isBlank(text[first])) ++first;
-  while (last >= first && isBlank(text[last])) --last;
+  while (first <= last && isKeyValueBlank(text[first])) ++first;
+  while (last >= first && isKeyValueBlank(text[last])) --last;
   if (keptLength) *keptLength = last >= first ? size_t(last - first + 1) : 0;
   return text + first;
 }
@@ -204,9 +204,9 @@ const char* trimCopy(const char* text, int first, int last, size_t* keptLength) 
 }
 
 char* trimInPlace(char* text) {
-  while (isBlank(*text)) ++text;
+  while (isKeyValueBlank(*text)) ++text;
   size_t n = std::strlen(text);
-  while (n > 0 && isBlank(text[n - 1])) --n;
+  while (n > 0 && isKeyValueBlank(text[n - 1])) --n;
   text[n] = 0;
   return text;
 }

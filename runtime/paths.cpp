@@ -12,8 +12,6 @@ char g_dataFolder[256];
 
 namespace {
 
-inline bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
 char* replaceSeparators(char* path, char from, char to) {
   for (char* p = path; *p; ++p) {
     if (isLeadByte(*p)) {
@@ -65,7 +63,7 @@ static int lastSeparator(const char* path) {
     if (isLeadByte(path[i])) {
       if (!path[i + 1]) break;
       ++i;
-    } else if (isSeparator(path[i])) {
+    } else if (isPathSeparator(path[i])) {
       found = i;
     }
   }
@@ -78,7 +76,7 @@ int findLastSeparator(const char* path) {
     if (isLeadByte(path[i])) {
       if (!path[i + 1]) break;
       ++i;
-    } else if (isSeparator(path[i]) && path[i + 1]) {
+    } else if (isPathSeparator(path[i]) && path[i + 1]) {
       found = i;
     }
   }
@@ -90,7 +88,7 @@ int findFinalSeparator(const char* path) {
     if (isLeadByte(path[i])) {
       if (!path[i + 1]) break;
       ++i;
-    } else if (isSeparator(path[i]) && !path[i + 1]) {
+    } else if (isPathSeparator(path[i]) && !path[i + 1]) {
       return i;
     }
   }
@@ -121,13 +119,13 @@ int splitPath(PathParts& parts, const std::string& path, int checkExists, const 
     }
     if (c == '.') {
       lastDot = static_cast<long>(i);
-    } else if (isSeparator(c)) {
+    } else if (isPathSeparator(c)) {
       parts.folder.append(path, start, i - start);
       parts.folder += sep;
       lastDot = -1;
       size_t next = i + 1;
       if (i != 0)
-        while (next + 1 < n && isSeparator(path[next])) ++next;
+        while (next + 1 < n && isPathSeparator(path[next])) ++next;
       start = next;
       i = next;
       continue;
@@ -147,7 +145,7 @@ int splitPath(PathParts& parts, const std::string& path, int checkExists, const 
 }
 
 // A path holding a drive colon, or starting with a separator, stands on its own.
-static bool isAbsolute(const char* path) { return std::strchr(path, ':') || isSeparator(path[0]); }
+static bool isAbsolute(const char* path) { return std::strchr(path, ':') || isPathSeparator(path[0]); }
 
 void makeFullPath(std::string& out, const char* path, const char* base) {
   if (isAbsolute(path)) out = path;

@@ -19,6 +19,8 @@ extern PathParts g_pathParts;  // filled and read by the file and path commands
 extern char g_gameFolder[256];
 extern char g_dataFolder[256];
 
+inline bool isPathSeparator(char c) { return c == '/' || c == '\\'; }
+
 char* toBackslashes(char* path);
 char* toForwardSlashes(char* path);
 int hasWildcard(const char* text);

@@ -13,7 +13,7 @@
 
 namespace {
 
-const SaveLocationTexts& texts() { return g_useLocalLanguage == 1 ? kSaveLocationTextsLocal : kSaveLocationTexts; }
+const SaveLocationTexts& locationTexts() { return g_useLocalLanguage == 1 ? kSaveLocationTextsLocal : kSaveLocationTexts; }
 
 // The code-page form of a UTF-8 path, or "" when a character has no code-page form.
 std::string codePagePath(const std::string& utf8) {
@@ -47,14 +47,14 @@ int makeDocumentsFolder(const char* maker, const char* game) {
   const std::string host = documentsFolderHostPath();
   std::string folder = codePagePath(host);
   if (folder.empty()) {
-    reportError(std::string(texts().documentsUnusable) + host);
+    reportError(std::string(locationTexts().documentsUnusable) + host);
     return 0;
   }
   while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
   folder = folder + "\\" + maker + "\\" + game + "\\";
   // Room is left for the save folder's name ("saveE/").
   if (folder.size() + 6 > 255) {
-    reportError(std::string(texts().pathTooLong) + folder);
+    reportError(std::string(locationTexts().pathTooLong) + folder);
     return 0;
   }
   std::memcpy(g_dataFolder, folder.c_str(), folder.size() + 1);
@@ -63,17 +63,17 @@ int makeDocumentsFolder(const char* maker, const char* game) {
 
 void askSaveLocation(const char* maker, const char* game) {
   for (;;) {
-    const int answer = confirmYesNoCancel(texts().askDocuments, "", "");
+    const int answer = confirmYesNoCancel(locationTexts().askDocuments, "", "");
     if (answer == kAnswerYes) {
       // A Documents folder that cannot be used leaves only the game folder to offer.
       if (makeDocumentsFolder(maker, game) &&
-          confirmYesNo(std::string(texts().createDocuments) + g_dataFolder) == kAnswerYes) {
+          confirmYesNo(std::string(locationTexts().createDocuments) + g_dataFolder) == kAnswerYes) {
         writeLocationFile("1");
         return;
       }
       g_dataFolder[0] = 0;
     } else if (answer == kAnswerNo) {
-      if (confirmYesNo(texts().useGameFolder) == kAnswerYes) {
+      if (confirmYesNo(locationTexts().useGameFolder) == kAnswerYes) {
         writeLocationFile("");
         return;
       }

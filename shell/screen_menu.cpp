@@ -29,7 +29,7 @@ const char* const kFullModeNames[5] = {"Full1", "Full2", "Original", "Normal", "
 const char* const kFilterNames[8] = {"Driver",   "NearestNeighbor", "BiLinear", "BiLinearSharp",
                                      "Lanczos1", "BiQuad",          "BiCubic",  "Lanczos2"};
 
-const ScreenMenuTexts& texts() { return g_useLocalLanguage == 1 ? kScreenMenuTextsLocal : kScreenMenuTexts; }
+const ScreenMenuTexts& menuTexts() { return g_useLocalLanguage == 1 ? kScreenMenuTextsLocal : kScreenMenuTexts; }
 
 MenuItem& add(int menu, int id, MenuItemKind kind, const char* label, bool checked = false, bool enabled = true) {
   ScreenMenu& m = g_screenMenus[menu];
@@ -111,7 +111,7 @@ void toggleFixedSize() {
 void buildScreenMenu(int /*refreshBrush*/) {
   ++g_screenMenuVersion;
   for (ScreenMenu& m : g_screenMenus) m.count = 0;
-  const ScreenMenuTexts& t = texts();
+  const ScreenMenuTexts& t = menuTexts();
   add(kMenuBar, kMenuScreen, kItemSubmenu, t.screen);
   add(kMenuScreen, kMenuScreenMode, kItemSubmenu, t.screenMode);
   add(kMenuScreen, kMenuWindowSize, kItemSubmenu, t.windowSize);
@@ -158,7 +158,7 @@ void updateWindowSizeMenu() {
   if (m.count == 0) return;  // not built yet
   ++g_screenMenuVersion;
   MenuItem& first = m.items[0];
-  std::snprintf(first.label, sizeof first.label, "%s%dx%d)", texts().fixedSize, g_windowWidth, g_windowHeight);
+  std::snprintf(first.label, sizeof first.label, "%s%dx%d)", menuTexts().fixedSize, g_windowWidth, g_windowHeight);
   first.checked = g_windowChange == 1;
   if (g_checkedSizeItem > 0 && g_checkedSizeItem < m.count) m.items[g_checkedSizeItem].checked = false;
   g_checkedSizeItem = 0;

@@ -5,14 +5,13 @@
 #include <string>
 
 #include "runtime/paths.h"
+#include "script/host/command_args.h"
 #include "script/script.h"
 #include "sound/sound_device.h"
 #include "sound/sound_requests.h"
 #include "sound/sound_slot.h"
 
 namespace {
-
-int32_t argInt(void* vm, int i) { return g_scriptHost.getArgInt(vm, i); }
 
 // The file argument with its backslashes turned into slashes.
 std::string fileArg(void* vm, int i) {

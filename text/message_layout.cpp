@@ -28,7 +28,6 @@ bool isLeadAt(const char* text, int p, int len) {
 int codeAt(const char* text, int p) {
   return static_cast<unsigned char>(text[p]) * 256 + static_cast<unsigned char>(text[p + 1]);
 }
-bool isOpeningBracket(int code) { return code == 0x8169 || code == 0x8175 || code == 0x8177; }  // （「『
 bool isLineStartForbidden(int code) { return g_lineStartForbidden.contains(static_cast<uint32_t>(code)); }
 
 int indentPiece() { return g_messIndent == 2 ? 2 : 0; }

@@ -24,7 +24,6 @@ int readChar(const char* text, int i, int length, int* code) {
   return 1;
 }
 
-bool isOpeningBracket(int code) { return code == 0x8169 || code == 0x8175 || code == 0x8177; }
 
 // The bitmap bounds a whole-string draw may write: the locked rows it clears.
 void setTarget(CString& t, int pitch, int clearBytes) {

@@ -11,7 +11,6 @@
 
 namespace {
 
-bool isOpeningBracket(int code) { return code == 0x8169 || code == 0x8175 || code == 0x8177; }
 
 }  // namespace
 

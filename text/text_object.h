@@ -11,6 +11,9 @@
 
 #include "platform/gpu.h"
 
+// （「『: the opening brackets that the layout sets against the edge of their cell.
+inline bool isOpeningBracket(int code) { return code == 0x8169 || code == 0x8175 || code == 0x8177; }
+
 // FontStyle bits.
 constexpr int kStyleBold = 1;
 constexpr int kStyleShadow = 2;

@@ -8,11 +8,10 @@
 #include "graphics/graphics_hooks.h"
 #include "graphics/motion/motion.h"
 #include "graphics/motion/motion_messages.h"
+#include "script/host/command_args.h"
 #include "script/script.h"
 
 namespace {
-
-int argInt(void* vm, int i) { return g_scriptHost.getArgInt(vm, i); }
 
 // The four trailing arguments, read from argument `first` on.
 struct Timing {

@@ -9,11 +9,10 @@
 #include "graphics/transitions/transition_tables.h"
 #include "graphics/transitions/fade_mosaic.h"
 #include "platform/clock.h"
+#include "script/host/command_args.h"
 #include "script/script.h"
 
 namespace {
-
-int argInt(void* vm, int i) { return g_scriptHost.getArgInt(vm, i); }
 
 // One animated axis of the screen transform.
 struct ScreenAxis {

@@ -10,11 +10,10 @@
 #include "graphics/sprites/sprites.h"
 #include "images/image.h"
 #include "images/image_cache.h"
+#include "script/host/command_args.h"
 #include "script/script.h"
 
 namespace {
-
-int argInt(void* vm, int i) { return g_scriptHost.getArgInt(vm, i); }
 
 // Reads number, spec, flags and layout; false when the call cannot run.
 bool readLoadArgs(void* vm, int* n, std::string* spec, uint32_t* flags, int* layout) {

@@ -10,11 +10,11 @@
 #include "graphics/sprites/sprite_messages.h"
 #include "graphics/sprites/sprites.h"
 #include "runtime/paths.h"
+#include "script/host/command_args.h"
 #include "script/script.h"
 
 namespace {
 
-int argInt(void* vm, int i) { return g_scriptHost.getArgInt(vm, i); }
 uint32_t byteOf(int32_t v) { return static_cast<uint32_t>(v) & 0xFFu; }
 
 // Stores pack(arguments 2..Count+1) into the slot field of the sprite in argument 1.

@@ -7,11 +7,10 @@
 #include "graphics/commands/sprite_commands.h"
 #include "graphics/motion/motion_messages.h"
 #include "graphics/sprites/sprites.h"
+#include "script/host/command_args.h"
 #include "script/script.h"
 
 namespace {
-
-int argInt(void* vm, int i) { return g_scriptHost.getArgInt(vm, i); }
 
 const Sprite* anyObject(int n) { return g_sprites[n][0] ? g_sprites[n][0] : g_sprites[n][1]; }
 

@@ -11,11 +11,11 @@
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprites.h"
 #include "platform/clock.h"
+#include "script/host/command_args.h"
 #include "script/script.h"
 
 namespace {
 
-int argInt(void* vm, int i) { return g_scriptHost.getArgInt(vm, i); }
 float argFloat(void* vm, int i) { return g_scriptHost.getArgFloat(vm, i); }
 
 // Reads sprite number n (argument 1); false (reported) when the number is out of range or

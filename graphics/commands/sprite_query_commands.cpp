@@ -11,11 +11,10 @@
 #include "images/image.h"
 #include "images/image_cache.h"
 #include "runtime/screen_state.h"
+#include "script/host/command_args.h"
 #include "script/script.h"
 
 namespace {
-
-int argInt(void* vm, int i) { return g_scriptHost.getArgInt(vm, i); }
 
 // The object the queries read (the new one while it waits for its commit) of the sprite
 // numbered by argument 1; null (reported) when the number is out of range or, with

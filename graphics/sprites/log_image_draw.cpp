@@ -6,7 +6,7 @@
 
 namespace {
 
-void setSamplersLinear() {
+void setLogSamplersLinear() {
   for (uint32_t s = 0; s < 2; ++s) {
     gpuSetSamplerState(g_pDevice, s, kGpuSampMipFilter, kGpuTexfLinear);
     gpuSetSamplerState(g_pDevice, s, kGpuSampMinFilter, kGpuTexfLinear);
@@ -38,7 +38,7 @@ int recordCount(const LogImage* records) {
 
 void drawImageLog(Sprite** target, const LogImage* records) {
   if (!target || !*target || !(*target)->renderSurface || !records) return;
-  setSamplersLinear();
+  setLogSamplersLinear();
   Sprite* temporary[2] = {nullptr, nullptr};
   SpriteSlot slots[2] = {};
   const Frame frame = frameOf((*target)->cellWidth, (*target)->cellHeight);

@@ -39,8 +39,8 @@ int drawFadeScroll(float x, float y, int alpha, int dx, int dy) {
 
 namespace {
 
-int W() { return g_patternWidth; }
-int H() { return g_patternHeight; }
+int patternW() { return g_patternWidth; }
+int patternH() { return g_patternHeight; }
 
 PatternProgress progress(uint32_t e, uint32_t t, int k) {
   return {static_cast<int32_t>(e), static_cast<int32_t>(t), k};
@@ -51,14 +51,14 @@ PatternProgress progress(uint32_t e, uint32_t t, int k) {
 template <int Sx, int Sy>
 int slideIn(uint32_t e, uint32_t t, int k) {
   const PatternProgress p = progress(e, t, k);
-  return drawFadeSlide(static_cast<float>(Sx) * p.sF(W()), static_cast<float>(Sy) * p.sF(H()), p.g(255), 0, 1);
+  return drawFadeSlide(static_cast<float>(Sx) * p.sF(patternW()), static_cast<float>(Sy) * p.sF(patternH()), p.g(255), 0, 1);
 }
 
 // FadeSlideOut: the old stage moves away, fading out over the new one.
 template <int Sx, int Sy>
 int slideOut(uint32_t e, uint32_t t, int k) {
   const PatternProgress p = progress(e, t, k);
-  return drawFadeSlide(static_cast<float>(Sx) * p.gF(W()), static_cast<float>(Sy) * p.gF(H()),
+  return drawFadeSlide(static_cast<float>(Sx) * p.gF(patternW()), static_cast<float>(Sy) * p.gF(patternH()),
                        p.s(255), 1, 0);
 }
 
@@ -66,8 +66,8 @@ int slideOut(uint32_t e, uint32_t t, int k) {
 template <int Sx, int Sy>
 int scroll(uint32_t e, uint32_t t, int k) {
   const PatternProgress p = progress(e, t, k);
-  return drawFadeScroll(static_cast<float>(Sx) * p.gF(W()), static_cast<float>(Sy) * p.gF(H()), p.g(255), Sx * W(),
-                        Sy * H());
+  return drawFadeScroll(static_cast<float>(Sx) * p.gF(patternW()), static_cast<float>(Sy) * p.gF(patternH()), p.g(255), Sx * patternW(),
+                        Sy * patternH());
 }
 
 }  // namespace

@@ -307,7 +307,7 @@ void level3(ScriptArgCell& a) {
   }
 }
 
-enum CompareOp { kLess, kLessEqual, kGreater, kGreaterEqual, kEqual, kNotEqual, kShiftLeft, kShiftRight };
+enum CompareOp { kLess, kLessEqual, kGreater, kGreaterEqual, kEqual, kNotEqual, kLeftShift, kRightShift };
 
 void level2(ScriptArgCell& a) {
   level3(a);
@@ -320,7 +320,7 @@ void level2(ScriptArgCell& a) {
         op = less ? kLessEqual : kGreaterEqual;
         nextToken();
       } else if (isOp(less ? '<' : '>')) {
-        op = less ? kShiftLeft : kShiftRight;
+        op = less ? kLeftShift : kRightShift;
         nextToken();
       } else {
         op = less ? kLess : kGreater;
@@ -335,10 +335,10 @@ void level2(ScriptArgCell& a) {
     }
     ScriptArgCell b;
     level3(b);
-    if (op == kShiftLeft || op == kShiftRight) {
+    if (op == kLeftShift || op == kRightShift) {
       int32_t value = truncateToInt32(a.number);
       int shift = truncateToInt32(b.number) & 31;
-      a.number = op == kShiftLeft ? static_cast<int32_t>(static_cast<uint32_t>(value) << shift) : value >> shift;
+      a.number = op == kLeftShift ? static_cast<int32_t>(static_cast<uint32_t>(value) << shift) : value >> shift;
       continue;
     }
     bool result;

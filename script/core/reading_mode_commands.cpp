@@ -14,8 +14,6 @@
 
 namespace {
 
-int argInt(void* vm, int i) { return g_scriptHost.getArgInt(vm, i); }
-
 // The notice of modes stopped: the modes that were on, then "stopped".
 int stoppedNotice() { return ((g_skipMode ? 2 : 0) | (g_autoMode ? 1 : 0)) << 4 | 1; }
 

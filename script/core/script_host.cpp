@@ -111,6 +111,8 @@ ScriptHostTable g_scriptHost = {
     kHostOwnScript,
 };
 
+int32_t argInt(void* vm, int i) { return g_scriptHost.getArgInt(vm, i); }
+
 void switchHostToOwn() {
   ScriptHostTable& h = g_scriptHost;
   h.countArgs = countArgsOwn;

@@ -63,6 +63,9 @@ struct ScriptHostTable {
 // The one accessor table; holds the own script's implementations at process start.
 extern ScriptHostTable g_scriptHost;
 
+// Argument i of the running command as an integer, through the running language.
+int32_t argInt(void* vm, int i);
+
 // Splits `text` at "," outside quotes and evaluates every piece, in order.
 void parseScriptArgs(ScriptArgs& out, const char* text, size_t length);
 // The same split and evaluation without keeping the pieces.

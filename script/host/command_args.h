@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "script/core/script_host.h"  // argInt
+
 // Argument i as bytes ("" when it has none).
 std::string argBytes(void* vm, int i);
 // Argument i as a zero-terminated string: up to its first zero byte ("" when it has none).

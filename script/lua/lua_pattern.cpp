@@ -22,7 +22,7 @@ constexpr ptrdiff_t kCapPosition = -2;
 constexpr char kEsc = '%';
 constexpr char kSpecials[] = "^$*+?.([%-";
 
-inline unsigned char uc(char c) { return static_cast<unsigned char>(c); }
+inline unsigned char patternByte(char c) { return static_cast<unsigned char>(c); }
 
 struct MatchState {
   int matchdepth;
@@ -40,7 +40,7 @@ struct MatchState {
 const char* doMatch(MatchState* ms, const char* s, const char* p);
 
 // Code of the character of n bytes at s.
-inline int charCode(const char* s, size_t n) { return n == 2 ? uc(s[0]) * 256 + uc(s[1]) : uc(s[0]); }
+inline int charCode(const char* s, size_t n) { return n == 2 ? patternByte(s[0]) * 256 + patternByte(s[1]) : patternByte(s[0]); }
 
 int checkCapture(MatchState* ms, int l) {
   l -= '1';
@@ -112,7 +112,7 @@ int matchBracketClass(int c, const char* p, const char* ec) {
     if (*p == kEsc && p + 1 < ec) {
       p++;
       size_t n = luaCharLength(p, ec);
-      if (n == 2 ? charCode(p, 2) == c : matchClass(c, uc(*p))) return sig;
+      if (n == 2 ? charCode(p, 2) == c : matchClass(c, patternByte(*p))) return sig;
       p += n;
       continue;
     }
@@ -138,7 +138,7 @@ size_t singleMatch(MatchState* ms, const char* s, const char* p, const char* ep)
   bool ok;
   switch (*p) {
     case '.': ok = true; break;
-    case kEsc: ok = matchClass(c, uc(*(p + 1))); break;
+    case kEsc: ok = matchClass(c, patternByte(*(p + 1))); break;
     case '[': ok = matchBracketClass(c, p, ep - 1); break;
     default: ok = charCode(p, static_cast<size_t>(ep - p)) == c; break;
   }
@@ -260,7 +260,7 @@ init:
             const char* ep = classEnd(ms, p);
             char previous = (s == ms->src_init) ? '\0' : *(s - 1);
             char current = (s < ms->src_end) ? *s : '\0';
-            if (!matchBracketClass(uc(previous), p, ep - 1) && matchBracketClass(uc(current), p, ep - 1)) {
+            if (!matchBracketClass(patternByte(previous), p, ep - 1) && matchBracketClass(patternByte(current), p, ep - 1)) {
               p = ep;
               goto init;
             }
@@ -269,7 +269,7 @@ init:
           }
           case '0': case '1': case '2': case '3': case '4':
           case '5': case '6': case '7': case '8': case '9':
-            s = matchCapture(ms, s, uc(*(p + 1)));
+            s = matchCapture(ms, s, patternByte(*(p + 1)));
             if (s != nullptr) {
               p += 2;
               goto init;
@@ -469,7 +469,7 @@ void addReplacementString(MatchState* ms, luaL_Buffer* b, const char* s, const c
       continue;
     }
     i++;  // skip the escape
-    if (!isdigit(uc(news[i]))) {
+    if (!isdigit(patternByte(news[i]))) {
       if (news[i] != kEsc) luaL_error(ms->L, "invalid use of '%c' in replacement string", kEsc);
       luaL_addchar(b, news[i]);
     } else if (news[i] == '0') {

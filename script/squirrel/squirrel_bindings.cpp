@@ -13,7 +13,7 @@
 namespace {
 
 // Kinds other than an integer or a string result deliver nothing.
-int normalizeKind(int kind) { return kind == 1 || kind == 2 ? kind : 0; }
+int normalizeSquirrelKind(int kind) { return kind == 1 || kind == 2 ? kind : 0; }
 
 // Pushes the call arguments; false (reported) at a cell that is neither number nor text.
 bool pushArgumentCells(HSQUIRRELVM v, const std::vector<ScriptArgCell>& cells) {
@@ -63,7 +63,7 @@ void handleFuncSqu(const char* text, int length) {
   setCommandName("funcSqu");
   std::vector<ScriptArgCell> cells = evalArgCells(text, length > 0 ? static_cast<size_t>(length) : 0);
   if (cells.empty()) cells.emplace_back();  // no name: the empty one
-  int kind = cells.size() > 1 ? normalizeKind(truncateToInt32(cells[1].number)) : 0;
+  int kind = cells.size() > 1 ? normalizeSquirrelKind(truncateToInt32(cells[1].number)) : 0;
   bindScriptFunction(cells[0].text.data(), cells[0].text.size(), kind, invokeSquirrelFunction);
 }
 
@@ -109,7 +109,7 @@ void cmd_execSqu(void* vm) {
   size_t nameLength = name.size() < sizeof binding.name - 1 ? name.size() : sizeof binding.name - 1;
   std::memcpy(binding.name, name.data(), nameLength);
   binding.name[nameLength] = '\0';
-  binding.kind = normalizeKind(g_scriptHost.getArgInt(vm, 3));
+  binding.kind = normalizeSquirrelKind(g_scriptHost.getArgInt(vm, 3));
   binding.invoke = invokeSquirrelFunction;
   // The argument text is own-script syntax, evaluated as such whoever called execSqu.
   std::string argumentText = argBytes(vm, 2);

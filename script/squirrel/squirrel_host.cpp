@@ -28,10 +28,10 @@ char g_squirrelErrorText[1024];
 namespace {
 
 int g_squirrelDepth = 0;          // engine calls into Squirrel now running
-bool g_closeRequested = false;    // close g_pSquirrelVM once g_squirrelDepth is back to 0
+bool g_squirrelCloseRequested = false;    // close g_pSquirrelVM once g_squirrelDepth is back to 0
 
 void closeSquirrelNow() {
-  g_closeRequested = false;
+  g_squirrelCloseRequested = false;
   if (HSQUIRRELVM vm = g_pSquirrelVM) {
     g_pSquirrelVM = nullptr;
     sq_close(vm);
@@ -67,20 +67,20 @@ SQInteger squirrelEntry(HSQUIRRELVM v) {
   if (fromSquirrel) g_scriptHost.currentVm = v;
   g_entryBodies[N](v);
   if (fromSquirrel && g_scriptHost.hostKind == kHostSquirrel) g_scriptHost.currentVm = vm;
-  if (g_closeRequested) return stopForClose(v);
+  if (g_squirrelCloseRequested) return stopForClose(v);
   // One value: what the body pushed last, or what was on top before (the last argument
   // or the environment object) when it pushed nothing.
   return 1;
 }
 
 template <size_t... I>
-constexpr std::array<SQFUNCTION, sizeof...(I)> makeEntries(std::index_sequence<I...>) {
+constexpr std::array<SQFUNCTION, sizeof...(I)> makeSquirrelEntries(std::index_sequence<I...>) {
   return {&squirrelEntry<I>...};
 }
 constexpr std::array<SQFUNCTION, kMaxSquirrelEntries> kSquirrelEntries =
-    makeEntries(std::make_index_sequence<kMaxSquirrelEntries>());
+    makeSquirrelEntries(std::make_index_sequence<kMaxSquirrelEntries>());
 
-void appendLine(void* context, const char* line, int length, int) {
+void appendSquirrelLine(void* context, const char* line, int length, int) {
   std::string& out = *static_cast<std::string*>(context);
   out.append(line, static_cast<size_t>(length));
   out.push_back('\n');
@@ -111,15 +111,15 @@ void enterSquirrel() { ++g_squirrelDepth; }
 
 void leaveSquirrel() {
   if (g_squirrelDepth > 0) --g_squirrelDepth;
-  if (g_squirrelDepth == 0 && g_closeRequested) closeSquirrelNow();
+  if (g_squirrelDepth == 0 && g_squirrelCloseRequested) closeSquirrelNow();
 }
 
 void requestSquirrelClose() {
-  g_closeRequested = true;
+  g_squirrelCloseRequested = true;
   if (g_squirrelDepth == 0) closeSquirrelNow();
 }
 
-bool squirrelCloseRequested() { return g_closeRequested; }
+bool squirrelCloseRequested() { return g_squirrelCloseRequested; }
 
 void clearSquirrelErrorText() { g_squirrelErrorText[0] = '\0'; }
 
@@ -174,7 +174,7 @@ HSQUIRRELVM createSquirrelVm() {
 }
 
 HSQUIRRELVM ensureSquirrelVm() {
-  if (g_pSquirrelVM) return g_closeRequested ? nullptr : g_pSquirrelVM;
+  if (g_pSquirrelVM) return g_squirrelCloseRequested ? nullptr : g_pSquirrelVM;
   HSQUIRRELVM vm = createSquirrelVm();
   if (!vm) return nullptr;
   for (const CommandEntry& e : engineCommands())
@@ -190,7 +190,7 @@ void runSquirrelFile(HSQUIRRELVM vm, const char* fileName, int fromOwnScript) {
   splitPath(g_pathParts, fileName, 0, "/");
   std::string source;
   source.reserve(text.size() + 64);
-  splitScriptLines(text.data(), static_cast<int>(text.size()), appendLine, &source);
+  splitScriptLines(text.data(), static_cast<int>(text.size()), appendSquirrelLine, &source);
   text.clear();
 
   enterSquirrel();
@@ -205,7 +205,7 @@ void runSquirrelFile(HSQUIRRELVM vm, const char* fileName, int fromOwnScript) {
     if (fromOwnScript) switchHostToSquirrel(vm);
     sq_pushroottable(vm);
     clearSquirrelErrorText();
-    if (SQ_FAILED(sq_call(vm, 1, SQFalse, SQTrue)) && !g_closeRequested) {
+    if (SQ_FAILED(sq_call(vm, 1, SQFalse, SQTrue)) && !g_squirrelCloseRequested) {
       setCommandName("loadSqu");
       errorc(std::string(fileName) + kSquirrelRunFailed + g_squirrelErrorText, 1);
       requestSquirrelClose();

@@ -47,7 +47,7 @@ SQInteger BlobRelease(SQUserPointer p, SQInteger) {
   return 1;
 }
 
-Blob *Self(HSQUIRRELVM v, SQInteger idx = 1) {
+Blob *BlobSelf(HSQUIRRELVM v, SQInteger idx = 1) {
   SQUserPointer p = nullptr;
   if (SQ_FAILED(sq_getinstanceup(v, idx, &p, (SQUserPointer)&kBlobTag)) || !p) return nullptr;
   return static_cast<Blob *>(static_cast<SQStream *>(p));
@@ -65,7 +65,7 @@ SQInteger blob_constructor(HSQUIRRELVM v) {
 }
 
 SQInteger blob_resize(HSQUIRRELVM v) {
-  Blob *b = Self(v);
+  Blob *b = BlobSelf(v);
   SQInteger size;
   sq_getinteger(v, 2, &size);
   if (!b || size < 0 || size > kMaxBlob) return sq_throwerror(v, "resize failed");
@@ -76,7 +76,7 @@ SQInteger blob_resize(HSQUIRRELVM v) {
 
 template <int N>
 SQInteger blob_swap(HSQUIRRELVM v) {
-  Blob *b = Self(v);
+  Blob *b = BlobSelf(v);
   if (!b) return sq_throwerror(v, "invalid blob");
   for (size_t i = 0; i + N <= b->data.size(); i += N)
     for (int k = 0; k < N / 2; ++k) std::swap(b->data[i + (size_t)k], b->data[i + N - 1 - (size_t)k]);
@@ -84,7 +84,7 @@ SQInteger blob_swap(HSQUIRRELVM v) {
 }
 
 SQInteger blob_get(HSQUIRRELVM v) {
-  Blob *b = Self(v);
+  Blob *b = BlobSelf(v);
   if (!b || sq_gettype(v, 2) != OT_INTEGER) {
     sq_pushnull(v);  // not a byte index: the key is simply missing
     return sq_throwobject(v);
@@ -97,7 +97,7 @@ SQInteger blob_get(HSQUIRRELVM v) {
 }
 
 SQInteger blob_set(HSQUIRRELVM v) {
-  Blob *b = Self(v);
+  Blob *b = BlobSelf(v);
   if (!b || sq_gettype(v, 2) != OT_INTEGER) return sq_throwerror(v, "wrong index");
   SQInteger i, val;
   sq_getinteger(v, 2, &i);
@@ -109,7 +109,7 @@ SQInteger blob_set(HSQUIRRELVM v) {
 }
 
 SQInteger blob_nexti(HSQUIRRELVM v) {
-  Blob *b = Self(v);
+  Blob *b = BlobSelf(v);
   if (!b) return sq_throwerror(v, "invalid blob");
   SQInteger next = 0;
   if (sq_gettype(v, 2) == OT_INTEGER) {
@@ -122,7 +122,7 @@ SQInteger blob_nexti(HSQUIRRELVM v) {
 }
 
 SQInteger blob_cloned(HSQUIRRELVM v) {
-  Blob *src = Self(v, 2);
+  Blob *src = BlobSelf(v, 2);
   if (!src) return sq_throwerror(v, "invalid blob");
   Blob *b = new Blob();
   b->data = src->data;
@@ -171,14 +171,14 @@ SQInteger blob_swapfloat(HSQUIRRELVM v) {
   return 1;
 }
 
-const SQRegFunction kMethods[] = {
+const SQRegFunction kBlobMethods[] = {
     {"constructor", blob_constructor, -1, "xn"}, {"resize", blob_resize, 2, "xn"},
     {"swap2", blob_swap<2>, 1, "x"},             {"swap4", blob_swap<4>, 1, "x"},
     {"_set", blob_set, 3, "xnn"},                {"_get", blob_get, 2, "x."},
     {"_nexti", blob_nexti, 2, "x."},             {"_cloned", blob_cloned, 2, "xx"},
 };
 
-const SQRegFunction kFuncs[] = {
+const SQRegFunction kBlobFuncs[] = {
     {"castf2i", blob_castf2i, 2, ".n"}, {"casti2f", blob_casti2f, 2, ".n"}, {"swap2", blob_swap2, 2, ".n"},
     {"swap4", blob_swap4, 2, ".n"},     {"swapfloat", blob_swapfloat, 2, ".n"},
 };
@@ -187,8 +187,8 @@ const SQRegFunction kFuncs[] = {
 
 SQRESULT sqstd_register_bloblib(HSQUIRRELVM v) {
   // Kept in the registry where sqstd_createblob finds it even if the script replaces the global.
-  RegisterStreamClass(v, "blob", "std_blob", &kBlobTag, kMethods, sizeof kMethods / sizeof kMethods[0]);
-  RegisterFunctions(v, kFuncs, sizeof kFuncs / sizeof kFuncs[0]);
+  RegisterStreamClass(v, "blob", "std_blob", &kBlobTag, kBlobMethods, sizeof kBlobMethods / sizeof kBlobMethods[0]);
+  RegisterFunctions(v, kBlobFuncs, sizeof kBlobFuncs / sizeof kBlobFuncs[0]);
   return SQ_OK;
 }
 
@@ -202,7 +202,7 @@ SQUserPointer sqstd_createblob(HSQUIRRELVM v, SQInteger size) {
     sq_pushinteger(v, size);
     if (SQ_SUCCEEDED(sq_call(v, 2, SQTrue, SQFalse))) {
       sq_remove(v, -2);
-      Blob *b = Self(v, -1);
+      Blob *b = BlobSelf(v, -1);
       if (b) return b->data.data();
     }
   }
@@ -211,13 +211,13 @@ SQUserPointer sqstd_createblob(HSQUIRRELVM v, SQInteger size) {
 }
 
 SQRESULT sqstd_getblob(HSQUIRRELVM v, SQInteger idx, SQUserPointer *ptr) {
-  Blob *b = Self(v, idx);
+  Blob *b = BlobSelf(v, idx);
   if (!b) return SQ_ERROR;
   *ptr = b->data.data();
   return SQ_OK;
 }
 
 SQInteger sqstd_getblobsize(HSQUIRRELVM v, SQInteger idx) {
-  Blob *b = Self(v, idx);
+  Blob *b = BlobSelf(v, idx);
   return b ? (SQInteger)b->data.size() : -1;
 }

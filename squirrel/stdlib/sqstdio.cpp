@@ -45,7 +45,7 @@ SQInteger FileRelease(SQUserPointer p, SQInteger) {
   return 1;
 }
 
-File *Self(HSQUIRRELVM v, SQInteger idx = 1) {
+File *FileSelf(HSQUIRRELVM v, SQInteger idx = 1) {
   SQUserPointer p = nullptr;
   if (SQ_FAILED(sq_getinstanceup(v, idx, &p, (SQUserPointer)&kFileTag)) || !p) return nullptr;
   return static_cast<File *>(static_cast<SQStream *>(p));
@@ -104,12 +104,12 @@ SQInteger file_constructor(HSQUIRRELVM v) {
 }
 
 SQInteger file_close(HSQUIRRELVM v) {
-  File *f = Self(v);
+  File *f = FileSelf(v);
   if (f) f->Close();
   return 0;
 }
 
-const SQRegFunction kMethods[] = {
+const SQRegFunction kFileMethods[] = {
     {"constructor", file_constructor, -2, "x s|p s|b"},
     {"close", file_close, 1, "x"},
 };
@@ -170,7 +170,7 @@ SQInteger io_writeclosuretofile(HSQUIRRELVM v) {
   return SQ_FAILED(r) ? SQ_ERROR : 0;
 }
 
-const SQRegFunction kFuncs[] = {
+const SQRegFunction kIoFuncs[] = {
     {"dofile", io_dofile, -2, ".sb"},
     {"loadfile", io_loadfile, -2, ".sb"},
     {"writeclosuretofile", io_writeclosuretofile, 3, ".sc"},
@@ -200,7 +200,7 @@ SQRESULT sqstd_createfile(HSQUIRRELVM v, SQFILE file, SQBool own) {
 }
 
 SQRESULT sqstd_getfile(HSQUIRRELVM v, SQInteger idx, SQFILE *file) {
-  File *f = Self(v, idx);
+  File *f = FileSelf(v, idx);
   if (!f) return sq_throwerror(v, "not a file");
   *file = f->f;
   return SQ_OK;
@@ -254,8 +254,8 @@ SQRESULT sqstd_writeclosuretofile(HSQUIRRELVM v, const SQChar *filename) {
 }
 
 SQRESULT sqstd_register_iolib(HSQUIRRELVM v) {
-  RegisterStreamClass(v, "file", "std_file", &kFileTag, kMethods, sizeof kMethods / sizeof kMethods[0]);
-  RegisterFunctions(v, kFuncs, sizeof kFuncs / sizeof kFuncs[0]);
+  RegisterStreamClass(v, "file", "std_file", &kFileTag, kFileMethods, sizeof kFileMethods / sizeof kFileMethods[0]);
+  RegisterFunctions(v, kIoFuncs, sizeof kIoFuncs / sizeof kIoFuncs[0]);
   struct {
     const char *name;
     FILE *f;

@@ -80,7 +80,7 @@ SQInteger math_rand(HSQUIRRELVM v) {
   return 1;
 }
 
-const SQRegFunction kFuncs[] = {
+const SQRegFunction kMathFuncs[] = {
     {"sqrt", math_sqrt, 2, ".n"},   {"sin", math_sin, 2, ".n"},     {"cos", math_cos, 2, ".n"},
     {"asin", math_asin, 2, ".n"},   {"acos", math_acos, 2, ".n"},   {"log", math_log, 2, ".n"},
     {"log10", math_log10, 2, ".n"}, {"tan", math_tan, 2, ".n"},     {"atan", math_atan, 2, ".n"},
@@ -94,7 +94,7 @@ const SQRegFunction kFuncs[] = {
 void RegisterFunctions(HSQUIRRELVM v, const SQRegFunction *funcs, size_t n);
 
 SQRESULT sqstd_register_mathlib(HSQUIRRELVM v) {
-  RegisterFunctions(v, kFuncs, sizeof kFuncs / sizeof kFuncs[0]);
+  RegisterFunctions(v, kMathFuncs, sizeof kMathFuncs / sizeof kMathFuncs[0]);
   sq_pushstring(v, "RAND_MAX", -1);
   sq_pushinteger(v, 0x7FFF);
   sq_newslot(v, -3, SQFalse);

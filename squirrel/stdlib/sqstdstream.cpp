@@ -131,7 +131,7 @@ SQInteger stream_eos(HSQUIRRELVM v) {
   return 1;
 }
 
-const SQRegFunction kMethods[] = {
+const SQRegFunction kStreamMethods[] = {
     {"readblob", stream_readblob, 2, "xn"}, {"readn", stream_readn, 2, "xn"},
     {"writeblob", stream_writeblob, 2, "xx"}, {"writen", stream_writen, 3, "xnn"},
     {"seek", stream_seek, -2, "xnn"},       {"tell", stream_tell, 1, "x"},
@@ -148,7 +148,7 @@ void MakeStreamClass(HSQUIRRELVM v, const char *name, const void *tag, const SQR
   if (SQ_FAILED(sq_rawget(v, -2))) {
     sq_newclass(v, SQFalse);
     sq_settypetag(v, -1, (SQUserPointer)&kStreamTag);
-    RegisterFunctions(v, kMethods, sizeof kMethods / sizeof kMethods[0]);
+    RegisterFunctions(v, kStreamMethods, sizeof kStreamMethods / sizeof kStreamMethods[0]);
     sq_pushstring(v, "std_stream", -1);
     sq_push(v, -2);
     sq_rawset(v, -4);

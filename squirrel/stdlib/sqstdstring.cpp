@@ -156,7 +156,7 @@ SQInteger RexRelease(SQUserPointer p, SQInteger) {
   return 1;
 }
 
-SQRex *Self(HSQUIRRELVM v) {
+SQRex *RexSelf(HSQUIRRELVM v) {
   SQUserPointer p = nullptr;
   if (SQ_FAILED(sq_getinstanceup(v, 1, &p, (SQUserPointer)&kRexTag))) return nullptr;
   return static_cast<SQRex *>(p);
@@ -188,7 +188,7 @@ bool StartIndex(HSQUIRRELVM v, SQInteger len, SQInteger &start) {
 }
 
 SQInteger rex_match(HSQUIRRELVM v) {
-  SQRex *r = Self(v);
+  SQRex *r = RexSelf(v);
   if (!r) return sq_throwerror(v, "invalid regexp");
   SQBool m = sqstd_rex_match(r, Str(v, 2));
   if (RexExhausted(r)) return sq_throwerror(v, "regular expression too complex for the text");
@@ -199,7 +199,7 @@ SQInteger rex_match(HSQUIRRELVM v) {
 // Searches argument 2 from the optional start index in argument 3. Returns 1 with the match in
 // b and e, 0 when nothing matched, or SQ_ERROR.
 SQInteger Search(HSQUIRRELVM v, SQRex *&r, const char *&s, const char *&b, const char *&e) {
-  r = Self(v);
+  r = RexSelf(v);
   if (!r) return sq_throwerror(v, "invalid regexp");
   SQInteger len, start;
   s = Str(v, 2, &len);
@@ -235,7 +235,7 @@ SQInteger rex_capture(HSQUIRRELVM v) {
 }
 
 SQInteger rex_subexpcount(HSQUIRRELVM v) {
-  SQRex *r = Self(v);
+  SQRex *r = RexSelf(v);
   if (!r) return sq_throwerror(v, "invalid regexp");
   sq_pushinteger(v, sqstd_rex_getsubexpcount(r));
   return 1;
@@ -252,7 +252,7 @@ const SQRegFunction kRexMethods[] = {
     {"subexpcount", rex_subexpcount, 1, "x"},    {"_typeof", rex_typeof, 1, "x"},
 };
 
-const SQRegFunction kFuncs[] = {
+const SQRegFunction kStringFuncs[] = {
     {"format", string_format, -2, ".s"}, {"strip", string_strip, 2, ".s"},
     {"lstrip", string_lstrip, 2, ".s"},  {"rstrip", string_rstrip, 2, ".s"},
     {"split", string_split, 3, ".ss"},
@@ -277,6 +277,6 @@ SQRESULT sqstd_register_stringlib(HSQUIRRELVM v) {
   sq_settypetag(v, -1, (SQUserPointer)&kRexTag);
   RegisterFunctions(v, kRexMethods, sizeof kRexMethods / sizeof kRexMethods[0]);
   sq_newslot(v, -3, SQFalse);
-  RegisterFunctions(v, kFuncs, sizeof kFuncs / sizeof kFuncs[0]);
+  RegisterFunctions(v, kStringFuncs, sizeof kStringFuncs / sizeof kStringFuncs[0]);
   return SQ_OK;
 }

@@ -8,20 +8,20 @@
 
 namespace {
 
-const char *Str(HSQUIRRELVM v, SQInteger i) {
+const char *ArgText(HSQUIRRELVM v, SQInteger i) {
   const SQChar *s = "";
   sq_getstring(v, i, &s);
   return s;
 }
 
 SQInteger system_getenv(HSQUIRRELVM v) {
-  const char *val = getenv(Str(v, 2));
+  const char *val = getenv(ArgText(v, 2));
   if (!val) return 0;
   sq_pushstring(v, val, -1);
   return 1;
 }
 SQInteger system_system(HSQUIRRELVM v) {
-  sq_pushinteger(v, system(Str(v, 2)));
+  sq_pushinteger(v, system(ArgText(v, 2)));
   return 1;
 }
 SQInteger system_clock(HSQUIRRELVM v) {
@@ -33,11 +33,11 @@ SQInteger system_time(HSQUIRRELVM v) {
   return 1;
 }
 SQInteger system_remove(HSQUIRRELVM v) {
-  if (remove(Str(v, 2)) != 0) return sq_throwerror(v, "remove() failed");
+  if (remove(ArgText(v, 2)) != 0) return sq_throwerror(v, "remove() failed");
   return 0;
 }
 SQInteger system_rename(HSQUIRRELVM v) {
-  if (rename(Str(v, 2), Str(v, 3)) != 0) return sq_throwerror(v, "rename() failed");
+  if (rename(ArgText(v, 2), ArgText(v, 3)) != 0) return sq_throwerror(v, "rename() failed");
   return 0;
 }
 void Slot(HSQUIRRELVM v, const char *name, SQInteger value) {
@@ -66,7 +66,7 @@ SQInteger system_date(HSQUIRRELVM v) {
   return 1;
 }
 
-const SQRegFunction kFuncs[] = {
+const SQRegFunction kSystemFuncs[] = {
     {"getenv", system_getenv, 2, ".s"}, {"system", system_system, 2, ".s"}, {"clock", system_clock, 1, nullptr},
     {"time", system_time, 1, nullptr},  {"remove", system_remove, 2, ".s"}, {"rename", system_rename, 3, ".ss"},
     {"date", system_date, -1, ".nn"},
@@ -77,6 +77,6 @@ const SQRegFunction kFuncs[] = {
 void RegisterFunctions(HSQUIRRELVM v, const SQRegFunction *funcs, size_t n);
 
 SQRESULT sqstd_register_systemlib(HSQUIRRELVM v) {
-  RegisterFunctions(v, kFuncs, sizeof kFuncs / sizeof kFuncs[0]);
+  RegisterFunctions(v, kSystemFuncs, sizeof kSystemFuncs / sizeof kSystemFuncs[0]);
   return SQ_OK;
 }

@@ -10,6 +10,7 @@
 #include "graphics/sprites/stage_draw.h"
 #include "runtime/dbcs.h"
 #include "runtime/screen_state.h"
+#include "script/host/command_args.h"
 #include "script/script.h"
 #include "text/backlog.h"
 #include "text/message_window.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kLogPictureFlags = 14;
 
-int argInt(void* vm, int i) { return g_scriptHost.getArgInt(vm, i); }
 
 // The text's lines: its breaks (0x0C or 0x0A, double-byte characters stepped over) + 1.
 int countLines(const std::string& text) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "script/host/command_args.h"
 #include "settings/settings.h"
 #include "script/script.h"
 #include "text/message_window.h"
@@ -11,8 +12,6 @@
 #include "text/text_object.h"
 
 namespace {
-
-int argInt(void* vm, int i) { return g_scriptHost.getArgInt(vm, i); }
 
 void copyFace(char (&to)[256], const std::string& face) { std::snprintf(to, sizeof to, "%s", face.c_str()); }
 

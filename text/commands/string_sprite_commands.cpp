@@ -11,6 +11,7 @@
 #include "images/blend.h"
 #include "images/image.h"
 #include "runtime/dbcs.h"
+#include "script/host/command_args.h"
 #include "script/script.h"
 #include "text/message_window.h"
 #include "text/string_sprites.h"
@@ -19,8 +20,6 @@
 #include "text/text_scale.h"
 
 namespace {
-
-int argInt(void* vm, int i) { return g_scriptHost.getArgInt(vm, i); }
 
 // At most 31 bytes, never half a double-byte character.
 void copyFaceCut(char (&to)[32], const std::string& face) {
