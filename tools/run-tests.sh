@@ -6,12 +6,13 @@ cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build/asan}
 jobs=${JOBS:-$(nproc)}
 # -g1: line tables (stack traces keep file and line) without the full debug information,
-# which would cost a third of the build. ccache is used when it is installed.
+# which would cost a third of the build. ENGINE_UNITY: the sources of each library compile in
+# batches (CMakeLists.txt). ccache is used when it is installed.
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_BENCHMARKS=OFF \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_BENCHMARKS=OFF -DENGINE_UNITY=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 # LP_NUM_THREADS=0: the software GL driver draws on the calling thread. Test processes then
