@@ -15,8 +15,6 @@
 
 namespace {
 
-std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
-
 GameRun runGame(TestGame& game, const std::string& script, const std::string& events = "") {
   game.addScript("script/0.txt", script);
   EXPECT_TRUE(game.pack());

@@ -13,16 +13,16 @@
 
 namespace {
 
-struct Rgb {
+struct DemoRgb {
   int r, g, b;
 };
 
 // One pixel of a PNG, read with ImageMagick; {-1, -1, -1} when it cannot be read.
-Rgb pixelAt(const std::string& png, int x, int y) {
+DemoRgb rgbAt(const std::string& png, int x, int y) {
   const std::string out = commandOutput("convert '" + png + "' -crop 1x1+" + std::to_string(x) + "+" +
                                         std::to_string(y) + " -depth 8 -format '%[fx:int(255*r+.5)] " +
                                         "%[fx:int(255*g+.5)] %[fx:int(255*b+.5)]' info: 2>/dev/null");
-  Rgb c{-1, -1, -1};
+  DemoRgb c{-1, -1, -1};
   if (std::sscanf(out.c_str(), "%d %d %d", &c.r, &c.g, &c.b) != 3) return {-1, -1, -1};
   return c;
 }
@@ -37,18 +37,18 @@ double brightShare(const std::string& png, int x, int y, int w, int h) {
   return out.empty() ? -1 : std::atof(out.c_str());
 }
 
-bool near(Rgb a, Rgb b, int tolerance = 40) {
+bool near(DemoRgb a, DemoRgb b, int tolerance = 40) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-std::string show(Rgb c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+std::string show(DemoRgb c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
 
 // A sprite's colour at a point of a page's picture.
 struct SpritePixel {
   const char* scene;  // save/scene-<scene>.png
   const char* what;
   int x, y;
-  Rgb colour;
+  DemoRgb colour;
 };
 
 // Text (title, message, backlog line, button captions) in a rectangle of a page's picture.
@@ -122,7 +122,7 @@ TEST_P(DemoTour, EndsByItselfAndShowsEverySceneSprites) {
 
   const auto picture = [&](const char* scene) { return game.gameFolder() + "/save/scene-" + scene + ".png"; };
   for (const SpritePixel& p : kSprites) {
-    const Rgb seen = pixelAt(picture(p.scene), p.x, p.y);
+    const DemoRgb seen = rgbAt(picture(p.scene), p.x, p.y);
     EXPECT_TRUE(near(seen, p.colour)) << p.scene << ": " << p.what << " at " << p.x << "," << p.y << " is "
                                       << show(seen) << ", not " << show(p.colour);
   }
@@ -131,13 +131,13 @@ TEST_P(DemoTour, EndsByItselfAndShowsEverySceneSprites) {
 
   // The background lies behind everything: its own colour where no sprite is, the deck's
   // teal after the rule transition, grey when the harbour turns into a memory.
-  const Rgb dusk = pixelAt(picture("1-guide"), 20, 540), deck = pixelAt(picture("4a-aboard"), 20, 540),
-            memory = pixelAt(picture("4b-ashore"), 20, 540);
+  const DemoRgb dusk = rgbAt(picture("1-guide"), 20, 540), deck = rgbAt(picture("4a-aboard"), 20, 540),
+            memory = rgbAt(picture("4b-ashore"), 20, 540);
   EXPECT_GT(dusk.r, dusk.b + 40) << show(dusk);
   EXPECT_GT(deck.g, deck.r + 40) << show(deck);
   EXPECT_TRUE(std::abs(memory.r - memory.g) < 12 && std::abs(memory.g - memory.b) < 12) << show(memory);
   // The Theora clip (sprite 41) covers the background at the top.
-  const Rgb clip = pixelAt(picture("5-movie"), 640, 110), sky = pixelAt(picture("5-movie"), 20, 110);
+  const DemoRgb clip = rgbAt(picture("5-movie"), 640, 110), sky = rgbAt(picture("5-movie"), 20, 110);
   EXPECT_FALSE(near(clip, sky, 24)) << show(clip) << " over " << show(sky);
 }
 

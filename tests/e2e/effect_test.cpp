@@ -12,14 +12,6 @@
 
 namespace {
 
-std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
-
-size_t occurrences(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 class EffectGame : public testing::Test {
  protected:
   void SetUp() override {

@@ -13,8 +13,6 @@
 
 namespace {
 
-std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
-
 TEST(FilterOnXServer, NearestNeighborAtTwiceTheSizeEqualsPointResize) {
   if (shell("command -v Xvfb").empty() || shell("command -v import").empty())
     GTEST_SKIP() << "Xvfb or ImageMagick's import is not installed";

@@ -94,6 +94,22 @@ inline std::string unpack(const std::string& file) {
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Standard output and error of a shell command.
+inline std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
+
+// How many times part occurs in text (overlapping ones counted).
+inline size_t occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Pixels of two images that differ by more than 1%.
+inline long differingPixels(const std::string& a, const std::string& b) { return pixelDifference(a, b, "1%"); }
+
+// An image's size as "WxH" (ImageMagick identify).
+inline std::string imageSize(const std::string& image) { return shell("identify -format '%wx%h' '" + image + "'"); }
+
 inline std::string readWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

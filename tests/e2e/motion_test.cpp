@@ -13,10 +13,6 @@
 
 namespace {
 
-std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
-
-long differingPixels(const std::string& a, const std::string& b) { return pixelDifference(a, b, "1%"); }
-
 // Draws and sleeps `step` ms until nothing moves (at most 200 frames); prints the frame
 // count.
 std::string untilStill(int step = 20) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-bool shell(const TestGame& game, const std::string& command) {
+bool shellInGame(const TestGame& game, const std::string& command) {
   return std::system(("cd '" + game.gameFolder() + "' && { " + command + "; } >/dev/null 2>&1").c_str()) == 0;
 }
 
@@ -45,11 +45,11 @@ uint32_t centreColour(const TestGame& game, const std::string& name) { return co
 
 // red.jpg, green.jpg, blue.jpg (320 x 240) and the three-frame movies made of them.
 void makeFrames(const TestGame& game) {
-  ASSERT_TRUE(shell(game, "convert -size 320x240 xc:red red.jpg && convert -size 320x240 xc:lime green.jpg && "
+  ASSERT_TRUE(shellInGame(game, "convert -size 320x240 xc:red red.jpg && convert -size 320x240 xc:lime green.jpg && "
                           "convert -size 320x240 xc:blue blue.jpg && convert -size 320x240 xc:yellow bg.png"));
-  ASSERT_TRUE(shell(game, buildDir() + "/tools/pack/pack movie rgb.mjpg --mjpg --size 320x240 --fps 1 red.jpg green.jpg "
+  ASSERT_TRUE(shellInGame(game, buildDir() + "/tools/pack/pack movie rgb.mjpg --mjpg --size 320x240 --fps 1 red.jpg green.jpg "
                                        "blue.jpg"));
-  ASSERT_TRUE(shell(game, buildDir() + "/tools/theora-encode/theora-encode rgb.ogv 320 240 1 FF0000:1 00FF00:1 "
+  ASSERT_TRUE(shellInGame(game, buildDir() + "/tools/theora-encode/theora-encode rgb.ogv 320 240 1 FF0000:1 00FF00:1 "
                                        "0000FF:1 && " +
                               buildDir() + "/tools/pack/pack movie rgb.thor --thor --size 320x240 --frames 3 --fps 1 rgb.ogv"));
 }
@@ -127,7 +127,7 @@ TEST(MovieGame, MovieSpriteStateAcrossPropertiesGroupStringAndFastForward) {
 
 TEST(MovieGame, KindThreeShowsTheFirstFrameOnly) {
   TestGame game;
-  ASSERT_TRUE(shell(game, "convert -size 320x240 gradient:yellow-navy -quality 95 g.jpg && "
+  ASSERT_TRUE(shellInGame(game, "convert -size 320x240 gradient:yellow-navy -quality 95 g.jpg && "
                           "convert -size 320x240 xc:red red.jpg && " +
                               buildDir() + "/tools/pack/pack movie g.avi --avi --size 320x240 --fps 2 g.jpg red.jpg"));
   game.addScript("script/0.txt", "screen 320, 240, 320, 10\ndraw\nsp_ani 1, \"g.avi\", 0, 0, 3, 0, 0\ntimeGetTime %0\n" +
@@ -142,7 +142,7 @@ TEST(MovieGame, KindThreeShowsTheFirstFrameOnly) {
 
 TEST(MovieGame, SoundTrackPlaysInTheMovieSlot) {
   TestGame game;
-  ASSERT_TRUE(shell(game, "convert -size 320x240 xc:red red.jpg && "
+  ASSERT_TRUE(shellInGame(game, "convert -size 320x240 xc:red red.jpg && "
                           "sox -n -r 44100 -c 2 -b 16 tone.wav synth 2 sine 440 vol 0.5 && " +
                               buildDir() + "/tools/pack/pack movie s.mjpg --mjpg --size 320x240 --fps 1 --sound tone.wav "
                                            "red.jpg red.jpg"));
@@ -169,7 +169,7 @@ TEST(MovieGame, SoundTrackPlaysInTheMovieSlot) {
 
 TEST(MovieGame, BrokenMoviesAreReportedAndTheScriptGoesOn) {
   TestGame game;
-  ASSERT_TRUE(shell(game, "convert -size 32x24 xc:red red.jpg && " + buildDir() +
+  ASSERT_TRUE(shellInGame(game, "convert -size 32x24 xc:red red.jpg && " + buildDir() +
                               "/tools/pack/pack movie ok.avi --avi --size 32x24 --fps 1 red.jpg red.jpg"));
   std::string avi = game.readFile("ok.avi");
   std::string wrongTag = avi;

@@ -12,9 +12,7 @@
 
 namespace {
 
-std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
-
-std::string waits(int passes) {
+std::string eventWaits(int passes) {
   std::string script;
   for (int i = 0; i < passes; ++i) script += "eventWait %0, %1, %2\n";
   return script;
@@ -36,8 +34,6 @@ std::vector<std::string> windowShots(const TestGame& game) {
     shots.push_back(game.root() + "/window" + std::to_string(n) + ".ppm");
   return shots;
 }
-
-std::string size(const std::string& image) { return shell("identify -format '%wx%h' '" + image + "'"); }
 
 // Pixels differing between a band of one image and a band of another.
 long cropDifference(const std::string& a, const std::string& geometryA, const std::string& b,
@@ -71,13 +67,13 @@ class OverlayGame : public ::testing::Test {
 };
 
 TEST_F(OverlayGame, StripShowsNearTheTopEdgeOnlyInTheWindow) {
-  script(waits(12));
+  script(eventWaits(12));
   GameRun run = runWindowed(game, "move 300 8", "MenuLock1=0;VSyncWait=0");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> shots = windowShots(game);
   ASSERT_FALSE(shots.empty()) << run.err;
   const std::string& last = shots.back();
-  ASSERT_EQ(size(last), "800x450");
+  ASSERT_EQ(imageSize(last), "800x450");
   // The strip covers the top rows of the window; below it the window shows the canvas.
   // (Bands stay left of x 640: the headless window's surface keeps its first width.)
   EXPECT_GT(bandDifference(last, canvas(), "600x18+0+0"), 600 * 10);
@@ -89,7 +85,7 @@ TEST_F(OverlayGame, StripShowsNearTheTopEdgeOnlyInTheWindow) {
 }
 
 TEST_F(OverlayGame, StripStaysAwayWhileTheBarIsFixed) {
-  script(waits(12));
+  script(eventWaits(12));
   GameRun run = runWindowed(game, "move 300 8", "MenuLock1=1;WindowMenu=0;VSyncWait=0");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> shots = windowShots(game);
@@ -98,7 +94,7 @@ TEST_F(OverlayGame, StripStaysAwayWhileTheBarIsFixed) {
 }
 
 TEST_F(OverlayGame, ChoosingAWindowSizeFromTheStripResizesTheWindow) {
-  script(waits(40));
+  script(eventWaits(40));
   GameRun run = runWindowed(game,
                             "move 300 8;clickitem 画面;moveitem ウィンドウサイズ;moveitem 640x 360;"
                             "clickitem 640x 360;move 300 300",
@@ -106,15 +102,15 @@ TEST_F(OverlayGame, ChoosingAWindowSizeFromTheStripResizesTheWindow) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> shots = windowShots(game);
   ASSERT_FALSE(shots.empty());
-  EXPECT_EQ(size(shots.front()), "800x450");
-  EXPECT_EQ(size(shots.back()), "640x360") << run.err;
+  EXPECT_EQ(imageSize(shots.front()), "800x450");
+  EXPECT_EQ(imageSize(shots.back()), "640x360") << run.err;
   EXPECT_EQ(run.err.find("no item"), std::string::npos) << run.err;
 }
 
 // Alt+Space opens the two system items; turning "Menu bar display" off keeps the strip
 // away from the top edge afterwards.
 TEST_F(OverlayGame, SystemItemTurnsTheMenuBarOff) {
-  script(waits(30));
+  script(eventWaits(30));
   GameRun run = runWindowed(game, "altkey 32;clickitem メニューバーを表示;move 300 300;move 300 8",
                             "MenuLock1=0;VSyncWait=0");
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -127,7 +123,7 @@ TEST_F(OverlayGame, SystemItemTurnsTheMenuBarOff) {
 // A button's tooltip shows next to the cursor while it is over the button, in the window
 // only: the canvas never holds it. (The window holds the fixed bar above the picture.)
 TEST_F(OverlayGame, TooltipShowsOverTheButton) {
-  script("setBtn 3, 0, 0\nsetBtnTool 3, \"tip text\"\n" + waits(12));
+  script("setBtn 3, 0, 0\nsetBtnTool 3, \"tip text\"\n" + eventWaits(12));
   GameRun run = runWindowed(game, "move 300 200", "VSyncWait=0");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> shots = windowShots(game);
@@ -140,14 +136,14 @@ TEST_F(OverlayGame, TooltipShowsOverTheButton) {
 // the window is one bar taller than the picture, the bar is always there, and the picture
 // lies whole below it.
 TEST_F(OverlayGame, FixedBarMakesTheWindowTallerAboveThePicture) {
-  script(waits(12));
+  script(eventWaits(12));
   GameRun run = runWindowed(game, "move 300 200", "VSyncWait=0");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> shots = windowShots(game);
   ASSERT_FALSE(shots.empty()) << run.err;
   // From the first frame (the picture is still black then) to the last.
   for (const std::string& shot : {shots.front(), shots.back()}) {
-    EXPECT_EQ(size(shot), "800x470");
+    EXPECT_EQ(imageSize(shot), "800x470");
     EXPECT_GT(cropDifference(shot, "600x18+0+0", canvas(), "600x18+0+0"), 600 * 10) << shot;
   }
   EXPECT_EQ(cropDifference(shots.back(), "600x420+0+20", canvas(), "600x420+0+0"), 0);
@@ -156,14 +152,14 @@ TEST_F(OverlayGame, FixedBarMakesTheWindowTallerAboveThePicture) {
 // Releasing the bar from its own item ("x" at the right end) gives the picture the whole
 // window again; the strip then comes only near the top edge.
 TEST_F(OverlayGame, ReleasingTheFixedBarShrinksTheWindow) {
-  script(waits(30));
+  script(eventWaits(30));
   GameRun run = runWindowed(game, "clickitem \xC3\x97;move 300 300", "VSyncWait=0");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err.find("no item"), std::string::npos) << run.err;
   const std::vector<std::string> shots = windowShots(game);
   ASSERT_FALSE(shots.empty());
-  EXPECT_EQ(size(shots.front()), "800x470");
-  EXPECT_EQ(size(shots.back()), "800x450");
+  EXPECT_EQ(imageSize(shots.front()), "800x470");
+  EXPECT_EQ(imageSize(shots.back()), "800x450");
   EXPECT_EQ(bandDifference(shots.back(), canvas(), "600x420+0+0"), 0);
 }
 

@@ -31,7 +31,7 @@ bool noReports(const GameRun& run) {
 // The after-message routine prints the mode bits and the already-read flag of each message,
 // then closes the page. Once %9 is set it also prints one input-wait result: the skip result
 // while a jump runs, the notice of its end after it.
-const char* const kAfterRoutine =
+const char* const kModeAfterRoutine =
     "*after\n"
     "getMode %0\ngetAlreadyRead %1\n"
     "print %0, \" \", %1\n"
@@ -61,7 +61,7 @@ TEST(ReadingModesEndToEnd, JumpOverReadTextEndsAtTheFirstUnreadMessage) {
                           "*load_lb\n"
                           "print \"load_lb|\"\n"
                           "return\n" +
-                          kAfterRoutine);
+                          kModeAfterRoutine);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   // The skip result of the jump's first wait adds the skipping bit (4) to the jump bit.
   const std::vector<std::string> expected = {"0 0",         "0 0",         "0 0",         "16 1 -1 1 3",
@@ -81,7 +81,7 @@ TEST(ReadingModesEndToEnd, FileJumpRunsToItsTargetLine) {
                                      "fileJump \"script/story.txt\", 8\n"
                                      "getMode %0\nprint \"set \", %0, \"|\"\n"
                                      "goto *story\n" +
-                                     kAfterRoutine);
+                                     kModeAfterRoutine);
   game.addScript("script/story.txt",
                  "*story\n"         // 1
                  "一つ目\\\n\n"     // 2

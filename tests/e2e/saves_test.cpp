@@ -17,8 +17,6 @@
 
 namespace {
 
-std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
-
 // The depth in the "Massage" line of the last state of a container.
 int depthOf(const std::string& container) {
   const size_t at = container.rfind("Massage=");

@@ -10,8 +10,6 @@
 
 namespace {
 
-std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
-
 TEST(ScreenshotGame, F6SavesTheCanvasUnderImage) {
   TestGame game;
   const std::string work = game.root() + "/work/";

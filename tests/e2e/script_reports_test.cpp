@@ -10,12 +10,6 @@
 
 namespace {
 
-size_t occurrences(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 struct ReportCase {
   const char* what;
   const char* script;

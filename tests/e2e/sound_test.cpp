@@ -17,7 +17,7 @@ namespace {
 constexpr int kRate = 44100;
 
 // Runs a shell command in the game folder; true when it succeeded.
-bool shell(const TestGame& game, const std::string& command) {
+bool soundShell(const TestGame& game, const std::string& command) {
   return std::system(("cd '" + game.gameFolder() + "' && " + command + " 2>/dev/null").c_str()) == 0;
 }
 
@@ -88,7 +88,7 @@ TEST(SoundGame, SlotLevelsFollowTheirChannelsAndPan) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TestGame game;
-    ASSERT_TRUE(shell(game, kTone));
+    ASSERT_TRUE(soundShell(game, kTone));
     const Capture mix = runCaptured(game, std::string(c.script) + "sleep 1200\nend\n", c.settings);
     EXPECT_EQ(mix.run.exitCode, 0) << mix.run.err;
     ASSERT_GE(mix.onset, 0) << mix.run.log;
@@ -100,7 +100,7 @@ TEST(SoundGame, SlotLevelsFollowTheirChannelsAndPan) {
 TEST(SoundGame, VolumeAndMuteSettersReachAPlayingSlot) {
   // Music plays with the settings' channel values, then half the Bgm volume, then Bgm muted.
   TestGame game;
-  ASSERT_TRUE(shell(game, "sox -n -r 44100 -c 2 -b 16 tone.wav synth 3 sine 440 vol 0.5"));
+  ASSERT_TRUE(soundShell(game, "sox -n -r 44100 -c 2 -b 16 tone.wav synth 3 sine 440 vol 0.5"));
   const Capture mix = runCaptured(game,
                                   "sd 1, 'tone.wav', 0, 0, 100, 0, 1, 0\nsleep 600\n"
                                   "setBgmVolume 40\nsleep 600\nsetBgmMute 0\nsleep 600\nend\n");
@@ -117,7 +117,7 @@ TEST(SoundGame, VolumeAndMuteSettersReachAPlayingSlot) {
 
 TEST(SoundGame, ThreePlaysOfHalfASecondLastOneAndAHalf) {
   TestGame game;
-  ASSERT_TRUE(shell(game, "sox -n -r 44100 -c 2 -b 16 half.wav synth 0.5 sine 440 vol 0.5"));
+  ASSERT_TRUE(soundShell(game, "sox -n -r 44100 -c 2 -b 16 half.wav synth 0.5 sine 440 vol 0.5"));
   const Capture mix = runCaptured(game, "sd 3, 'half.wav', 0, 0, 100, 0, 3, 0\nsleep 2500\nend\n");
   ASSERT_GE(mix.onset, 0) << mix.run.log;
   EXPECT_NEAR((mix.last - mix.onset) / double(kRate), 1.5, 0.002);
@@ -125,7 +125,7 @@ TEST(SoundGame, ThreePlaysOfHalfASecondLastOneAndAHalf) {
 
 TEST(SoundGame, LoopCommentRepeatsTheSecondSecond) {
   TestGame game;
-  ASSERT_TRUE(shell(game,
+  ASSERT_TRUE(soundShell(game,
                     "sox -n -r 44100 -c 2 -b 16 a.wav synth 1 sine 440 vol 0.5 && "
                     "sox -n -r 44100 -c 2 -b 16 b.wav synth 1 sine 1000 vol 0.5 && "
                     "sox -n -r 44100 -c 2 -b 16 c.wav synth 1 sine 220 vol 0.5 && sox a.wav b.wav c.wav abc.wav && "
@@ -138,7 +138,7 @@ TEST(SoundGame, LoopCommentRepeatsTheSecondSecond) {
 
 TEST(SoundGame, StopWithAFadeEmptiesTheNameAtOnce) {
   TestGame game;
-  ASSERT_TRUE(shell(game, kTone));
+  ASSERT_TRUE(soundShell(game, kTone));
   const Capture mix = runCaptured(game,
                                   "sd 3, 'tone.wav', 0, 0, 100, 0, 0, 0\nsleep 300\n"
                                   "sd_getFile 3, $1\nprint $1 + '|'\n"
@@ -154,7 +154,7 @@ TEST(SoundGame, StopWithAFadeEmptiesTheNameAtOnce) {
 
 TEST(SoundGame, BadFilesAreReportedAndTheScriptGoesOn) {
   TestGame game;
-  ASSERT_TRUE(shell(game,
+  ASSERT_TRUE(soundShell(game,
                     "sox -n -r 44100 -c 2 -b 32 -e floating-point float.wav synth 0.1 sine 440 && "
                     "sox -n -r 44100 -c 2 -b 16 t.wav synth 0.5 sine 440 && oggenc -Q -o good.ogg t.wav && "
                     "head -c 200 good.ogg > corrupt.ogg && head -c 4000 /dev/zero | tr '\\0' 'x' >> corrupt.ogg"));
@@ -184,7 +184,7 @@ TEST(SoundGame, BadFilesAreReportedAndTheScriptGoesOn) {
 
 TEST(SoundGame, WithoutThePluginOggIsReportedAndTheScriptGoesOn) {
   TestGame game;
-  ASSERT_TRUE(shell(game, "sox -n -r 44100 -c 2 -b 16 t.wav synth 0.5 sine 440 && oggenc -Q -o good.ogg t.wav"));
+  ASSERT_TRUE(soundShell(game, "sox -n -r 44100 -c 2 -b 16 t.wav synth 0.5 sine 440 && oggenc -Q -o good.ogg t.wav"));
   game.addScript("script/0.txt",
                  "screen 320, 240, 320, 2\nsd_create\nsd 1, 'good.ogg', 0, 0, 100, 0, 1, 0\nprint 'after'\nend\n");
   ASSERT_TRUE(game.pack());
@@ -198,7 +198,7 @@ TEST(SoundGame, WithoutThePluginOggIsReportedAndTheScriptGoesOn) {
 
 TEST(SoundGame, SoundBeforeTheWindowIsReportedAndStaysOff) {
   TestGame game;
-  ASSERT_TRUE(shell(game, kTone));
+  ASSERT_TRUE(soundShell(game, kTone));
   game.addScript("script/0.txt", "sd_create\nsd 3, 'tone.wav', 0, 0, 100, 0, 1, 0\nprint 'after'\nend\n");
   ASSERT_TRUE(game.pack());
   ASSERT_TRUE(game.addPlugin("wuvorbis.so"));
@@ -210,7 +210,7 @@ TEST(SoundGame, SoundBeforeTheWindowIsReportedAndStaysOff) {
 
 TEST(SoundGame, ADelayedSoundStartsAtTheFirstDrawAfterItsDelay) {
   TestGame game;
-  ASSERT_TRUE(shell(game, kTone));
+  ASSERT_TRUE(soundShell(game, kTone));
   const Capture mix = runCaptured(game,
                                   "sd 3, 'tone.wav', 0, 300, 100, 0, 1, 0\nsd_status 3, %1\nprint %1\n"
                                   "sleep 1000\nsd_getFile 3, $1\nprint '|' + $1 + '|'\n"
@@ -223,7 +223,7 @@ TEST(SoundGame, ADelayedSoundStartsAtTheFirstDrawAfterItsDelay) {
 
 TEST(SoundGame, LuaCallsTheSameCommands) {
   TestGame game;
-  ASSERT_TRUE(shell(game, kTone));
+  ASSERT_TRUE(soundShell(game, kTone));
   writeWholeFile(game.root() + "/data/lua/sound.lua",
                  "sd_create()\n"
                  "sd(3, 'tone.wav', 0, 0, 100, 0, 0, 0)\n"
@@ -247,7 +247,7 @@ TEST(SoundGame, LuaCallsTheSameCommands) {
 // the stop.
 TEST(SoundGame, PluginPlaysThroughTheExportsAndReadsTheBgmVolume) {
   TestGame game;
-  ASSERT_TRUE(shell(game, kTone));
+  ASSERT_TRUE(soundShell(game, kTone));
   const char* build = std::getenv("ENGINE_BUILD_DIR");
   std::filesystem::create_directories(game.gameFolder() + "/plugin");
   std::filesystem::copy_file(std::string(build ? build : ".") + "/test-plugins/family_plugin.so",

@@ -13,10 +13,6 @@
 
 namespace {
 
-std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
-
-long differingPixels(const std::string& a, const std::string& b) { return pixelDifference(a, b, "1%"); }
-
 class SpriteCommandGame : public testing::Test {
  protected:
   void SetUp() override {

@@ -14,8 +14,6 @@
 
 namespace {
 
-std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
-
 // A 32-bit pattern image written by the engine's own writer (format 1 PNG, 3 TLG, 4 TGA);
 // holes: every fifth diagonal transparent.
 bool writePattern(const std::string& path, int format, int width, int height, const char* base = "", int left = 0,

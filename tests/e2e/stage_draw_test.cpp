@@ -14,8 +14,6 @@
 
 namespace {
 
-std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
-
 // An opaque pattern written by the engine's PNG writer with a Mode tag (5 multiply, 7 add).
 bool writeTaggedPattern(const std::string& path, int width, int height, int mode) {
   Image* image = createImage(width, height, 32);

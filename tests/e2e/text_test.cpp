@@ -24,18 +24,18 @@ namespace {
 
 constexpr int kW = 800, kH = 600;
 
-std::string shell(const std::string& command) { return commandOutput(command + " 2>/dev/null"); }
+std::string quietShell(const std::string& command) { return commandOutput(command + " 2>/dev/null"); }
 
 // The screenshot as 800 x 600 RGB bytes ("" when it cannot be read).
 std::string pixelsOf(const std::string& png) {
-  const std::string rgb = shell("convert '" + png + "' -depth 8 rgb:-");
+  const std::string rgb = quietShell("convert '" + png + "' -depth 8 rgb:-");
   return rgb.size() == size_t(kW * kH * 3) ? rgb : std::string();
 }
 
-struct Rgb {
+struct TextRgb {
   int r, g, b;
 };
-Rgb at(const std::string& rgb, int x, int y) {
+TextRgb at(const std::string& rgb, int x, int y) {
   const size_t i = size_t(y * kW + x) * 3;
   return {uint8_t(rgb[i]), uint8_t(rgb[i + 1]), uint8_t(rgb[i + 2])};
 }
@@ -60,7 +60,7 @@ struct Reference {
 };
 Reference renderReference(const std::string& text, int size, int outline, bool mono) {
   Reference ref;
-  const std::string file = shell("fc-match -f '%{file}' IPAGothic");
+  const std::string file = quietShell("fc-match -f '%{file}' IPAGothic");
   FT_Library lib = nullptr;
   FT_Face face = nullptr;
   if (FT_Init_FreeType(&lib) != 0) return ref;
@@ -115,7 +115,7 @@ TEST(TextEndToEnd, SmoothWhiteTextEqualsFreeTypeCoverage) {
   int worst = 0, inked = 0;
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
-      const Rgb p = at(rgb, x, y);
+      const TextRgb p = at(rgb, x, y);
       const int want = ref.coverage[size_t(y * kW + x)];
       inked += want > 0;
       worst = std::max({worst, std::abs(p.r - want), std::abs(p.g - want), std::abs(p.b - want)});
@@ -141,7 +141,7 @@ TEST(TextEndToEnd, OutlinedTextShowsOnlyBlackRedAndBlueWithTheInkInPlace) {
     int wrongBody = 0, body = 0, edge = 0;
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
-        const Rgb p = at(rgb, x, y);
+        const TextRgb p = at(rgb, x, y);
         colours.insert({p.r, p.g, p.b});
         const bool red = p.r == full && p.g == 0 && p.b == 0;
         wrongBody += red != (ref.coverage[size_t(y * kW + x)] > 0);
@@ -158,7 +158,7 @@ TEST(TextEndToEnd, OutlinedTextShowsOnlyBlackRedAndBlueWithTheInkInPlace) {
 // fontconfig's own listing of the families covering lang, by the rules of the face list.
 std::vector<std::string> fontconfigFamilies(const std::string& lang, bool fixedOnly) {
   std::istringstream lines(
-      shell("fc-list --format '%{family}\\t%{familylang}\\t%{spacing:-0}\\t%{fontformat}\\n' :lang=" + lang));
+      quietShell("fc-list --format '%{family}\\t%{familylang}\\t%{spacing:-0}\\t%{fontformat}\\n' :lang=" + lang));
   std::set<std::string> names;
   std::set<std::string> fixed;
   for (std::string line; std::getline(lines, line);) {

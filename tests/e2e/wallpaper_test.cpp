@@ -11,8 +11,6 @@
 
 namespace {
 
-std::string shell(const std::string& command) { return commandOutput(command + " 2>&1"); }
-
 struct WallpaperRun {
   GameRun run;
   std::string window;  // the last frame of the window
@@ -44,13 +42,11 @@ std::string crop(const std::string& image, const std::string& geometry, const st
   return out;
 }
 
-std::string size(const std::string& image) { return shell("identify -format '%wx%h' '" + image + "'"); }
-
 TEST(WallpaperGame, OriginalFullScreenTilesTheBorderFromTheTopLeft) {
   TestGame game;
   WallpaperRun w = runFullScreen(game, "wall.png");
   EXPECT_EQ(w.run.exitCode, 0) << w.run.err;
-  const std::string dims = size(w.window);
+  const std::string dims = imageSize(w.window);
   const int mw = std::atoi(dims.c_str()), mh = std::atoi(dims.substr(dims.find('x') + 1).c_str());
   ASSERT_GT(mw, 320);
   ASSERT_GT(mh, 240);

@@ -75,16 +75,16 @@ class DeviceGlTest : public DeviceTestBase {
   }
 };
 
-uint32_t pattern(uint32_t x, uint32_t y) {
+uint32_t devicePattern(uint32_t x, uint32_t y) {
   return 0xFF000000u | ((x * 37 + y * 11) & 0xFF) << 16 | ((x * 5 + y * 71) & 0xFF) << 8 | ((x * y * 13 + 7) & 0xFF);
 }
 
-int channel(uint32_t c, int shift) { return (int)(c >> shift & 0xFF); }
+int deviceChannel(uint32_t c, int shift) { return (int)(c >> shift & 0xFF); }
 
 void expectNear(uint32_t actual, float r, float g, float b, int tolerance, const char* where) {
-  EXPECT_NEAR(channel(actual, 16), r, tolerance) << where;
-  EXPECT_NEAR(channel(actual, 8), g, tolerance) << where;
-  EXPECT_NEAR(channel(actual, 0), b, tolerance) << where;
+  EXPECT_NEAR(deviceChannel(actual, 16), r, tolerance) << where;
+  EXPECT_NEAR(deviceChannel(actual, 8), g, tolerance) << where;
+  EXPECT_NEAR(deviceChannel(actual, 0), b, tolerance) << where;
 }
 
 TEST_F(DeviceGlTest, CanvasReadBackAfterClearAndOneToOneCopyIsExact) {
@@ -260,7 +260,7 @@ TEST_F(DeviceGlTest, PlainQuadOfAOneColourTargetFillsAsTheDrawWould) {
 }
 
 TEST_F(DeviceGlTest, PreTransformedQuadSamplesTexelExact) {
-  GpuTexture* t = makeTexture(16, 12, pattern);
+  GpuTexture* t = makeTexture(16, 12, devicePattern);
   ASSERT_EQ(gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface), kGpuOk);
   gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0xFF000000u, 1.0f);
   drawQuad(t, 10, 8, 26, 20);                                   // 1:1
@@ -268,16 +268,16 @@ TEST_F(DeviceGlTest, PreTransformedQuadSamplesTexelExact) {
   drawQuad(t, 30, 20, 62, 44);                                  // 2x, point
   auto canvas = read(g_pBackSurface);
   for (int y = 0; y < 12; ++y)
-    for (int x = 0; x < 16; ++x) ASSERT_EQ(canvas[(8 + y) * 64 + 10 + x], pattern(x, y)) << x << "," << y;
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(canvas[(8 + y) * 64 + 10 + x], devicePattern(x, y)) << x << "," << y;
   EXPECT_EQ(canvas[7 * 64 + 10], 0xFF000000u);
   EXPECT_EQ(canvas[8 * 64 + 26], 0xFF000000u);
   for (int y = 0; y < 24; ++y)
-    for (int x = 0; x < 32; ++x) ASSERT_EQ(canvas[(20 + y) * 64 + 30 + x], pattern(x / 2, y / 2)) << x << "," << y;
+    for (int x = 0; x < 32; ++x) ASSERT_EQ(canvas[(20 + y) * 64 + 30 + x], devicePattern(x / 2, y / 2)) << x << "," << y;
   gpuReleaseTexture(t);
 }
 
 TEST_F(DeviceGlTest, LinearMagnificationMatchesTheHalfTexelConvention) {
-  GpuTexture* t = makeTexture(8, 6, pattern);
+  GpuTexture* t = makeTexture(8, 6, devicePattern);
   gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface);
   gpuSetSamplerState(g_pDevice, 0, kGpuSampMagFilter, kGpuTexfLinear);
   gpuSetSamplerState(g_pDevice, 0, kGpuSampMinFilter, kGpuTexfLinear);
@@ -286,7 +286,7 @@ TEST_F(DeviceGlTest, LinearMagnificationMatchesTheHalfTexelConvention) {
   auto texel = [](int x, int y, int shift) {
     x = std::clamp(x, 0, 7);
     y = std::clamp(y, 0, 5);
-    return (float)channel(pattern(x, y), shift);
+    return (float)deviceChannel(devicePattern(x, y), shift);
   };
   // Pixel centre (px + 0.5) maps to texel space (px + 0.5) / 4 - 0.5 (clamped addressing).
   for (int py = 2; py < 22; py += 4)
@@ -308,7 +308,7 @@ TEST_F(DeviceGlTest, LinearMagnificationMatchesTheHalfTexelConvention) {
 }
 
 TEST_F(DeviceGlTest, TransformedVerticesLandWhereThePreTransformedOnesDo) {
-  GpuTexture* t = makeTexture(16, 12, pattern);
+  GpuTexture* t = makeTexture(16, 12, devicePattern);
   gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface);
   gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0xFF000000u, 1.0f);
   // Pixel coordinates to clip space, row-vector convention, y up in clip space.
@@ -330,7 +330,7 @@ TEST_F(DeviceGlTest, TransformedVerticesLandWhereThePreTransformedOnesDo) {
   ASSERT_EQ(gpuDrawPrimitiveUP(g_pDevice, kGpuPrimTriangleStrip, 2, q, sizeof(VertexXyz)), kGpuOk);
   auto canvas = read(g_pBackSurface);
   for (int y = 0; y < 12; ++y)
-    for (int x = 0; x < 16; ++x) ASSERT_EQ(canvas[(8 + y) * 64 + 10 + x], pattern(x, y)) << x << "," << y;
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(canvas[(8 + y) * 64 + 10 + x], devicePattern(x, y)) << x << "," << y;
   EXPECT_EQ(canvas[8 * 64 + 9], 0xFF000000u);
   gpuReleaseTexture(t);
 }
@@ -580,15 +580,15 @@ struct Rgba {
   float r, g, b, a;
 };
 Rgba unit(uint32_t c) {
-  return {channel(c, 16) / 255.0f, channel(c, 8) / 255.0f, channel(c, 0) / 255.0f, channel(c, 24) / 255.0f};
+  return {deviceChannel(c, 16) / 255.0f, deviceChannel(c, 8) / 255.0f, deviceChannel(c, 0) / 255.0f, deviceChannel(c, 24) / 255.0f};
 }
 
 void expectColour(uint32_t actual, Rgba e, const std::string& where) {
   auto byte = [](float v) { return std::clamp(v, 0.0f, 1.0f) * 255.0f; };
-  EXPECT_NEAR(channel(actual, 16), byte(e.r), 2) << where;
-  EXPECT_NEAR(channel(actual, 8), byte(e.g), 2) << where;
-  EXPECT_NEAR(channel(actual, 0), byte(e.b), 2) << where;
-  EXPECT_NEAR(channel(actual, 24), byte(e.a), 2) << where;
+  EXPECT_NEAR(deviceChannel(actual, 16), byte(e.r), 2) << where;
+  EXPECT_NEAR(deviceChannel(actual, 8), byte(e.g), 2) << where;
+  EXPECT_NEAR(deviceChannel(actual, 0), byte(e.b), 2) << where;
+  EXPECT_NEAR(deviceChannel(actual, 24), byte(e.a), 2) << where;
 }
 
 TEST_F(SpriteShaderTest, AlphaMaskSlotsFollowTheirFormula) {

@@ -13,20 +13,20 @@
 
 namespace {
 
-constexpr int kW = 16, kH = 12;
+constexpr int kPresentW = 16, kPresentH = 12;
 
-uint32_t pattern(uint32_t x, uint32_t y) {
+uint32_t presentPattern(uint32_t x, uint32_t y) {
   return 0xFF000000u | ((x * 37 + y * 11) & 0xFF) << 16 | ((x * 5 + y * 71) & 0xFF) << 8 | ((x * y * 13 + 7) & 0xFF);
 }
-int channel(uint32_t c, int shift) { return (int)(c >> shift & 0xFF); }
+int presentChannel(uint32_t c, int shift) { return (int)(c >> shift & 0xFF); }
 
 struct Rgb {
   float c[3];
 };
 
 Rgb texelAt(int x, int y) {
-  uint32_t p = pattern((uint32_t)std::clamp(x, 0, kW - 1), (uint32_t)std::clamp(y, 0, kH - 1));
-  return Rgb{{(float)channel(p, 16), (float)channel(p, 8), (float)channel(p, 0)}};
+  uint32_t p = presentPattern((uint32_t)std::clamp(x, 0, kPresentW - 1), (uint32_t)std::clamp(y, 0, kPresentH - 1));
+  return Rgb{{(float)presentChannel(p, 16), (float)presentChannel(p, 8), (float)presentChannel(p, 0)}};
 }
 
 float lanczos(float d, int a) {
@@ -91,8 +91,8 @@ class PresentGlTest : public DeviceTestBase {
  protected:
   void SetUp() override {
     DeviceTestBase::SetUp();
-    g_canvasWidth = kW;
-    g_canvasHeight = kH;
+    g_canvasWidth = kPresentW;
+    g_canvasHeight = kPresentH;
     g_interpolation = 3;  // back buffer monitor-sized (128 x 96)
     g_vsyncWait = 0;
     ASSERT_EQ(createDevice(), 1);
@@ -107,7 +107,7 @@ class PresentGlTest : public DeviceTestBase {
   // The canvas filled with texel(x, y).
   template <typename F>
   void fillCanvas(F texel) {
-    uint32_t w = kW, h = kH;
+    uint32_t w = kPresentW, h = kPresentH;
     GpuTexture* t = nullptr;
     ASSERT_EQ(createTexture(&t, &w, &h, 1), 1);
     GpuLockedRect locked;
@@ -117,9 +117,9 @@ class PresentGlTest : public DeviceTestBase {
         reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch)[x] = texel(x, y);
     ASSERT_EQ(gpuUnlockRect(t, 0), kGpuOk);
     QuadVertexA quad[4] = {{-0.5f, -0.5f, 0, 1, 0, 0},
-                           {kW - 0.5f, -0.5f, 0, 1, 1, 0},
-                           {-0.5f, kH - 0.5f, 0, 1, 0, 1},
-                           {kW - 0.5f, kH - 0.5f, 0, 1, 1, 1}};
+                           {kPresentW - 0.5f, -0.5f, 0, 1, 1, 0},
+                           {-0.5f, kPresentH - 0.5f, 0, 1, 0, 1},
+                           {kPresentW - 0.5f, kPresentH - 0.5f, 0, 1, 1, 1}};
     gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface);
     gpuSetRenderState(g_pDevice, kGpuRsSrcBlend, kGpuBlendOne);
     gpuSetRenderState(g_pDevice, kGpuRsDestBlend, kGpuBlendZero);
@@ -143,8 +143,8 @@ class PresentGlTest : public DeviceTestBase {
 };
 
 TEST_F(PresentGlTest, EachFilterAtTwiceTheCanvasFollowsItsFormula) {
-  fillCanvas(pattern);
-  constexpr int kDw = 2 * kW, kDh = 2 * kH;
+  fillCanvas(presentPattern);
+  constexpr int kDw = 2 * kPresentW, kDh = 2 * kPresentH;
   for (int filter = 1; filter <= 7; ++filter) {
     std::vector<uint32_t> out = present(filter, kDw, kDh);
     // Quad A spans the texture exactly; the tap quads stop just short of its far edge.
@@ -153,10 +153,10 @@ TEST_F(PresentGlTest, EachFilterAtTwiceTheCanvasFollowsItsFormula) {
     for (int py = 0; py < kDh; ++py)
       for (int px = 0; px < kDw; ++px) {
         const float u = (px + 0.5f) / kDw * uScale, v = (py + 0.5f) / kDh * vScale;
-        const Rgb ref = filterReference(filter, u * kW - 0.5f, v * kH - 0.5f, 1.5f);
+        const Rgb ref = filterReference(filter, u * kPresentW - 0.5f, v * kPresentH - 0.5f, 1.5f);
         const uint32_t got = out[py * 128 + px];
         for (int k = 0; k < 3; ++k)
-          ASSERT_NEAR(channel(got, 16 - 8 * k), ref.c[k], 2) << "filter " << filter << " at " << px << "," << py;
+          ASSERT_NEAR(presentChannel(got, 16 - 8 * k), ref.c[k], 2) << "filter " << filter << " at " << px << "," << py;
       }
   }
 }
@@ -164,29 +164,29 @@ TEST_F(PresentGlTest, EachFilterAtTwiceTheCanvasFollowsItsFormula) {
 TEST_F(PresentGlTest, FlatCanvasStaysFlatAndAWindowAsWideAsTheCanvasIsCopied) {
   fillCanvas([](uint32_t, uint32_t) { return 0xFF3A7FC4u; });
   for (int filter = 1; filter <= 7; ++filter) {
-    std::vector<uint32_t> out = present(filter, 3 * kW, 3 * kH);
-    for (int py = 0; py < 3 * kH; ++py)
-      for (int px = 0; px < 3 * kW; ++px) {
+    std::vector<uint32_t> out = present(filter, 3 * kPresentW, 3 * kPresentH);
+    for (int py = 0; py < 3 * kPresentH; ++py)
+      for (int px = 0; px < 3 * kPresentW; ++px) {
         const uint32_t got = out[py * 128 + px];
-        ASSERT_NEAR(channel(got, 16), 0x3A, 1) << filter << " at " << px << "," << py;
-        ASSERT_NEAR(channel(got, 8), 0x7F, 1) << filter << " at " << px << "," << py;
-        ASSERT_NEAR(channel(got, 0), 0xC4, 1) << filter << " at " << px << "," << py;
+        ASSERT_NEAR(presentChannel(got, 16), 0x3A, 1) << filter << " at " << px << "," << py;
+        ASSERT_NEAR(presentChannel(got, 8), 0x7F, 1) << filter << " at " << px << "," << py;
+        ASSERT_NEAR(presentChannel(got, 0), 0xC4, 1) << filter << " at " << px << "," << py;
       }
   }
   // As wide as the canvas (whatever the height) the plain quad is used; at the canvas
   // size the canvas is copied texel for texel.
-  fillCanvas(pattern);
+  fillCanvas(presentPattern);
   for (int filter : {3, 6, 7}) {
-    present(filter, kW, kH + 4);
+    present(filter, kPresentW, kPresentH + 4);
     EXPECT_EQ(g_pPresent, presentPlainQuad) << filter;
-    std::vector<uint32_t> out = present(filter, kW, kH);
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) ASSERT_EQ(out[y * 128 + x] & 0xFFFFFF, pattern(x, y) & 0xFFFFFF) << filter;
+    std::vector<uint32_t> out = present(filter, kPresentW, kPresentH);
+    for (int y = 0; y < kPresentH; ++y)
+      for (int x = 0; x < kPresentW; ++x) ASSERT_EQ(out[y * 128 + x] & 0xFFFFFF, presentPattern(x, y) & 0xFFFFFF) << filter;
   }
 }
 
 TEST_F(PresentGlTest, SwitchingBetweenFiltersResetsOnlyToAndFromDriver) {
-  setWindowSize(2 * kW, 2 * kH);
+  setWindowSize(2 * kPresentW, 2 * kPresentH);
   gpuStartRecording();
   g_interpolation = 6;
   ASSERT_EQ(updateBackBufferSize(1), 1);
@@ -206,7 +206,7 @@ TEST_F(PresentGlTest, SwitchingBetweenFiltersResetsOnlyToAndFromDriver) {
 
 TEST_F(PresentGlTest, HundredTwentyDrawsWithTheDefaultPacingTakeTwoSeconds) {
   g_vsyncWait = 2;  // the software limiter at the monitor's 60 Hz
-  setWindowSize(2 * kW, 2 * kH);
+  setWindowSize(2 * kPresentW, 2 * kPresentH);
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 120; ++i) cmd_draw(nullptr);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kW = 61;  // rows end in a few pixels the vector loop leaves to the scalar one
+constexpr int kRuleW = 61;  // rows end in a few pixels the vector loop leaves to the scalar one
 
 class RuleAlpha : public TransitionTest {
  protected:
@@ -24,11 +24,11 @@ class RuleAlpha : public TransitionTest {
   // are a pattern to keep.
   static GpuTexture* mask(GpuFormat format) {
     GpuTexture* t = nullptr;
-    EXPECT_EQ(gpuCreateTexture(g_pDevice, kW, 48, 1, 0, format, kGpuPoolManaged, &t), kGpuOk);
+    EXPECT_EQ(gpuCreateTexture(g_pDevice, kRuleW, 48, 1, 0, format, kGpuPoolManaged, &t), kGpuOk);
     GpuLockedRect locked;
     EXPECT_EQ(gpuLockRect(t, 0, &locked, nullptr, 0), kGpuOk);
     for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < kW; ++x) {
+      for (int x = 0; x < kRuleW; ++x) {
         uint8_t* row = static_cast<uint8_t*>(locked.bits) + y * locked.pitch;
         const int b = (x * 4 + y * 61) & 255;
         if (format == kGpuFmtA4R4G4B4) {
@@ -58,7 +58,7 @@ TEST_F(RuleAlpha, EveryPixelFollowsTheRamp) {
     ASSERT_EQ(gpuLockRect(t, 0, &locked, nullptr, 0), kGpuOk);
     int bad = 0;
     for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < kW; ++x) {
+      for (int x = 0; x < kRuleW; ++x) {
         const uint8_t* row = static_cast<const uint8_t*>(locked.bits) + y * locked.pitch;
         const int b = (x * 4 + y * 61) & 255;
         if (c.format == kGpuFmtA4R4G4B4) {

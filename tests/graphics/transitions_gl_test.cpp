@@ -28,13 +28,13 @@ uint32_t newPixel(int x, int y) {
 }
 int ruleValue(int x, int y) { return (x * 37 + y * 11) & 255; }
 
-int channel(uint32_t c, int shift) { return static_cast<int>(c >> shift & 0xFF); }
+int frameChannel(uint32_t c, int shift) { return static_cast<int>(c >> shift & 0xFF); }
 
 // s over d with alpha a in 0..1, per channel.
 uint32_t over(uint32_t s, uint32_t d, double a) {
   uint32_t out = 0xFF000000u;
   for (int shift : {16, 8, 0}) {
-    const double v = channel(s, shift) * a + channel(d, shift) * (1 - a);
+    const double v = frameChannel(s, shift) * a + frameChannel(d, shift) * (1 - a);
     out |= uint32_t(std::lround(v)) << shift;
   }
   return out;
@@ -90,7 +90,7 @@ class TransitionFrames : public TransitionTest {
       for (int x = 0; x < W; ++x) {
         const uint32_t g = got[y * W + x], w = want(x, y);
         for (int shift : {16, 8, 0})
-          if (std::abs(channel(g, shift) - channel(w, shift)) > 2) {
+          if (std::abs(frameChannel(g, shift) - frameChannel(w, shift)) > 2) {
             if (bad == 0) ADD_FAILURE() << "first difference at " << x << "," << y << std::hex << ": got " << g << " want " << w;
             ++bad;
             break;

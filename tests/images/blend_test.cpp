@@ -10,32 +10,13 @@
 #include "images/images.h"
 #include "images/image.h"
 #include "runtime/cpu.h"
+#include "image_test_helpers.h"
 
 namespace {
-
-struct ImageDeleter {
-  void operator()(Image* p) const { freeImage(&p); }
-};
-using ImagePtr = std::unique_ptr<Image, ImageDeleter>;
-
-ImagePtr makeImage(int w, int h, std::vector<uint32_t> pixels) {
-  Image* image = createImage(w, h, 32);
-  memcpy(image->pixels, pixels.data(), pixels.size() * 4);
-  return ImagePtr(image);
-}
 
 ImagePtr filled(int w, int h, uint32_t v) {
   return makeImage(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, v));
 }
-
-std::vector<uint32_t> pixelsOf(const Image* image) {
-  return std::vector<uint32_t>(image->pixels, image->pixels + image->pixelCount);
-}
-
-uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-  return a << 24 | r << 16 | g << 8 | b;
-}
-uint32_t ch(uint32_t p, int n) { return (p >> (8 * n)) & 0xFF; }
 
 // The blended value of each table-driven mode, written from the formulas.
 int modeValue(int mode, int d, int s) {

@@ -8,22 +8,9 @@
 
 #include "images/image.h"
 #include "images/images.h"
+#include "image_test_helpers.h"
 
 namespace {
-
-struct ImageDeleter {
-  void operator()(Image* p) const { freeImage(&p); }
-};
-using ImagePtr = std::unique_ptr<Image, ImageDeleter>;
-
-ImagePtr makeImage(int w, int h, std::vector<uint32_t> pixels, int bits) {
-  Image* image = createImage(w, h, bits);
-  memcpy(image->pixels, pixels.data(), pixels.size() * 4);
-  return ImagePtr(image);
-}
-std::vector<uint32_t> pixelsOf(const Image* image) {
-  return std::vector<uint32_t>(image->pixels, image->pixels + image->pixelCount);
-}
 
 std::vector<uint32_t> randomPixels(unsigned seed, size_t n) {
   std::mt19937 rng(seed);

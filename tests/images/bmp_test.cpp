@@ -13,6 +13,7 @@
 
 #include "images/image.h"
 #include "images/images.h"
+#include "image_test_helpers.h"
 
 namespace {
 
@@ -59,10 +60,6 @@ std::vector<unsigned char> makeBmp(int w, int h, int bits, const std::vector<uns
     f.insert(f.end(), row.begin(), row.end());
   }
   return f;
-}
-
-std::vector<uint32_t> pixelsOf(const Image* image) {
-  return std::vector<uint32_t>(image->pixels, image->pixels + image->pixelCount);
 }
 
 TEST(BmpTest, DepthsAndHeadersLoadToTheirPixels) {

@@ -10,26 +10,9 @@
 
 #include "images/image.h"
 #include "images/images.h"
+#include "image_test_helpers.h"
 
 namespace {
-
-struct ImageDeleter {
-  void operator()(Image* p) const { freeImage(&p); }
-};
-using ImagePtr = std::unique_ptr<Image, ImageDeleter>;
-
-ImagePtr makeImage(int w, int h, std::vector<uint32_t> pixels, int bits = 32) {
-  Image* image = createImage(w, h, bits);
-  memcpy(image->pixels, pixels.data(), pixels.size() * 4);
-  return ImagePtr(image);
-}
-std::vector<uint32_t> pixelsOf(const Image* image) {
-  return std::vector<uint32_t>(image->pixels, image->pixels + image->pixelCount);
-}
-uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-  return a << 24 | r << 16 | g << 8 | b;
-}
-uint32_t ch(uint32_t p, int n) { return (p >> (8 * n)) & 0xFF; }
 
 // A pixel per channel value of interest, alpha varied (it must survive every operation).
 std::vector<uint32_t> samplePixels() {

@@ -7,6 +7,7 @@
 
 #include "images/image.h"
 #include "images/images.h"
+#include "image_test_helpers.h"
 
 namespace {
 
@@ -16,23 +17,11 @@ std::string repeated(const std::string& text, int times) {
   return all;
 }
 
-struct ImageDeleter {
-  void operator()(Image* p) const { freeImage(&p); }
-};
-using ImagePtr = std::unique_ptr<Image, ImageDeleter>;
-
 Image* rawImage(int w, int h, std::vector<uint32_t> pixels, int bits = 32) {
   Image* image = createImage(w, h, bits);
   memcpy(image->pixels, pixels.data(), pixels.size() * 4);
   return image;
 }
-ImagePtr makeImage(int w, int h, std::vector<uint32_t> pixels, int bits = 32) {
-  return ImagePtr(rawImage(w, h, std::move(pixels), bits));
-}
-std::vector<uint32_t> pixelsOf(const Image* image) {
-  return std::vector<uint32_t>(image->pixels, image->pixels + image->pixelCount);
-}
-
 class CompositeTest : public ::testing::Test {
  protected:
   void SetUp() override { initImageTables(); }

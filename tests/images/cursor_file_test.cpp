@@ -13,17 +13,17 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using FileBytes = std::vector<uint8_t>;
 
-void put16(Bytes& b, uint32_t v) {
+void putLe16(FileBytes& b, uint32_t v) {
   b.push_back(v & 0xFF);
   b.push_back((v >> 8) & 0xFF);
 }
-void put32(Bytes& b, uint32_t v) {
-  put16(b, v & 0xFFFF);
-  put16(b, v >> 16);
+void putLe32(FileBytes& b, uint32_t v) {
+  putLe16(b, v & 0xFFFF);
+  putLe16(b, v >> 16);
 }
-void putText(Bytes& b, const char* s) { b.insert(b.end(), s, s + std::strlen(s)); }
+void putText(FileBytes& b, const char* s) { b.insert(b.end(), s, s + std::strlen(s)); }
 
 // The picture every test draws: pixel (x, y) is opaque where x < y, the rest
 // transparent; opaque pixels are colour `ink`.
@@ -31,21 +31,21 @@ bool opaqueAt(int x, int y) { return x < y; }
 
 // A BMP entry of w x h at `bits` (1, 8 or 32): palette index 1 (or the colour) where
 // opaque, the AND mask set where transparent.
-Bytes bmpEntry(int w, int h, int bits, uint32_t ink) {
-  Bytes b;
-  put32(b, 40);
-  put32(b, w);
-  put32(b, h * 2);
-  put16(b, 1);
-  put16(b, bits);
-  for (int i = 0; i < 6; ++i) put32(b, 0);
+FileBytes bmpEntry(int w, int h, int bits, uint32_t ink) {
+  FileBytes b;
+  putLe32(b, 40);
+  putLe32(b, w);
+  putLe32(b, h * 2);
+  putLe16(b, 1);
+  putLe16(b, bits);
+  for (int i = 0; i < 6; ++i) putLe32(b, 0);
   if (bits <= 8) {
     const int colours = 1 << bits;
-    for (int i = 0; i < colours; ++i) put32(b, i == 1 ? (ink & 0xFFFFFF) : 0);
+    for (int i = 0; i < colours; ++i) putLe32(b, i == 1 ? (ink & 0xFFFFFF) : 0);
   }
   const size_t stride = ((static_cast<size_t>(w) * bits + 31) / 32) * 4;
   for (int y = h - 1; y >= 0; --y) {
-    Bytes row(stride, 0);
+    FileBytes row(stride, 0);
     for (int x = 0; x < w; ++x) {
       if (!opaqueAt(x, y)) continue;
       if (bits == 32) {
@@ -61,7 +61,7 @@ Bytes bmpEntry(int w, int h, int bits, uint32_t ink) {
   }
   const size_t maskStride = ((static_cast<size_t>(w) + 31) / 32) * 4;
   for (int y = h - 1; y >= 0; --y) {
-    Bytes row(maskStride, 0);
+    FileBytes row(maskStride, 0);
     for (int x = 0; x < w; ++x)
       if (!opaqueAt(x, y)) row[x / 8] |= 0x80 >> (x % 8);
     b.insert(b.end(), row.begin(), row.end());
@@ -69,14 +69,14 @@ Bytes bmpEntry(int w, int h, int bits, uint32_t ink) {
   return b;
 }
 
-Bytes pngEntry(int w, int h, uint32_t ink) {
+FileBytes pngEntry(int w, int h, uint32_t ink) {
   Image* image = createImage(w, h, 32);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) image->pixels[y * w + x] = opaqueAt(x, y) ? (ink | 0xFF000000u) : 0;
   unsigned char* buffer = nullptr;
   size_t size = 0;
   EXPECT_TRUE(encodePngImage(image, 32, 6, 0, &buffer, &size));
-  Bytes b(buffer, buffer + size);
+  FileBytes b(buffer, buffer + size);
   std::free(buffer);
   freeImage(&image);
   return b;
@@ -84,24 +84,24 @@ Bytes pngEntry(int w, int h, uint32_t ink) {
 
 struct Entry {
   int w, h, hotX, hotY;
-  Bytes image;
+  FileBytes image;
 };
 
-Bytes cursorFile(const std::vector<Entry>& entries) {
-  Bytes b;
-  put16(b, 0);
-  put16(b, 2);
-  put16(b, static_cast<uint32_t>(entries.size()));
+FileBytes cursorFile(const std::vector<Entry>& entries) {
+  FileBytes b;
+  putLe16(b, 0);
+  putLe16(b, 2);
+  putLe16(b, static_cast<uint32_t>(entries.size()));
   uint32_t offset = 6 + 16 * static_cast<uint32_t>(entries.size());
   for (const Entry& e : entries) {
     b.push_back(static_cast<uint8_t>(e.w));
     b.push_back(static_cast<uint8_t>(e.h));
     b.push_back(0);
     b.push_back(0);
-    put16(b, e.hotX);
-    put16(b, e.hotY);
-    put32(b, static_cast<uint32_t>(e.image.size()));
-    put32(b, offset);
+    putLe16(b, e.hotX);
+    putLe16(b, e.hotY);
+    putLe32(b, static_cast<uint32_t>(e.image.size()));
+    putLe32(b, offset);
     offset += static_cast<uint32_t>(e.image.size());
   }
   for (const Entry& e : entries) b.insert(b.end(), e.image.begin(), e.image.end());
@@ -136,8 +136,8 @@ TEST(CursorFile, ReadsEachDepthWithItsHotSpot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes entry = c.bits ? bmpEntry(c.w, c.h, c.bits, c.ink) : pngEntry(c.w, c.h, c.ink);
-    const Bytes file = cursorFile({{c.w, c.h, 5, 7, entry}});
+    const FileBytes entry = c.bits ? bmpEntry(c.w, c.h, c.bits, c.ink) : pngEntry(c.w, c.h, c.ink);
+    const FileBytes file = cursorFile({{c.w, c.h, 5, 7, entry}});
     CursorFrame f;
     ASSERT_TRUE(readCursorFile(file.data(), file.size(), &f));
     EXPECT_EQ(f.hotX, 5);
@@ -160,7 +160,7 @@ TEST(CursorFile, AnImageBecomesACursorByItsAlpha) {
 }
 
 TEST(CursorFile, PicksTheEntryNearest32WithMostColours) {
-  const Bytes file = cursorFile({{16, 16, 1, 1, bmpEntry(16, 16, 32, 0x111111)},
+  const FileBytes file = cursorFile({{16, 16, 1, 1, bmpEntry(16, 16, 32, 0x111111)},
                                  {32, 32, 2, 2, bmpEntry(32, 32, 1, 0x000000)},
                                  {32, 32, 3, 3, bmpEntry(32, 32, 8, 0x222222)},
                                  {48, 48, 4, 4, bmpEntry(48, 48, 32, 0x333333)}});
@@ -171,20 +171,20 @@ TEST(CursorFile, PicksTheEntryNearest32WithMostColours) {
 }
 
 TEST(CursorFile, RefusesDamagedFiles) {
-  const Bytes good = cursorFile({{32, 32, 0, 0, bmpEntry(32, 32, 8, 0x445566)}});
-  Bytes truncated(good.begin(), good.begin() + good.size() / 2);
-  Bytes badOffset = good;
+  const FileBytes good = cursorFile({{32, 32, 0, 0, bmpEntry(32, 32, 8, 0x445566)}});
+  FileBytes truncated(good.begin(), good.begin() + good.size() / 2);
+  FileBytes badOffset = good;
   badOffset[6 + 12] = 0xFF;  // image offset far past the end
   badOffset[6 + 13] = 0xFF;
-  Bytes badDepth = good;
+  FileBytes badDepth = good;
   badDepth[6 + 16 + 14] = 16;  // 16-bit images are not read
-  Bytes badWidth = good;
+  FileBytes badWidth = good;
   badWidth[6 + 16 + 4] = 0;  // width 0 ...
   badWidth[6 + 16 + 7] = 0x80;  // ... negative
-  const Bytes notACursor = {'B', 'M', 0, 0, 0, 0};
+  const FileBytes notACursor = {'B', 'M', 0, 0, 0, 0};
   struct Case {
     const char* name;
-    const Bytes* data;
+    const FileBytes* data;
   } cases[] = {{"cut in half", &truncated}, {"offset past the end", &badOffset}, {"16 bits", &badDepth},
                {"bad width", &badWidth}, {"not a cursor", &notACursor}};
   for (const Case& c : cases) {
@@ -195,41 +195,41 @@ TEST(CursorFile, RefusesDamagedFiles) {
   EXPECT_FALSE(readCursorFile(nullptr, 0, &f));
 }
 
-Bytes chunk(const char* id, const Bytes& body) {
-  Bytes b;
+FileBytes chunk(const char* id, const FileBytes& body) {
+  FileBytes b;
   putText(b, id);
-  put32(b, static_cast<uint32_t>(body.size()));
+  putLe32(b, static_cast<uint32_t>(body.size()));
   b.insert(b.end(), body.begin(), body.end());
   if (body.size() & 1) b.push_back(0);
   return b;
 }
 
-Bytes words(const std::vector<uint32_t>& values) {
-  Bytes b;
-  for (uint32_t v : values) put32(b, v);
+FileBytes words(const std::vector<uint32_t>& values) {
+  FileBytes b;
+  for (uint32_t v : values) putLe32(b, v);
   return b;
 }
 
-Bytes animatedCursor(int frames, int steps, uint32_t rate, uint32_t flags, const std::vector<uint32_t>* seq,
+FileBytes animatedCursor(int frames, int steps, uint32_t rate, uint32_t flags, const std::vector<uint32_t>* seq,
                      const std::vector<uint32_t>* rates) {
-  Bytes header;
-  put32(header, 36);
-  put32(header, frames);
-  put32(header, steps);
-  for (int i = 0; i < 4; ++i) put32(header, 0);
-  put32(header, rate);
-  put32(header, flags);
-  Bytes list;
+  FileBytes header;
+  putLe32(header, 36);
+  putLe32(header, frames);
+  putLe32(header, steps);
+  for (int i = 0; i < 4; ++i) putLe32(header, 0);
+  putLe32(header, rate);
+  putLe32(header, flags);
+  FileBytes list;
   putText(list, "fram");
   for (int i = 0; i < frames; ++i) {
-    const Bytes cur = cursorFile({{32, 32, i, i, bmpEntry(32, 32, 32, 0x010101u * (i + 1))}});
-    const Bytes icon = chunk("icon", cur);
+    const FileBytes cur = cursorFile({{32, 32, i, i, bmpEntry(32, 32, 32, 0x010101u * (i + 1))}});
+    const FileBytes icon = chunk("icon", cur);
     list.insert(list.end(), icon.begin(), icon.end());
   }
-  Bytes body;
+  FileBytes body;
   putText(body, "ACON");
-  for (const Bytes& c : {chunk("anih", header), rates ? chunk("rate", words(*rates)) : Bytes{},
-                         seq ? chunk("seq ", words(*seq)) : Bytes{}, chunk("LIST", list)})
+  for (const FileBytes& c : {chunk("anih", header), rates ? chunk("rate", words(*rates)) : FileBytes{},
+                         seq ? chunk("seq ", words(*seq)) : FileBytes{}, chunk("LIST", list)})
     body.insert(body.end(), c.begin(), c.end());
   return chunk("RIFF", body);
 }
@@ -237,7 +237,7 @@ Bytes animatedCursor(int frames, int steps, uint32_t rate, uint32_t flags, const
 TEST(AnimatedCursor, ReadsFramesSequenceAndStepTimes) {
   const std::vector<uint32_t> seq = {0, 1, 2, 1};
   const std::vector<uint32_t> rates = {6, 3, 12, 3};
-  const Bytes file = animatedCursor(3, 4, 10, 3, &seq, &rates);
+  const FileBytes file = animatedCursor(3, 4, 10, 3, &seq, &rates);
   CursorAnimation a;
   ASSERT_TRUE(readAnimatedCursor(file.data(), file.size(), &a));
   ASSERT_EQ(a.frames.size(), 3u);
@@ -252,7 +252,7 @@ TEST(AnimatedCursor, ReadsFramesSequenceAndStepTimes) {
 }
 
 TEST(AnimatedCursor, WithoutSequenceOrRatesStepsThroughTheFramesAtTheHeaderRate) {
-  const Bytes file = animatedCursor(2, 2, 30, 1, nullptr, nullptr);
+  const FileBytes file = animatedCursor(2, 2, 30, 1, nullptr, nullptr);
   CursorAnimation a;
   ASSERT_TRUE(readAnimatedCursor(file.data(), file.size(), &a));
   EXPECT_EQ(a.sequence, (std::vector<int32_t>{0, 1}));
@@ -263,11 +263,11 @@ TEST(AnimatedCursor, WithoutSequenceOrRatesStepsThroughTheFramesAtTheHeaderRate)
 TEST(AnimatedCursor, RefusesRawFramesAndDamage) {
   const std::vector<uint32_t> badSeq = {0, 5};
   const std::vector<uint32_t> shortRates = {1};
-  Bytes cut = animatedCursor(2, 2, 10, 1, nullptr, nullptr);
+  FileBytes cut = animatedCursor(2, 2, 10, 1, nullptr, nullptr);
   cut.erase(cut.end() - 40, cut.end());
   struct Case {
     const char* name;
-    Bytes file;
+    FileBytes file;
   } cases[] = {
       {"raw bitmap frames", animatedCursor(2, 2, 10, 0, nullptr, nullptr)},
       {"sequence names a missing frame", animatedCursor(2, 2, 10, 3, &badSeq, nullptr)},

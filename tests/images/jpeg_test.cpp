@@ -16,6 +16,7 @@
 
 #include "images/image.h"
 #include "images/images.h"
+#include "image_test_helpers.h"
 
 namespace {
 
@@ -104,10 +105,6 @@ std::vector<unsigned char> gradient(int w, int h, int components) {
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < components; ++c) px.push_back(static_cast<unsigned char>((x * 7 + y * 13 + c * 50) & 0xFF));
   return px;
-}
-
-std::vector<uint32_t> pixelsOf(const Image* image) {
-  return std::vector<uint32_t>(image->pixels, image->pixels + image->pixelCount);
 }
 
 Image* load(const std::vector<unsigned char>& file) {

@@ -9,11 +9,8 @@
 
 #include "images/images.h"
 #include "runtime/cpu.h"
+#include "image_test_helpers.h"
 
-inline std::vector<uint32_t> pixelsOf(const Image* image) {
-  return std::vector<uint32_t>(image->pixels, image->pixels + image->pixelCount);
-}
-inline uint32_t ch(uint32_t p, int n) { return (p >> (8 * n)) & 0xFF; }
 
 // Expected bilinear mix of p00 p10 over p01 p11, channel by channel: weights fx of
 // 2^hbits and fy of 2^vbits, or with `mulhi` the 16-bit high-half products of the vector

@@ -12,14 +12,15 @@
 
 #include "images/image.h"
 #include "images/images.h"
+#include "image_test_helpers.h"
 
 namespace {
 
-struct Bytes {
+struct PngBytes {
   std::vector<unsigned char> data;
 };
 void writeBytes(png_structp png, png_bytep d, png_size_t n) {
-  auto* b = static_cast<Bytes*>(png_get_io_ptr(png));
+  auto* b = static_cast<PngBytes*>(png_get_io_ptr(png));
   b->data.insert(b->data.end(), d, d + n);
 }
 void flushBytes(png_structp) {}
@@ -36,7 +37,7 @@ struct PngSpec {
 
 // Writes a PNG whose raw rows are given (already packed for the depth).
 std::vector<unsigned char> writePng(const PngSpec& s, const std::vector<std::vector<unsigned char>>& rows) {
-  Bytes out;
+  PngBytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
@@ -72,10 +73,6 @@ std::vector<unsigned char> writePng(const PngSpec& s, const std::vector<std::vec
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return out.data;
-}
-
-std::vector<uint32_t> pixelsOf(const Image* image) {
-  return std::vector<uint32_t>(image->pixels, image->pixels + image->pixelCount);
 }
 
 struct Loaded {

@@ -13,13 +13,9 @@
 #include "images/images.h"
 #include "images/kernel_test_helpers.h"
 #include "runtime/cpu.h"
+#include "image_test_helpers.h"
 
 namespace {
-
-struct ImageDeleter {
-  void operator()(Image* p) const { freeImage(&p); }
-};
-using ImagePtr = std::unique_ptr<Image, ImageDeleter>;
 
 ImagePtr randomImage(int w, int h, unsigned seed) {
   std::mt19937 rng(seed);

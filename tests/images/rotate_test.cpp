@@ -14,7 +14,7 @@
 
 namespace {
 
-Image* randomImage(int w, int h, unsigned seed) {
+Image* randomRawImage(int w, int h, unsigned seed) {
   std::mt19937 rng(seed);
   Image* image = createImage(w, h, 32);
   for (int i = 0; i < image->pixelCount; ++i) image->pixels[i] = rng();
@@ -106,7 +106,7 @@ TEST_F(RotateTest, ExactTurns) {
     freeImage(&t);
   }
   // Half turn at half size goes through the bilinear resize by the factor.
-  Image* big = randomImage(8, 6, 3);
+  Image* big = randomRawImage(8, 6, 3);
   Image* half = nullptr;
   ASSERT_EQ(rotateImage(&half, big, 180, 0.5, 0), 1);
   EXPECT_EQ(half->width, 4);
@@ -127,7 +127,7 @@ TEST_F(RotateTest, ExactTurns) {
 }
 
 TEST_F(RotateTest, SampledKernelsFollowTheWalk) {
-  Image* s = randomImage(9, 7, 11);
+  Image* s = randomRawImage(9, 7, 11);
   for (double degrees : {45.0, 30.0, -17.5, 123.25, 200.0})
     for (double scale : {0.0, 1.0, 2.0, 0.7}) {
       Image* nearest = nullptr;
@@ -159,7 +159,7 @@ TEST_F(RotateTest, SampledKernelsFollowTheWalk) {
 }
 
 TEST_F(RotateTest, VectorAndThreadedFormsMatchTheirReferences) {
-  Image* s = randomImage(23, 17, 5);
+  Image* s = randomRawImage(23, 17, 5);
   for (double degrees : {30.0, -45.5, 123.25, 89.9})
     for (double scale : {0.0, 1.5, 0.7}) {
       Image* reference = nullptr;

@@ -186,7 +186,7 @@ TEST(Tga, SavesToAnEnginePath) {
 }
 
 // A damaged or cut file gives no picture, or one of exactly the size its header states.
-static void expectNullOrHeaderSize(Image* r, const std::vector<uint8_t>& d, size_t n) {
+static void expectNullOrTgaHeaderSize(Image* r, const std::vector<uint8_t>& d, size_t n) {
   if (!r) return;
   ASSERT_GE(n, 18u) << "a picture from less than a header";
   EXPECT_EQ(r->width, d[12] | d[13] << 8);
@@ -203,14 +203,14 @@ TEST(Tga, HostileFilesNeverCrash) {
   for (auto& bytes : files) {
     for (size_t n = 0; n < bytes.size(); ++n) {
       Image* r = loadImage(bytes.data(), int(n));
-      expectNullOrHeaderSize(r, bytes, n);
+      expectNullOrTgaHeaderSize(r, bytes, n);
       freeImage(&r);
     }
     for (int round = 0; round < 2000; ++round) {
       std::vector<uint8_t> broken(bytes);
       for (int k = 0; k < 3; ++k) broken[rng() % broken.size()] = uint8_t(rng());
       Image* r = loadImage(broken.data(), int(broken.size()));
-      expectNullOrHeaderSize(r, broken, broken.size());
+      expectNullOrTgaHeaderSize(r, broken, broken.size());
       freeImage(&r);
     }
   }

@@ -21,7 +21,7 @@
 
 namespace {
 
-std::string tempPath(const char* name) {
+std::string tlgTempPath(const char* name) {
   return testing::TempDir() + "tlg_test_" + std::to_string(getpid()) + "_" + name;
 }
 
@@ -42,7 +42,7 @@ Image* makePicture(int w, int h, int bits, unsigned seed) {
 }
 
 Image* saveAndLoad(Image* image, int tlg6, std::vector<uint8_t>* bytes = nullptr, int depth = 0) {
-  std::string path = tempPath(tlg6 ? "rt6.tlg" : "rt5.tlg");
+  std::string path = tlgTempPath(tlg6 ? "rt6.tlg" : "rt5.tlg");
   if (saveTlgImage(path.c_str(), image, depth, tlg6, 0) != 1) return nullptr;
   std::vector<uint8_t> data = readFile(path);
   std::remove(path.c_str());
@@ -331,7 +331,7 @@ TEST(Tlg, RoundTripsEverySizeAndDepthWithEveryKernelSet) {
 TEST(Tlg, SameBytesDecodeIdenticallyUnderEveryKernelSet) {
   Image* image = makePicture(203, 77, 32, 3);
   for (int tlg6 : {0, 1}) {
-    std::string path = tempPath("kernels.tlg");
+    std::string path = tlgTempPath("kernels.tlg");
     installPortable();
     ASSERT_EQ(saveTlgImage(path.c_str(), image, 0, tlg6, 0), 1);
     std::vector<uint8_t> data = readFile(path);
@@ -541,7 +541,7 @@ TEST(Tlg, NullImageIsRefused) {
 
 // Engine paths separate folders with "\\", as the other savers take them.
 TEST(Tlg, SavesToAnEnginePath) {
-  const std::string folder = tempPath("folder");
+  const std::string folder = tlgTempPath("folder");
   std::filesystem::create_directories(folder);
   Image* image = makePicture(4, 3, 32, 5);
   EXPECT_EQ(saveTlgImage((folder + "\\x.tlg").c_str(), image, 0, 0, 0), 1);
@@ -552,7 +552,7 @@ TEST(Tlg, SavesToAnEnginePath) {
 
 // A damaged or cut stream gives no picture, or one of exactly the size its header states
 // (the raw header follows the container's 15 bytes).
-static void expectNullOrHeaderSize(Image* r, const std::vector<uint8_t>& d, size_t n) {
+static void expectNullOrTlgHeaderSize(Image* r, const std::vector<uint8_t>& d, size_t n) {
   if (!r) return;
   auto le32 = [&](size_t at) { return at + 4 <= n ? int32_t(d[at] | d[at + 1] << 8 | d[at + 2] << 16 | uint32_t(d[at + 3]) << 24) : -1; };
   size_t raw = n >= 11 && std::memcmp(d.data(), "TLG0.0\0sds\x1a", 11) == 0 ? 15 : 0;
@@ -573,12 +573,12 @@ TEST(Tlg, HostileStreamsNeverCrash) {
     std::vector<uint8_t> bytes;
     Image* back = saveAndLoad(image, tlg6, &bytes);
     ASSERT_NE(back, nullptr);
-    expectNullOrHeaderSize(back, bytes, bytes.size());
+    expectNullOrTlgHeaderSize(back, bytes, bytes.size());
     freeImage(&back);
     // Every truncation.
     for (size_t n = 0; n < bytes.size(); ++n) {
       Image* r = loadImage(bytes.data(), int(n));
-      expectNullOrHeaderSize(r, bytes, n);
+      expectNullOrTlgHeaderSize(r, bytes, n);
       freeImage(&r);
     }
     // Random byte changes, including the size fields.
@@ -587,7 +587,7 @@ TEST(Tlg, HostileStreamsNeverCrash) {
       int changes = 1 + int(rng() % 4);
       for (int k = 0; k < changes; ++k) broken[rng() % broken.size()] = uint8_t(rng());
       Image* r = loadImage(broken.data(), int(broken.size()));
-      expectNullOrHeaderSize(r, broken, broken.size());
+      expectNullOrTlgHeaderSize(r, broken, broken.size());
       freeImage(&r);
     }
     freeImage(&image);

@@ -7,6 +7,7 @@
 
 #include "images/image.h"
 #include "images/images.h"
+#include "image_test_helpers.h"
 
 namespace {
 
@@ -14,9 +15,6 @@ Image* makeImage(int w, int h, std::vector<uint32_t> pixels, int bits = 32) {
   Image* image = createImage(w, h, bits);
   memcpy(image->pixels, pixels.data(), pixels.size() * 4);
   return image;
-}
-std::vector<uint32_t> pixelsOf(const Image* image) {
-  return std::vector<uint32_t>(image->pixels, image->pixels + image->pixelCount);
 }
 // 0x100 * row + column + 1, opaque: every pixel names its place.
 std::vector<uint32_t> numbered(int w, int h) {

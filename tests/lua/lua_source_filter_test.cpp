@@ -13,7 +13,7 @@
 
 namespace {
 
-struct Case {
+struct FilterCase {
   const char* what;
   std::string source;
   std::string expected;  // results joined with "|"; for an error or a nil result, its start
@@ -21,7 +21,7 @@ struct Case {
 
 const std::string kLine = "debug.getinfo(1, 'l').currentline";
 
-const Case kCases[] = {
+const FilterCase kFilterCases[] = {
     {"second byte backslash is text, the next letter not escaped", "return \"\x83\x5C" "n\"",
      "\x83\x5C" "n"},
     {"second byte backslash before an escaped backslash", "return \"\x83\x5C\\\\\"", "\x83\x5C\\"},
@@ -54,7 +54,7 @@ const Case kCases[] = {
 
 TEST(LuaSourceFilter, LiteralsReadAsDoubleByteText) {
   LuaTestState state(true);
-  for (const Case& c : kCases) {
+  for (const FilterCase& c : kFilterCases) {
     std::string result = state.run(c.source);
     bool prefixOnly = c.expected.rfind("error: ", 0) == 0 || c.expected.rfind("nil|", 0) == 0;
     EXPECT_EQ(prefixOnly ? result.substr(0, c.expected.size()) : result, c.expected) << c.what;

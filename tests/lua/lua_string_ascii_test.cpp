@@ -10,12 +10,12 @@
 
 namespace {
 
-struct Case {
+struct AsciiCase {
   const char* expression;
   const char* expected;
 };
 
-const Case kCases[] = {
+const AsciiCase kAsciiCases[] = {
     {R"~(string.find("hello world", "wor"))~", R"~(7|9)~"},
     {R"~(string.find("hello", "l"))~", R"~(3|3)~"},
     {R"~(string.find("hello", "l", 4))~", R"~(4|4)~"},
@@ -134,7 +134,7 @@ class LuaStringAscii : public testing::TestWithParam<bool> {};
 
 TEST_P(LuaStringAscii, ManualCasesGivePublishedResults) {
   LuaTestState state(GetParam());
-  for (const Case& c : kCases) EXPECT_EQ(state.eval(c.expression), c.expected) << c.expression;
+  for (const AsciiCase& c : kAsciiCases) EXPECT_EQ(state.eval(c.expression), c.expected) << c.expression;
 }
 
 INSTANTIATE_TEST_SUITE_P(StockAndDoubleByte, LuaStringAscii, testing::Values(false, true),

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSprite = 7;
+constexpr int kTheoraSprite = 7;
 
 std::string buildDir() {
   const char* dir = std::getenv("ENGINE_BUILD_DIR");
@@ -40,7 +40,7 @@ uint32_t rounded(uint32_t pixel) {
 }
 
 std::vector<uint32_t> g_firstPixels;
-void recordFrame(SpriteMovie&, const uint32_t* pixels, int, int) { g_firstPixels.push_back(rounded(pixels[0])); }
+void recordTheoraFrame(SpriteMovie&, const uint32_t* pixels, int, int) { g_firstPixels.push_back(rounded(pixels[0])); }
 
 class TheoraPlugin : public GameFolderTest {
  protected:
@@ -49,7 +49,7 @@ class TheoraPlugin : public GameFolderTest {
     GameFolderTest::SetUp();
     buildYuvTables();
     g_yuvToArgbKernel = yuvToArgb;
-    g_movieFrameSink = recordFrame;
+    g_movieFrameSink = recordTheoraFrame;
     g_firstPixels.clear();
     object_ = allocateSprite();
     object_->cellWidth = 300;
@@ -90,10 +90,10 @@ class TheoraPlugin : public GameFolderTest {
   SpriteMovie& open(const std::string& name) {
     if (!g_theoraLib.module) loadPlugin();
     std::strcpy(slot_.sourceName, name.c_str());
-    SpriteMovie& m = spriteMovieEntry(kSprite);
-    m.spriteNumber = kSprite;
+    SpriteMovie& m = spriteMovieEntry(kTheoraSprite);
+    m.spriteNumber = kTheoraSprite;
     m.kind = 0;
-    EXPECT_EQ(readMovieHeader(kSprite, name.c_str(), nullptr, nullptr, nullptr), 1) << log();
+    EXPECT_EQ(readMovieHeader(kTheoraSprite, name.c_str(), nullptr, nullptr, nullptr), 1) << log();
     EXPECT_EQ(m.kind, 4);  // a "THOR" file plays as Theora whatever kind was asked
     openTheoraMovie(m, object_, slot_);
     return m;

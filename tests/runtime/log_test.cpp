@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string slurp(const std::string& path) {
+std::string readLog(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -43,7 +43,7 @@ TEST_F(LogTest, ReportsAppendLinesAfterWhatIsThere) {
   reportError("first");
   reportError("second\r\nline");
   std::string shown = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(slurp(dir_ + "Information.txt"), "diagnostics\r\nfirst\r\nsecond\r\nline\r\n");
+  EXPECT_EQ(readLog(dir_ + "Information.txt"), "diagnostics\r\nfirst\r\nsecond\r\nline\r\n");
   EXPECT_NE(shown.find("Error: first"), std::string::npos);
 }
 
@@ -56,7 +56,7 @@ TEST_F(LogTest, NoStorageFolderMeansTheCurrentFolder) {
   reportError("here");
   testing::internal::GetCapturedStderr();
   ASSERT_EQ(chdir(saved), 0);
-  EXPECT_EQ(slurp(dir_ + "Information.txt"), "here\r\n");
+  EXPECT_EQ(readLog(dir_ + "Information.txt"), "here\r\n");
 }
 
 TEST_F(LogTest, UnwritableLogStillShowsTheBox) {
@@ -98,7 +98,7 @@ TEST(Console, ClosingHidesStandardOutput) {
   std::fflush(stdout);
   dup2(saved, STDOUT_FILENO);
   close(saved);
-  EXPECT_EQ(slurp(path), "shown1 shown2");
+  EXPECT_EQ(readLog(path), "shown1 shown2");
   unlink(path.c_str());
 }
 

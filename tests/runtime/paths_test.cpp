@@ -11,12 +11,12 @@ namespace {
 // "表" in Shift-JIS: its second byte is a backslash.
 const std::string kHyou = "\x95\x5C";
 
-struct SplitCase {
+struct PathSplitCase {
   std::string path, sep, folder, base, ext;
 };
 
 TEST(SplitPath, Parts) {
-  const SplitCase cases[] = {
+  const PathSplitCase cases[] = {
       {"a/b\\c.txt", "/", "a/b/", "c", ".txt"},
       {"c.txt", "/", "", "c", ".txt"},
       {"dir/", "/", "", "dir", ""},
@@ -30,7 +30,7 @@ TEST(SplitPath, Parts) {
       {kHyou + "/a" + kHyou + ".txt", "\\", kHyou + "\\", "a" + kHyou, ".txt"},
       {"d" + kHyou, "/", "", "d" + kHyou, ""},  // a second byte 0x5C is no separator
   };
-  for (const SplitCase& c : cases) {
+  for (const PathSplitCase& c : cases) {
     PathParts parts;
     parts.baseName = "stale";
     ASSERT_EQ(splitPath(parts, c.path, 0, c.sep), 1) << c.path;

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
+std::string readBack(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -58,20 +58,20 @@ TEST_F(SafeWriteTest, ModesReplaceAppendAndUpdate) {
     fs::remove(path);
     if (!c.before.empty()) std::ofstream(path, std::ios::binary) << c.before;
     EXPECT_EQ(writeStringFileSafely(path.c_str(), c.data, c.mode), c.result) << c.mode << " " << c.before;
-    EXPECT_EQ(slurp(path), c.after) << c.mode << " " << c.before;
+    EXPECT_EQ(readBack(path), c.after) << c.mode << " " << c.before;
     EXPECT_EQ(entries(), c.after.empty() && !c.result ? 0u : 1u) << c.mode;
   }
   EXPECT_EQ(writeFileSafely(at("bin.dat").c_str(), "\0\1\2", 3), 1);
-  EXPECT_EQ(slurp(at("bin.dat")), std::string("\0\1\2", 3));
+  EXPECT_EQ(readBack(at("bin.dat")), std::string("\0\1\2", 3));
   EXPECT_EQ(copyFileSafely(at("bin.dat").c_str(), at("file.dat").c_str()), 1);
-  EXPECT_EQ(slurp(at("file.dat")), std::string("\0\1\2", 3));
+  EXPECT_EQ(readBack(at("file.dat")), std::string("\0\1\2", 3));
   // A missing folder, a folder as target and a missing source fail and change nothing.
   EXPECT_EQ(writeFileSafely(at("no/such/x.dat").c_str(), "x", 1), 0);
   fs::create_directory(at("folder"));
   EXPECT_EQ(writeFileSafely(at("folder").c_str(), "x", 1), 0);
   EXPECT_EQ(writeStringFileSafely(at("folder").c_str(), "x", "ab"), 0);
   EXPECT_EQ(copyFileSafely(at("missing").c_str(), at("file.dat").c_str()), 0);
-  EXPECT_EQ(slurp(at("file.dat")), std::string("\0\1\2", 3));
+  EXPECT_EQ(readBack(at("file.dat")), std::string("\0\1\2", 3));
   EXPECT_EQ(entries(), 3u);
 }
 
@@ -94,7 +94,7 @@ TEST_F(SafeWriteTest, FailurePartWayKeepsTheOldFile) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(slurp(path), "the previous save");
+  EXPECT_EQ(readBack(path), "the previous save");
   EXPECT_EQ(entries(), 1u);
 }
 

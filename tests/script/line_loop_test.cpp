@@ -19,14 +19,14 @@
 
 namespace {
 
-std::string g_trace;
+std::string g_loopTrace;
 
 void tokenizeInto(std::vector<ScriptLine>& lines, const std::string& text) {
   lines.clear();
   tokenizeScriptText(text.data(), static_cast<int>(text.size()), lines);
 }
 
-void rec(const char* text, int length) { g_trace += std::string(text, length) + ";"; }
+void recordLine(const char* text, int length) { g_loopTrace += std::string(text, length) + ";"; }
 // Continues at line number N (counted from 1), as goto does.
 void jump(const char* text, int) {
   g_currentLine = std::atoi(text) - 2;
@@ -39,9 +39,9 @@ void skipLine(const char*, int) {
   g_jumpFlag = 1;
 }
 void brk(const char*, int) { g_skipToNext = 1; }
-void forCommand(const char*, int) { g_trace += "for;"; }
+void forCommand(const char*, int) { g_loopTrace += "for;"; }
 void next(const char*, int) {
-  g_trace += g_skipToNext ? "next ends skip;" : "next;";
+  g_loopTrace += g_skipToNext ? "next ends skip;" : "next;";
   g_skipToNext = 0;
 }
 void quit(const char*, int) { g_quitRequest = 1; }
@@ -94,7 +94,7 @@ class LineLoop : public testing::Test {
     std::filesystem::remove_all(folder_);
   }
   static void reset() {
-    g_trace.clear();
+    g_loopTrace.clear();
     for (auto& level : g_scriptLevels) level.clear();
     g_currentLevel = g_currentLine = g_tokenIndex = g_tokenCount = 0;
     g_jumpFlag = g_levelSwitch = g_skipToNext = g_quitRequest = 0;
@@ -115,18 +115,18 @@ class LineLoop : public testing::Test {
     tokenizeInto(g_scriptLevels[0], script);
     scanLabels(g_startScriptKey, g_scriptLevels[0], g_labelMap, g_scriptNames, g_loadedScripts[g_startScriptKey]);
     runLineLoop();
-    return g_trace;
+    return g_loopTrace;
   }
   std::string run(const std::string& script) {
     tokenizeInto(g_scriptLevels[0], script);
     runLineLoop();
-    return g_trace;
+    return g_loopTrace;
   }
   struct Command {
     const char* name;
     CommandHandler handler;
   };
-  static constexpr Command kCommands[] = {{"rec", rec}, {"jump", jump}, {"skipLine", skipLine},
+  static constexpr Command kCommands[] = {{"rec", recordLine}, {"jump", jump}, {"skipLine", skipLine},
                                           {"brk", brk}, {"for", forCommand}, {"next", next},
                                           {"quit", quit}, {"toSecond", toSecond},
                                           {"toScript", toScript}, {"toStartLine2", toStartLine2},
@@ -172,7 +172,7 @@ TEST_F(LineLoop, SwitchLoadsANewScriptIntoLevelTwo) {
   ASSERT_EQ(readScript(g_startScriptKey, g_scriptLevels[0]), 1);
   runLineLoop();  // 0.txt -> a.txt -> b.txt (replacing a.txt in level 2) -> line 2 of 0.txt
   g_gameFolder[0] = 0;
-  EXPECT_EQ(g_trace, " zero; a; b; back;");
+  EXPECT_EQ(g_loopTrace, " zero; a; b; back;");
   EXPECT_EQ(g_currentLevel, 0);
   EXPECT_EQ(g_currentScriptKey, crc64_hash("b.txt"));
   EXPECT_EQ(std::string(g_currentScriptName), ulltos32(crc64_hash("b.txt")));
@@ -208,14 +208,14 @@ TEST_F(LineLoop, InlineCommands) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    g_trace.clear();
+    g_loopTrace.clear();
     g_quitRequest = 0;
     int position = c.position;
     EXPECT_EQ(runInlineCommand(c.text.c_str(), position, static_cast<int>(c.text.size())), c.result);
     if (c.result) {
       EXPECT_EQ(position, c.after);
     }
-    EXPECT_EQ(g_trace, c.trace);
+    EXPECT_EQ(g_loopTrace, c.trace);
   }
 }
 

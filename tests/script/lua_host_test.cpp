@@ -23,7 +23,7 @@
 
 namespace {
 
-std::string slurp(const std::string& path) {
+std::string readLog(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -87,7 +87,7 @@ class LuaHostTest : public testing::Test {
     }
   }
   void loadLua(const std::string& path) { statement("loadLua", " \"" + path + "\""); }
-  std::string log() const { return slurp(dir_ + "Information.txt"); }
+  std::string log() const { return readLog(dir_ + "Information.txt"); }
   int32_t r() const { return g_intVariables.find(std::string_view("r"))->second; }
 
   std::string dir_;

@@ -40,7 +40,7 @@ int countingPresent(int drawIndex, uint32_t elapsed, uint32_t total, int easing)
 
 int32_t g_args[7];
 const char* g_text = "";
-int32_t argInt(void*, int i) { return g_args[i]; }
+int32_t fakeArgInt(void*, int i) { return g_args[i]; }
 const char* argString(void*, int) { return g_text; }
 
 class EffectCommand : public testing::Test {
@@ -53,7 +53,7 @@ class EffectCommand : public testing::Test {
     *g_pMsg = WindowMessage{};
     saved_ = g_scriptHost;
     savedPresent_ = g_pPresent;
-    g_scriptHost.getArgInt = argInt;
+    g_scriptHost.getArgInt = fakeArgInt;
     g_scriptHost.getArgString = argString;
     g_pPresent = countingPresent;
     g_frames.clear();

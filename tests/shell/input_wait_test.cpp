@@ -25,12 +25,12 @@ std::ostream& operator<<(std::ostream& os, const Got& g) {
   return os << "(" << g.id << ", " << g.code << ", " << g.phase << ")";
 }
 
-std::string g_text;  // the text result of the last pass
+std::string g_typedText;  // the text result of the last pass
 
 Got wait(int skipKeys = 0) {
   Got g;
-  g_text.clear();
-  pollEvent(&g.id, &g.code, &g.phase, skipKeys, &g_text);
+  g_typedText.clear();
+  pollEvent(&g.id, &g.code, &g.phase, skipKeys, &g_typedText);
   return g;
 }
 
@@ -273,7 +273,7 @@ TEST_F(InputWait, DroppedFileGivesItsPath) {
   post(WM_DROPFILES, 0, 0, "/tmp/a file.txt");
   Got g = wait();
   EXPECT_EQ(g, (Got{259, 259, 259}));
-  EXPECT_EQ(g_text, "/tmp/a file.txt");
+  EXPECT_EQ(g_typedText, "/tmp/a file.txt");
 }
 
 TEST_F(InputWait, LongDroppedPathIsCutWithoutSplittingACharacter) {
@@ -284,8 +284,8 @@ TEST_F(InputWait, LongDroppedPathIsCutWithoutSplittingACharacter) {
   path += "xあ";
   post(WM_DROPFILES, 0, 0, path);
   EXPECT_EQ(wait(), (Got{259, 259, 259}));
-  EXPECT_EQ(g_text.size(), 259u);
-  EXPECT_EQ(g_text.back(), 'x');
+  EXPECT_EQ(g_typedText.size(), 259u);
+  EXPECT_EQ(g_typedText.back(), 'x');
 }
 
 TEST_F(InputWait, CtrlIsTheSkipKeyOnlyWithSkipKeys) {

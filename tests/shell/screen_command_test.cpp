@@ -207,7 +207,7 @@ struct MonitorAnswer {
 };
 std::vector<MonitorAnswer> g_monitorAnswers;
 size_t g_monitorCalls = 0;
-bool g_fakeMaximised = false;
+bool g_screenFakeMaximised = false;
 
 int fakeMonitorRect(void*, PlatformRect* rect) {
   const MonitorAnswer answer = g_monitorAnswers.empty() ? MonitorAnswer{-1, {}}
@@ -216,16 +216,16 @@ int fakeMonitorRect(void*, PlatformRect* rect) {
   *rect = answer.rect;
   return answer.result;
 }
-bool fakeMaximised(void*) { return g_fakeMaximised; }
+bool screenFakeMaximised(void*) { return g_screenFakeMaximised; }
 
 class FakeMonitor : public ScreenCommand {
  protected:
   void SetUp() override {
     ScreenCommand::SetUp();
     saved_ = g_monitorQueries;
-    g_monitorQueries = {fakeMonitorRect, fakeMaximised};
+    g_monitorQueries = {fakeMonitorRect, screenFakeMaximised};
     g_monitorCalls = 0;
-    g_fakeMaximised = false;
+    g_screenFakeMaximised = false;
     std::filesystem::remove(folder_ + "Information.txt");
   }
   void TearDown() override {
@@ -273,7 +273,7 @@ TEST_F(FakeMonitor, MaximisedWindowTakesItsPlaceAndSize) {
   if (!g_hWnd) screen("640, 360, 640, 2");
   ASSERT_NE(g_hWnd, nullptr);
   std::filesystem::remove(folder_ + "Information.txt");
-  g_fakeMaximised = true;
+  g_screenFakeMaximised = true;
   g_fullScreen = 0;
   g_windowPos = 1;
   g_frameMetrics = FrameMetrics{0, 0, 4, 4, 23, 0};

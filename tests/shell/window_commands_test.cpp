@@ -15,7 +15,7 @@
 namespace {
 
 int32_t g_value = 0;
-int32_t argInt(void*, int) { return g_value; }
+int32_t windowArgInt(void*, int) { return g_value; }
 
 WindowMessage mouseAt(int x, int y) {
   WindowMessage m;
@@ -29,7 +29,7 @@ class TooltipGoes : public testing::Test {
  protected:
   void SetUp() override {
     saved_ = g_scriptHost;
-    g_scriptHost.getArgInt = argInt;
+    g_scriptHost.getArgInt = windowArgInt;
     savedVisible_ = g_messWindowVisible;
     overlayHideMenuStrip();  // left by other tests: only the tooltip may show here
     overlayFeed(mouseAt(100, 100));

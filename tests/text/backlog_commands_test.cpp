@@ -11,12 +11,6 @@
 
 namespace {
 
-std::string sjis(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(utf8ToCp932(utf8, &out)) << utf8;
-  return out;
-}
-
 class BacklogCommandsTest : public TextTest {
  protected:
   void SetUp() override {

@@ -16,12 +16,6 @@
 
 namespace {
 
-std::string sjis(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(utf8ToCp932(utf8, &out)) << utf8;
-  return out;
-}
-
 int g_ticks = 0;
 void tick(const char*, int) { ++g_ticks; }
 void quit(const char*, int) { g_quitRequest = 1; }

@@ -21,17 +21,9 @@
 
 namespace {
 
-std::string sjis(const std::string& utf8) {
-  std::string out;
-  if (!utf8.empty()) {
-    EXPECT_TRUE(utf8ToCp932(utf8, &out)) << utf8;
-  }
-  return out;
-}
-
-std::string g_trace;
-void rec(const char* text, int length) { g_trace += std::string(text, length) + ";"; }
-void quit(const char*, int) { g_quitRequest = 1; }
+std::string g_lineTrace;
+void recordLine(const char* text, int length) { g_lineTrace += std::string(text, length) + ";"; }
+void quitLine(const char*, int) { g_quitRequest = 1; }
 
 class MessageLineTest : public TextTest {
  protected:
@@ -40,8 +32,8 @@ class MessageLineTest : public TextTest {
     ASSERT_EQ(g_messageText.Create(defaultFace(), 26, 0, 256, 0), 1);
     ASSERT_EQ(g_messageRuby.Create(defaultFace(), 13, 0, 64, 0), 1);
     registerAllCommands();
-    registerCommand(g_commandMap, "rec", rec);
-    registerCommand(g_commandMap, "quit", quit);
+    registerCommand(g_commandMap, "rec", recordLine);
+    registerCommand(g_commandMap, "quit", quitLine);
     g_messageLineHooks.runMessageLine = runMessageLine;
     g_startScriptKey = crc64_hash("script/0.txt");
     folder_ = std::filesystem::temp_directory_path() / ("message_line_" + std::to_string(getpid()));
@@ -59,7 +51,7 @@ class MessageLineTest : public TextTest {
     TextTest::TearDown();
   }
   static void reset() {
-    g_trace.clear();
+    g_lineTrace.clear();
     for (auto& level : g_scriptLevels) level.clear();
     g_currentLevel = g_currentLine = g_tokenIndex = g_tokenCount = 0;
     g_jumpFlag = g_levelSwitch = g_skipToNext = g_quitRequest = 0;
@@ -82,7 +74,7 @@ class MessageLineTest : public TextTest {
     tokenizeScriptText(bytes.data(), static_cast<int>(bytes.size()), g_scriptLevels[0]);
     scanLabels(g_startScriptKey, g_scriptLevels[0], g_labelMap, g_scriptNames, g_loadedScripts[g_startScriptKey]);
     runLineLoop();
-    return g_trace;
+    return g_lineTrace;
   }
   std::string reports() const {
     std::ifstream in(folder_ / "Information.txt", std::ios::binary);

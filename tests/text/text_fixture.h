@@ -1,9 +1,14 @@
 // Text tests on the recording fake of the gpu layer: a device, display scale 1, and the
 // four text objects and the font lists released after each test.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
 #include "graphics/device_fixture.h"
 #include "shell/screen_command.h"
 #include "text/text.h"
+#include "text/text_fonts.h"
 
 class TextTest : public DeviceTestBase {
  protected:
@@ -29,3 +34,12 @@ class TextTest : public DeviceTestBase {
 
 // The default face name "ＭＳ ゴシック" in CP932.
 inline const char* defaultFace() { return "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e"; }
+
+// A UTF-8 text in the code page ("" stays "").
+inline std::string sjis(const std::string& utf8) {
+  std::string out;
+  if (!utf8.empty()) {
+    EXPECT_TRUE(utf8ToCp932(utf8, &out)) << utf8;
+  }
+  return out;
+}

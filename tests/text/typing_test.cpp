@@ -15,12 +15,6 @@
 
 namespace {
 
-std::string sjis(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(utf8ToCp932(utf8, &out)) << utf8;
-  return out;
-}
-
 constexpr uint32_t kStart = 10000;
 
 class TypingTest : public TextTest {
