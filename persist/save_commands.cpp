@@ -10,7 +10,6 @@
 #include "persist/save_slots.h"
 #include "persist/save_stack.h"
 #include "persist/save_state.h"
-#include "script/host/command_args.h"
 #include "settings/settings.h"
 #include "runtime/files.h"
 #include "runtime/keyvalue.h"

@@ -3,7 +3,6 @@
 
 #include "graphics/graphics.h"
 #include "persist/setting_commands.h"
-#include "script/host/command_args.h"
 #include "settings/settings.h"
 #include "persist/sound_handover.h"
 #include "script/script.h"

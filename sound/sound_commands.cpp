@@ -5,7 +5,6 @@
 #include <string>
 
 #include "runtime/paths.h"
-#include "script/host/command_args.h"
 #include "script/script.h"
 #include "sound/sound_device.h"
 #include "sound/sound_requests.h"

@@ -8,7 +8,6 @@
 #include "graphics/graphics_hooks.h"
 #include "graphics/motion/motion.h"
 #include "graphics/motion/motion_messages.h"
-#include "script/host/command_args.h"
 #include "script/script.h"
 
 namespace {

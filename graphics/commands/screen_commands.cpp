@@ -9,7 +9,6 @@
 #include "graphics/transitions/transition_tables.h"
 #include "graphics/transitions/fade_mosaic.h"
 #include "platform/clock.h"
-#include "script/host/command_args.h"
 #include "script/script.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "graphics/sprites/sprites.h"
 #include "images/image.h"
 #include "images/image_cache.h"
-#include "script/host/command_args.h"
 #include "script/script.h"
 
 namespace {

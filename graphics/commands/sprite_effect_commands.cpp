@@ -10,7 +10,6 @@
 #include "graphics/sprites/sprite_messages.h"
 #include "graphics/sprites/sprites.h"
 #include "runtime/paths.h"
-#include "script/host/command_args.h"
 #include "script/script.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "graphics/commands/sprite_commands.h"
 #include "graphics/motion/motion_messages.h"
 #include "graphics/sprites/sprites.h"
-#include "script/host/command_args.h"
 #include "script/script.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprites.h"
 #include "platform/clock.h"
-#include "script/host/command_args.h"
 #include "script/script.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "images/image.h"
 #include "images/image_cache.h"
 #include "runtime/screen_state.h"
-#include "script/host/command_args.h"
 #include "script/script.h"
 
 namespace {

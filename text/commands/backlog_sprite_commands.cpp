@@ -10,7 +10,6 @@
 #include "graphics/sprites/stage_draw.h"
 #include "runtime/dbcs.h"
 #include "runtime/screen_state.h"
-#include "script/host/command_args.h"
 #include "script/script.h"
 #include "text/backlog.h"
 #include "text/message_window.h"

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "script/host/command_args.h"
 #include "settings/settings.h"
 #include "script/script.h"
 #include "text/message_window.h"

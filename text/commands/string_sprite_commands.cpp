@@ -11,7 +11,6 @@
 #include "images/blend.h"
 #include "images/image.h"
 #include "runtime/dbcs.h"
-#include "script/host/command_args.h"
 #include "script/script.h"
 #include "text/message_window.h"
 #include "text/string_sprites.h"
