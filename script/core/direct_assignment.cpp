@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "runtime/dbcs.h"
+#include "script/core/expression.h"
 #include "script/core/variables.h"
 #include "script/core/script_host.h"
 
@@ -16,7 +17,6 @@ namespace {
 // Parentheses nest at most this deep here; deeper text takes the general path.
 constexpr int kMaxNesting = 8;
 
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isNameStart(unsigned char c) {
   return c == '.' || c == '@' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }

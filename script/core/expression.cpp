@@ -52,7 +52,6 @@ constexpr int kMaxPrefixes = 256;
 int g_exprDepth = 0;
 
 bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isHexDigit(unsigned char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 bool isWordStart(unsigned char c) {
   return c == '.' || c == '@' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') || isLeadByte(c);

@@ -7,6 +7,9 @@
 
 #include "script/core/script_host.h"
 
+// An ASCII decimal digit (the script's numbers know no other).
+inline bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
 // Lexer state. One instance: an evaluation that starts another one inside it (an
 // assignment's element offset) keeps its own with an ExprLexerGuard.
 struct ExprLexer {
