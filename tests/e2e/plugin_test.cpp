@@ -201,7 +201,10 @@ std::set<std::string> exportedByEngine() {
     size_t name = line.find(' ', line.find(' ') + 1);  // address, kind, name
     if (name == std::string::npos) continue;
     std::string symbol = line.substr(name + 1);
-    if (symbol == "main" || symbol[0] == '_' || symbol.compare(0, 5, "std::") == 0) continue;
+    // A template instance of the standard library may print with its return type first
+    // ("void std::...::_M_construct<...>(...)"): std:: before the argument list sets it apart.
+    if (symbol == "main" || symbol[0] == '_' || symbol.substr(0, symbol.find('(')).find("std::") != std::string::npos)
+      continue;
     exported.insert(symbol);
   }
   return exported;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "graphics/device.h"
@@ -23,6 +24,10 @@ class ScreenMenuModel : public testing::Test {
   void SetUp() override {
     platformInitVideo();
     installScreenMenuHooks();
+    saved_ = {g_useLocalLanguage, g_screenAspect, g_screenAspect2, g_fullScreen, g_fullMode, g_windowChange,
+              g_windowPos, g_windowMost, g_windowMenu, g_menuLock1, g_menuAttached, g_interpolation,
+              g_vsyncWait, g_pixelShaderVersion, g_canReadScanline, g_frameExtraW, g_frameExtraH,
+              g_monitorWidth, g_monitorHeight};
     g_useLocalLanguage = 0;
     g_screenAspect = 0;
     g_screenAspect2 = 1;
@@ -44,7 +49,21 @@ class ScreenMenuModel : public testing::Test {
     g_monitorWidth = 1366;
     g_monitorHeight = 768;
   }
-  void TearDown() override { g_windowMenu = g_menuLock1 = 1; }
+  // The settings go back as they were: the tests that follow in this executable open
+  // windows and devices from them.
+  void TearDown() override {
+    std::tie(g_useLocalLanguage, g_screenAspect, g_screenAspect2, g_fullScreen, g_fullMode, g_windowChange,
+             g_windowPos, g_windowMost, g_windowMenu, g_menuLock1, g_menuAttached, g_interpolation, g_vsyncWait,
+             g_pixelShaderVersion, g_canReadScanline, g_frameExtraW, g_frameExtraH, g_monitorWidth,
+             g_monitorHeight) = saved_;
+  }
+  std::tuple<decltype(+g_useLocalLanguage), decltype(+g_screenAspect), decltype(+g_screenAspect2),
+             decltype(+g_fullScreen), decltype(+g_fullMode), decltype(+g_windowChange), decltype(+g_windowPos),
+             decltype(+g_windowMost), decltype(+g_windowMenu), decltype(+g_menuLock1), decltype(+g_menuAttached),
+             decltype(+g_interpolation), decltype(+g_vsyncWait), decltype(+g_pixelShaderVersion),
+             decltype(+g_canReadScanline), decltype(+g_frameExtraW), decltype(+g_frameExtraH),
+             decltype(+g_monitorWidth), decltype(+g_monitorHeight)>
+      saved_;
   static std::vector<int> ids(int menu) {
     std::vector<int> out;
     for (int k = 0; k < g_screenMenus[menu].count; ++k)
