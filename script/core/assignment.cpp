@@ -139,22 +139,9 @@ bool resolveElement(Target& t) {
 // Reads the operator from the current token; -1 (reported) when it is not one.
 int readOperator() {
   const char c = g_exprLexer.tokenIsText || g_exprLexer.token.empty() ? 0 : g_exprLexer.token[0];
-  int op;
-  switch (c) {
-    case '=': return kAssign;
-    case '+': op = kAdd; break;
-    case '-': op = kSubtract; break;
-    case '*': op = kMultiply; break;
-    case '/': op = kDivide; break;
-    case '%': op = kRemainder; break;
-    case '\\': op = kIntDivide; break;
-    case '&': op = kAnd; break;
-    case '|': op = kOr; break;
-    case '^': op = kXor; break;
-    case '<': op = kShiftLeft; nextToken(); break;
-    case '>': op = kShiftRight; nextToken(); break;
-    default: op = -1; break;
-  }
+  if (c == '=') return kAssign;
+  int op = compoundOperatorOf(c);
+  if (c == '<' || c == '>') nextToken();
   if (op >= 0) {
     nextToken();
     if (g_exprLexer.tokenIsText || g_exprLexer.token != "=") op = -1;

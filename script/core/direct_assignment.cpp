@@ -112,20 +112,8 @@ const char* readOperator(const char* p, const char* end, int& op) {
     ++p;
   }
   if (p == end || *p != '=') return nullptr;
-  switch (c) {
-    case '+': op = kAdd; break;
-    case '-': op = kSubtract; break;
-    case '*': op = kMultiply; break;
-    case '/': op = kDivide; break;
-    case '%': op = kRemainder; break;
-    case '\\': op = kIntDivide; break;
-    case '&': op = kAnd; break;
-    case '|': op = kOr; break;
-    case '^': op = kXor; break;
-    case '<': op = kShiftLeft; break;
-    case '>': op = kShiftRight; break;
-    default: return nullptr;
-  }
+  op = compoundOperatorOf(c);
+  if (op < 0) return nullptr;
   return p + 1;
 }
 

@@ -7,6 +7,25 @@
 // Operator index of an assignment, in the order cal reads them.
 enum AssignOperator { kAssign, kAdd, kSubtract, kMultiply, kDivide, kRemainder, kIntDivide, kAnd, kOr, kXor, kShiftLeft, kShiftRight };
 
+// The operator of an assignment written as c followed by "=" ("<<=" and ">>=" by their first
+// character); -1 for any other character.
+inline int compoundOperatorOf(char c) {
+  switch (c) {
+    case '+': return kAdd;
+    case '-': return kSubtract;
+    case '*': return kMultiply;
+    case '/': return kDivide;
+    case '%': return kRemainder;
+    case '\\': return kIntDivide;
+    case '&': return kAnd;
+    case '|': return kOr;
+    case '^': return kXor;
+    case '<': return kShiftLeft;
+    case '>': return kShiftRight;
+    default: return -1;
+  }
+}
+
 struct DirectAssignment {
   int32_t* target = nullptr;
   int op = kAssign;
