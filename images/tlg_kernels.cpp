@@ -6,6 +6,10 @@
 
 #include "runtime/cpu.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 const uint16_t g_tlgGolombTable[4][9] = {
     {3, 7, 15, 27, 63, 108, 223, 448, 130},
     {3, 5, 13, 24, 51, 95, 192, 384, 257},
@@ -24,10 +28,15 @@ static uint8_t g_tlgCodeValue[kNextStride];
 // is n * kLaneStride + a; after a value with code e the decoder looks up index
 // state + e / 2 (k only needs a + e / 2, whatever the parity of e): the next state times
 // 256 plus the next k, halving included. `value` maps codes below 256 to their bytes.
+// `runEnd` reads the gamma codes of a zero run and the non-zero run after it from the next
+// 12 bits: bits used | 4 x zero run << 8 | 4 x both runs << 16, the top bit set when the
+// codes are longer; the extra last entry is the empty reading (not at a run end).
 constexpr unsigned kLaneStride = 1152;
+constexpr unsigned kRunEndBits = 12;
 static struct {
   uint32_t next[4 * kLaneStride];
   uint8_t value[256];
+  uint32_t runEnd[(1u << kRunEndBits) + 1];
 } g_tlgLane;
 int g_tlgKernelsReady = 0;
 
@@ -536,6 +545,122 @@ template <int N>
   return result;
 }
 
+#if defined(__x86_64__)
+// The whole step of a lane as the pair loop takes it, out of line: at a run end the next
+// runs, then one value. 1, 0 when the lane is complete, -1 on a broken stream.
+[[gnu::noinline]] int laneExactStep(Lane* l) {
+  if (l->left == 0) {
+    int r = laneRare(l, true);
+    if (r <= 0) return r;
+  }
+  return laneRare(l, false);
+}
+
+const uint64_t kNotAtRunEnd = 1u << kRunEndBits;
+
+// The lanes' registers in the pair loop: bit position, next output byte, the end of the
+// current non-zero run's output, and the decoder state times 256 plus k.
+template <int N>
+struct PairLanes {
+  uint64_t pos[N];
+  uint8_t* out[N];
+  uint8_t* runEnd[N];
+  uint64_t ent[N];
+};
+
+// One step of lane I: the gamma codes of the next runs when the current run is over (a
+// select on the run-end table, not a branch: run ends come irregularly in photos), then
+// the next value and, when the run holds one more, the value after it. Anything outside
+// the common case (long codes, escapes, a lane's end, broken streams) takes the exact step.
+template <int N, int I>
+[[gnu::always_inline]] __attribute__((target("bmi,bmi2"))) inline bool pairStep(Lane* lanes, PairLanes<N>& s,
+                                                                              int* result) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(s.pos[I] >> 3);
+  uint64_t w = load64(p) >> (s.pos[I] & 7);
+  uint64_t index = w & ((1u << kRunEndBits) - 1);
+  asm("cmp %[o], %[e]\n\tcmovne %[none], %[index]"
+      : [index] "+r"(index)
+      : [o] "r"(s.out[I]), [e] "r"(s.runEnd[I]), [none] "m"(kNotAtRunEnd)
+      : "cc");
+  uint64_t t = g_tlgLane.runEnd[index];
+  w >>= t & 63;
+  uint8_t* o = s.out[I] + ((t >> 8) & 0xFF);
+  uint8_t* runEnd = s.runEnd[I] + (t >> 16);
+  uint64_t ent1 = s.ent[I];
+  uint64_t q1 = _tzcnt_u64(w);
+  // Shift counts are taken modulo 64 as the processor does; a count that wraps only comes
+  // with a quotient the check below sends to the exact step.
+  uint64_t e1 = (q1 << (ent1 & 63)) + _bzhi_u64(w >> ((q1 + 1) & 63), unsigned(ent1));
+  uint64_t used1 = q1 + 1 + (ent1 & 0xFF);
+  uint64_t ent2 = g_tlgLane.next[(ent1 >> 8) + ((e1 >> 1) & 127)];
+  w >>= used1 & 63;
+  uint64_t q2 = _tzcnt_u64(w);
+  uint64_t e2 = (q2 << (ent2 & 63)) + _bzhi_u64(w >> ((q2 + 1) & 63), unsigned(ent2));
+  uint64_t used2 = q2 + 1 + (ent2 & 0xFF);
+  uint64_t ent3 = g_tlgLane.next[(ent2 >> 8) + ((e2 >> 1) & 127)];
+  // Quotients below 12 keep both codes within the window (12 + 2 x 21 bits from a bit
+  // offset below 8) and clear of the escape; codes above 255 are broken streams.
+  if (__builtin_expect(s.pos[I] > lanes[I].limit, 0) || __builtin_expect(int32_t(t) < 0, 0) ||
+      __builtin_expect((q1 | q2) >= 12, 0) || __builtin_expect((e1 | e2) > 255, 0) ||
+      __builtin_expect(runEnd > lanes[I].end, 0)) {
+    Lane& l = lanes[I];
+    l.pos = s.pos[I];
+    l.out = s.out[I];
+    l.left = (s.runEnd[I] - s.out[I]) / 4;
+    l.st = unsigned(s.ent[I] >> 8);
+    l.kk = unsigned(s.ent[I] & 0xFF);
+    int r = laneExactStep(&l);
+    if (r <= 0) {
+      *result = r < 0 ? -2 : I;
+      return false;
+    }
+    s.pos[I] = l.pos;
+    s.out[I] = l.out;
+    s.runEnd[I] = l.out + 4 * l.left;
+    s.ent[I] = l.st << 8 | l.kk;
+    return true;
+  }
+  uint64_t two = runEnd - o >= 8;
+  asm("" : "+r"(two));  // kept a value, so that what follows selects rather than branches
+  uint64_t mask = -two;
+  // With one value the second store lands on the first, which is then written over.
+  o[4 * two] = g_tlgLane.value[e2];
+  o[0] = g_tlgLane.value[e1];
+  s.out[I] = o + 4 + 4 * two;
+  s.runEnd[I] = runEnd;
+  s.pos[I] += (t & 0xFF) + used1 + (used2 & mask);
+  s.ent[I] = ent2 ^ ((ent2 ^ ent3) & mask);
+  return true;
+}
+
+// Runs the N lanes side by side until one completes: returns its index, or -1 on a broken
+// stream. Every lane enters inside a non-zero run.
+template <int N, int... I>
+__attribute__((target("bmi,bmi2"))) int pairLoop(Lane* lanes, std::integer_sequence<int, I...>) {
+  PairLanes<N> s;
+  for (int i = 0; i < N; ++i) {
+    s.pos[i] = lanes[i].pos;
+    s.out[i] = lanes[i].out;
+    s.runEnd[i] = lanes[i].out + 4 * lanes[i].left;
+    s.ent[i] = lanes[i].st << 8 | lanes[i].kk;
+  }
+  int result = -1;
+  while ((pairStep<N, I>(lanes, s, &result) && ...)) {
+  }
+  if (result == -2) return -1;
+  for (int i = 0; i < N; ++i) {
+    if (i == result) continue;
+    lanes[i].pos = s.pos[i];
+    lanes[i].out = s.out[i];
+    lanes[i].left = (s.runEnd[i] - s.out[i]) / 4;
+    lanes[i].st = unsigned(s.ent[i] >> 8);
+    lanes[i].kk = unsigned(s.ent[i] & 0xFF);
+  }
+  return result;
+}
+#endif
+
+template <bool Pairs>
 [[gnu::always_inline]] inline bool golombLanes(uint32_t* out, long count, const uint8_t* const* bits,
                                               const size_t* bytes, int colours) {
   std::memset(out, 0, size_t(count) * 4);
@@ -559,8 +684,19 @@ template <int N>
     if (r > 0) ++n;
   }
   while (n > 0) {
-    int done = n == 4 ? tokenLoop<4>(lanes) : n == 3 ? tokenLoop<3>(lanes) : n == 2 ? tokenLoop<2>(lanes)
-                                                                            : tokenLoop<1>(lanes);
+    int done;
+#if defined(__x86_64__)
+    if constexpr (Pairs) {
+      done = n == 4   ? pairLoop<4>(lanes, std::make_integer_sequence<int, 4>{})
+             : n == 3 ? pairLoop<3>(lanes, std::make_integer_sequence<int, 3>{})
+             : n == 2 ? pairLoop<2>(lanes, std::make_integer_sequence<int, 2>{})
+                      : pairLoop<1>(lanes, std::make_integer_sequence<int, 1>{});
+    } else
+#endif
+      done = n == 4   ? tokenLoop<4>(lanes)
+             : n == 3 ? tokenLoop<3>(lanes)
+             : n == 2 ? tokenLoop<2>(lanes)
+                      : tokenLoop<1>(lanes);
     if (done < 0) return false;
     lanes[done] = lanes[--n];
   }
@@ -571,18 +707,18 @@ template <int N>
 
 bool decodeTlg6GolombGroupLanes(uint32_t* out, long count, const uint8_t* const* bits, const size_t* bytes,
                                 int colours) {
-  return golombLanes(out, count, bits, bytes, colours);
+  return golombLanes<false>(out, count, bits, bytes, colours);
 }
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 __attribute__((target("bmi,bmi2"))) bool decodeTlg6GolombGroupLanesBmi2(uint32_t* out, long count,
                                                                          const uint8_t* const* bits,
                                                                          const size_t* bytes, int colours) {
-  return golombLanes(out, count, bits, bytes, colours);
+  return golombLanes<true>(out, count, bits, bytes, colours);
 }
 #else
 bool decodeTlg6GolombGroupLanesBmi2(uint32_t* out, long count, const uint8_t* const* bits, const size_t* bytes,
                                     int colours) {
-  return golombLanes(out, count, bits, bytes, colours);
+  return golombLanes<false>(out, count, bits, bytes, colours);
 }
 #endif
 
@@ -706,6 +842,18 @@ void initTlgKernels() {
       unsigned next = n ? n - 1 : 3, a2 = n ? a : a >> 1;
       g_tlgLane.next[n * kLaneStride + x] = (next * kLaneStride + a2) << 8 | g_tlgGolombBitLength[a2][next];
     }
+  for (unsigned w = 0; w < (1u << kRunEndBits); ++w) {
+    g_tlgLane.runEnd[w] = 0x80000000u;
+    unsigned z1 = w ? unsigned(__builtin_ctz(w)) : kRunEndBits;
+    unsigned w2 = w >> (2 * z1 + 1 < kRunEndBits ? 2 * z1 + 1 : 0);
+    if (2 * z1 + 1 >= kRunEndBits || !w2) continue;
+    unsigned z2 = unsigned(__builtin_ctz(w2)), used = 2 * z1 + 2 * z2 + 2;
+    if (used > kRunEndBits) continue;
+    unsigned zeros = (1u << z1) + ((w >> (z1 + 1)) & ((1u << z1) - 1));
+    unsigned run = (1u << z2) + ((w2 >> (z2 + 1)) & ((1u << z2) - 1));
+    g_tlgLane.runEnd[w] = used | 4 * zeros << 8 | 4 * (zeros + run) << 16;
+  }
+  g_tlgLane.runEnd[1u << kRunEndBits] = 0;
   for (unsigned e = 0; e < 256; ++e) g_tlgLane.value[e] = (e & 1) ? uint8_t((e >> 1) + 1) : uint8_t(~(e >> 1));
   for (unsigned e = 0; e < kNextStride; ++e)
     g_tlgCodeValue[e] = (e & 1) ? uint8_t((e >> 1) + 1) : uint8_t(-int(e >> 1) - 1);

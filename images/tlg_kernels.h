@@ -98,7 +98,9 @@ bool decodeTlg6GolombByteScan(uint8_t* out, long count, const uint8_t* bits, siz
 bool decodeTlg6GolombFirstBmi2(uint8_t* out, long count, const uint8_t* bits, size_t bytes);
 bool decodeTlg6GolombByteBmi2(uint8_t* out, long count, const uint8_t* bits, size_t bytes);
 // The group form: colour by colour with the portable decoder, and the interleaved decoder
-// that runs the colours side by side so their serial chains overlap (plain and BMI2).
+// that runs the colours side by side so their serial chains overlap. The BMI2 form (x86-64)
+// takes a run end and up to two values in one step without branching on the run end.
+// Neither writes beyond the `count` words.
 bool decodeTlg6GolombGroupPortable(uint32_t* out, long count, const uint8_t* const* bits, const size_t* bytes,
                                    int colours);
 bool decodeTlg6GolombGroupLanes(uint32_t* out, long count, const uint8_t* const* bits, const size_t* bytes,

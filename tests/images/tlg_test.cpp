@@ -288,6 +288,72 @@ TEST(TlgGolomb, EscapesAndExtremesDecodeInEveryVariant) {
   }
 }
 
+// Photo-like residuals (short irregular runs of small values) cut short or corrupted: the
+// interleaved decoders refuse the same streams and agree on the ones they accept, and the
+// colour-by-colour decoder gives the same values for those.
+TEST(TlgGolomb, TruncatedAndCorruptedStreamsFailAlikeInTheGroupDecoders) {
+  initTlgKernels();
+  std::mt19937 rng(5);
+  const long count = 8 * 45;
+  std::vector<uint8_t> streams[4];
+  size_t lengths[4];
+  for (int c = 0; c < 4; ++c) {
+    std::vector<uint8_t> values(static_cast<size_t>(count));
+    for (auto& v : values) v = rng() % 2 ? 0 : uint8_t(int(rng() % 9) - 4);
+    TlgBitWriter w;
+    ASSERT_TRUE(encodeTlg6Golomb(w, values.data(), count));
+    lengths[c] = w.bytePos + (w.bitPos ? 1 : 0);
+    streams[c].assign(w.buffer.begin(), w.buffer.begin() + long(lengths[c]));
+    streams[c].resize(lengths[c] + 16, 0);
+  }
+  auto decodeAll = [&](const std::vector<uint8_t>* s, const size_t* n, int* accepted,
+                       std::vector<uint32_t>* outs) {
+    const uint8_t* bits[4] = {s[0].data(), s[1].data(), s[2].data(), s[3].data()};
+    GroupDecoder decoders[] = {decodeTlg6GolombGroupLanes, decodeTlg6GolombGroupLanesBmi2,
+                               decodeTlg6GolombGroupPortable};
+    for (int d = 0; d < 3; ++d) {
+      outs[d].assign(static_cast<size_t>(count), 0xEEEEEEEE);
+      accepted[d] = decoders[d](outs[d].data(), count, bits, n, 4);
+    }
+  };
+  int accepted[3];
+  std::vector<uint32_t> outs[3];
+  decodeAll(streams, lengths, accepted, outs);
+  ASSERT_TRUE(accepted[0] && accepted[1] && accepted[2]);
+  const std::vector<uint32_t> whole = outs[0];
+  EXPECT_EQ(outs[1], whole);
+  EXPECT_EQ(outs[2], whole);
+  // Cut to half in one colour (zero padding after the cut): every decoder refuses it.
+  for (int c = 0; c < 4; ++c) {
+    std::vector<uint8_t> cut[4] = {streams[0], streams[1], streams[2], streams[3]};
+    size_t cutLengths[4] = {lengths[0], lengths[1], lengths[2], lengths[3]};
+    cutLengths[c] /= 2;
+    std::fill(cut[c].begin() + long(cutLengths[c]), cut[c].end(), 0);
+    cut[c].resize(cutLengths[c] + 16);
+    decodeAll(cut, cutLengths, accepted, outs);
+    EXPECT_FALSE(accepted[0] || accepted[1] || accepted[2]) << "colour " << c;
+  }
+  // A few flipped bits: the same verdict from both interleaved decoders, the same values
+  // when they accept (and then from the colour-by-colour decoder too).
+  int refused = 0;
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<uint8_t> broken[4] = {streams[0], streams[1], streams[2], streams[3]};
+    int c = int(rng() % 4);
+    for (int k = 1 + int(rng() % 3); k > 0; --k) {
+      size_t bit = rng() % (lengths[c] * 8);
+      broken[c][bit / 8] ^= uint8_t(1u << (bit % 8));
+    }
+    decodeAll(broken, lengths, accepted, outs);
+    ASSERT_EQ(accepted[0], accepted[1]) << "round " << round;
+    refused += !accepted[0];
+    if (!accepted[0]) continue;
+    ASSERT_EQ(outs[1], outs[0]) << "round " << round;
+    ASSERT_TRUE(accepted[2]) << "round " << round;
+    ASSERT_EQ(outs[2], outs[0]) << "round " << round;
+  }
+  EXPECT_GT(refused, 1000);
+}
+
 TEST(TlgEncode, FilterChoices) {
   initTlgKernels();
   // Equal blue, green and red residuals: filter 1 leaves only green non-zero.
