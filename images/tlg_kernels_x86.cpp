@@ -338,7 +338,8 @@ namespace {
 // One block of a group into row order: row r of the block lands at u + r * uStride, its
 // stored row chosen and read in the direction the pixel order gives.
 template <int F>
-void unfilterBlock(const uint32_t* src, int bw, int rows, int blk, uint32_t* u, size_t uStride) {
+[[gnu::always_inline]] inline void unfilterBlockRows(const uint32_t* src, int bw, int rows, int blk, uint32_t* u,
+                                                     size_t uStride) {
   for (int r = 0; r < rows; ++r, u += uStride) {
     const uint32_t* s = src + ((blk & 1) ? rows - 1 - r : r) * bw;
     if (bw == 8) {
@@ -358,15 +359,31 @@ void unfilterBlock(const uint32_t* src, int bw, int rows, int blk, uint32_t* u, 
   }
 }
 
-using UnfilterBlockFn = void (*)(const uint32_t*, int, int, int, uint32_t*, size_t);
-template <int... F>
-constexpr auto makeUnfilterTable(std::integer_sequence<int, F...>) {
-  struct Table {
-    UnfilterBlockFn fn[sizeof...(F)];
-  };
-  return Table{{&unfilterBlock<F>...}};
+template <int F>
+void unfilterBlock(const uint32_t* src, int bw, int rows, int blk, uint32_t* u, size_t uStride) {
+  unfilterBlockRows<F>(src, bw, rows, blk, u, uStride);
 }
-constexpr auto kUnfilterBlock = makeUnfilterTable(std::make_integer_sequence<int, 16>());
+// The same compiled for the AVX2 group decoder, so that its calls stay in one encoding.
+template <int F>
+__attribute__((target("avx2"))) void unfilterBlockAvx2(const uint32_t* src, int bw, int rows, int blk, uint32_t* u,
+                                                       size_t uStride) {
+  unfilterBlockRows<F>(src, bw, rows, blk, u, uStride);
+}
+
+using UnfilterBlockFn = void (*)(const uint32_t*, int, int, int, uint32_t*, size_t);
+struct UnfilterTable {
+  UnfilterBlockFn fn[16];
+};
+template <int... F>
+constexpr UnfilterTable makeUnfilterTable(std::integer_sequence<int, F...>) {
+  return UnfilterTable{{&unfilterBlock<F>...}};
+}
+template <int... F>
+constexpr UnfilterTable makeUnfilterTableAvx2(std::integer_sequence<int, F...>) {
+  return UnfilterTable{{&unfilterBlockAvx2<F>...}};
+}
+constexpr UnfilterTable kUnfilterBlock = makeUnfilterTable(std::make_integer_sequence<int, 16>());
+constexpr UnfilterTable kUnfilterBlockAvx2 = makeUnfilterTableAvx2(std::make_integer_sequence<int, 16>());
 
 // MED of every byte: the clamp of a + b - c to [min(a, b), max(a, b)], in saturating steps.
 inline __m128i medVec(__m128i a, __m128i b, __m128i c) {
@@ -551,7 +568,7 @@ __attribute__((target("avx2"))) void decodeTlg6GroupAvx2(const uint32_t* upper, 
     int x0 = blk * 8;
     int bw = width - x0 < 8 ? width - x0 : 8;
     int type = filters[blk] & 31;
-    kUnfilterBlock.fn[type >> 1](residuals + long(blk) * stride, bw, rows, blk, u0 + x0, uStride);
+    kUnfilterBlockAvx2.fn[type >> 1](residuals + long(blk) * stride, bw, rows, blk, u0 + x0, uStride);
     for (int i = 0; i < bw; ++i) masks[width + 7 - (x0 + i)] = (type & 1) ? 0xFFFFFFFFu : 0;
   }
   const uint32_t* u[8];
