@@ -20,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fillWords32 = fillWords32Avx2;
     decodeTlg6GolombFirst = decodeTlg6GolombFirstBmi2;
     decodeTlg6GolombByte = decodeTlg6GolombByteBmi2;
+    decodeTlg6GolombGroup = decodeTlg6GolombGroupLanesBmi2;
+    decodeTlg6Group = decodeTlg6GroupAvx2;
   }
   g_tlgKernelsReady = 1;
   Image* image = loadImage(data, int(size));
