@@ -104,6 +104,9 @@ int crossFadeDriver(Image* out, const uint32_t* first, const uint32_t* second, i
 
 #ifdef IMAGE_SIMD
 
+// How far ahead of the blocks being worked on their rows are fetched into the cache.
+constexpr uintptr_t kAheadBytes = 1024;
+
 // The vector bodies are written once over a small set of operations and instantiated for
 // SSE2 (4 pixels) and AVX2 (8 pixels).
 #define SIMD_BODY                                                                          \
@@ -128,6 +131,13 @@ int crossFadeDriver(Image* out, const uint32_t* first, const uint32_t* second, i
     }                                                                                       \
     V w = ALPHA16(sv);                                                                      \
     return SUB16(w, CMPEQ16(w, c255));                                                      \
+  }                                                                                         \
+  /* The rows stream through the cache, which takes the next lines in too late when other \
+     cores load it: each block of four vectors asks for the one kAheadBytes further on. */  \
+  SIMD_FN static inline void prefetchBlock(const uint32_t* p) {                             \
+    uintptr_t ahead = reinterpret_cast<uintptr_t>(p) + kAheadBytes;                         \
+    for (int k = 0; k < 4 * LANES * 4; k += 64)                                             \
+      _mm_prefetch(reinterpret_cast<const char*>(ahead + k), _MM_HINT_T0);                  \
   }                                                                                         \
   SIMD_FN static inline V select(V mask, V a, V b) { return OR(AND(mask, a), ANDNOT(mask, b)); } \
   SIMD_FN static inline bool allLanes(V mask) { return MOVEMASK(mask) == (1 << LANES) - 1; } \
@@ -167,33 +177,41 @@ int crossFadeDriver(Image* out, const uint32_t* first, const uint32_t* second, i
       d[k] = alphaMmxPixel(s[k], before[k], effectiveAlpha(s[k], opacity, partial));        \
     }                                                                                       \
   }                                                                                         \
+  /* LANES pixels of the alpha blend over opaque target pixels d (whose alpha stays):       \
+     weight 0 keeps the target, 256 takes the source. Each form's own below. */            \
+  template <bool partial>                                                                   \
+  SIMD_FN static inline V overOpaque(V d, V s, V opacityV);                                 \
   /* Sprites hold long runs of transparent and of opaque pixels: four vectors at a time     \
      are skipped or copied whole; four vectors over opaque targets (the stage) take one     \
-     multiply-add per channel; anything else goes vector by vector. */                     \
+     multiply-add per channel; anything else goes vector by vector. Those run tests are     \
+     made only when the first vector is all transparent or all opaque (UNIFORM), which      \
+     a source of mixed alphas seldom is. */                                                 \
   template <bool partial>                                                                   \
   SIMD_FN static void alphaRowOf(uint32_t* d, const uint32_t* s, int n, int opacity) {      \
     const V alpha = SET32(static_cast<int>(0xFF000000u)), opacityV = SET32(opacity);        \
-    const V c255 = SET16(255);                                                              \
     int i = 0;                                                                              \
     for (; i + 4 * LANES <= n; i += 4 * LANES) {                                            \
+      prefetchBlock(s + i);                                                                 \
+      prefetchBlock(d + i);                                                                 \
       V s0 = LOAD(s + i), s1 = LOAD(s + i + LANES), s2 = LOAD(s + i + 2 * LANES),           \
         s3 = LOAD(s + i + 3 * LANES);                                                       \
-      if (NONE_SET(OR(OR(s0, s1), OR(s2, s3)), alpha)) continue;                            \
-      if (!partial && ALL_SET(AND(AND(s0, s1), AND(s2, s3)), alpha)) {                      \
-        STORE(d + i, s0);                                                                   \
-        STORE(d + i + LANES, s1);                                                           \
-        STORE(d + i + 2 * LANES, s2);                                                       \
-        STORE(d + i + 3 * LANES, s3);                                                       \
-        continue;                                                                           \
+      if (UNIFORM(s0, alpha)) {                                                             \
+        if (NONE_SET(OR(OR(s0, s1), OR(s2, s3)), alpha)) continue;                          \
+        if (!partial && ALL_SET(AND(AND(s0, s1), AND(s2, s3)), alpha)) {                    \
+          STORE(d + i, s0);                                                                 \
+          STORE(d + i + LANES, s1);                                                         \
+          STORE(d + i + 2 * LANES, s2);                                                     \
+          STORE(d + i + 3 * LANES, s3);                                                     \
+          continue;                                                                         \
+        }                                                                                   \
       }                                                                                     \
       V d0 = LOAD(d + i), d1 = LOAD(d + i + LANES), d2 = LOAD(d + i + 2 * LANES),           \
         d3 = LOAD(d + i + 3 * LANES);                                                       \
       if (ALL_SET(AND(AND(d0, d1), AND(d2, d3)), alpha)) {                                  \
-        /* Weight 0 keeps the target, 256 takes the source; the result stays opaque. */    \
-        STORE(d + i, OR(lerp(d0, s0, alphaWeights(s0, opacityV, partial, c255)), alpha));   \
-        STORE(d + i + LANES, OR(lerp(d1, s1, alphaWeights(s1, opacityV, partial, c255)), alpha)); \
-        STORE(d + i + 2 * LANES, OR(lerp(d2, s2, alphaWeights(s2, opacityV, partial, c255)), alpha)); \
-        STORE(d + i + 3 * LANES, OR(lerp(d3, s3, alphaWeights(s3, opacityV, partial, c255)), alpha)); \
+        STORE(d + i, overOpaque<partial>(d0, s0, opacityV));                                \
+        STORE(d + i + LANES, overOpaque<partial>(d1, s1, opacityV));                        \
+        STORE(d + i + 2 * LANES, overOpaque<partial>(d2, s2, opacityV));                    \
+        STORE(d + i + 3 * LANES, overOpaque<partial>(d3, s3, opacityV));                    \
         continue;                                                                           \
       }                                                                                     \
       alphaStep(d + i, s + i, s0, opacity, partial);                                        \
@@ -245,6 +263,8 @@ int crossFadeDriver(Image* out, const uint32_t* first, const uint32_t* second, i
     const V ow = SET16(static_cast<short>((255 * f) >> 8));                                 \
     int i = 0;                                                                              \
     for (; i + 4 * LANES <= n; i += 4 * LANES) {                                            \
+      prefetchBlock(p + i);                                                                 \
+      prefetchBlock(q + i);                                                                 \
       V p0 = LOAD(p + i), p1 = LOAD(p + i + LANES), p2 = LOAD(p + i + 2 * LANES),           \
         p3 = LOAD(p + i + 3 * LANES);                                                       \
       V q0 = LOAD(q + i), q1 = LOAD(q + i + LANES), q2 = LOAD(q + i + 2 * LANES),           \
@@ -285,6 +305,8 @@ constexpr int LANES = 4;
 #define CMPEQ16 _mm_cmpeq_epi16
 /* The alpha byte of each pixel in both 16-bit halves of its lane. */
 #define ALPHA16(v) _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_srli_epi16(v, 8), 0xF5), 0xF5)
+/* SSE2 has no test of both outcomes at once: every block takes the run tests. */
+#define UNIFORM(v, m) true
 #define NONE_SET(v, m) (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, m), _mm_setzero_si128())) == 0xFFFF)
 #define ALL_SET(v, m) (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, m), m)) == 0xFFFF)
 #define ADD16 _mm_add_epi16
@@ -296,6 +318,10 @@ constexpr int LANES = 4;
 #define STORE(p, v) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v)
 #define MOVEMASK(v) _mm_movemask_ps(_mm_castsi128_ps(v))
 SIMD_BODY
+template <bool partial>
+static inline V overOpaque(V d, V s, V opacityV) {
+  return OR(lerp(d, s, alphaWeights(s, opacityV, partial, SET16(255))), SET32(static_cast<int>(0xFF000000u)));
+}
 #undef ZERO
 #undef SET32
 #undef SET16
@@ -309,6 +335,7 @@ SIMD_BODY
 #undef SLLI16
 #undef CMPEQ16
 #undef ALPHA16
+#undef UNIFORM
 #undef NONE_SET
 #undef ALL_SET
 #undef ADD16
@@ -345,6 +372,8 @@ constexpr int LANES = 8;
 #define ALPHA16(v)                                                                          \
   _mm256_shuffle_epi8(v, _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, \
                                           3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1))
+/* The bits of m in v all clear or all set. */
+#define UNIFORM(v, m) (!_mm256_testnzc_si256(v, m))
 #define NONE_SET(v, m) _mm256_testz_si256(v, m)
 #define ALL_SET(v, m) _mm256_testc_si256(v, m)
 #define ADD16 _mm256_add_epi16
@@ -356,6 +385,33 @@ constexpr int LANES = 8;
 #define STORE(p, v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v)
 #define MOVEMASK(v) _mm256_movemask_ps(_mm256_castsi256_ps(v))
 SIMD_BODY
+#define BYTES(...) _mm256_setr_epi8(__VA_ARGS__, __VA_ARGS__)
+// With whole opacity each channel is t + floor((s - t) * w / 256) (t the target's, s the
+// source's, w the source alpha or 256 where that is 255). With x = s - t + 256 (1-511, never
+// negative) and W = 256 * alpha, the high half of the unsigned product x * W is
+// floor((s - t) * w / 256) + alpha exactly; for alpha 255, W = 65535 gives x - 1, which is
+// the same. So each channel is t + mulhi(x, W) - alpha: two multiplies (blue and red in the
+// 16-bit lanes as they lie, green alone in the lower lane), no shift to undo, and the result
+// assembled in one sum over the target. The target's alpha byte, 255, supplies the 256
+// taken from t in x (and in the alpha lane, where x is 256, the product is alpha itself,
+// taken away again: the target's alpha stays).
+template <bool partial>
+SIMD_FN static inline V overOpaque(V d, V s, V opacityV) {
+  if (partial) return OR(lerp(d, s, alphaWeights(s, opacityV, true, SET16(255))), SET32(static_cast<int>(0xFF000000u)));
+  const V even = SET32(0x00FF00FF);
+  V w = _mm256_shuffle_epi8(s, BYTES(-1, 3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15));
+  w = _mm256_adds_epu16(w, CMPEQ16(w, SET16(static_cast<short>(0xFF00))));
+  V alpha257 = _mm256_shuffle_epi8(s, BYTES(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
+  // Blue and red of the target less 256 (the alpha byte as the high byte).
+  V te = _mm256_shuffle_epi8(d, BYTES(0, 3, 2, 3, 4, 7, 6, 7, 8, 11, 10, 11, 12, 15, 14, 15));
+  V me = _mm256_mulhi_epu16(SUB16(AND(s, even), te), w);
+  // Green in the lower lane (the target's less 256), nothing in the alpha lane but the 256.
+  V sg = _mm256_shuffle_epi8(s, BYTES(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1));
+  V tg = _mm256_shuffle_epi8(d, BYTES(1, 3, -1, 3, 5, 7, -1, 7, 9, 11, -1, 11, 13, 15, -1, 15));
+  V mo = _mm256_mulhi_epu16(SUB16(sg, tg), w);
+  return SUB16(ADD16(ADD16(d, me), SLLI16(mo, 8)), alpha257);
+}
+#undef BYTES
 }  // namespace avx2
 
 #endif  // IMAGE_SIMD

@@ -368,6 +368,40 @@ TEST_F(BlendTest, VectorFormsMatchThePortableOnesBitForBit) {
   }
 }
 
+// A source of per-pixel mixed alphas over an opaque target (a sprite's soft parts over the
+// stage), placed so that its rows start at every alignment and end in every kind of tail:
+// the vector forms give the portable result, also where one target pixel is not opaque.
+TEST_F(BlendTest, VectorFormsMatchOverOpaqueTargetsAtEveryAlignmentAndTail) {
+  struct Case {
+    int width, x;
+    bool holed;  // one target pixel per row partly transparent
+  };
+  const Case cases[] = {{1, 0}, {7, 1}, {8, 0}, {9, 3}, {31, 5}, {32, 0}, {33, 7}, {63, 2},
+                        {64, 1}, {65, 0}, {100, 6}, {257, 3}, {64, 0, true}, {100, 1, true}};
+  bool avx2 = __builtin_cpu_supports("avx2");
+  std::mt19937 rng(42);
+  const uint32_t alphas[] = {0, 1, 127, 128, 254, 255};
+  for (const Case& c : cases) {
+    const int h = 3, tw = c.width + 9;
+    std::vector<uint32_t> target(size_t(tw) * h), source(size_t(c.width) * h);
+    for (uint32_t& p : target) p = rng() | 0xFF000000u;
+    for (uint32_t& p : source) p = (rng() & 0xFFFFFF) | (rng() % 2 ? alphas[rng() % 6] : rng() & 0xFF) << 24;
+    if (c.holed)
+      for (int y = 0; y < h; ++y) target[size_t(y) * tw + c.x + c.width / 2] &= 0x80FFFFFFu;
+    ImagePtr s = makeImage(c.width, h, source);
+    for (int opacity : {-1, 255, 100}) {
+      ImagePtr ref = makeImage(tw, h, target), a = makeImage(tw, h, target), b = makeImage(tw, h, target);
+      blendAlphaMmxPortable(ref.get(), s.get(), c.x, 0, opacity);
+      blendAlphaMmxSse2(a.get(), s.get(), c.x, 0, opacity);
+      EXPECT_EQ(pixelsOf(a.get()), pixelsOf(ref.get())) << "sse2 width " << c.width << " x " << c.x;
+      if (avx2) {
+        blendAlphaMmxAvx2(b.get(), s.get(), c.x, 0, opacity);
+        EXPECT_EQ(pixelsOf(b.get()), pixelsOf(ref.get())) << "avx2 width " << c.width << " x " << c.x;
+      }
+    }
+  }
+}
+
 // Over opaque targets (the stage) and opaque cross-fade pairs the vector forms take their
 // multiply-add path on whole vectors: every source alpha (the columns) against every
 // target channel value (the rows), with source channels at the ends and the middle of
