@@ -181,6 +181,9 @@ constexpr uintptr_t kAheadBytes = 1024;
      weight 0 keeps the target, 256 takes the source. Each form's own below. */            \
   template <bool partial>                                                                   \
   SIMD_FN static inline V overOpaque(V d, V s, V opacityV);                                 \
+  /* lerp(p, q, w) for opaque p and one weight w (0-255) in every 16-bit lane; each form's \
+     own below. */                                                                          \
+  SIMD_FN static inline V fadeOpaque(V p, V q, V w);                                        \
   /* Sprites hold long runs of transparent and of opaque pixels: four vectors at a time     \
      are skipped or copied whole; four vectors over opaque targets (the stage) take one     \
      multiply-add per channel; anything else goes vector by vector. Those run tests are     \
@@ -192,7 +195,6 @@ constexpr uintptr_t kAheadBytes = 1024;
     int i = 0;                                                                              \
     for (; i + 4 * LANES <= n; i += 4 * LANES) {                                            \
       prefetchBlock(s + i);                                                                 \
-      prefetchBlock(d + i);                                                                 \
       V s0 = LOAD(s + i), s1 = LOAD(s + i + LANES), s2 = LOAD(s + i + 2 * LANES),           \
         s3 = LOAD(s + i + 3 * LANES);                                                       \
       if (UNIFORM(s0, alpha)) {                                                             \
@@ -205,6 +207,7 @@ constexpr uintptr_t kAheadBytes = 1024;
           continue;                                                                         \
         }                                                                                   \
       }                                                                                     \
+      prefetchBlock(d + i); /* the target only where it is read */                          \
       V d0 = LOAD(d + i), d1 = LOAD(d + i + LANES), d2 = LOAD(d + i + 2 * LANES),           \
         d3 = LOAD(d + i + 3 * LANES);                                                       \
       if (ALL_SET(AND(AND(d0, d1), AND(d2, d3)), alpha)) {                                  \
@@ -235,7 +238,7 @@ constexpr uintptr_t kAheadBytes = 1024;
     const V zero = ZERO(), c253 = SET32(253), ones = SET32(-1);                             \
     const V fw = SET32(static_cast<int>(f)), fr = SET32(static_cast<int>(256 - f));         \
     if (ALL_SET(AND(pv, qv), alpha)) {                                                      \
-      STORE(o, lerp(pv, qv, opaqueWeight));                                                 \
+      STORE(o, fadeOpaque(pv, qv, opaqueWeight));                                           \
       return;                                                                               \
     }                                                                                       \
     V pa = SRLI32(pv, 24), qa = SRLI32(qv, 24);                                             \
@@ -270,10 +273,10 @@ constexpr uintptr_t kAheadBytes = 1024;
       V q0 = LOAD(q + i), q1 = LOAD(q + i + LANES), q2 = LOAD(q + i + 2 * LANES),           \
         q3 = LOAD(q + i + 3 * LANES);                                                       \
       if (ALL_SET(AND(AND(AND(p0, q0), AND(p1, q1)), AND(AND(p2, q2), AND(p3, q3))), alpha)) { \
-        STORE(o + i, lerp(p0, q0, ow));                                                     \
-        STORE(o + i + LANES, lerp(p1, q1, ow));                                             \
-        STORE(o + i + 2 * LANES, lerp(p2, q2, ow));                                         \
-        STORE(o + i + 3 * LANES, lerp(p3, q3, ow));                                         \
+        STORE(o + i, fadeOpaque(p0, q0, ow));                                               \
+        STORE(o + i + LANES, fadeOpaque(p1, q1, ow));                                       \
+        STORE(o + i + 2 * LANES, fadeOpaque(p2, q2, ow));                                   \
+        STORE(o + i + 3 * LANES, fadeOpaque(p3, q3, ow));                                   \
         continue;                                                                           \
       }                                                                                     \
       fadeStep(o + i, p + i, q + i, p0, q0, f, ow);                                         \
@@ -318,6 +321,7 @@ constexpr int LANES = 4;
 #define STORE(p, v) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v)
 #define MOVEMASK(v) _mm_movemask_ps(_mm_castsi128_ps(v))
 SIMD_BODY
+static inline V fadeOpaque(V p, V q, V w) { return lerp(p, q, w); }
 template <bool partial>
 static inline V overOpaque(V d, V s, V opacityV) {
   return OR(lerp(d, s, alphaWeights(s, opacityV, partial, SET16(255))), SET32(static_cast<int>(0xFF000000u)));
@@ -386,30 +390,36 @@ constexpr int LANES = 8;
 #define MOVEMASK(v) _mm256_movemask_ps(_mm256_castsi256_ps(v))
 SIMD_BODY
 #define BYTES(...) _mm256_setr_epi8(__VA_ARGS__, __VA_ARGS__)
-// With whole opacity each channel is t + floor((s - t) * w / 256) (t the target's, s the
-// source's, w the source alpha or 256 where that is 255). With x = s - t + 256 (1-511, never
-// negative) and W = 256 * alpha, the high half of the unsigned product x * W is
-// floor((s - t) * w / 256) + alpha exactly; for alpha 255, W = 65535 gives x - 1, which is
-// the same. So each channel is t + mulhi(x, W) - alpha: two multiplies (blue and red in the
-// 16-bit lanes as they lie, green alone in the lower lane), no shift to undo, and the result
-// assembled in one sum over the target. The target's alpha byte, 255, supplies the 256
-// taken from t in x (and in the alpha lane, where x is 256, the product is alpha itself,
-// taken away again: the target's alpha stays).
+// Each channel of t (opaque) mixed with s at weight w (0-256) is t + floor((s - t) * w / 256).
+// With x = s - t + 256 (1-511, never negative) and W = 256 * w, the high half of the unsigned
+// product x * W is floor((s - t) * w / 256) + w exactly; w = 256 does not fit, but there the
+// result is s, which W = 65535 with w taken as 255 gives as well (x - 1 - 255 + t). So each
+// channel is t + mulhi(x, W) - w: two multiplies (blue and red in the 16-bit lanes as they
+// lie, green alone in the lower lane), no shift to undo, and the pixel put together in one
+// sum over t. t's alpha byte, 255, supplies the 256 taken from t in x; in the alpha lane x
+// is 256 and the product w itself, taken away again, so t's alpha stays. `w257` holds w * 257
+// (w as 255 where it is 256) in each 16-bit lane.
+SIMD_FN static inline V mixOpaque(V t, V s, V w256, V w257) {
+  const V even = SET32(0x00FF00FF);
+  // Blue and red of t less 256 (the alpha byte as the high byte).
+  V te = _mm256_shuffle_epi8(t, BYTES(0, 3, 2, 3, 4, 7, 6, 7, 8, 11, 10, 11, 12, 15, 14, 15));
+  V me = _mm256_mulhi_epu16(SUB16(AND(s, even), te), w256);
+  // Green in the lower lane (t's less 256), nothing but the 256 in the alpha lane.
+  V sg = _mm256_shuffle_epi8(s, BYTES(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1));
+  V tg = _mm256_shuffle_epi8(t, BYTES(1, 3, -1, 3, 5, 7, -1, 7, 9, 11, -1, 11, 13, 15, -1, 15));
+  V mo = _mm256_mulhi_epu16(SUB16(sg, tg), w256);
+  return SUB16(ADD16(ADD16(t, me), SLLI16(mo, 8)), w257);
+}
+// With whole opacity w is the source alpha, 256 where that is 255 (W then 65535).
 template <bool partial>
 SIMD_FN static inline V overOpaque(V d, V s, V opacityV) {
   if (partial) return OR(lerp(d, s, alphaWeights(s, opacityV, true, SET16(255))), SET32(static_cast<int>(0xFF000000u)));
-  const V even = SET32(0x00FF00FF);
   V w = _mm256_shuffle_epi8(s, BYTES(-1, 3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15));
   w = _mm256_adds_epu16(w, CMPEQ16(w, SET16(static_cast<short>(0xFF00))));
-  V alpha257 = _mm256_shuffle_epi8(s, BYTES(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
-  // Blue and red of the target less 256 (the alpha byte as the high byte).
-  V te = _mm256_shuffle_epi8(d, BYTES(0, 3, 2, 3, 4, 7, 6, 7, 8, 11, 10, 11, 12, 15, 14, 15));
-  V me = _mm256_mulhi_epu16(SUB16(AND(s, even), te), w);
-  // Green in the lower lane (the target's less 256), nothing in the alpha lane but the 256.
-  V sg = _mm256_shuffle_epi8(s, BYTES(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1));
-  V tg = _mm256_shuffle_epi8(d, BYTES(1, 3, -1, 3, 5, 7, -1, 7, 9, 11, -1, 11, 13, 15, -1, 15));
-  V mo = _mm256_mulhi_epu16(SUB16(sg, tg), w);
-  return SUB16(ADD16(ADD16(d, me), SLLI16(mo, 8)), alpha257);
+  return mixOpaque(d, s, w, _mm256_shuffle_epi8(s, BYTES(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15)));
+}
+SIMD_FN static inline V fadeOpaque(V p, V q, V w) {
+  return mixOpaque(p, q, SLLI16(w, 8), OR(w, SLLI16(w, 8)));
 }
 #undef BYTES
 }  // namespace avx2
