@@ -180,7 +180,7 @@ constexpr uintptr_t kAheadBytes = 1024;
   /* LANES pixels of the alpha blend over opaque target pixels d (whose alpha stays):       \
      weight 0 keeps the target, 256 takes the source. Each form's own below. */            \
   template <bool partial>                                                                   \
-  SIMD_FN static inline V overOpaque(V d, V s, V opacityV);                                 \
+  SIMD_FN static inline V overOpaque(V d, V s, V opacityV, V high);                         \
   /* lerp(p, q, w) for opaque p and one weight w (0-255) in every 16-bit lane; each form's \
      own below. */                                                                          \
   SIMD_FN static inline V fadeOpaque(V p, V q, V w);                                        \
@@ -192,6 +192,9 @@ constexpr uintptr_t kAheadBytes = 1024;
   template <bool partial>                                                                   \
   SIMD_FN static void alphaRowOf(uint32_t* d, const uint32_t* s, int n, int opacity) {      \
     const V alpha = SET32(static_cast<int>(0xFF000000u)), opacityV = SET32(opacity);        \
+    /* Kept as it is (a value the compiler cannot see through), not built in every block. */ \
+    V high = SET16(static_cast<short>(0xFF00));                                             \
+    __asm__("" : "+x"(high));                                                               \
     int i = 0;                                                                              \
     for (; i + 4 * LANES <= n; i += 4 * LANES) {                                            \
       prefetchBlock(s + i);                                                                 \
@@ -211,10 +214,10 @@ constexpr uintptr_t kAheadBytes = 1024;
       V d0 = LOAD(d + i), d1 = LOAD(d + i + LANES), d2 = LOAD(d + i + 2 * LANES),           \
         d3 = LOAD(d + i + 3 * LANES);                                                       \
       if (ALL_SET(AND(AND(d0, d1), AND(d2, d3)), alpha)) {                                  \
-        STORE(d + i, overOpaque<partial>(d0, s0, opacityV));                                \
-        STORE(d + i + LANES, overOpaque<partial>(d1, s1, opacityV));                        \
-        STORE(d + i + 2 * LANES, overOpaque<partial>(d2, s2, opacityV));                    \
-        STORE(d + i + 3 * LANES, overOpaque<partial>(d3, s3, opacityV));                    \
+        STORE(d + i, overOpaque<partial>(d0, s0, opacityV, high));                                \
+        STORE(d + i + LANES, overOpaque<partial>(d1, s1, opacityV, high));                        \
+        STORE(d + i + 2 * LANES, overOpaque<partial>(d2, s2, opacityV, high));                    \
+        STORE(d + i + 3 * LANES, overOpaque<partial>(d3, s3, opacityV, high));                    \
         continue;                                                                           \
       }                                                                                     \
       alphaStep(d + i, s + i, s0, opacity, partial);                                        \
@@ -323,7 +326,7 @@ constexpr int LANES = 4;
 SIMD_BODY
 static inline V fadeOpaque(V p, V q, V w) { return lerp(p, q, w); }
 template <bool partial>
-static inline V overOpaque(V d, V s, V opacityV) {
+static inline V overOpaque(V d, V s, V opacityV, V) {
   return OR(lerp(d, s, alphaWeights(s, opacityV, partial, SET16(255))), SET32(static_cast<int>(0xFF000000u)));
 }
 #undef ZERO
@@ -410,12 +413,13 @@ SIMD_FN static inline V mixOpaque(V t, V s, V w256, V w257) {
   V mo = _mm256_mulhi_epu16(SUB16(sg, tg), w256);
   return SUB16(ADD16(ADD16(t, me), SLLI16(mo, 8)), w257);
 }
-// With whole opacity w is the source alpha, 256 where that is 255 (W then 65535).
+// With whole opacity w is the source alpha, 256 where that is 255 (W then 65535); `high`
+// holds 0xFF00 in every 16-bit lane.
 template <bool partial>
-SIMD_FN static inline V overOpaque(V d, V s, V opacityV) {
+SIMD_FN static inline V overOpaque(V d, V s, V opacityV, V high) {
   if (partial) return OR(lerp(d, s, alphaWeights(s, opacityV, true, SET16(255))), SET32(static_cast<int>(0xFF000000u)));
   V w = _mm256_shuffle_epi8(s, BYTES(-1, 3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15));
-  w = _mm256_adds_epu16(w, CMPEQ16(w, SET16(static_cast<short>(0xFF00))));
+  w = _mm256_adds_epu16(w, CMPEQ16(w, high));
   return mixOpaque(d, s, w, _mm256_shuffle_epi8(s, BYTES(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15)));
 }
 SIMD_FN static inline V fadeOpaque(V p, V q, V w) {
