@@ -132,8 +132,9 @@ constexpr uintptr_t kAheadBytes = 1024;
     V w = ALPHA16(sv);                                                                      \
     return SUB16(w, CMPEQ16(w, c255));                                                      \
   }                                                                                         \
-  /* The rows stream through the cache, which takes the next lines in too late when other \
-     cores load it: each block of four vectors asks for the one kAheadBytes further on. */  \
+  /* The rows stream from the shared cache, whose own fetching ahead falls behind when      \
+     other cores keep it busy: each block of four vectors asks for the one kAheadBytes     \
+     further on. */                                                                         \
   SIMD_FN static inline void prefetchBlock(const uint32_t* p) {                             \
     uintptr_t ahead = reinterpret_cast<uintptr_t>(p) + kAheadBytes;                         \
     for (int k = 0; k < 4 * LANES * 4; k += 64)                                             \
@@ -178,17 +179,17 @@ constexpr uintptr_t kAheadBytes = 1024;
     }                                                                                       \
   }                                                                                         \
   /* LANES pixels of the alpha blend over opaque target pixels d (whose alpha stays):       \
-     weight 0 keeps the target, 256 takes the source. Each form's own below. */            \
+     weight 0 keeps the target, 256 takes the source. Each form's own below. */             \
   template <bool partial>                                                                   \
   SIMD_FN static inline V overOpaque(V d, V s, V opacityV, V high);                         \
-  /* lerp(p, q, w) for opaque p and one weight w (0-255) in every 16-bit lane; each form's \
+  /* lerp(p, q, w) for opaque p and one weight w (0-255) in every 16-bit lane; each form's  \
      own below. */                                                                          \
   SIMD_FN static inline V fadeOpaque(V p, V q, V w);                                        \
   /* Sprites hold long runs of transparent and of opaque pixels: four vectors at a time     \
-     are skipped or copied whole; four vectors over opaque targets (the stage) take one     \
-     multiply-add per channel; anything else goes vector by vector. Those run tests are     \
-     made only when the first vector is all transparent or all opaque (UNIFORM), which      \
-     a source of mixed alphas seldom is. */                                                 \
+     are skipped or copied whole; four vectors over opaque targets (the stage) take         \
+     overOpaque; anything else goes vector by vector. The run tests are made only when the  \
+     first vector is all transparent or all opaque (UNIFORM), which a source of mixed       \
+     alphas seldom is. */                                                                   \
   template <bool partial>                                                                   \
   SIMD_FN static void alphaRowOf(uint32_t* d, const uint32_t* s, int n, int opacity) {      \
     const V alpha = SET32(static_cast<int>(0xFF000000u)), opacityV = SET32(opacity);        \
@@ -214,10 +215,10 @@ constexpr uintptr_t kAheadBytes = 1024;
       V d0 = LOAD(d + i), d1 = LOAD(d + i + LANES), d2 = LOAD(d + i + 2 * LANES),           \
         d3 = LOAD(d + i + 3 * LANES);                                                       \
       if (ALL_SET(AND(AND(d0, d1), AND(d2, d3)), alpha)) {                                  \
-        STORE(d + i, overOpaque<partial>(d0, s0, opacityV, high));                                \
-        STORE(d + i + LANES, overOpaque<partial>(d1, s1, opacityV, high));                        \
-        STORE(d + i + 2 * LANES, overOpaque<partial>(d2, s2, opacityV, high));                    \
-        STORE(d + i + 3 * LANES, overOpaque<partial>(d3, s3, opacityV, high));                    \
+        STORE(d + i, overOpaque<partial>(d0, s0, opacityV, high));                          \
+        STORE(d + i + LANES, overOpaque<partial>(d1, s1, opacityV, high));                  \
+        STORE(d + i + 2 * LANES, overOpaque<partial>(d2, s2, opacityV, high));              \
+        STORE(d + i + 3 * LANES, overOpaque<partial>(d3, s3, opacityV, high));              \
         continue;                                                                           \
       }                                                                                     \
       alphaStep(d + i, s + i, s0, opacity, partial);                                        \
@@ -327,7 +328,8 @@ SIMD_BODY
 static inline V fadeOpaque(V p, V q, V w) { return lerp(p, q, w); }
 template <bool partial>
 static inline V overOpaque(V d, V s, V opacityV, V) {
-  return OR(lerp(d, s, alphaWeights(s, opacityV, partial, SET16(255))), SET32(static_cast<int>(0xFF000000u)));
+  V mixed = lerp(d, s, alphaWeights(s, opacityV, partial, SET16(255)));
+  return OR(mixed, SET32(static_cast<int>(0xFF000000u)));
 }
 #undef ZERO
 #undef SET32
@@ -417,10 +419,12 @@ SIMD_FN static inline V mixOpaque(V t, V s, V w256, V w257) {
 // holds 0xFF00 in every 16-bit lane.
 template <bool partial>
 SIMD_FN static inline V overOpaque(V d, V s, V opacityV, V high) {
-  if (partial) return OR(lerp(d, s, alphaWeights(s, opacityV, true, SET16(255))), SET32(static_cast<int>(0xFF000000u)));
+  if constexpr (partial)
+    return OR(lerp(d, s, alphaWeights(s, opacityV, true, SET16(255))), SET32(static_cast<int>(0xFF000000u)));
   V w = _mm256_shuffle_epi8(s, BYTES(-1, 3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15));
   w = _mm256_adds_epu16(w, CMPEQ16(w, high));
-  return mixOpaque(d, s, w, _mm256_shuffle_epi8(s, BYTES(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15)));
+  V w257 = _mm256_shuffle_epi8(s, BYTES(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
+  return mixOpaque(d, s, w, w257);
 }
 SIMD_FN static inline V fadeOpaque(V p, V q, V w) {
   return mixOpaque(p, q, SLLI16(w, 8), OR(w, SLLI16(w, 8)));
