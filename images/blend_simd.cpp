@@ -419,8 +419,10 @@ SIMD_FN static inline V mixOpaque(V t, V s, V w256, V w257) {
 // holds 0xFF00 in every 16-bit lane.
 template <bool partial>
 SIMD_FN static inline V overOpaque(V d, V s, V opacityV, V high) {
-  if constexpr (partial)
-    return OR(lerp(d, s, alphaWeights(s, opacityV, true, SET16(255))), SET32(static_cast<int>(0xFF000000u)));
+  if constexpr (partial) {
+    V mixed = lerp(d, s, alphaWeights(s, opacityV, true, SET16(255)));
+    return OR(mixed, SET32(static_cast<int>(0xFF000000u)));
+  }
   V w = _mm256_shuffle_epi8(s, BYTES(-1, 3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15));
   w = _mm256_adds_epu16(w, CMPEQ16(w, high));
   V w257 = _mm256_shuffle_epi8(s, BYTES(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
