@@ -133,7 +133,7 @@ constexpr uintptr_t kAheadBytes = 1024;
     return SUB16(w, CMPEQ16(w, c255));                                                      \
   }                                                                                         \
   /* The rows stream from the shared cache, whose own fetching ahead falls behind when      \
-     other cores keep it busy: each block of four vectors asks for the one kAheadBytes     \
+     other cores keep it busy: each block of four vectors asks for the one kAheadBytes      \
      further on. */                                                                         \
   SIMD_FN static inline void prefetchBlock(const uint32_t* p) {                             \
     uintptr_t ahead = reinterpret_cast<uintptr_t>(p) + kAheadBytes;                         \
@@ -181,10 +181,14 @@ constexpr uintptr_t kAheadBytes = 1024;
   /* LANES pixels of the alpha blend over opaque target pixels d (whose alpha stays):       \
      weight 0 keeps the target, 256 takes the source. Each form's own below. */             \
   template <bool partial>                                                                   \
-  SIMD_FN static inline V overOpaque(V d, V s, V opacityV, V high);                         \
-  /* lerp(p, q, w) for opaque p and one weight w (0-255) in every 16-bit lane; each form's  \
-     own below. */                                                                          \
-  SIMD_FN static inline V fadeOpaque(V p, V q, V w);                                        \
+  SIMD_FN static inline V overOpaque(V d, V s, V opacityV, V high, V even);                 \
+  /* The cross-fade's weight for opaque pairs, w (0-255) in every 16-bit lane, with w * 256 \
+     and w * 257 and the even-byte mask: made once per row and kept in registers. */        \
+  struct FadeWeight {                                                                       \
+    V w, w256, w257, even;                                                                  \
+  };                                                                                        \
+  /* lerp(p, q, w) for opaque p; each form's own below. */                                  \
+  SIMD_FN static inline V fadeOpaque(V p, V q, const FadeWeight& fw);                       \
   /* Sprites hold long runs of transparent and of opaque pixels: four vectors at a time     \
      are skipped or copied whole; four vectors over opaque targets (the stage) take         \
      overOpaque; anything else goes vector by vector. The run tests are made only when the  \
@@ -193,9 +197,9 @@ constexpr uintptr_t kAheadBytes = 1024;
   template <bool partial>                                                                   \
   SIMD_FN static void alphaRowOf(uint32_t* d, const uint32_t* s, int n, int opacity) {      \
     const V alpha = SET32(static_cast<int>(0xFF000000u)), opacityV = SET32(opacity);        \
-    /* Kept as it is (a value the compiler cannot see through), not built in every block. */ \
-    V high = SET16(static_cast<short>(0xFF00));                                             \
-    __asm__("" : "+x"(high));                                                               \
+    /* Kept as they are (values the compiler cannot see through), not built in every block. */ \
+    V high = SET16(static_cast<short>(0xFF00)), even = SET32(0x00FF00FF);                   \
+    __asm__("" : "+x"(high), "+x"(even));                                                   \
     int i = 0;                                                                              \
     for (; i + 4 * LANES <= n; i += 4 * LANES) {                                            \
       prefetchBlock(s + i);                                                                 \
@@ -215,10 +219,10 @@ constexpr uintptr_t kAheadBytes = 1024;
       V d0 = LOAD(d + i), d1 = LOAD(d + i + LANES), d2 = LOAD(d + i + 2 * LANES),           \
         d3 = LOAD(d + i + 3 * LANES);                                                       \
       if (ALL_SET(AND(AND(d0, d1), AND(d2, d3)), alpha)) {                                  \
-        STORE(d + i, overOpaque<partial>(d0, s0, opacityV, high));                          \
-        STORE(d + i + LANES, overOpaque<partial>(d1, s1, opacityV, high));                  \
-        STORE(d + i + 2 * LANES, overOpaque<partial>(d2, s2, opacityV, high));              \
-        STORE(d + i + 3 * LANES, overOpaque<partial>(d3, s3, opacityV, high));              \
+        STORE(d + i, overOpaque<partial>(d0, s0, opacityV, high, even));                    \
+        STORE(d + i + LANES, overOpaque<partial>(d1, s1, opacityV, high, even));            \
+        STORE(d + i + 2 * LANES, overOpaque<partial>(d2, s2, opacityV, high, even));        \
+        STORE(d + i + 3 * LANES, overOpaque<partial>(d3, s3, opacityV, high, even));        \
         continue;                                                                           \
       }                                                                                     \
       alphaStep(d + i, s + i, s0, opacity, partial);                                        \
@@ -237,7 +241,7 @@ constexpr uintptr_t kAheadBytes = 1024;
   }                                                                                         \
   /* LANES pixels of the cross-fade at o, p and q (pv, qv hold those of p and q). */        \
   SIMD_FN static inline void fadeStep(uint32_t* o, const uint32_t* p, const uint32_t* q, V pv, V qv, \
-                                      uint32_t f, V opaqueWeight) {                         \
+                                      uint32_t f, const FadeWeight& opaqueWeight) {         \
     const V rgb = SET32(0x00FFFFFF), alpha = SET32(static_cast<int>(0xFF000000u));          \
     const V zero = ZERO(), c253 = SET32(253), ones = SET32(-1);                             \
     const V fw = SET32(static_cast<int>(f)), fr = SET32(static_cast<int>(256 - f));         \
@@ -266,8 +270,13 @@ constexpr uintptr_t kAheadBytes = 1024;
   /* Both pixels opaque: one weight for all (and p == q mixes to p itself); four vectors    \
      of such pairs at a time take the multiply-add alone. */                                \
   SIMD_FN static void fadeRow(uint32_t* o, const uint32_t* p, const uint32_t* q, int n, uint32_t f) { \
-    const V alpha = SET32(static_cast<int>(0xFF000000u));                                   \
-    const V ow = SET16(static_cast<short>((255 * f) >> 8));                                 \
+    V alpha = SET32(static_cast<int>(0xFF000000u));                                         \
+    FadeWeight fw;                                                                          \
+    fw.w = SET16(static_cast<short>((255 * f) >> 8));                                       \
+    fw.w256 = SLLI16(fw.w, 8);                                                              \
+    fw.w257 = OR(fw.w, fw.w256);                                                            \
+    fw.even = SET32(0x00FF00FF);                                                            \
+    __asm__("" : "+x"(fw.w), "+x"(fw.w256), "+x"(fw.w257), "+x"(fw.even), "+x"(alpha));     \
     int i = 0;                                                                              \
     for (; i + 4 * LANES <= n; i += 4 * LANES) {                                            \
       prefetchBlock(p + i);                                                                 \
@@ -277,18 +286,18 @@ constexpr uintptr_t kAheadBytes = 1024;
       V q0 = LOAD(q + i), q1 = LOAD(q + i + LANES), q2 = LOAD(q + i + 2 * LANES),           \
         q3 = LOAD(q + i + 3 * LANES);                                                       \
       if (ALL_SET(AND(AND(AND(p0, q0), AND(p1, q1)), AND(AND(p2, q2), AND(p3, q3))), alpha)) { \
-        STORE(o + i, fadeOpaque(p0, q0, ow));                                               \
-        STORE(o + i + LANES, fadeOpaque(p1, q1, ow));                                       \
-        STORE(o + i + 2 * LANES, fadeOpaque(p2, q2, ow));                                   \
-        STORE(o + i + 3 * LANES, fadeOpaque(p3, q3, ow));                                   \
+        STORE(o + i, fadeOpaque(p0, q0, fw));                                               \
+        STORE(o + i + LANES, fadeOpaque(p1, q1, fw));                                       \
+        STORE(o + i + 2 * LANES, fadeOpaque(p2, q2, fw));                                   \
+        STORE(o + i + 3 * LANES, fadeOpaque(p3, q3, fw));                                   \
         continue;                                                                           \
       }                                                                                     \
-      fadeStep(o + i, p + i, q + i, p0, q0, f, ow);                                         \
-      fadeStep(o + i + LANES, p + i + LANES, q + i + LANES, p1, q1, f, ow);                 \
-      fadeStep(o + i + 2 * LANES, p + i + 2 * LANES, q + i + 2 * LANES, p2, q2, f, ow);     \
-      fadeStep(o + i + 3 * LANES, p + i + 3 * LANES, q + i + 3 * LANES, p3, q3, f, ow);     \
+      fadeStep(o + i, p + i, q + i, p0, q0, f, fw);                                         \
+      fadeStep(o + i + LANES, p + i + LANES, q + i + LANES, p1, q1, f, fw);                 \
+      fadeStep(o + i + 2 * LANES, p + i + 2 * LANES, q + i + 2 * LANES, p2, q2, f, fw);     \
+      fadeStep(o + i + 3 * LANES, p + i + 3 * LANES, q + i + 3 * LANES, p3, q3, f, fw);     \
     }                                                                                       \
-    for (; i + LANES <= n; i += LANES) fadeStep(o + i, p + i, q + i, LOAD(p + i), LOAD(q + i), f, ow); \
+    for (; i + LANES <= n; i += LANES) fadeStep(o + i, p + i, q + i, LOAD(p + i), LOAD(q + i), f, fw); \
     SIMD_END();                                                                             \
     fadeRowPortable(o + i, p + i, q + i, n - i, f);                                         \
   }
@@ -325,9 +334,9 @@ constexpr int LANES = 4;
 #define STORE(p, v) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v)
 #define MOVEMASK(v) _mm_movemask_ps(_mm_castsi128_ps(v))
 SIMD_BODY
-static inline V fadeOpaque(V p, V q, V w) { return lerp(p, q, w); }
+static inline V fadeOpaque(V p, V q, const FadeWeight& fw) { return lerp(p, q, fw.w); }
 template <bool partial>
-static inline V overOpaque(V d, V s, V opacityV, V) {
+static inline V overOpaque(V d, V s, V opacityV, V, V) {
   V mixed = lerp(d, s, alphaWeights(s, opacityV, partial, SET16(255)));
   return OR(mixed, SET32(static_cast<int>(0xFF000000u)));
 }
@@ -403,9 +412,8 @@ SIMD_BODY
 // lie, green alone in the lower lane), no shift to undo, and the pixel put together in one
 // sum over t. t's alpha byte, 255, supplies the 256 taken from t in x; in the alpha lane x
 // is 256 and the product w itself, taken away again, so t's alpha stays. `w257` holds w * 257
-// (w as 255 where it is 256) in each 16-bit lane.
-SIMD_FN static inline V mixOpaque(V t, V s, V w256, V w257) {
-  const V even = SET32(0x00FF00FF);
+// (w as 255 where it is 256) in each 16-bit lane, `even` 0x00FF00FF in each 32-bit one.
+SIMD_FN static inline V mixOpaque(V t, V s, V w256, V w257, V even) {
   // Blue and red of t less 256 (the alpha byte as the high byte).
   V te = _mm256_shuffle_epi8(t, BYTES(0, 3, 2, 3, 4, 7, 6, 7, 8, 11, 10, 11, 12, 15, 14, 15));
   V me = _mm256_mulhi_epu16(SUB16(AND(s, even), te), w256);
@@ -418,7 +426,7 @@ SIMD_FN static inline V mixOpaque(V t, V s, V w256, V w257) {
 // With whole opacity w is the source alpha, 256 where that is 255 (W then 65535); `high`
 // holds 0xFF00 in every 16-bit lane.
 template <bool partial>
-SIMD_FN static inline V overOpaque(V d, V s, V opacityV, V high) {
+SIMD_FN static inline V overOpaque(V d, V s, V opacityV, V high, V even) {
   if constexpr (partial) {
     V mixed = lerp(d, s, alphaWeights(s, opacityV, true, SET16(255)));
     return OR(mixed, SET32(static_cast<int>(0xFF000000u)));
@@ -426,10 +434,10 @@ SIMD_FN static inline V overOpaque(V d, V s, V opacityV, V high) {
   V w = _mm256_shuffle_epi8(s, BYTES(-1, 3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15));
   w = _mm256_adds_epu16(w, CMPEQ16(w, high));
   V w257 = _mm256_shuffle_epi8(s, BYTES(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
-  return mixOpaque(d, s, w, w257);
+  return mixOpaque(d, s, w, w257, even);
 }
-SIMD_FN static inline V fadeOpaque(V p, V q, V w) {
-  return mixOpaque(p, q, SLLI16(w, 8), OR(w, SLLI16(w, 8)));
+SIMD_FN static inline V fadeOpaque(V p, V q, const FadeWeight& fw) {
+  return mixOpaque(p, q, fw.w256, fw.w257, fw.even);
 }
 #undef BYTES
 }  // namespace avx2
