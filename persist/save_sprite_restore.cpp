@@ -171,7 +171,7 @@ void resumeMotionChains(MotionChain& map, int bit, uint32_t now) {
     if (chain.empty()) return;
     Motion& first = chain.front();
     first.startTime = now - first.startTime;
-    map.current[n] = &first;
+    map.setPlaying(n, &first);
     g_spriteSlots[n].runningMotions |= 1u << bit;
   });
 }

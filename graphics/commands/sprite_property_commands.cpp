@@ -50,7 +50,10 @@ void markChanged(int n) { g_spriteSlots[n].pending |= kPendingState; }
 
 // A queued motion of the property ends at `end`; an empty chain is dropped.
 void retarget(MotionChain& map, int bit, int n, int32_t end) {
-  if (Motion* last = lastQueuedMotion(map, bit, n)) last->endValue = end;
+  if (Motion* last = lastQueuedMotion(map, bit, n)) {
+    last->endValue = end;
+    map.retune(n);
+  }
 }
 
 // One float property: field = sign * value / divisor; the chain ends at the truncated

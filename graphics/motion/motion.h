@@ -4,7 +4,9 @@
 // A property's chain (MotionChain entry of its sprite number) plays its motions one after
 // another; the map's current entry (currentMotion(bit, n)) points at the one playing and
 // the slot's runningMotions has the property's bit while the chain is active. The current
-// entry never points at a freed motion: every removal moves or clears it.
+// entry never points at a freed motion: every removal moves or clears it (setPlaying, which
+// also copies the motion's tween for the per-frame step; a write to the playing motion's
+// tween fields is followed by MotionChain::retune).
 #pragma once
 #include <cstdint>
 #include <list>

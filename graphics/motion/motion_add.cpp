@@ -80,10 +80,10 @@ void addMotion(MotionChain& map, const PropertyAccess& p, int n, Motion motion, 
       if (mode == kAddFromCurrent) motion.startValue = currentValue(p, n);
       writeValue(p, n, last);
       chain->clear();
-      map.current[n] = nullptr;
+      map.setPlaying(n, nullptr);
     } else if (mode == kAddAfterLoop) {
       // The loop plays its remaining motions once more, then the new one.
-      Motion* current = map.current[n];
+      Motion* current = map.playing(n);
       auto at = chain->begin();
       while (at != chain->end() && &*at != current) ++at;
       if (at != chain->end()) {
@@ -122,7 +122,7 @@ void addMotion(MotionChain& map, const PropertyAccess& p, int n, Motion motion, 
   motion.timeOffset = offset;
   motion.startTime = timeGetTime() - static_cast<uint32_t>(offset);
   chain->push_back(motion);
-  if (chain->size() == 1) map.current[n] = &chain->back();
+  if (chain->size() == 1) map.setPlaying(n, &chain->back());
 }
 
 Motion newMotion(int32_t end, int32_t duration, int32_t easing) {

@@ -18,8 +18,8 @@ void stepMotionMap(MotionChain& map, int bit, uint32_t now, MotionStep step) {
 
 void advanceMotionChain(int bit, int n, MotionList& chain, Motion* m) {
   SpriteSlot& slot = g_spriteSlots[n];
-  Motion*& current = currentMotion(bit, n);
-  const Motion* cur = current ? current : m;
+  MotionChain& map = motionMapOfBit(bit);
+  const Motion* cur = map.playing(n) ? map.playing(n) : m;
   const int32_t over = m->timeOffset - m->duration;
   const int32_t carry = (m->timeOffset != 0 && over > 0) ? over : 0;
   const uint32_t repeat = cur->repeatCount;
@@ -33,7 +33,7 @@ void advanceMotionChain(int bit, int n, MotionList& chain, Motion* m) {
       if (cur->motionBits & kMotionDeleteSprite) slot.pending |= kPendingDelete;
       chain.clear();
       slot.runningMotions &= ~(1u << bit);
-      current = nullptr;
+      map.setPlaying(n, nullptr);
       return;
     }
     next = chain.begin();
@@ -46,10 +46,10 @@ void advanceMotionChain(int bit, int n, MotionList& chain, Motion* m) {
     }
     next->repeatCount = repeat;
   }
-  current = &*next;
+  map.setPlaying(n, &*next);
   if (m->motionBits & kMotionOneShot) {
     chain.erase(at);
-    if (chain.empty()) current = nullptr;
+    if (chain.empty()) map.setPlaying(n, nullptr);
   }
 }
 

@@ -2,6 +2,7 @@
 // to graphics/motion): each chain's playing motion is stepped; a chain that is empty, or
 // whose sprite lost its image, is dropped with its running bit.
 #pragma once
+#include <cassert>
 #include <string>
 
 #include "graphics/motion/motion.h"
@@ -19,7 +20,7 @@ inline const char* spriteMotionsLost(int n) {
 // step(n, chain, m, elapsed) on its playing motion m, or the entry dropped.
 template <class Step>
 inline void stepMotionEntry(MotionChain& map, int bit, int n, const char* lost, uint32_t now, Step&& step) {
-  Motion* m = map.current[n];
+  Motion* m = map.playing(n);
   // A playing motion lies in its chain, so only a chain without one can be empty.
   if (!m && map.chains[n].empty()) {
     map.erase(n);
@@ -29,7 +30,10 @@ inline void stepMotionEntry(MotionChain& map, int bit, int n, const char* lost, 
   if (!lost) {
     // Without a current motion, a one-shot motion removed itself; the empty chain goes at
     // the next step.
-    if (m) step(n, map.chains[n], m, static_cast<int32_t>(now - m->startTime));
+    if (!m) return;
+    // The dense copy of the playing motion's tween, which the steps of X .. A read.
+    assert(sameTween(map.tween(n), *m));
+    step(n, map.chains[n], m, static_cast<int32_t>(now - map.tween(n).startTime));
     return;
   }
   errorc(std::to_string(n) + lost, 1);

@@ -27,7 +27,8 @@ int32_t wrappingAdd(int32_t a, int32_t b) {
 
 // The integer tween of a motion: its start while the start lies ahead, its end once the
 // duration has passed (also for a duration of 0 or less).
-int32_t intValue(const Motion& m, int32_t elapsed) {
+template <class Tween>
+int32_t intValue(const Tween& m, int32_t elapsed) {
   if (elapsed < 0) return m.startValue;
   if (elapsed >= m.duration) return m.endValue;
   return wrappingAdd(m.startValue, tweenInt(change(m.startValue, m.endValue), elapsed, m.duration, m.easing));
@@ -44,6 +45,7 @@ void crossFadeInSoftware(int n, SpriteSlot& slot, Motion* m, int weight) {
   Sprite* back = backSprite(n);
   if (!front || !back || !front->pixels || !back->pixels) {
     m->duration = 0;
+    g_motionS.retune(n);
     slot.switching = 0;
     return;
   }
@@ -85,17 +87,17 @@ void startSwitch(int n, SpriteSlot& slot, Motion* m) {
 
 namespace {
 
-// The float step with its field known: one pass over the pair writes the value and asks
-// for the transform to be rebuilt.
+// The float step with its field known, on the tween of the playing motion m: one pass
+// over the pair writes the value and asks for the transform to be rebuilt.
 template <int Bit, float Sprite::*Field>
-void stepFloat(int n, MotionList& chain, Motion* m, int32_t elapsed) {
-  const bool done = elapsed >= 0 && elapsed >= m->duration;
+void stepFloat(const MotionTween& t, int n, MotionList& chain, Motion* m, int32_t elapsed) {
+  const bool done = elapsed >= 0 && elapsed >= t.duration;
   float value;
   if (done) {
-    value = static_cast<float>(m->endValue);
+    value = static_cast<float>(t.endValue);
   } else {
-    value = static_cast<float>(m->startValue);
-    if (elapsed > 0) value += tweenFloat(change(m->startValue, m->endValue), elapsed, m->duration, m->easing);
+    value = static_cast<float>(t.startValue);
+    if (elapsed > 0) value += tweenFloat(change(t.startValue, t.endValue), elapsed, t.duration, t.easing);
   }
   value = floatMotionValue(Bit, value);
   for (Sprite* s : g_sprites[n]) {
@@ -106,35 +108,70 @@ void stepFloat(int n, MotionList& chain, Motion* m, int32_t elapsed) {
   if (done) advanceMotionChain(Bit, n, chain, m);
 }
 
-// The alpha step, inlined into the frame walk.
-inline void stepAlpha(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed) {
-  setPairField(n, &Sprite::alpha, intValue(*m, elapsed));
+// The alpha step on the tween of the playing motion m.
+inline void stepAlpha(const MotionTween& t, int bit, int n, MotionList& chain, Motion* m, int32_t elapsed) {
+  setPairField(n, &Sprite::alpha, intValue(t, elapsed));
   applySpriteAlpha(g_sprites[n][0], g_sprites[n][1], true);
-  if (elapsed >= 0 && elapsed >= m->duration) advanceMotionChain(bit, n, chain, m);
+  if (elapsed >= 0 && elapsed >= t.duration) advanceMotionChain(bit, n, chain, m);
 }
 
 // Sprite n's entry in the map of Bit, when it has one (mask: n's bit in the map's word w).
 template <int Bit, float Sprite::*Field>
 inline void stepFloatEntry(MotionChain& map, int w, uint64_t mask, int n, const char* lost, uint32_t now) {
   if (!(map.entries[w] & mask)) return;
-  stepMotionEntry(map, Bit, n, lost, now, [](int n, MotionList& chain, Motion* m, int32_t elapsed) {
-    stepFloat<Bit, Field>(n, chain, m, elapsed);
+  stepMotionEntry(map, Bit, n, lost, now, [&map](int n, MotionList& chain, Motion* m, int32_t elapsed) {
+    stepFloat<Bit, Field>(map.tween(n), n, chain, m, elapsed);
   });
+}
+
+// Word w of the entry bits of the maps the walk below steps: the sprites with an entry in
+// any of them.
+uint64_t fieldMapEntries(int w) {
+  return g_motionX.entries[w] | g_motionY.entries[w] | g_motionW.entries[w] | g_motionH.entries[w] |
+         g_motionRX.entries[w] | g_motionRY.entries[w] | g_motionRZ.entries[w] | g_motionA.entries[w];
+}
+
+// How many sprites ahead of its step the walk asks for a sprite's lines.
+constexpr int kPrefetchAhead = 6;
+
+// The lines the walk reads and writes for sprite n: its slot's first line, and per object
+// the leading fields and, with an alpha motion, the first tile's quad colours. The objects
+// lie tens of kilobytes apart, and the steps between two sprites are too long for the
+// processor to run ahead into the next one's misses on its own.
+void prefetchSpriteLines(int n) {
+  __builtin_prefetch(&g_spriteSlots[n], 0);
+  const bool alpha = g_motionA.contains(n);
+  for (Sprite* s : g_sprites[n]) {
+    if (!s) continue;
+    __builtin_prefetch(s, 1);
+    if (!alpha) continue;
+    __builtin_prefetch(&s->vertices[0][0], 1);
+    __builtin_prefetch(&s->vertices[0][2], 1);
+  }
 }
 
 // X .. RZ and A, sprite by sprite in ascending number with each sprite's properties in map
 // order. Their steps write only their own sprite (never its objects or source), so the
 // order between sprites changes nothing, whether the sprite lost its image is looked up
 // once, and each sprite's lines are fetched once a frame rather than once per property.
+// The playing motions are read from the maps' dense tweens, not from the chain nodes.
 void stepSpriteFieldMaps(uint32_t now) {
   if (g_motionX.empty() && g_motionY.empty() && g_motionW.empty() && g_motionH.empty() && g_motionRX.empty() &&
       g_motionRY.empty() && g_motionRZ.empty() && g_motionA.empty())
     return;
+  // The sprites to step, as the frame starts, for the prefetch to look ahead in.
+  int16_t order[kSpriteCount];
+  int count = 0;
+  for (int w = 0; w < MotionChain::kWords; ++w)
+    for (uint64_t bits = fieldMapEntries(w); bits; bits &= bits - 1)
+      order[count++] = static_cast<int16_t>(w * 64 + __builtin_ctzll(bits));
+  for (int i = 0; i < count && i < kPrefetchAhead; ++i) prefetchSpriteLines(order[i]);
+  int next = 0;  // the first sprite of `order` not reached yet
   for (int w = 0; w < MotionChain::kWords; ++w) {
-    uint64_t bits = g_motionX.entries[w] | g_motionY.entries[w] | g_motionW.entries[w] | g_motionH.entries[w] |
-                    g_motionRX.entries[w] | g_motionRY.entries[w] | g_motionRZ.entries[w] | g_motionA.entries[w];
-    for (; bits; bits &= bits - 1) {
+    for (uint64_t bits = fieldMapEntries(w); bits; bits &= bits - 1) {
       const int n = w * 64 + __builtin_ctzll(bits);
+      for (; next < count && order[next] <= n; ++next)
+        if (next + kPrefetchAhead < count) prefetchSpriteLines(order[next + kPrefetchAhead]);
       const uint64_t mask = uint64_t{1} << (n & 63);
       const char* lost = spriteMotionsLost(n);
       stepFloatEntry<kMotionX, &Sprite::x>(g_motionX, w, mask, n, lost, now);
@@ -146,7 +183,7 @@ void stepSpriteFieldMaps(uint32_t now) {
       stepFloatEntry<kMotionRZ, &Sprite::rotZ>(g_motionRZ, w, mask, n, lost, now);
       if (g_motionA.entries[w] & mask) {
         stepMotionEntry(g_motionA, kMotionA, n, lost, now, [](int n, MotionList& chain, Motion* m, int32_t elapsed) {
-          stepAlpha(kMotionA, n, chain, m, elapsed);
+          stepAlpha(g_motionA.tween(n), kMotionA, n, chain, m, elapsed);
         });
       }
     }
@@ -162,7 +199,9 @@ void stepMap(MotionChain& map, int bit, uint32_t now) {
 }  // namespace
 
 void stepAlphaMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed) {
-  stepAlpha(bit, n, chain, m, elapsed);
+  setPairField(n, &Sprite::alpha, intValue(*m, elapsed));
+  applySpriteAlpha(g_sprites[n][0], g_sprites[n][1], true);
+  if (elapsed >= 0 && elapsed >= m->duration) advanceMotionChain(bit, n, chain, m);
 }
 
 void stepColourMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed) {

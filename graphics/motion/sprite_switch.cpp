@@ -102,7 +102,7 @@ void queueDelayedSwitch(int n, const std::string& spec, const char* secondName, 
   std::snprintf(switchMotionName(m), kSwitchNameSize, "%s", spec.c_str());
   std::snprintf(switchMotionSecondName(m), kSwitchSecondNameSize, "%s", secondName ? secondName : "");
   found->push_back(m);
-  if (found->size() == 1) g_motionS.current[n] = &found->back();
+  if (found->size() == 1) g_motionS.setPlaying(n, &found->back());
 }
 
 }  // namespace
@@ -166,7 +166,7 @@ void setSwitchSource(int n, const char* spec, const char* secondName, uint32_t f
     slot.switching = 1;
     return;
   }
-  const Motion* running = g_motionS.current[n];
+  const Motion* running = g_motionS.playing(n);
   if (running && running->endValue != 0) {
     finishPropertyMotion(g_motionS, kMotionS, n, intMotionSetters[kIntS]);
     slot.runningMotions &= ~(1u << kMotionS);

@@ -18,7 +18,7 @@ void MotionChain::erase(int n) {
   if (!contains(n)) return;
   entries[n >> 6] &= ~(uint64_t{1} << (n & 63));
   --count;
-  current[n] = nullptr;
+  current_[n] = nullptr;
   chains[n].clear();
 }
 

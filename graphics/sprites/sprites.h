@@ -85,16 +85,32 @@ struct MotionNodeAllocator {
 };
 using MotionList = std::list<Motion, MotionNodeAllocator<Motion>>;
 
+// What the per-frame step reads of a playing motion, copied out of it into a dense array
+// by sprite number (MotionChain::tween) so that the step walks contiguous records instead
+// of the chain nodes.
+struct MotionTween {
+  uint32_t startTime;
+  int32_t duration;
+  int32_t startValue;
+  int32_t endValue;
+  int32_t easing;
+};
+inline bool sameTween(const MotionTween& t, const Motion& m) {
+  return t.startTime == m.startTime && t.duration == m.duration && t.startValue == m.startValue &&
+         t.endValue == m.endValue && t.easing == m.easing;
+}
+
 // One property's motion chains by sprite number: each number's queue of motions and the
 // motion playing in it, and a bit per number that has an entry (an entry's chain may be
-// empty until the next frame's step drops it). The per-frame walk reads the entry bits and
-// the playing motions, both contiguous, in ascending sprite number; the chains are lists so
-// that a playing motion keeps its address while others are queued or removed.
+// empty until the next frame's step drops it). The per-frame walk reads the entry bits, the
+// playing motions and their tweens, all contiguous, in ascending sprite number; the chains
+// are lists so that a playing motion keeps its address while others are queued or removed.
+// The playing motion is set through setPlaying, which copies its tween; a change to the
+// playing motion's tween fields afterwards is followed by retune.
 struct MotionChain {
   static constexpr int kWords = (kSpriteCount + 63) / 64;
   uint64_t entries[kWords];
   int32_t count;  // numbers with an entry
-  Motion* current[kSpriteCount];  // the playing motion of n's chain, or null
   MotionList chains[kSpriteCount];
 
   bool empty() const { return count == 0; }
@@ -111,6 +127,18 @@ struct MotionChain {
     }
     return chains[n];
   }
+  // The playing motion of n's chain (null when none), and its tween (valid while one plays).
+  Motion* playing(int n) const { return current_[n]; }
+  const MotionTween& tween(int n) const { return tweens_[n]; }
+  void setPlaying(int n, Motion* m) {
+    current_[n] = m;
+    if (m) retune(n);
+  }
+  // The playing motion's tween fields were written: the copy follows.
+  void retune(int n) {
+    const Motion* m = current_[n];
+    if (m) tweens_[n] = {m->startTime, m->duration, m->startValue, m->endValue, m->easing};
+  }
   // Drops n's entry: its chain and its playing motion.
   void erase(int n);
   void clear();
@@ -123,6 +151,10 @@ struct MotionChain {
         if (contains(n)) f(n, chains[n]);
       }
   }
+
+ private:
+  Motion* current_[kSpriteCount];
+  MotionTween tweens_[kSpriteCount];
 };
 // The twelve property maps: X, Y, W, H, RX, RY, RZ, A, L, C, M, S.
 extern MotionChain g_motionX, g_motionY, g_motionW, g_motionH, g_motionRX, g_motionRY, g_motionRZ;
@@ -131,7 +163,7 @@ extern MotionChain* const g_motionMaps[12];
 // The map of a property bit (X .. RZ 0-6, A .. S 15-19).
 inline MotionChain& motionMapOfBit(int bit) { return *g_motionMaps[bit < 7 ? bit : bit - 8]; }
 // The motion playing in sprite n's chain of the property bit (null when none).
-inline Motion*& currentMotion(int bit, int n) { return motionMapOfBit(bit).current[n]; }
+inline Motion* currentMotion(int bit, int n) { return motionMapOfBit(bit).playing(n); }
 // Sprite numbers whose quake runs (the quake values live in the slot).
 extern boost::unordered_flat_map<int32_t, int32_t> g_spriteQuakes;
 

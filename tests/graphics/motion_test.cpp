@@ -2,6 +2,8 @@
 // operations, quake waves and screen animations.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "graphics/motion/frame_commit.h"
 #include "graphics/motion/easing.h"
 #include "graphics/motion/motion.h"
@@ -315,6 +317,72 @@ TEST_F(MotionTest, DeleteBitDeletesTheSpriteWhenTheChainEnds) {
   commitFrame();
   EXPECT_EQ(g_sprites[1][0], nullptr);
   EXPECT_TRUE(g_motionA.empty());
+}
+
+// The step reads the playing motion from a dense copy of its tween in the map: each way the
+// playing motion changes must reach the copy, also when the new motion takes the old one's
+// memory. Sprite 1's X goes 0 -> 100 over 1000 ms (linear); at 500 ms, after a frame, the
+// case changes it, then its frames run and the last one is checked.
+TEST_F(MotionTest, ThePlayingTweenFollowsItsMotionThroughEveryChange) {
+  struct Case {
+    const char* name;
+    uint32_t flags;  // of the first motion
+    void (*change)();
+    std::vector<uint32_t> frames;
+    float want;
+  };
+  const Case cases[] = {
+      // From the replaced motion's end, 100 -> 300 from 500 ms.
+      {"replaced", 0x0100, [] { addFloatMotion(g_motionX, kMotionX, 1, 1, 300, 1000, 0, 0, 0x0100); }, {1000}, 200.0f},
+      // The appended motion takes over at 1000 ms.
+      {"appended", 0x0100, [] { addFloatMotion(g_motionX, kMotionX, 1, 1, 300, 1000, 0, 0, 0x0101); },
+       {1000, 1500}, 200.0f},
+      // An endless one-motion chain restarts the same motion at its end, seen at 1250 ms.
+      {"looped", 0x0000, [] {}, {1250, 1500}, 25.0f},
+      // Deleted and made again at its number, with a new motion 0 -> 40 from 500 ms.
+      {"made again", 0x0100,
+       [] {
+         g_spriteSlots[1].pending = kPendingDelete;
+         commitFrame();
+         show(1);
+         frontSprite(1)->x = backSprite(1)->x = 0.0f;
+         addFloatMotion(g_motionX, kMotionX, 1, 1, 40, 1000, 0, 0, 0x0100);
+       },
+       {1000}, 20.0f},
+  };
+  for (const Case& c : cases) {
+    clockSetTestTime(10000);
+    show(1);
+    frontSprite(1)->x = backSprite(1)->x = 0.0f;
+    addFloatMotion(g_motionX, kMotionX, 1, 1, 100, 1000, 0, 0, c.flags);
+    frameAt(500);
+    EXPECT_EQ(x(1), 50.0f) << c.name;
+    c.change();
+    for (uint32_t at : c.frames) frameAt(at);
+    EXPECT_EQ(x(1), c.want) << c.name;
+    EXPECT_EQ(backSprite(1)->x, c.want) << c.name;
+    clearSpriteTables();
+  }
+}
+
+// A motion that deletes its sprite at its end, in the same frame as other sprites move: the
+// others are written in that frame and play on after the deletion.
+TEST_F(MotionTest, ASpriteDeletedByItsMotionLeavesTheOthersMoving) {
+  for (int n : {1, 2, 3}) {
+    show(n);
+    frontSprite(n)->x = backSprite(n)->x = 0.0f;
+  }
+  addIntMotion(g_motionA, kIntA, 2, 0, 0, 100, 0, 0, 0x0120);
+  addFloatMotion(g_motionX, kMotionX, 1, 2, 100, 1000, 0, 0, 0x0100);
+  for (int n : {1, 3}) addFloatMotion(g_motionX, kMotionX, 1, n, 100, 1000, 0, 0, 0x0100);
+  frameAt(100);
+  EXPECT_TRUE(g_spriteSlots[2].pending & kPendingDelete);
+  for (int n : {1, 2, 3}) EXPECT_EQ(x(n), 10.0f) << n;
+  commitFrame();
+  EXPECT_EQ(g_sprites[2][0], nullptr);
+  EXPECT_FALSE(g_motionX.contains(2));
+  frameAt(200);
+  for (int n : {1, 3}) EXPECT_EQ(x(n), 20.0f) << n;
 }
 
 // Each chain of a sprite whose object or source is gone is dropped with its running bit

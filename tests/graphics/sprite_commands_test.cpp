@@ -146,6 +146,26 @@ TEST_F(SpriteCommandTest, ACommandRetargetsTheQueuedMotionOfItsProperty) {
   EXPECT_FALSE(g_spriteSlots[1].runningMotions & (1u << kMotionY));
 }
 
+// The retargeted motion is the playing one: the next steps head for the new end.
+TEST_F(SpriteCommandTest, ARetargetedPlayingMotionHeadsForItsNewEnd) {
+  show(1);
+  std::strcpy(g_spriteSlots[1].sourceName, "s1");
+  frontSprite(1)->x = backSprite(1)->x = 0.0f;
+  frontSprite(1)->alpha = backSprite(1)->alpha = 0;
+  addFloatMotion(g_motionX, kMotionX, 1, 1, 100, 1000, 0, 0, 0x0100);
+  addIntMotion(g_motionA, kIntA, 1, 100, 0, 1000, 0, 0, 0x0100);
+  runCommand("sp_x", "1, 300");
+  runCommand("sp_a", "1, 200");
+  clockSetTestTime(10500);
+  updateMotions();
+  EXPECT_EQ(frontSprite(1)->x, 150.0f);
+  EXPECT_EQ(frontSprite(1)->alpha, 100);
+  clockSetTestTime(11000);
+  updateMotions();
+  EXPECT_EQ(frontSprite(1)->x, 300.0f);
+  EXPECT_EQ(frontSprite(1)->alpha, 200);
+}
+
 TEST_F(SpriteCommandTest, CommandsThatChangeNothingLeaveTheSlotAlone) {
   show(1);  // single cell, shader 0, colour 0, blend 1
   show(2, 64, 32, 0x31);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/motion/easing.h"
+#include "graphics/motion/frame_commit.h"
 #include "graphics/motion/motion.h"
 #include "graphics/motion/screen_motion.h"
 #include "graphics/sprite_fixture.h"
@@ -330,6 +332,36 @@ TEST_F(SaveStateTest, SpriteMotionsResume) {
   EXPECT_EQ(g_sprites[5][0], nullptr);
   EXPECT_EQ(g_sprites[5][1], nullptr);
   EXPECT_TRUE(g_motionX.empty());
+}
+
+// Motions under way are saved with the time they have run and play on after the load from
+// there, as if no save had come between.
+TEST_F(SaveStateTest, MotionsUnderWayRoundTripAndPlayOn) {
+  const std::string image =
+      "Image5=,,\x04,0,0,0,0,0,0, 0,0,0,0,0,0,0, 0,0,0,0,0,0,0, 0,0,0,0,0,0,0,0, "
+      "0,128,1,0,FFFFFF,64,32,0,0,1,1,0,0,0,1,1,0,0,0,0,0, 0,0,0\n";
+  // X 0 -> 100 over 1000 ms (linear), A 128 -> 0 over 1000 ms (easing 3), both 200 ms in.
+  restore("ImageX5_0=200,0,0,1, 0,100,1000,0\nImageA5_0=200,0,0,1, 128,0,1000,3\n" + image);
+  ASSERT_NE(currentSprite(5), nullptr);
+  const auto expectAt = [](uint32_t elapsed, const char* when) {
+    clockSetTestTime(kNow - 200 + elapsed);
+    updateMotions();
+    const Sprite* s = frontSprite(5);
+    ASSERT_NE(s, nullptr) << when;
+    EXPECT_EQ(s->x, 100.0f * static_cast<float>(elapsed) / 1000.0f) << when << " " << elapsed;
+    EXPECT_EQ(s->alpha, 128 + tweenInt(-128, static_cast<int32_t>(elapsed), 1000, 3)) << when << " " << elapsed;
+  };
+  expectAt(400, "before the save");
+  const std::string text = buildSaveStateText(timeGetTime());
+  EXPECT_NE(text.find("ImageX5_0=400,"), std::string::npos);
+  restore("");
+  EXPECT_TRUE(g_motionX.empty());
+  restore(text);
+  expectAt(700, "after the load");
+  expectAt(1000, "at the end");
+  EXPECT_EQ(currentMotion(kMotionX, 5), nullptr);
+  EXPECT_EQ(currentMotion(kMotionA, 5), nullptr);
+  EXPECT_EQ(g_spriteSlots[5].runningMotions, 0u);
 }
 
 TEST_F(SaveStateTest, SpritesOfSizesNoPictureMayHaveAreLeftEmpty) {
