@@ -1,6 +1,5 @@
 // Sprite objects: allocation in its forms, release, the default state, the state copy
 // and the vertex colours.
-#include <cstdlib>
 #include <cstring>
 
 #include "graphics/canvas.h"
@@ -24,12 +23,6 @@ bool emptyOrAllocate(Sprite** entry) {
 }
 
 }  // namespace
-
-Sprite* zeroedSpriteMemory() {
-  void* p = std::aligned_alloc(alignof(Sprite), sizeof(Sprite));
-  if (p) std::memset(p, 0, sizeof(Sprite));
-  return static_cast<Sprite*>(p);
-}
 
 Sprite* allocateSprite() {
   Sprite* s = zeroedSpriteMemory();
@@ -151,7 +144,7 @@ void releaseSpriteTextures(Sprite** entry) {
 void destroySprite(Sprite** entry) {
   if (!entry || !*entry) return;
   releaseSpriteTextures(entry);
-  std::free(*entry);
+  releaseSpriteMemory(*entry);
   *entry = nullptr;
 }
 

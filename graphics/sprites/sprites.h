@@ -293,8 +293,9 @@ inline void applySpriteAlpha(Sprite* object, Sprite* twin, bool both) {
 
 // Zero-filled object with anchors 1, 1; reports "Sprite Create" and gives null on failure.
 Sprite* allocateSprite();
-// Zero-filled, aligned memory for one object (released with std::free), or null.
+// Zero-filled, aligned memory for one object, or null (sprite_memory.cpp), and its release.
 Sprite* zeroedSpriteMemory();
+void releaseSpriteMemory(Sprite* s);
 
 // ---- Registration ----
 void attachSprite(Sprite** back, Sprite** front, SpriteSlot& slot, int n, uint32_t flags);

@@ -1,8 +1,11 @@
 // Sprite objects, registration, groups and the commit.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "graphics/sprites/sprite_images.h"
 #include "sprite_fixture.h"
@@ -226,6 +229,34 @@ TEST_F(SpriteTest, DeviceResetKeepsSpriteTexturesAndEmptiesGroupTargets) {
   ASSERT_EQ(gpuReadSurface(g_pDevice, frontSprite(2)->renderSurface, &corner, &pixel, 4), kGpuOk);
   EXPECT_EQ(pixel, 0u);
   gpuStopRecording();
+}
+
+// Objects are cut from shared blocks: each zero-filled, aligned and apart from the others,
+// a freed one given out again zero-filled, and more than the blocks hold come from the heap.
+TEST(SpriteMemory, ObjectsAreZeroedApartReusedAndNeverRunOut) {
+  constexpr int kMany = 2 * kSpriteCount + 200;
+  static const Sprite kZero{};
+  std::vector<Sprite*> objects;
+  for (int i = 0; i < kMany; ++i) {
+    Sprite* s = zeroedSpriteMemory();
+    ASSERT_NE(s, nullptr) << i;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(s) % alignof(Sprite), 0u) << i;
+    EXPECT_EQ(std::memcmp(s, &kZero, sizeof(Sprite)), 0) << i;
+    std::memset(static_cast<void*>(s), 0xAB, sizeof(Sprite));
+    objects.push_back(s);
+  }
+  std::vector<Sprite*> sorted = objects;
+  std::sort(sorted.begin(), sorted.end());
+  for (size_t i = 1; i < sorted.size(); ++i)
+    EXPECT_GE(reinterpret_cast<uintptr_t>(sorted[i]) - reinterpret_cast<uintptr_t>(sorted[i - 1]), sizeof(Sprite));
+  for (Sprite* s : objects) releaseSpriteMemory(s);
+  for (int i = 0; i < 3; ++i) {
+    Sprite* again = zeroedSpriteMemory();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(std::memcmp(again, &kZero, sizeof(Sprite)), 0);
+    objects[i] = again;
+  }
+  for (int i = 0; i < 3; ++i) releaseSpriteMemory(objects[i]);
 }
 
 // A change of the screen aspect places every live sprite again.
