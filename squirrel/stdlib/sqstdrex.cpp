@@ -7,7 +7,8 @@
 
 #include "sqstdlib.h"
 
-namespace {
+// A named namespace: SQRex (declared in the public header) holds these types.
+namespace sqstd_rex_parts {
 
 constexpr int kMaxRepeat = 0x7FFFFFFF;
 long step_budget = 20000000;  // bounds the work of one match or search, over all its start points
@@ -246,7 +247,9 @@ struct Cont {
   const char *start;
 };
 
-}  // namespace
+}  // namespace sqstd_rex_parts
+
+using namespace sqstd_rex_parts;
 
 struct SQRex {
   Seq prog;

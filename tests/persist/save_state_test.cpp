@@ -531,8 +531,6 @@ TEST_F(SaveStateTest, RandomDamageIsRefusedOrRestoredWhole) {
   EXPECT_LT(refused, 300);
 }
 
-}  // namespace
-
 // Backlog snapshots go out as "msgImage" records in their forms and come back field for
 // field; a record with a negative position or scale and one without a mask both survive,
 // and the list ends at the first empty name.
@@ -665,3 +663,5 @@ TEST_F(SaveStateTest, HighResolutionSizesAreRecordedInGamePixels) {
   EXPECT_EQ(size("Image5"), "800x600");
   EXPECT_EQ(size("Image6"), "300x200");
 }
+
+}  // namespace
