@@ -627,9 +627,16 @@ int drawableTopInset(SDL_Window* window, int drawableHeight) {
 }
 
 // Clears rectangle r of the window (rows counted from its top) to the opaque colour rgb.
-void clearWindowRect(const GpuRect& r, int windowHeight, uint32_t rgb) {
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(r.left, windowHeight - r.bottom, r.right - r.left, r.bottom - r.top);
+// The whole window is cleared without a scissor: the driver fills the surface directly,
+// where a clear of part of the surface is a drawn quad with a program the driver compiles
+// first. A surface larger than the window (the headless driver's) is then cleared beyond
+// it too, where nothing is shown.
+void clearWindowRect(const GpuRect& r, int windowWidth, int windowHeight, uint32_t rgb) {
+  const bool whole = r.left <= 0 && r.top <= 0 && r.right >= windowWidth && r.bottom >= windowHeight;
+  if (!whole) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.left, windowHeight - r.bottom, r.right - r.left, r.bottom - r.top);
+  }
   glClearColor((float)(rgb >> 16) / 255.0f, (float)(rgb >> 8 & 0xFF) / 255.0f, (float)(rgb & 0xFF) / 255.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
@@ -652,18 +659,18 @@ GpuResult present(GpuDevice* d, const GpuRect& src, const GpuRect* dest) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   if (dest) glPaintBorder(d, *dest, w, h);
-  // The bar's band starts black; the overlay paints the bar over it. A black frame of one
-  // colour (start-up's) takes the band with it: the driver fills a clear of the whole
-  // window directly, where a clear of part of it costs a program, as a draw does.
+  // The bar's band starts black; the overlay paints the bar over it. The band is cleared
+  // with the whole window where it can be (see clearWindowRect): a black frame of one
+  // colour (start-up's) takes the band with it, and a picture is copied over the black.
   const uint32_t rgb = b->uniformColor & 0xFFFFFFu;
   if (!dest && dr.top > 0) {
     if (b->uniform && rgb == 0) dr.top = 0;
-    else clearWindowRect(GpuRect{0, 0, w, dr.top}, h, 0);
+    else clearWindowRect(b->uniform ? GpuRect{0, 0, w, dr.top} : GpuRect{0, 0, w, h}, w, h, 0);
   }
   if (b->uniform) {
     // A frame of one colour (the black of start-up, a cleared stage) is a clear of the
     // destination: no copy, and no copy program for the driver to build first.
-    clearWindowRect(dr, h, rgb);
+    clearWindowRect(dr, w, h, rgb);
   } else {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, b->glFramebuffer);
     bool sameSize = src.right - src.left == dr.right - dr.left && src.bottom - src.top == dr.bottom - dr.top;
@@ -672,13 +679,16 @@ GpuResult present(GpuDevice* d, const GpuRect& src, const GpuRect* dest) {
                       GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  // The menus, tooltip and find dialog go over the picture in the window only.
-  overlayPaint(windowOf(d), w, h);
+  // The menus, tooltip and find dialog go over the picture in the window only. The first
+  // frame is the picture alone, shown after no more work than a bare window's first clear:
+  // the overlay's font and programs are made for the next frame, which it asks for.
+  static int frames = 0;
+  if (frames == 0) overlaySkipFrame();
+  else overlayPaint(windowOf(d), w, h);
   glWriteWindowShot(w, h);
   SDL_GL_SwapWindow(windowOf(d));
-  static bool first = true;
-  if (first) startupMark("first frame presented");
-  first = false;
+  if (frames < 2) startupMark(frames == 0 ? "first frame presented" : "second frame presented");
+  ++frames;
   glCountPresentedFrame();
   return glGetError() == GL_NO_ERROR ? kGpuOk : kGpuErrDriverInternalError;
 }

@@ -245,6 +245,12 @@ void overlayPaint(void* window, int width, int height) {
   if (!anyShown()) g_redraw = true;
 }
 
+void overlaySkipFrame() {
+  g_shownInLastFrame = false;
+  g_lastShown = 0;
+  if (anyShown()) g_redraw = true;
+}
+
 void overlayContextLost() {
   if (!g_context || !g_rendererContext) return;
   ImGuiContext* previous = ImGui::GetCurrentContext();

@@ -55,6 +55,9 @@ bool overlayVisible();
 // Paints one frame over the window's current picture (drawable width x height); the GL
 // driver calls it before the swap. Does nothing when nothing is shown.
 void overlayPaint(void* window, int width, int height);
+// Instead of overlayPaint for a frame shown without the overlay (the window's first, shown
+// as soon as a bare window's): asks for another frame when something is to be shown.
+void overlaySkipFrame();
 // The GL context goes away: the renderer's objects go with it.
 void overlayContextLost();
 // The rectangle of the item with this label in the last frame (test input); false when none.

@@ -141,8 +141,12 @@ TEST_F(OverlayGame, FixedBarMakesTheWindowTallerAboveThePicture) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> shots = windowShots(game);
   ASSERT_FALSE(shots.empty()) << run.err;
-  // From the first frame (the picture is still black then) to the last.
-  for (const std::string& shot : {shots.front(), shots.back()}) {
+  // The first frame is the black window alone (shown as soon as a bare window's first
+  // clear); the bar comes with the next one and stays to the last.
+  ASSERT_GE(shots.size(), 2u);
+  EXPECT_EQ(imageSize(shots.front()), "800x470");
+  EXPECT_EQ(cropDifference(shots.front(), "600x18+0+0", shots.front(), "600x18+0+200"), 0);
+  for (const std::string& shot : {shots[1], shots.back()}) {
     EXPECT_EQ(imageSize(shot), "800x470");
     EXPECT_GT(cropDifference(shot, "600x18+0+0", canvas(), "600x18+0+0"), 600 * 10) << shot;
   }
