@@ -4,30 +4,17 @@
 #include "platform/gl_program_cache.h"
 
 #include <epoxy/gl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/user_cache.h"
 
 namespace {
 
 constexpr uint32_t kMagic = 0x31504C47;  // "GLP1"
-
-std::string cacheFolder() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  std::string base = xdg && *xdg ? xdg : home && *home ? std::string(home) + "/.cache" : "";
-  if (base.empty()) return {};
-  for (const char* part : {"/amberlight-engine", "/gl"}) {
-    base += part;
-    if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  }
-  return base + '/';
-}
 
 std::string glText(GLenum name) {
   const char* text = reinterpret_cast<const char*>(glGetString(name));
@@ -112,7 +99,7 @@ void store(GLuint program, const std::string& path, const std::string& key) {
 void glLinkProgramCached(uint32_t program) {
   GLint formats = 0;
   glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
-  const std::string folder = formats > 0 ? cacheFolder() : std::string();
+  const std::string folder = formats > 0 ? userCacheFolder("gl") : std::string();
   std::vector<GLuint> shaders;
   const std::string key = formats > 0 && !folder.empty() ? programKey(program, shaders) : std::string();
   const std::string path = key.empty() ? std::string() : fileOf(folder, key);

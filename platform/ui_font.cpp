@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/font_lookup.h"
+#include "platform/ui_font_path.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct MappedFile {
 // their characters change.
 MappedFile mapUiFontFile() {
   MappedFile mapped;
-  const std::string path = fontUiFile();
+  const std::string path = uiFontPath();
   const int fd = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return mapped;
   struct stat st {};
@@ -44,9 +44,13 @@ void addUiFont(ImFontAtlas* atlas, float size, const std::vector<const char*>& t
     for (const char* text : texts) builder.AddText(text);
     ranges.clear();
     builder.BuildRanges(&ranges);
+    // Handed over as the atlas's own data, which it takes as it is; a font it does not own
+    // it would first copy whole, touching every page of the file. Once added, the font is
+    // marked as not the atlas's, so that clearing the atlas leaves the mapping alone.
     ImFontConfig config;
-    config.FontDataOwnedByAtlas = false;  // read only, from the mapping
+    config.FontDataOwnedByAtlas = true;
     atlas->AddFontFromMemoryTTF(file.data, static_cast<int>(file.size), size, &config, ranges.Data);
+    if (!atlas->ConfigData.empty()) atlas->ConfigData.back().FontDataOwnedByAtlas = false;
   }
   if (atlas->Fonts.empty()) atlas->AddFontDefault();
 }

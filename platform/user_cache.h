@@ -1,0 +1,9 @@
+// The user's cache folder for what the engine keeps between runs to start faster
+// (driver program binaries, the menu font's file name): nothing in it is needed, and a
+// missing or stale entry is made again.
+#pragma once
+#include <string>
+
+// "$XDG_CACHE_HOME/amberlight-engine/<part>/" (else "$HOME/.cache/..."), made with the
+// folders above it when it is missing; empty when it cannot be made.
+std::string userCacheFolder(const char* part);
