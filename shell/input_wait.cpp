@@ -300,6 +300,10 @@ void pollEvent(int32_t* id, int32_t* code, int32_t* phase, int skipKeys, std::st
       return;
     }
     dispatchMessage(*g_pMsg);
+  } else {
+    // A frame the overlay asked for without any message (the menu bar's first, after the
+    // window's first picture) comes from the wait too.
+    serviceOverlay();
   }
   if (examineMessage(r, skipKeys, text)) return;
 
