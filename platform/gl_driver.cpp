@@ -658,7 +658,7 @@ GpuResult present(GpuDevice* d, const GpuRect& src, const GpuRect* dest) {
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  if (dest) glPaintBorder(d, *dest, w, h);
+  const bool blackAround = dest && glPaintBorder(d, *dest, w, h);
   // The bar's band starts black; the overlay paints the bar over it. The band is cleared
   // with the whole window where it can be (see clearWindowRect): a black frame of one
   // colour (start-up's) takes the band with it, and a picture is copied over the black.
@@ -669,8 +669,9 @@ GpuResult present(GpuDevice* d, const GpuRect& src, const GpuRect* dest) {
   }
   if (b->uniform) {
     // A frame of one colour (the black of start-up, a cleared stage) is a clear of the
-    // destination: no copy, and no copy program for the driver to build first.
-    clearWindowRect(dr, w, h, rgb);
+    // destination: no copy, and no copy program for the driver to build first. Black in
+    // a window already cleared black needs nothing more.
+    if (!(blackAround && rgb == 0)) clearWindowRect(dr, w, h, rgb);
   } else {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, b->glFramebuffer);
     bool sameSize = src.right - src.left == dr.right - dr.left && src.bottom - src.top == dr.bottom - dr.top;

@@ -40,6 +40,7 @@ void glWriteWindowShot(int width, int height);
 bool glUniformFill(const GpuDevice* device, GpuPrimitive type, uint32_t vertexCount, const void* vertices, uint32_t stride,
                    GpuRect* rect, uint32_t* color);
 // Paints the window outside the present's destination rectangle (top-down window
-// coordinates) with the device's wallpaper, or black; the window is w x h.
-void glPaintBorder(GpuDevice* device, const GpuRect& dest, int w, int h);
+// coordinates) with the device's wallpaper, or black; the window is w x h. Black is one
+// clear of the whole window, destination included: true then.
+bool glPaintBorder(GpuDevice* device, const GpuRect& dest, int w, int h);
 void glReleaseWallpaper(GpuDevice* device);

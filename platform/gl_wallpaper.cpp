@@ -40,7 +40,7 @@ bool layTiles(GpuDevice* d, int w, int h) {
 
 }  // namespace
 
-void glPaintBorder(GpuDevice* d, const GpuRect& dest, int w, int h) {
+bool glPaintBorder(GpuDevice* d, const GpuRect& dest, int w, int h) {
   // The bands outside the destination, in the window's upward rows: top, bottom, left, right.
   const int top = std::max(0, std::min(h, dest.top)), bottom = std::max(top, std::min(h, dest.bottom));
   const int left = std::max(0, std::min(w, dest.left)), right = std::max(left, std::min(w, dest.right));
@@ -49,20 +49,20 @@ void glPaintBorder(GpuDevice* d, const GpuRect& dest, int w, int h) {
   bool tiled = !d->wallpaper.empty();
   if (tiled && (d->wallpaperDirty || d->wallTiledWidth != w || d->wallTiledHeight != h)) tiled = layTiles(d, w, h);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  if (tiled) glBindFramebuffer(GL_READ_FRAMEBUFFER, d->glWallFramebuffer);
-  else glClearColor(0, 0, 0, 1);
+  if (!tiled) {
+    // Black bands: the whole window is cleared at once (the picture goes into dest after
+    // it), since a clear of part of the window is a drawn quad the driver needs a program for.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return true;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d->glWallFramebuffer);
   for (const GpuRect& b : bands) {
     if (b.right <= b.left || b.bottom <= b.top) continue;
-    if (tiled) {
-      glBlitFramebuffer(b.left, b.top, b.right, b.bottom, b.left, b.top, b.right, b.bottom, GL_COLOR_BUFFER_BIT,
-                        GL_NEAREST);
-    } else {
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(b.left, b.top, b.right - b.left, b.bottom - b.top);
-      glClear(GL_COLOR_BUFFER_BIT);
-      glDisable(GL_SCISSOR_TEST);
-    }
+    glBlitFramebuffer(b.left, b.top, b.right, b.bottom, b.left, b.top, b.right, b.bottom, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
   }
+  return false;
 }
 
 void glReleaseWallpaper(GpuDevice* d) {
