@@ -1,7 +1,7 @@
 // Linked GL programs kept as driver binaries in the user's cache folder, so that a later
 // run loads them instead of compiling: the first GLSL compile of a process costs the
-// software driver (llvmpipe) tens of milliseconds of set-up before the first frame, which
-// loading a binary does not. Keyed by the driver and the shader sources; a binary the
+// software driver (llvmpipe) tens of milliseconds of set-up before the menu bar's first
+// frame, which loading a binary does not. Keyed by the driver and the shader sources; a binary the
 // driver refuses (another driver version) is compiled again and replaced.
 #pragma once
 #include <cstdint>

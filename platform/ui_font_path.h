@@ -1,6 +1,7 @@
 // The menu and dialog font's file, remembered between runs: naming it through fontconfig
-// first loads fontconfig's whole configuration and font list, which costs a start-up more
-// than everything else the menu bar's font needs.
+// first loads fontconfig's whole configuration and font list (about a millisecond with
+// fontconfig's own caches in memory, far more without them), before the menu bar's first
+// frame.
 #pragma once
 #include <string>
 
