@@ -9,6 +9,7 @@
 #include "graphics/device_settings.h"
 #include "graphics/present.h"
 #include "platform/clock.h"
+#include "platform/overlay.h"
 #include "script/script.h"
 #include "runtime/screen_state.h"
 
@@ -39,6 +40,9 @@ int fatal(const std::string& message) {
 void waitForFrame() {
   // A debt that is negative or longer than a period is dropped.
   if (static_cast<uint32_t>(g_limiterDebt) > g_framePeriodNum) g_limiterDebt = 0;
+  // Time that would be slept readies the overlay's paint of this frame (its first one costs
+  // the font and the driver's drawing code).
+  if (!frameDue()) overlayPrepare(g_deviceWindow);
   int32_t inVBlank = 0;
   uint32_t scanLine = 0;
   // Let a vertical blank that is under way pass...

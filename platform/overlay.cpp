@@ -23,6 +23,8 @@ constexpr float kFontSize = 14.0f;
 
 ImGuiContext* g_context = nullptr;
 void* g_rendererContext = nullptr;  // the GL context the renderer's objects live in
+void* g_warmedContext = nullptr;    // the GL context whose drawing code warmUpDraw readied
+bool g_framePresented = false;      // the window's first frame went out (overlaySkipFrame)
 bool g_redraw = false;
 bool g_shownInLastFrame = false;
 int g_lastShown = 0;  // what the last frame held (overlayPaint)  // something of the overlay is on the window now
@@ -76,6 +78,55 @@ void rebuildFont() {
   io.Fonts->Build();
   if (g_rendererContext) ImGui_ImplOpenGL3_CreateFontsTexture();
   g_atlasDirty = false;
+}
+
+// The renderer in the current GL context, and the atlas up to date; false without a GL
+// context (nothing can be drawn then).
+bool readyRenderer() {
+  useContext();
+  void* gl = SDL_GL_GetCurrentContext();
+  if (!gl) return false;
+  if (g_rendererContext != gl) {
+    if (g_rendererContext) ImGui_ImplOpenGL3_Shutdown();
+    g_rendererContext = ImGui_ImplOpenGL3_Init("#version 330 core") ? gl : nullptr;
+    g_warmedContext = nullptr;
+    if (!g_rendererContext) return false;
+    overlayUseProgramCache();
+  }
+  if (g_atlasDirty) rebuildFont();
+  return true;
+}
+
+// One triangle over the window's top-left pixel, drawn with the renderer's own state (font
+// texture, blending, scissor): the driver builds its drawing code for that state now. The
+// pixel is the window's, which the frame's picture or band clear covers before the overlay
+// is painted.
+void warmUpDraw(int width, int height) {
+  ImDrawList list(ImGui::GetDrawListSharedData());
+  const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+  for (const ImVec2 corner : {ImVec2(0, 0), ImVec2(2, 0), ImVec2(0, 2)})
+    list.VtxBuffer.push_back(ImDrawVert{corner, white, IM_COL32(0, 0, 0, 255)});
+  for (ImDrawIdx i = 0; i < 3; ++i) list.IdxBuffer.push_back(i);
+  ImDrawCmd command;
+  command.ClipRect = ImVec4(0, 0, 1, 1);
+  command.TextureId = ImGui::GetIO().Fonts->TexID;
+  command.ElemCount = 3;
+  list.CmdBuffer.push_back(command);
+  ImDrawList* lists[] = {&list};
+  ImDrawData data;
+  data.Valid = true;
+  data.CmdLists = lists;
+  data.CmdListsCount = 1;
+  data.TotalVtxCount = data.TotalIdxCount = 3;
+  data.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+  data.FramebufferScale = ImVec2(1, 1);
+  GLint drawn = 0, read = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  ImGui_ImplOpenGL3_RenderDrawData(&data);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
 }
 
 bool anyShown() {
@@ -197,17 +248,8 @@ void overlayPaint(void* window, int width, int height) {
     g_lastShown = 0;
     return;
   }
-  useContext();
+  if (!readyRenderer()) return;
   ImGuiIO& io = ImGui::GetIO();
-  void* gl = SDL_GL_GetCurrentContext();
-  if (!gl) return;
-  if (g_rendererContext != gl) {
-    if (g_rendererContext) ImGui_ImplOpenGL3_Shutdown();
-    g_rendererContext = ImGui_ImplOpenGL3_Init("#version 330 core") ? gl : nullptr;
-    if (!g_rendererContext) return;
-    overlayUseProgramCache();
-  }
-  if (g_atlasDirty) rebuildFont();
 
   int w = width, h = height;
   SDL_GetWindowSize(static_cast<SDL_Window*>(window), &w, &h);
@@ -245,7 +287,21 @@ void overlayPaint(void* window, int width, int height) {
   if (!anyShown()) g_redraw = true;
 }
 
+void overlayPrepare(void* window) {
+  // Nothing delays the window's first frame.
+  void* gl = SDL_GL_GetCurrentContext();
+  if (!g_framePresented || !anyShown() || !gl || (gl == g_warmedContext && !g_atlasDirty)) return;
+  if (!readyRenderer()) return;
+  ImGui_ImplOpenGL3_NewFrame();  // makes the program and the font texture when they are missing
+  if (g_warmedContext == gl) return;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window), &w, &h);
+  if (w > 0 && h > 0) warmUpDraw(w, h);
+  g_warmedContext = gl;
+}
+
 void overlaySkipFrame() {
+  g_framePresented = true;
   g_shownInLastFrame = false;
   g_lastShown = 0;
   if (anyShown()) g_redraw = true;
@@ -256,7 +312,7 @@ void overlayContextLost() {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(g_context);
   ImGui_ImplOpenGL3_Shutdown();
-  g_rendererContext = nullptr;
+  g_rendererContext = g_warmedContext = nullptr;
   ImGui::SetCurrentContext(previous == g_context ? g_context : previous);
 }
 

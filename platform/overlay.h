@@ -55,6 +55,12 @@ bool overlayVisible();
 // Paints one frame over the window's current picture (drawable width x height); the GL
 // driver calls it before the swap. Does nothing when nothing is shown.
 void overlayPaint(void* window, int width, int height);
+// Readies the next overlayPaint in time that would otherwise be slept (the frame limiter's
+// wait): the renderer, the font atlas, the program and font texture, and at the first call
+// in a GL context the driver's drawing code for the overlay's state (one draw over a pixel
+// of `window` that the next frame's picture covers). Does nothing when nothing is shown
+// or all is ready.
+void overlayPrepare(void* window);
 // Instead of overlayPaint for a frame shown without the overlay (the window's first, shown
 // as soon as a bare window's): asks for another frame when something is to be shown.
 void overlaySkipFrame();

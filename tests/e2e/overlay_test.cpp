@@ -155,21 +155,30 @@ TEST_F(OverlayGame, FixedBarMakesTheWindowTallerAboveThePicture) {
 
 // The first frame is the black window alone; the fixed bar comes with the frame after it,
 // which the overlay asks for, though the script draws nothing more and no message comes.
+// With the frame limiter on, the overlay readies that paint in the limiter's wait (with a
+// draw of its own under the picture): the frame is the same as without it.
 TEST(FixedBarStart, BarComesWithTheFrameAfterTheFirst) {
   TestGame game;
   game.addScript("script/0.txt", "screen 800, 450, 800, 2\n" + eventWaits(3) + "end\n");
   ASSERT_TRUE(game.pack());
-  setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
-  setenv("ENGINE_TEST_WINDOW_SHOT", (game.root() + "/window%d.ppm").c_str(), 1);
-  GameRun run = game.run();
-  unsetenv("ENGINE_TEST_WINDOW_SHOT");
-  unsetenv("ENGINE_TEST_SETTINGS");
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  const std::vector<std::string> shots = windowShots(game);
-  ASSERT_GE(shots.size(), 2u) << run.err;
-  EXPECT_EQ(imageSize(shots[0]), "800x470");
-  EXPECT_EQ(cropDifference(shots[0], "600x18+0+0", shots[0], "600x18+0+200"), 0);
-  EXPECT_GT(cropDifference(shots[1], "600x18+0+0", shots[0], "600x18+0+0"), 600 * 10);
+  std::string second[2];
+  for (int limiter = 0; limiter < 2; ++limiter) {
+    setenv("ENGINE_TEST_SETTINGS", limiter ? "VSyncWait=2" : "VSyncWait=0", 1);
+    setenv("ENGINE_TEST_WINDOW_SHOT", (game.root() + "/window%d.ppm").c_str(), 1);
+    GameRun run = game.run();
+    unsetenv("ENGINE_TEST_WINDOW_SHOT");
+    unsetenv("ENGINE_TEST_SETTINGS");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> shots = windowShots(game);
+    ASSERT_GE(shots.size(), 2u) << run.err;
+    EXPECT_EQ(imageSize(shots[0]), "800x470");
+    EXPECT_EQ(cropDifference(shots[0], "600x18+0+0", shots[0], "600x18+0+200"), 0) << limiter;
+    EXPECT_GT(cropDifference(shots[1], "600x18+0+0", shots[0], "600x18+0+0"), 600 * 10) << limiter;
+    second[limiter] = game.root() + "/second" + std::to_string(limiter) + ".ppm";
+    std::filesystem::rename(shots[1], second[limiter]);
+    for (const std::string& shot : shots) std::filesystem::remove(shot);  // the next run's start anew
+  }
+  EXPECT_EQ(bandDifference(second[0], second[1], "800x470+0+0"), 0);
 }
 
 // Releasing the bar from its own item ("x" at the right end) gives the picture the whole
