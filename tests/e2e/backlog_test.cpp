@@ -18,11 +18,7 @@ namespace {
 GameRun runGame(TestGame& game, const std::string& script, const std::string& events = "") {
   game.addScript("script/0.txt", script);
   EXPECT_TRUE(game.pack());
-  if (!events.empty()) setenv("ENGINE_TEST_EVENTS", events.c_str(), 1);
-  setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0;TestClock=1000", 1);
-  GameRun run = game.run();
-  unsetenv("ENGINE_TEST_EVENTS");
-  unsetenv("ENGINE_TEST_SETTINGS");
+  GameRun run = runWithSettings(game, "VSyncWait=0;TestClock=1000", events);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_FALSE(contains(run.err, "AddressSanitizer") || contains(run.err, "runtime error")) << run.err;
   return run;

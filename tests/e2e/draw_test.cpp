@@ -11,13 +11,6 @@
 
 namespace {
 
-GameRun runWithSettings(const TestGame& game, const std::string& settings) {
-  setenv("ENGINE_TEST_SETTINGS", settings.c_str(), 1);
-  GameRun run = game.run();
-  unsetenv("ENGINE_TEST_SETTINGS");
-  return run;
-}
-
 TEST(DrawEndToEnd, ScreenQueriesFollowTheGameSizeAndTheDisplayWidth) {
   TestGame game;
   game.addScript("script/0.txt",

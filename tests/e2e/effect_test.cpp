@@ -30,10 +30,7 @@ class EffectGame : public testing::Test {
   GameRun run(const std::string& body, const char* settings = "VSyncWait=0") {
     game_.addScript("script/0.txt", "screen 800, 600, 800, 10\n" + body + "end\n");
     EXPECT_TRUE(game_.pack());
-    setenv("ENGINE_TEST_SETTINGS", settings, 1);
-    GameRun result = game_.run();
-    unsetenv("ENGINE_TEST_SETTINGS");
-    return result;
+    return runWithSettings(game_, settings);
   }
   TestGame game_;
   std::string work_;

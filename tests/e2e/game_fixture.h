@@ -247,6 +247,18 @@ inline GameRun runWithEvents(const TestGame& game, const std::string& events) {
   return run;
 }
 
+// Runs the game (with args) under the test settings `settings` (ENGINE_TEST_SETTINGS, such as
+// "VSyncWait=0;TestClock=1000") and, when events are given, with scripted input: for this run only.
+inline GameRun runWithSettings(const TestGame& game, const std::string& settings, const std::string& events = {},
+                               const std::vector<std::string>& args = {}) {
+  setenv("ENGINE_TEST_SETTINGS", settings.c_str(), 1);
+  if (!events.empty()) setenv("ENGINE_TEST_EVENTS", events.c_str(), 1);
+  GameRun run = game.run(args);
+  unsetenv("ENGINE_TEST_EVENTS");
+  unsetenv("ENGINE_TEST_SETTINGS");
+  return run;
+}
+
 // Runs the game under the time zone `zone` (TZ, inherited by the engine process), for this
 // run only.
 inline GameRun runInTimeZone(const TestGame& game, const char* zone) {

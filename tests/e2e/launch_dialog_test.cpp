@@ -24,9 +24,7 @@ constexpr char kLaunchScript[] =
 
 GameRun runLaunch(TestGame& game, bool hook, const std::string& events) {
   if (hook) setenv("ENGINE_TEST_DIALOG", "1", 1);
-  setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
-  GameRun run = runWithEvents(game, events);
-  unsetenv("ENGINE_TEST_SETTINGS");
+  GameRun run = runWithSettings(game, "VSyncWait=0", events);
   unsetenv("ENGINE_TEST_DIALOG");
   return run;
 }

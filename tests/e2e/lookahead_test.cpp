@@ -49,9 +49,7 @@ TEST(LookaheadGame, ImagesAndVoicesOfTheComingLinesComeFromTheCaches) {
                  "【Hero,kx0012】\n"
                  "【Hero,kx0099】\n");
   ASSERT_TRUE(game.pack());
-  setenv("ENGINE_TEST_SETTINGS", "LookaHead=1;CacheMaxSize=64", 1);
-  GameRun run = game.run();
-  unsetenv("ENGINE_TEST_SETTINGS");
+  GameRun run = runWithSettings(game, "LookaHead=1;CacheMaxSize=64");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "2220") << run.err;
   const std::string log = fromCp932(run.log);

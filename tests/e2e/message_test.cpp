@@ -15,12 +15,7 @@ namespace {
 
 // Scripted input without waiting for the display between frames.
 GameRun runUnpaced(const TestGame& game, const std::string& events) {
-  setenv("ENGINE_TEST_EVENTS", events.c_str(), 1);
-  setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
-  GameRun run = game.run();
-  unsetenv("ENGINE_TEST_EVENTS");
-  unsetenv("ENGINE_TEST_SETTINGS");
-  return run;
+  return runWithSettings(game, "VSyncWait=0", events);
 }
 
 // The bounding box of a screenshot's ink (ImageMagick trim).

@@ -41,9 +41,7 @@ class MotionGame : public testing::Test {
     game_.addScript("script/0.txt", "screen 800, 600, 800, 10\nsp 9, \"img/bg.png\", 0, 0\n" + body +
                                         "draw\nsetScreenShot 800, 600\nsaveScreenShot \"o.png\", 1, 24, 9, 0\nend\n");
     EXPECT_TRUE(game_.pack());
-    setenv("ENGINE_TEST_SETTINGS", ("VSyncWait=0;TestClock=1000" + settings).c_str(), 1);
-    GameRun result = game_.run();
-    unsetenv("ENGINE_TEST_SETTINGS");
+    GameRun result = runWithSettings(game_, "VSyncWait=0;TestClock=1000" + settings);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(fromCp932(result.log).find("Error"), std::string::npos) << fromCp932(result.log);
     return result;

@@ -19,11 +19,9 @@ std::string eventWaits(int passes) {
 }
 
 GameRun runWindowed(TestGame& game, const std::string& events, const std::string& settings) {
-  setenv("ENGINE_TEST_SETTINGS", settings.c_str(), 1);
   setenv("ENGINE_TEST_WINDOW_SHOT", (game.root() + "/window%d.ppm").c_str(), 1);
-  GameRun run = runWithEvents(game, events);
+  GameRun run = runWithSettings(game, settings, events);
   unsetenv("ENGINE_TEST_WINDOW_SHOT");
-  unsetenv("ENGINE_TEST_SETTINGS");
   return run;
 }
 
@@ -204,9 +202,7 @@ TEST(FixedBarInput, ClicksArriveInPictureCoordinates) {
                  "if (%0 == -1) print %1, \" \", %2, \" \", %5, \" \", %6, \"|\"\n"
                  "cal %3 = %3 + 1\nif (%3 < 40) goto *w\nend\n");
   ASSERT_TRUE(game.pack());
-  setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
-  GameRun run = runWithEvents(game, "wclick 100 70;wclick 300 10;click 200 150");
-  unsetenv("ENGINE_TEST_SETTINGS");
+  GameRun run = runWithSettings(game, "VSyncWait=0", "wclick 100 70;wclick 300 10;click 200 150");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> expected = {"1 2 100 50", "1 3 100 50", "1 2 200 150", "1 3 200 150"};
   EXPECT_EQ(printedItems(run.out), expected) << run.out << run.err;
@@ -228,9 +224,7 @@ TEST(FindDialogGame, TypingAndEnterGiveTheFindNotification) {
       "if (%3 == 2) findText\nif (%3 < 3) goto *wait\n";
   game.addScript("script/0.txt", script + "end\n");
   ASSERT_TRUE(game.pack());
-  setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
-  GameRun run = runWithEvents(game, "type abc;key 13;clickitem Cancel;key 13");
-  unsetenv("ENGINE_TEST_SETTINGS");
+  GameRun run = runWithSettings(game, "VSyncWait=0", "type abc;key 13;clickitem Cancel;key 13");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> expected = {"263 65545 0 abc", "263 65601 0 abc", "263 65545 0 abc"};
   EXPECT_EQ(printedItems(run.out), expected) << run.out << run.err;

@@ -275,9 +275,7 @@ TEST(PluginEndToEnd, FamilyPluginDrivesInputRendererAndLibrary) {
                  "saveScreenShot \"shot.png\", 1, 24, 9, 0\n"
                  "end\n");
   ASSERT_TRUE(game.pack());
-  setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
-  const GameRun run = runWithEvents(game, "move 40 50");
-  unsetenv("ENGINE_TEST_SETTINGS");
+  const GameRun run = runWithSettings(game, "VSyncWait=0", "move 40 50");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   // The log holds the device report only: no writer, load or script error.
   EXPECT_FALSE(contains(run.log, "Error") || contains(run.log, "writeTexture") || contains(run.log, "family"))

@@ -339,9 +339,7 @@ TEST_F(SaveGame, HighResolutionGroupsAreRecordedInGamePixels) {
                   "loadSetting \"Maker\", \"Game\", 0\nscreen 800, 600, 1600, 10\n"
                   "spg 5, 320, 240, 4\nmakeSave\nsaveSave 1, 0\nend\n");
   ASSERT_TRUE(game_.pack());
-  setenv("ENGINE_TEST_SETTINGS", "Resolution=1200;ResolutionWindow=0;VSyncWait=0", 1);
-  GameRun hiRes = game_.run();
-  unsetenv("ENGINE_TEST_SETTINGS");
+  GameRun hiRes = runWithSettings(game_, "Resolution=1200;ResolutionWindow=0;VSyncWait=0");
   EXPECT_EQ(hiRes.exitCode, 0) << hiRes.err;
   std::vector<std::string> values;
   const std::string line = lineOf(readWholeFile(save("save001.txt")), "Image5");

@@ -21,11 +21,7 @@ TEST(ScreenshotGame, F6SavesTheCanvasUnderImage) {
   for (int k = 0; k < 6; ++k) script += "eventWait %0, %1, %2\n";
   game.addScript("script/0.txt", script + "end\n");
   ASSERT_TRUE(game.pack());
-  setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
-  setenv("ENGINE_TEST_EVENTS", "key 117", 1);
-  GameRun run = game.run();
-  unsetenv("ENGINE_TEST_EVENTS");
-  unsetenv("ENGINE_TEST_SETTINGS");
+  GameRun run = runWithSettings(game, "VSyncWait=0", "key 117");
   EXPECT_EQ(run.exitCode, 0) << run.err;
 
   std::vector<std::string> shots;

@@ -36,9 +36,7 @@ class SpriteCommandGame : public testing::Test {
   GameRun run(const std::string& body) {
     game_.addScript("script/0.txt", "screen 800, 600, 800, 10\nsp 999, \"img/bg.png\", 0, 0\n" + body + "end\n");
     EXPECT_TRUE(game_.pack());
-    setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0;TestClock=1000", 1);
-    GameRun result = game_.run();
-    unsetenv("ENGINE_TEST_SETTINGS");
+    GameRun result = runWithSettings(game_, "VSyncWait=0;TestClock=1000");
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(fromCp932(result.log).find("Error"), std::string::npos) << fromCp932(result.log);
     return result;

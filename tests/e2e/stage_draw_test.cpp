@@ -59,10 +59,7 @@ class StageGame : public testing::Test {
                                         "draw\nsetScreenShot " + shot +
                                         "\nsaveScreenShot \"o.png\", 1, 24, 9, 0\nend\n");
     EXPECT_TRUE(game_.pack());
-    setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
-    GameRun result = game_.run();
-    unsetenv("ENGINE_TEST_SETTINGS");
-    return result;
+    return runWithSettings(game_, "VSyncWait=0");
   }
   TestGame game_;
   std::string work_;

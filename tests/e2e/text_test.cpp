@@ -46,10 +46,7 @@ GameRun drawGame(TestGame& game, const std::string& body, const std::vector<std:
   game.addScript("script/0.txt", "screen 800, 600, 800, 10\nsetMessCreate 64, 32\n" + body +
                                      "draw\nsetScreenShot 800, 600\nsaveScreenShot \"o.png\", 1, 24, 9, 0\nend\n");
   EXPECT_TRUE(game.pack());
-  setenv("ENGINE_TEST_SETTINGS", settings.c_str(), 1);
-  GameRun run = game.run(args);
-  unsetenv("ENGINE_TEST_SETTINGS");
-  return run;
+  return runWithSettings(game, settings, {}, args);
 }
 
 // The test's own rendering of a fixed-pitch line of ASCII glyphs as the engine places

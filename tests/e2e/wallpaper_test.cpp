@@ -28,11 +28,10 @@ WallpaperRun runFullScreen(TestGame& game, const std::string& wallpaper) {
   for (int i = 0; i < 4; ++i) script += "eventWait %0, %1, %2\n";
   game.addScript("script/0.txt", script + "end\n");
   EXPECT_TRUE(game.pack());
-  setenv("ENGINE_TEST_SETTINGS", "FullScreen=1;FullMode=2;Interpolation=1;VSyncWait=0", 1);
   setenv("ENGINE_TEST_WINDOW_SHOT", (game.root() + "/window.ppm").c_str(), 1);
-  WallpaperRun result{game.run(), game.root() + "/window.png"};
+  WallpaperRun result{runWithSettings(game, "FullScreen=1;FullMode=2;Interpolation=1;VSyncWait=0"),
+                      game.root() + "/window.png"};
   unsetenv("ENGINE_TEST_WINDOW_SHOT");
-  unsetenv("ENGINE_TEST_SETTINGS");
   shell("convert '" + game.root() + "/window.ppm' '" + result.window + "'");
   return result;
 }
