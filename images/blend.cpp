@@ -93,14 +93,14 @@ int blendAlpha(Image* target, const Image* source, int x, int y, int opacity) {
   return 1;
 }
 
-int blendByTable(Image* target, const Image* source, int x, int y, int opacity,
-                 const uint8_t* table, const char* tag) {
+int blendByTable(Image* target, const Image* source, int x, int y, int opacity, int p, const char* tag) {
   ImageOverlap o;
   if (!checkBlendArguments(target, source, x, y, tag, &o)) return 0;
   if (opacity == 0) return 1;
   bool partial = isPartialOpacity(opacity);
   ensureAlphaTables();
-  ensureModeTables();
+  ensureModeTable(p);
+  const uint8_t* table = g_blendTables[p];
   const uint8_t* outside = g_blendTables[0];
   const uint8_t* overlap = g_blendTables[1];
   for (int r = 0; r < o.rows; ++r) {
@@ -150,7 +150,7 @@ int blendByTable(Image* target, const Image* source, int x, int y, int opacity,
 
 #define TABLE_KERNEL(name, table)                                         \
   int name(Image* target, const Image* source, int x, int y, int opacity) { \
-    return blendByTable(target, source, x, y, opacity, g_blendTables[table], "-BLD: "); \
+    return blendByTable(target, source, x, y, opacity, table, "-BLD: "); \
   }
 TABLE_KERNEL(blendAdd, 3)
 TABLE_KERNEL(blendSubtract, 8)

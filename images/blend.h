@@ -18,7 +18,7 @@ extern BlendKernel g_blendOps[kBlendModeCount];
 
 // Tables filled once, read-only afterwards, in three groups: a reader makes sure of its
 // group first (ensureAlphaTables: modes 0-2 of g_blendTables and every other table up to
-// g_divideByN; ensureModeTables: modes 3-22; ensureRuleTables: the rule ramps).
+// g_divideByN; ensureModeTable(p): mode p of 3-22; ensureRuleTables: the rule ramps).
 extern uint8_t g_blendTables[23][65536];   // [p][i * 256 + k]
 extern int g_alphaReciprocal[256];
 extern int g_alphaWeight256[65536];
@@ -44,12 +44,14 @@ extern CrossFadeKernel g_crossFadeImages;
 void registerImageKernelSelectors();
 // Each builds its group of tables once (thread-safe; later calls return at once).
 void ensureAlphaTables();
-void ensureModeTables();
+void ensureModeTable(int p);  // p 3-22
+void ensureModeTables();      // all of 3-22
 void ensureRuleTables();
 // registerImageKernelSelectors and every table. Idempotent.
 void initImageTables();
-// Builds every table on a worker thread of the lowest priority, so that they are ready
-// before their first use (start-up calls it once the first frame is shown).
+// Builds the alpha and rule tables on a worker thread of the lowest priority, so that they
+// are ready before their first use (start-up calls it once the first frame is shown). The
+// mode tables are left to their first use: each is small, and most games use few modes.
 void buildImageTablesInBackground();
 
 int blendImage(Image** target, const Image* source, int mode, int x, int y, int opacity,
@@ -77,9 +79,8 @@ int blendLinearLight(Image* target, const Image* source, int x, int y, int opaci
 int blendPinLight(Image* target, const Image* source, int x, int y, int opacity);
 int blendHardMix(Image* target, const Image* source, int x, int y, int opacity);
 
-// The table-driven kernel shared by modes 2-21: `table` is g_blendTables[p].
-int blendByTable(Image* target, const Image* source, int x, int y, int opacity,
-                 const uint8_t* table, const char* tag);
+// The table-driven kernel shared by modes 2-21, through g_blendTables[p] (p 3-22).
+int blendByTable(Image* target, const Image* source, int x, int y, int opacity, int p, const char* tag);
 
 // Copies the overlapping rectangle of source into target at (x, y). Tag "-CMP".
 int copyImageRect(Image* target, const Image* source, int x, int y);

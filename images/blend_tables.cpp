@@ -1,6 +1,8 @@
-// The lookup tables of the image library, in three groups each built at its first use (or
-// by the worker that start-up leaves them to once the first frame is shown): building all
-// of them at start-up cost more than a tenth of the time to the first frame.
+// The lookup tables of the image library, each group built at its first use (the alpha and
+// rule tables also by the worker that start-up leaves them to once the first frame is
+// shown): building all of them at start-up cost more than a tenth of the time to the first
+// frame. The blend-mode tables are built one mode at a time, at the mode's first use: a run
+// of the engine uses few modes, and each table is small.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -105,12 +107,10 @@ void buildAlphaTables() {
   fillDivide(divide10, 10);
 }
 
-// Blend modes 3-22: the table-driven kernels and the colour operations.
-void buildModeTables() {
-  for (int p = 3; p < 23; ++p)
-    for (int i = 0; i < 256; ++i)
-      for (int k = 0; k < 256; ++k)
-        g_blendTables[p][i * 256 + k] = static_cast<uint8_t>(blendValue(p, i, k));
+// Blend mode p of 3-22: a table-driven kernel or a colour operation.
+void buildModeTable(int p) {
+  for (int i = 0; i < 256; ++i)
+    for (int k = 0; k < 256; ++k) g_blendTables[p][i * 256 + k] = static_cast<uint8_t>(blendValue(p, i, k));
 }
 
 // The alpha ramps of rule transitions and masks.
@@ -128,12 +128,15 @@ void buildRuleTables() {
     }
 }
 
-std::once_flag g_alphaTablesBuilt, g_modeTablesBuilt, g_ruleTablesBuilt;
+std::once_flag g_alphaTablesBuilt, g_ruleTablesBuilt, g_modeTableBuilt[23];
 
 }  // namespace
 
 void ensureAlphaTables() { std::call_once(g_alphaTablesBuilt, buildAlphaTables); }
-void ensureModeTables() { std::call_once(g_modeTablesBuilt, buildModeTables); }
+void ensureModeTable(int p) { std::call_once(g_modeTableBuilt[p], buildModeTable, p); }
+void ensureModeTables() {
+  for (int p = 3; p < 23; ++p) ensureModeTable(p);
+}
 void ensureRuleTables() { std::call_once(g_ruleTablesBuilt, buildRuleTables); }
 
 void registerImageKernelSelectors() {
@@ -162,7 +165,6 @@ void buildImageTablesInBackground() {
       pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
       ensureAlphaTables();
       ensureRuleTables();
-      ensureModeTables();
     }).detach();
   });
 }

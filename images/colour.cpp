@@ -49,7 +49,7 @@ int colImage(Image* image, int kind, uint32_t colour) {
   if (!image || !image->pixels) return 0;
   uint32_t a = colour >> 24;
   if (a == 0 || kind < 1 || kind > 21) return 1;
-  ensureModeTables();
+  ensureModeTable(kTableOfKind[kind]);
   const uint8_t* table = g_blendTables[kTableOfKind[kind]];
   uint8_t channel[3][256];
   for (int n = 0; n < 3; ++n) {
