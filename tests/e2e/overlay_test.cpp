@@ -161,11 +161,7 @@ TEST(FixedBarStart, BarComesWithTheFrameAfterTheFirst) {
   ASSERT_TRUE(game.pack());
   std::string second[2];
   for (int limiter = 0; limiter < 2; ++limiter) {
-    setenv("ENGINE_TEST_SETTINGS", limiter ? "VSyncWait=2" : "VSyncWait=0", 1);
-    setenv("ENGINE_TEST_WINDOW_SHOT", (game.root() + "/window%d.ppm").c_str(), 1);
-    GameRun run = game.run();
-    unsetenv("ENGINE_TEST_WINDOW_SHOT");
-    unsetenv("ENGINE_TEST_SETTINGS");
+    GameRun run = runWindowed(game, "", limiter ? "VSyncWait=2" : "VSyncWait=0");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> shots = windowShots(game);
     ASSERT_GE(shots.size(), 2u) << run.err;
