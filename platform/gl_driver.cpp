@@ -160,12 +160,16 @@ void uploadLevel(GpuTexture* t, uint32_t level) {
 }
 
 // Uploads the CPU copy when a lock changed it (movie threads write only CPU copies), or
-// the zeroed contents of a texture never locked; a copy that is locked right now keeps
-// its last upload until the next draw.
+// the zeroed contents of a texture never locked. A changed copy that another thread holds
+// locked is waited for (a writer holds it only while it copies one picture in): a draw
+// that went ahead would show the upload before the change, and for a texture never
+// uploaded that is GL storage never filled. A copy locked but not yet changed keeps its
+// last upload, a whole picture; so does one the main thread itself holds.
 void uploadIfDirty(GpuTexture* t) {
   if ((t->usage & kGpuUsageRenderTarget) || !t->dirty.load()) return;
-  std::lock_guard<std::mutex> guard(t->mutex);
-  if (t->lockedLevel >= 0) return;
+  std::unique_lock<std::mutex> guard(t->mutex);
+  if (t->lockedLevel >= 0 && t->lockOwner == std::this_thread::get_id()) return;
+  t->unlocked.wait(guard, [t] { return t->lockedLevel < 0; });
   t->dirty.store(false);
   gpuEnsureCpuCopy(t);
   forgetTextureBindings();

@@ -15,7 +15,8 @@
 // - Every texture keeps a CPU copy: a lock returns its current contents, an unlock marks
 //   it dirty, and the main thread uploads dirty textures before it draws with them.
 //   Other threads may lock and unlock (movie frames); they never call anything else. A
-//   lock held by another thread is waited for; a second lock by the same thread fails.
+//   lock held by another thread is waited for, by a lock and by the upload before a
+//   draw; a second lock by the same thread fails.
 // - A recorder (gpu_fake.h) can log every call; with the fake driver nothing reaches GL
 //   and tests run with no context at all.
 #pragma once

@@ -3,7 +3,10 @@
 // 16-bit formats, and pixel shaders against their formulas.
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include <SDL.h>
@@ -350,6 +353,38 @@ TEST_F(DeviceGlTest, LockedChangesReachTheNextDraw) {
   auto canvas = read(g_pBackSurface);
   EXPECT_EQ(canvas[0], 0xFF112233u);
   EXPECT_EQ(canvas[1], 0xFFAABBCCu);
+  gpuReleaseTexture(t);
+}
+
+// A movie thread may hold a texture's lock when the main thread draws with it. The first
+// draw of a texture waits for the unlock (its GL storage was never filled); later draws
+// show a whole picture: the last one uploaded during the write, the new one after it.
+TEST_F(DeviceGlTest, DrawsDuringAWriteOnAnotherThreadShowWholePictures) {
+  GpuTexture* t = nullptr;
+  uint32_t w = 4, h = 4;
+  ASSERT_EQ(createTexture(&t, &w, &h, 1), 1);
+  gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface);
+  // Fills t with colour on a thread of its own and draws while that thread holds the lock.
+  auto drawDuringWrite = [&](uint32_t colour) {
+    std::promise<void> locked;
+    std::thread writer([&] {
+      GpuLockedRect rect;
+      const bool ok = gpuLockRect(t, 0, &rect, nullptr, 0) == kGpuOk;
+      for (uint32_t y = 0; ok && y < h; ++y)
+        std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rect.bits) + y * rect.pitch), w, colour);
+      locked.set_value();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the draw comes meanwhile
+      if (ok) gpuUnlockRect(t, 0);
+    });
+    locked.get_future().wait();
+    drawQuad(t, 0, 0, 4, 4);
+    writer.join();
+    return read(g_pBackSurface)[0];
+  };
+  EXPECT_EQ(drawDuringWrite(0xFFFF0000u), 0xFFFF0000u);
+  EXPECT_EQ(drawDuringWrite(0xFF00FF00u), 0xFFFF0000u);
+  drawQuad(t, 0, 0, 4, 4);
+  EXPECT_EQ(read(g_pBackSurface)[0], 0xFF00FF00u);
   gpuReleaseTexture(t);
 }
 
