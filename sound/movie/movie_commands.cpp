@@ -59,6 +59,7 @@ void cmd_sp_ani(void* vm) {
   if (SpriteMovie* old = findSpriteMovie(n)) stopMovie(*old);
   SpriteMovie& m = spriteMovieEntry(n);
   m.fileData = nullptr;
+  m.target.store(nullptr);
   m.spriteNumber = n;
   m.currentFrame.store(0);
   m.state.store(1);
@@ -67,6 +68,7 @@ void cmd_sp_ani(void* vm) {
   m.framesPerSecond = fps;
   if (g_jumpMode) {
     if (createBlankSprite(back, 1, 1, 0)) {
+      m.target.store(*back);
       attachSprite(back, &frontSprite(n), slot, n, flags);
       copySource(slot, name);
     }
@@ -84,6 +86,7 @@ void cmd_sp_ani(void* vm) {
     return;
   }
   (*back)->resolutionKind = resolution;
+  m.target.store(*back);
   attachSprite(back, &frontSprite(n), slot, n, flags);
   copySource(slot, name);
   if (m.kind & 4) {
@@ -108,6 +111,7 @@ bool rebuildMovieSprite(int n, Sprite** q, SpriteSlot& slot) {
   if (readMovieHeader(n, slot.sourceName, &width, &height, &resolution)) {
     if (createSpriteTexture(q, width, height, 2)) {
       (*q)->resolutionKind = resolution;
+      m->target.store(*q);
       if (m->kind & 4) openTheoraMovie(*m, *q, slot);
       m->currentFrame.store(0);
       m->startTime.store(timeGetTime());

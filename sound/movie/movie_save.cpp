@@ -25,6 +25,7 @@ bool restoreMovieEntry(int n, const SpriteSlot& slot, const int32_t* values, int
   if (SpriteMovie* old = findSpriteMovie(n)) stopMovie(*old);
   SpriteMovie& m = spriteMovieEntry(n);
   m.fileData = nullptr;
+  m.target.store(nullptr);
   m.spriteNumber = n;
   m.kind = values[1];
   m.framesPerSecond = count > 5 ? values[5] : 0;
@@ -48,6 +49,7 @@ bool restoreMovieSprite(int n, Sprite** q, SpriteSlot& slot, const int32_t* valu
     return false;
   }
   (*q)->resolutionKind = resolution;
+  m.target.store(*q);
   if (m.kind & 4) openTheoraMovie(m, *q, slot);
   m.startTime.store(timeGetTime());
   startMovieThread(m);

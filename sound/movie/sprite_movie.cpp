@@ -38,11 +38,6 @@ std::vector<SpriteMovie*> s_abandoned;
 
 constexpr int32_t kNoDeviceSideLimit = 16384;
 
-Sprite** shownObject(int n) {
-  const SpriteSlot& s = g_spriteSlots[n];
-  return &g_sprites[n][s.frontIndex ^ ((s.pending & kPendingAttached) ? 1 : 0)];
-}
-
 void freeFrames(SpriteMovie& m) {
   for (uint32_t i = 0; i < m.frameSlots; ++i) {
     Image* image = m.frames[i].exchange(nullptr);
@@ -69,14 +64,12 @@ SpriteMovie& spriteMovieEntry(int n) {
 }
 
 void writeFrameToSprite(SpriteMovie& movie, const uint32_t* pixels, int width, int height) {
-  const int n = movie.spriteNumber;
-  if (!validSpriteNumber(n) || !pixels) return;
-  Sprite** o = shownObject(n);
-  if (!*o) return;
-  const int w = (*o)->cellWidth, h = (*o)->cellHeight;
+  Sprite* object = movie.target.load();
+  if (!object || !pixels) return;
+  const int w = object->cellWidth, h = object->cellHeight;
   if (w <= 0 || h <= 0) return;
   if (w == width && h == height) {
-    writeSpriteTextures(o, pixels, 0, w, h);
+    writeSpriteTextures(&object, pixels, 0, w, h);
     return;
   }
   // A frame of another size is cut or padded to the sprite's cell.
@@ -84,7 +77,7 @@ void writeFrameToSprite(SpriteMovie& movie, const uint32_t* pixels, int width, i
   const int cw = std::min(w, width), ch = std::min(h, height);
   for (int y = 0; y < ch; ++y)
     std::memcpy(&cell[static_cast<size_t>(y) * w], pixels + static_cast<size_t>(y) * width, cw * sizeof(uint32_t));
-  writeSpriteTextures(o, cell.data(), 0, w, h);
+  writeSpriteTextures(&object, cell.data(), 0, w, h);
 }
 
 int readMovieHeader(int n, const char* name, int* width, int* height, int* resolutionKind) {
@@ -238,6 +231,7 @@ void stopMovie(SpriteMovie& m) {
       reportError(kMovieThreadNotEnded);
       m.thread.detach();
       m.abandoned = true;  // frames, file and stream stay with the worker
+      m.target.store(nullptr);
       m.frames.release();
       m.frameSlots = 0;
       m.fileData = nullptr;

@@ -16,6 +16,7 @@
 #include <thread>
 
 struct Image;
+struct Sprite;
 
 // What the Theora worker reads through the plug-in's callbacks.
 struct TheoraStream {
@@ -47,6 +48,12 @@ struct SpriteMovie {
   int32_t audioLength = 0;
   TheoraStream stream{};
   int32_t width = 0, height = 0;  // frame size from the header
+  // The sprite object made for the movie's frames, set on the main thread before a worker
+  // starts. The worker writes into it and never reads the sprite's slot, whose pair of
+  // objects the main thread swaps at each commit. The object outlives the movie: the
+  // sprite code removes a movie (its worker stopped) before it frees the sprite; a worker
+  // that did not stop finds it null.
+  std::atomic<Sprite*> target{nullptr};
   bool abandoned = false;  // the worker did not stop: nothing it may use is freed
 };
 
@@ -62,8 +69,8 @@ extern SpriteMovieMap g_spriteMovies;
 using MovieThreadProc = void (*)(SpriteMovie* movie);
 extern const MovieThreadProc g_movieThreadProcs[7];
 
-// Where a decoded frame goes: by default into the sprite's shown object (its texture
-// CPU copies). Tests put a recorder here to run workers without a device.
+// Where a decoded frame goes: by default into movie.target (its texture CPU copies).
+// Tests put a recorder here to run workers without a device.
 // pixels: width x height words, rows one after another.
 using MovieFrameSink = void (*)(SpriteMovie& movie, const uint32_t* pixels, int width, int height);
 extern MovieFrameSink g_movieFrameSink;

@@ -200,6 +200,7 @@ void BM_MjpegFrame(benchmark::State& state) {
   }
   SpriteMovie movie;
   movie.spriteNumber = n;
+  movie.target.store(g_sprites[n][0]);
   const std::string frame = jpegFrame();
   std::vector<uint8_t> bgra;
   runPaired(state, "vs_libjpeg", [&] { libjpegToBgra(frame, bgra); },
