@@ -4,6 +4,8 @@
 // in slot 0 (disk capture, sox); and the reports of broken movies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,10 +26,13 @@ std::string buildDir() {
 }
 
 // Script lines that wait until `ms` have passed since %0, drawing meanwhile, then save
-// a screenshot.
-std::string shotAt(int ms, const std::string& name) {
+// a screenshot of the whole screen (width x height) and print "name before after|": the
+// ms since %0 at the last clock reading before the shot's draw and after the screenshot.
+std::string shotAt(int ms, const std::string& name, int width = 320, int height = 240) {
   return "for %1, 1, 5000\ndraw\ntimeGetTime %2\ncal %3 = %2 - %0\nif (%3 >= " + std::to_string(ms) +
-         ") break\nsleep 5\nnext\ndraw\nsetScreenShot 320, 240\nsaveScreenShot \"" + name + "\", 1, 24, 9, 0\n";
+         ") break\nsleep 5\nnext\ndraw\nsetScreenShot " + std::to_string(width) + ", " + std::to_string(height) +
+         "\nsaveScreenShot \"" + name + "\", 1, 24, 9, 0\ntimeGetTime %2\ncal %2 = %2 - %0\nprint \"" + name +
+         " \", %3, \" \", %2, \"|\"\n";
 }
 
 // The colour of one pixel of a screenshot, each channel rounded to 0 or 255.
@@ -40,9 +45,6 @@ uint32_t colourAt(const TestGame& game, const std::string& name, int x, int y) {
   return out;
 }
 
-// The colour at the centre of a screenshot.
-uint32_t centreColour(const TestGame& game, const std::string& name) { return colourAt(game, name, 160, 120); }
-
 // red.jpg, green.jpg, blue.jpg (320 x 240) and the three-frame movies made of them.
 void makeFrames(const TestGame& game) {
   ASSERT_TRUE(shellInGame(game, "convert -size 320x240 xc:red red.jpg && convert -size 320x240 xc:lime green.jpg && "
@@ -54,35 +56,83 @@ void makeFrames(const TestGame& game) {
                               buildDir() + "/tools/pack/pack movie rgb.thor --thor --size 320x240 --frames 3 --fps 1 rgb.ogv"));
 }
 
+// The picture of the red, green, blue movie (one frame a second) in its second `second`:
+// played once, yellow (the background) after the pass, the sprite being gone; endless,
+// the pass again.
+uint32_t rgbMovieColour(long second, bool endless = false) {
+  static constexpr uint32_t kFrames[] = {0xFF0000u, 0x00FF00u, 0x0000FFu};
+  if (endless) second %= 3;
+  return second < 3 ? kFrames[second] : 0xFFFF00u;
+}
+
+// The colours of the movie's frames due from movie time `from` to `to` (ms).
+std::vector<uint32_t> dueColours(long from, long to, bool endless = false) {
+  std::vector<uint32_t> due;
+  for (long second = from / 1000; second <= to / 1000; ++second) due.push_back(rgbMovieColour(second, endless));
+  return due;
+}
+
+bool among(uint32_t colour, const std::vector<uint32_t>& colours) {
+  return std::find(colours.begin(), colours.end(), colour) != colours.end();
+}
+
+// The four movies play at once, one in each quarter of a 640 x 480 screen, and are sampled
+// at mid-frame times. A shot's draw comes somewhere between the clock readings around it
+// and each movie started somewhere between the readings around the sp_ani lines: the
+// picture is the frame due at some moment of that span. On a machine that keeps up the
+// span lies inside one frame and only that frame's colour passes; a stall that stretches
+// it over a frame's end lets either frame pass, as either may be the one due at the draw.
 TEST(MovieGame, RedGreenBlueInEveryKindThenTheSpriteGoes) {
   struct Case {
     const char* what;
     const char* file;
     int kind;
+    int x, y;  // the quarter's centre
   };
-  for (const Case c : {Case{"kind 0", "rgb.mjpg", 0}, Case{"kind 1", "rgb.mjpg", 1}, Case{"kind 2", "rgb.mjpg", 2},
-                       Case{"Theora", "rgb.thor", 0}}) {
-    SCOPED_TRACE(c.what);
-    TestGame game;
-    makeFrames(game);
-    ASSERT_TRUE(game.addPlugin("TheoraLib.so"));
-    // A yellow background in sprite 9 behind the movie; a first draw before the movie
-    // starts, so its clock does not count the renderer's warm-up.
-    game.addScript("script/0.txt", "screen 320, 240, 320, 10\ntheora_create\nsp 9, \"bg.png\", 0, 0\ndraw\nsp_ani 1, \"" +
-                                       std::string(c.file) +
-                                       "\", 0, 1, " + std::to_string(c.kind) + ", 0, 0\ntimeGetTime %0\n" +
-                                       shotAt(500, "a.png") + shotAt(1500, "b.png") + shotAt(2500, "c.png") +
-                                       shotAt(3400, "d.png") + "end\n");
-    ASSERT_TRUE(game.pack());
-    setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
-    const GameRun run = game.run();
-    unsetenv("ENGINE_TEST_SETTINGS");
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_FALSE(contains(run.log, "script/0.txt[")) << fromCp932(run.log);  // nothing reported
-    EXPECT_EQ(centreColour(game, "a.png"), 0xFF0000u);
-    EXPECT_EQ(centreColour(game, "b.png"), 0x00FF00u);
-    EXPECT_EQ(centreColour(game, "c.png"), 0x0000FFu);
-    EXPECT_EQ(centreColour(game, "d.png"), 0xFFFF00u);  // one pass: the sprite is gone
+  const Case cases[] = {{"kind 0", "rgb.mjpg", 0, 160, 120},
+                        {"kind 1", "rgb.mjpg", 1, 480, 120},
+                        {"kind 2", "rgb.mjpg", 2, 160, 360},
+                        {"Theora", "rgb.thor", 0, 480, 360}};
+  TestGame game;
+  makeFrames(game);
+  ASSERT_TRUE(shellInGame(game, "convert -size 640x480 xc:yellow bg640.png"));
+  ASSERT_TRUE(game.addPlugin("TheoraLib.so"));
+  // A yellow background in sprite 9 behind the movies; a first draw before they start, so
+  // their clocks do not count the renderer's warm-up. %5: the clock before the sp_ani lines.
+  std::string script = "screen 640, 480, 640, 10\ntheora_create\nsp 9, \"bg640.png\", 0, 0\ndraw\ntimeGetTime %5\n";
+  for (int i = 0; i < 4; ++i) {
+    const Case& c = cases[i];
+    script += "sp_ani " + std::to_string(i + 1) + ", \"" + c.file + "\", 0, 1, " + std::to_string(c.kind) +
+              ", 0, 0\nsp_xy " + std::to_string(i + 1) + ", " + std::to_string(c.x) + ", " + std::to_string(c.y) +
+              "\n";
+  }
+  script += "timeGetTime %0\ncal %5 = %0 - %5\nprint \"start \", %5, \"|\"\n";
+  const char* shots[] = {"a.png", "b.png", "c.png", "d.png"};
+  const int at[] = {500, 1500, 2500, 3400};
+  for (int s = 0; s < 4; ++s) script += shotAt(at[s], shots[s], 640, 480);
+  game.addScript("script/0.txt", script + "end\n");
+  ASSERT_TRUE(game.pack());
+  setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
+  const GameRun run = game.run();
+  unsetenv("ENGINE_TEST_SETTINGS");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_FALSE(contains(run.log, "script/0.txt[")) << fromCp932(run.log);  // nothing reported
+  const std::vector<std::string> printed = printedItems(run.out);
+  ASSERT_EQ(printed.size(), 5u) << run.out;
+  long startSpan = -1;
+  ASSERT_EQ(std::sscanf(printed[0].c_str(), "start %ld", &startSpan), 1) << printed[0];
+  for (int s = 0; s < 4; ++s) {
+    long before = -1, after = -1;
+    ASSERT_EQ(std::sscanf(printed[s + 1].c_str(), (std::string(shots[s]) + " %ld %ld").c_str(), &before, &after), 2)
+        << printed[s + 1];
+    EXPECT_GE(before, at[s]);
+    // The frames due between the earliest and the latest movie time of the draw.
+    const std::vector<uint32_t> due = dueColours(before, after + startSpan);
+    for (const Case& c : cases) {
+      const uint32_t colour = colourAt(game, shots[s], c.x, c.y);
+      EXPECT_TRUE(among(colour, due)) << c.what << " in " << printed[s + 1] << ", start " << startSpan << ": "
+                                      << std::hex << colour;
+    }
   }
 }
 
@@ -96,9 +146,11 @@ TEST(MovieGame, MovieSpriteStateAcrossPropertiesGroupStringAndFastForward) {
   game.addScript("script/0.txt",
                  "screen 320, 240, 320, 10\nsp 9, \"bg.png\", 0, 0\n"
                  // 1: a quarter-size sprite moved right before sp_ani in the same frame.
-                 "sp 1, \"blue.jpg\", 0, 0\nsp_wh 1, 25, 25\ndraw\nsp_xy 1, 200, 120\n"
+                 "sp 1, \"blue.jpg\", 0, 0\nsp_wh 1, 25, 25\ndraw\nsp_xy 1, 200, 120\ntimeGetTime %8\n"
                  "sp_ani 1, \"rgb.mjpg\", 0, 0, 1, 0, 0\nsp_ga 1, %0\nprint \"alpha \", %0, \"|\"\n"
-                 "draw\n" + shot + "\"a.png\", 1, 24, 9, 0\nsp_d 1\n"
+                 "draw\n" + shot + "\"a.png\", 1, 24, 9, 0\n"
+                 // The latest movie time the shot's draw may have had.
+                 "timeGetTime %9\ncal %9 = %9 - %8\nprint \"a.png \", %9, \"|\"\nsp_d 1\n"
                  // 3 and 4: a group sprite and a string sprite over a playing movie.
                  "sp_ani 3, \"rgb.mjpg\", 0, 0, 1, 0, 0\nsp_ani 4, \"rgb.mjpg\", 0, 0, 1, 0, 0\ndraw\n"
                  "spg 3, 64, 64, 0\nssp 4, \"abc\", 0\ndraw\ndraw\n"
@@ -106,20 +158,31 @@ TEST(MovieGame, MovieSpriteStateAcrossPropertiesGroupStringAndFastForward) {
                  "print \"gone \", %0, \" \", %1, \" \", %2, \"|\"\nsp_d 3\nsp_d 4\n"
                  "sp_ani 5, \"" + std::string(300, 'm') + ".mjpg\", 0, 0, 1, 0, 0\nsp_exist 5, %0\n"
                  "print \"long \", %0, \"|\"\n"
-                 // 2: a movie started during a fast-forward; stopMode goes on at *load_lb.
-                 "setJump\nsp_ani 2, \"rgb.mjpg\", 0, 0, 1, 0, 0\nstopMode\nend\n*load_lb\n"
-                 "sp_alv 2, 2, %0\nprint \"alive \", %0, \"|\"\ndraw\nsleep 300\ndraw\n" + shot +
-                 "\"b.png\", 1, 24, 9, 0\nend\n");
+                 // 2: a movie started during a fast-forward; stopMode goes on at *load_lb, where
+                 // the movie starts again. %8: the clock before that start.
+                 "setJump\nsp_ani 2, \"rgb.mjpg\", 0, 0, 1, 0, 0\ntimeGetTime %8\nstopMode\nend\n*load_lb\n"
+                 "sp_alv 2, 2, %0\nprint \"alive \", %0, \"|\"\ntimeGetTime %0\ncal %8 = %0 - %8\n"
+                 "print \"restart \", %8, \"|\"\n" + shotAt(500, "b.png") + "end\n");
   ASSERT_TRUE(game.pack());
   setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
   const GameRun run = game.run();
   unsetenv("ENGINE_TEST_SETTINGS");
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "alpha 255|gone 0 2 2|long 0|alive 1|") << fromCp932(run.log);
+  const std::vector<std::string> printed = printedItems(run.out);
+  ASSERT_EQ(printed.size(), 7u) << run.out << fromCp932(run.log);
+  EXPECT_EQ(printed[0], "alpha 255");
+  EXPECT_EQ(printed[2] + "|" + printed[3] + "|" + printed[4], "gone 0 2 2|long 0|alive 1") << fromCp932(run.log);
+  long aLatest = -1, restartSpan = -1, bBefore = -1, bAfter = -1;
+  ASSERT_EQ(std::sscanf(printed[1].c_str(), "a.png %ld", &aLatest), 1) << printed[1];
+  ASSERT_EQ(std::sscanf(printed[5].c_str(), "restart %ld", &restartSpan), 1) << printed[5];
+  ASSERT_EQ(std::sscanf(printed[6].c_str(), "b.png %ld %ld", &bBefore, &bAfter), 2) << printed[6];
+  // The frame due at the shot's draw: the first one unless the machine stalled for a
+  // second (the movies play endlessly).
   // 80 x 60 around (200, 120): x 160..239; at the centre it would cover x 120..199.
-  EXPECT_EQ(colourAt(game, "a.png", 200, 120), 0xFF0000u);
+  EXPECT_TRUE(among(colourAt(game, "a.png", 200, 120), dueColours(0, aLatest, true))) << printed[1];
   EXPECT_EQ(colourAt(game, "a.png", 130, 120), 0xFFFF00u);
-  EXPECT_EQ(colourAt(game, "b.png", 160, 120), 0xFF0000u);
+  EXPECT_TRUE(among(colourAt(game, "b.png", 160, 120), dueColours(bBefore, bAfter + restartSpan, true)))
+      << printed[5] << " " << printed[6];
   const std::string log = fromCp932(run.log);
   EXPECT_FALSE(contains(log, "(ifList)")) << log;
   EXPECT_TRUE(contains(log, std::string(300, 'm') + ".mjpg 名前が長すぎます")) << log;
