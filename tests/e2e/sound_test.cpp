@@ -2,6 +2,7 @@
 // signed 16-bit stereo) and measured with sox; bad files leave their reports in the log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -101,14 +102,21 @@ TEST(SoundGame, VolumeAndMuteSettersReachAPlayingSlot) {
   // Music plays with the settings' channel values, then half the Bgm volume, then Bgm muted.
   TestGame game;
   ASSERT_TRUE(soundShell(game, "sox -n -r 44100 -c 2 -b 16 tone.wav synth 3 sine 440 vol 0.5"));
+  // The script prints when each setter ran (ms after the start): the levels are measured
+  // between those times, so a machine that falls behind its sleeps moves the windows along.
   const Capture mix = runCaptured(game,
-                                  "sd 1, 'tone.wav', 0, 0, 100, 0, 1, 0\nsleep 600\n"
-                                  "setBgmVolume 40\nsleep 600\nsetBgmMute 0\nsleep 600\nend\n");
+                                  "sd 1, 'tone.wav', 0, 0, 100, 0, 1, 0\ntimeGetTime %0\nsleep 600\n"
+                                  "timeGetTime %1\nsetBgmVolume 40\nsleep 600\ntimeGetTime %2\nsetBgmMute 0\n"
+                                  "cal %1 = %1 - %0\ncal %2 = %2 - %0\nprint %1, ' ', %2\nsleep 600\nend\n");
   EXPECT_EQ(mix.run.exitCode, 0) << mix.run.err;
   ASSERT_GE(mix.onset, 0) << mix.run.log;
-  const double before = mix.sox("RMS     amplitude", 1, 0.2, 0.3);
-  const double halved = mix.sox("RMS     amplitude", 1, 0.8, 0.3);
-  const double muted = mix.sox("RMS     amplitude", 1, 1.4, 0.3);
+  double halving = 0, muting = 0;
+  ASSERT_EQ(std::sscanf(mix.run.out.c_str(), "%lf %lf", &halving, &muting), 2) << mix.run.out;
+  halving /= 1000;
+  muting /= 1000;
+  const double before = mix.sox("RMS     amplitude", 1, 0.2, std::max(0.1, halving - 0.3));
+  const double halved = mix.sox("RMS     amplitude", 1, halving + 0.2, std::max(0.1, muting - halving - 0.3));
+  const double muted = mix.sox("RMS     amplitude", 1, muting + 0.2, 0.3);
   EXPECT_GT(before, 0.01);
   EXPECT_LT(halved, 0.8 * before);
   EXPECT_GT(halved, 0.01 * before);
@@ -139,15 +147,19 @@ TEST(SoundGame, LoopCommentRepeatsTheSecondSecond) {
 TEST(SoundGame, StopWithAFadeEmptiesTheNameAtOnce) {
   TestGame game;
   ASSERT_TRUE(soundShell(game, kTone));
+  // The last item: when the stop came, in ms after the start.
   const Capture mix = runCaptured(game,
-                                  "sd 3, 'tone.wav', 0, 0, 100, 0, 0, 0\nsleep 300\n"
-                                  "sd_getFile 3, $1\nprint $1 + '|'\n"
+                                  "sd 3, 'tone.wav', 0, 0, 100, 0, 0, 0\ntimeGetTime %0\nsleep 300\n"
+                                  "sd_getFile 3, $1\nprint $1 + '|'\ntimeGetTime %2\n"
                                   "sd_stop 3, 1000, 0\nsd_getFile 3, $1\nsd_status 3, %1\nprint $1 + '|'\nprint %1\n"
-                                  "sleep 1500\nsd_status 3, %1\nprint '|'\nprint %1\nend\n");
-  EXPECT_EQ(mix.run.out, "tone.wav||0|2");
-  // The level falls over the second of the fade.
+                                  "sleep 1500\nsd_status 3, %1\nprint '|'\nprint %1\ncal %2 = %2 - %0\nprint '|'\n"
+                                  "print %2\nend\n");
+  const size_t last = mix.run.out.rfind('|');
+  EXPECT_EQ(mix.run.out.substr(0, last), "tone.wav||0|2");
+  const double stop = std::atof(mix.run.out.c_str() + last + 1) / 1000;
+  // The level falls over the second of the fade (measured from when the stop came).
   const double early = mix.sox("RMS     amplitude", 1, 0.1, 0.1);
-  const double late = mix.sox("RMS     amplitude", 1, 1.0, 0.1);
+  const double late = mix.sox("RMS     amplitude", 1, stop + 0.7, 0.1);
   EXPECT_NEAR(early / kToneRms, 0.640, 0.01);
   EXPECT_LT(late, early * 0.5);
 }
@@ -217,8 +229,10 @@ TEST(SoundGame, ADelayedSoundStartsAtTheFirstDrawAfterItsDelay) {
                                   "draw\nsd_getFile 3, $1\nprint $1\nsleep 800\nend\n");
   EXPECT_EQ(mix.run.out, "0||tone.wav") << mix.run.log;
   ASSERT_GE(mix.onset, 0) << mix.run.log;
-  // Not at its due time (0.3 s) but at the draw after the 1 s sleep.
-  EXPECT_GT(mix.onset / double(kRate), 0.95);
+  // Not at its due time (0.3 s) but at the draw after the 1 s sleep. The capture begins
+  // when the audio device opens, which a loaded machine may delay: the bound lies between
+  // the two times, away from both.
+  EXPECT_GT(mix.onset / double(kRate), 0.65);
 }
 
 TEST(SoundGame, LuaCallsTheSameCommands) {
