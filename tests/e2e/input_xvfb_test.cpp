@@ -104,18 +104,25 @@ TEST_F(OnXServer, AKeyHeldIsSeenByALoopThatNeverWaits) {
 // changes (the script's Shift-JIS text shown as UTF-8).
 TEST_F(OnXServer, TheWindowTitleFollowsSetWindowText) {
   if (!haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+  // The first title stays until the test has seen it and holds Ctrl (30 s at most).
   const std::string window = startWithWindow(
-      "setWindowText 'First'\nscreen 320, 240, 320, 2\ndraw\nsleep 1500\n"
-      "setWindowText '二番目の題'\ndraw\n*idle\nsleep 20\ngoto *idle\n");
+      "setWindowText 'First'\nscreen 320, 240, 320, 2\ndraw\ntimeGetTime %5\n"
+      "*first\ndraw\ngetPushKey 17, %1\nif (%1 == -128) goto *second\n"
+      "timeGetTime %2\nif (%2 - %5 < 30000) goto *first\n"
+      "*second\nsetWindowText '二番目の題'\ndraw\n*idle\nsleep 20\ngoto *idle\n");
   if (window.empty()) return;
   const std::string id = window.substr(0, window.find('\n'));
   std::string title;
   bool sawFirst = false;
-  for (int i = 0; i < 300 && title != "二番目の題\n"; ++i) {
+  for (int i = 0; i < 600 && title != "二番目の題\n"; ++i) {
     title = xdotool("getwindowname " + id);
-    sawFirst = sawFirst || title == "First\n";
+    if (!sawFirst && title == "First\n") {
+      sawFirst = true;
+      xdotool("mousemove 100 100 keydown ctrl");
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  xdotool("keyup ctrl");
   EXPECT_TRUE(sawFirst);
   EXPECT_EQ(title, "二番目の題\n") << report();
 }

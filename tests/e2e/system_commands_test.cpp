@@ -105,8 +105,11 @@ TEST(SystemCommandsGame, ShellExecuteOpensFoldersAndStartsPrograms) {
 
 TEST(SystemCommandsGame, ExternalPlayerRunsPollsAndEnds) {
   TestGame game;
+  // The player runs until the script, having seen it alive, starts go.sh (30 s at most).
   makeExecutable(game.gameFolder() + "/player.sh",
-                 "#!/bin/sh\nprintf '%s ' \"$@\" > args.tmp\nmv args.tmp args.txt\nsleep 0.5\nexit 7\n");
+                 "#!/bin/sh\nprintf '%s ' \"$@\" > args.tmp\nmv args.tmp args.txt\ni=0\n"
+                 "while [ ! -e go ] && [ $i -lt 3000 ]; do sleep 0.01; i=$((i+1)); done\nexit 7\n");
+  makeExecutable(game.gameFolder() + "/go.sh", "#!/bin/sh\ntouch go\n");
   makeExecutable(game.gameFolder() + "/stuck.sh", "#!/bin/sh\nexec sleep 30\n");
   makeExecutable(game.gameFolder() + "/quick.sh", "#!/bin/sh\nexit 5\n");
   // quick.sh: liveUnity sees it end; releaseUnity still gives its exit code, once.
@@ -114,6 +117,7 @@ TEST(SystemCommandsGame, ExternalPlayerRunsPollsAndEnds) {
                  "releaseUnity %5:print %5:print '|'\n"
                  "executeUnity 'player.sh', 'extra', %5:print %5:print '|'\n"
                  "liveUnity %5:print %5:print '|'\n"
+                 "shellExecute 'go.sh', '', %6\n"
                  "releaseUnity %5:print %5:print '|'\n"
                  "liveUnity %5:print %5:print '|'\n"
                  "executeUnity 'stuck.sh', '', %5:releaseUnity %5:print %5:print '|'\n"
