@@ -365,24 +365,27 @@ TEST_F(DeviceGlTest, DrawsDuringAWriteOnAnotherThreadShowWholePictures) {
   ASSERT_EQ(createTexture(&t, &w, &h, 1), 1);
   gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface);
   // Fills t with colour on a thread of its own and draws while that thread holds the lock.
-  auto drawDuringWrite = [&](uint32_t colour) {
-    std::promise<void> locked;
+  // The writer unlocks after 100 ms, or (untilDrawn) once the draw is done.
+  auto drawDuringWrite = [&](uint32_t colour, bool untilDrawn) {
+    std::promise<void> locked, drawn;
+    std::future<void> lockedSeen = locked.get_future(), drawnSeen = drawn.get_future();
     std::thread writer([&] {
       GpuLockedRect rect;
       const bool ok = gpuLockRect(t, 0, &rect, nullptr, 0) == kGpuOk;
       for (uint32_t y = 0; ok && y < h; ++y)
         std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rect.bits) + y * rect.pitch), w, colour);
       locked.set_value();
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the draw comes meanwhile
+      drawnSeen.wait_for(std::chrono::milliseconds(untilDrawn ? 10000 : 100));
       if (ok) gpuUnlockRect(t, 0);
     });
-    locked.get_future().wait();
+    lockedSeen.wait();
     drawQuad(t, 0, 0, 4, 4);
+    drawn.set_value();
     writer.join();
     return read(g_pBackSurface)[0];
   };
-  EXPECT_EQ(drawDuringWrite(0xFFFF0000u), 0xFFFF0000u);
-  EXPECT_EQ(drawDuringWrite(0xFF00FF00u), 0xFFFF0000u);
+  EXPECT_EQ(drawDuringWrite(0xFFFF0000u, false), 0xFFFF0000u);
+  EXPECT_EQ(drawDuringWrite(0xFF00FF00u, true), 0xFFFF0000u);
   drawQuad(t, 0, 0, 4, 4);
   EXPECT_EQ(read(g_pBackSurface)[0], 0xFF00FF00u);
   gpuReleaseTexture(t);
