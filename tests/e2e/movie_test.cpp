@@ -26,13 +26,14 @@ std::string buildDir() {
 }
 
 // Script lines that wait until `ms` have passed since %0, drawing meanwhile, then save
-// a screenshot of the whole screen (width x height) and print "name before after|": the
-// ms since %0 at the last clock reading before the shot's draw and after the screenshot.
+// a screenshot of the whole screen (width x height) and print "name earlier before after|":
+// the ms since %0 at the last two clock readings before the shot's draw (%3 holds the one
+// before the first, 0 if nothing set it) and after the screenshot.
 std::string shotAt(int ms, const std::string& name, int width = 320, int height = 240) {
-  return "for %1, 1, 5000\ndraw\ntimeGetTime %2\ncal %3 = %2 - %0\nif (%3 >= " + std::to_string(ms) +
+  return "for %1, 1, 5000\ncal %4 = %3\ndraw\ntimeGetTime %2\ncal %3 = %2 - %0\nif (%3 >= " + std::to_string(ms) +
          ") break\nsleep 5\nnext\ndraw\nsetScreenShot " + std::to_string(width) + ", " + std::to_string(height) +
          "\nsaveScreenShot \"" + name + "\", 1, 24, 9, 0\ntimeGetTime %2\ncal %2 = %2 - %0\nprint \"" + name +
-         " \", %3, \" \", %2, \"|\"\n";
+         " \", %4, \" \", %3, \" \", %2, \"|\"\n";
 }
 
 // The colour of one pixel of a screenshot, each channel rounded to 0 or 255.
@@ -77,11 +78,12 @@ bool among(uint32_t colour, const std::vector<uint32_t>& colours) {
 }
 
 // The four movies play at once, one in each quarter of a 640 x 480 screen, and are sampled
-// at mid-frame times. A shot's draw comes somewhere between the clock readings around it
-// and each movie started somewhere between the readings around the sp_ani lines: the
-// picture is the frame due at some moment of that span. On a machine that keeps up the
-// span lies inside one frame and only that frame's colour passes; a stall that stretches
-// it over a frame's end lets either frame pass, as either may be the one due at the draw.
+// at mid-frame times. Each movie started somewhere between the clock readings around the
+// sp_ani lines; a shot's picture is the frame due at some moment between the reading
+// before the last draw of the wait (a worker may still be writing the frame that fell due
+// since) and the end of the screenshot. On a machine that keeps up that span lies inside
+// one frame and only that frame's colour passes; a stall that stretches it over a frame's
+// end lets each frame due in it pass.
 TEST(MovieGame, RedGreenBlueInEveryKindThenTheSpriteGoes) {
   struct Case {
     const char* what;
@@ -122,12 +124,14 @@ TEST(MovieGame, RedGreenBlueInEveryKindThenTheSpriteGoes) {
   long startSpan = -1;
   ASSERT_EQ(std::sscanf(printed[0].c_str(), "start %ld", &startSpan), 1) << printed[0];
   for (int s = 0; s < 4; ++s) {
-    long before = -1, after = -1;
-    ASSERT_EQ(std::sscanf(printed[s + 1].c_str(), (std::string(shots[s]) + " %ld %ld").c_str(), &before, &after), 2)
+    long earlier = -1, before = -1, after = -1;
+    ASSERT_EQ(std::sscanf(printed[s + 1].c_str(), (std::string(shots[s]) + " %ld %ld %ld").c_str(), &earlier,
+                          &before, &after),
+              3)
         << printed[s + 1];
     EXPECT_GE(before, at[s]);
     // The frames due between the earliest and the latest movie time of the draw.
-    const std::vector<uint32_t> due = dueColours(before, after + startSpan);
+    const std::vector<uint32_t> due = dueColours(earlier, after + startSpan);
     for (const Case& c : cases) {
       const uint32_t colour = colourAt(game, shots[s], c.x, c.y);
       EXPECT_TRUE(among(colour, due)) << c.what << " in " << printed[s + 1] << ", start " << startSpan << ": "
@@ -172,16 +176,16 @@ TEST(MovieGame, MovieSpriteStateAcrossPropertiesGroupStringAndFastForward) {
   ASSERT_EQ(printed.size(), 7u) << run.out << fromCp932(run.log);
   EXPECT_EQ(printed[0], "alpha 255");
   EXPECT_EQ(printed[2] + "|" + printed[3] + "|" + printed[4], "gone 0 2 2|long 0|alive 1") << fromCp932(run.log);
-  long aLatest = -1, restartSpan = -1, bBefore = -1, bAfter = -1;
+  long aLatest = -1, restartSpan = -1, bEarlier = -1, bBefore = -1, bAfter = -1;
   ASSERT_EQ(std::sscanf(printed[1].c_str(), "a.png %ld", &aLatest), 1) << printed[1];
   ASSERT_EQ(std::sscanf(printed[5].c_str(), "restart %ld", &restartSpan), 1) << printed[5];
-  ASSERT_EQ(std::sscanf(printed[6].c_str(), "b.png %ld %ld", &bBefore, &bAfter), 2) << printed[6];
+  ASSERT_EQ(std::sscanf(printed[6].c_str(), "b.png %ld %ld %ld", &bEarlier, &bBefore, &bAfter), 3) << printed[6];
   // The frame due at the shot's draw: the first one unless the machine stalled for a
   // second (the movies play endlessly).
   // 80 x 60 around (200, 120): x 160..239; at the centre it would cover x 120..199.
   EXPECT_TRUE(among(colourAt(game, "a.png", 200, 120), dueColours(0, aLatest, true))) << printed[1];
   EXPECT_EQ(colourAt(game, "a.png", 130, 120), 0xFFFF00u);
-  EXPECT_TRUE(among(colourAt(game, "b.png", 160, 120), dueColours(bBefore, bAfter + restartSpan, true)))
+  EXPECT_TRUE(among(colourAt(game, "b.png", 160, 120), dueColours(bEarlier, bAfter + restartSpan, true)))
       << printed[5] << " " << printed[6];
   const std::string log = fromCp932(run.log);
   EXPECT_FALSE(contains(log, "(ifList)")) << log;
