@@ -114,9 +114,7 @@ TEST(MovieGame, RedGreenBlueInEveryKindThenTheSpriteGoes) {
   for (int s = 0; s < 4; ++s) script += shotAt(at[s], shots[s], 640, 480);
   game.addScript("script/0.txt", script + "end\n");
   ASSERT_TRUE(game.pack());
-  setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
-  const GameRun run = game.run();
-  unsetenv("ENGINE_TEST_SETTINGS");
+  const GameRun run = runWithSettings(game, "VSyncWait=0");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_FALSE(contains(run.log, "script/0.txt[")) << fromCp932(run.log);  // nothing reported
   const std::vector<std::string> printed = printedItems(run.out);
@@ -168,9 +166,7 @@ TEST(MovieGame, MovieSpriteStateAcrossPropertiesGroupStringAndFastForward) {
                  "sp_alv 2, 2, %0\nprint \"alive \", %0, \"|\"\ntimeGetTime %0\ncal %8 = %0 - %8\n"
                  "print \"restart \", %8, \"|\"\n" + shotAt(500, "b.png") + "end\n");
   ASSERT_TRUE(game.pack());
-  setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
-  const GameRun run = game.run();
-  unsetenv("ENGINE_TEST_SETTINGS");
+  const GameRun run = runWithSettings(game, "VSyncWait=0");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> printed = printedItems(run.out);
   ASSERT_EQ(printed.size(), 7u) << run.out << fromCp932(run.log);
