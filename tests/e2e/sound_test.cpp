@@ -138,7 +138,9 @@ TEST(SoundGame, LoopCommentRepeatsTheSecondSecond) {
                     "sox -n -r 44100 -c 2 -b 16 b.wav synth 1 sine 1000 vol 0.5 && "
                     "sox -n -r 44100 -c 2 -b 16 c.wav synth 1 sine 220 vol 0.5 && sox a.wav b.wav c.wav abc.wav && "
                     "oggenc -Q -c 'COMMENT=setSample 0,44100,88200' -o loop.ogg abc.wav"));
-  const Capture mix = runCaptured(game, "sd 1, 'loop.ogg', 0, 0, 100, 0, 0, 0\nsleep 4500\nend\n");
+  // The capture runs well past the last window: on a loaded machine the disk audio driver
+  // writes less than the wall clock's time.
+  const Capture mix = runCaptured(game, "sd 1, 'loop.ogg', 0, 0, 100, 0, 0, 0\nsleep 6000\nend\n");
   ASSERT_GE(mix.onset, 0) << mix.run.log;
   EXPECT_NEAR(mix.sox("Rough   frequency", 1, 0.2, 0.6), 440, 25);
   for (double start : {1.2, 2.2, 3.2}) EXPECT_NEAR(mix.sox("Rough   frequency", 1, start, 0.6), 1000, 40) << start;
