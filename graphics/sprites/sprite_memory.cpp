@@ -4,6 +4,10 @@
 // 2 MiB blocks marked for transparent huge pages (platform/large_block.h), a freed one goes
 // back on a free list for the next, and a block once mapped is kept. When no block can be
 // mapped (or the blocks are all used), the object comes from the heap.
+// Every block is 2 MiB aligned, so the k-th object of each would sit at the same cache set
+// index: the first lines of a thousand sprites would then share a few hundred of the
+// second-level cache's sets and evict one another every frame. Each block's objects start
+// a few lines further in than the previous block's, in the room the objects leave free.
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -21,6 +25,12 @@ constexpr size_t kBlockBytes = size_t(2) << 20;
 constexpr int kPerBlock = static_cast<int>(kBlockBytes / sizeof(Sprite));
 // A pair per sprite number and a few objects made for a moment (log images, captures).
 constexpr int kBlocks = (2 * kSpriteCount + kPerBlock - 1) / kPerBlock + 1;
+// The lines a block leaves after its objects, and how many lines further in each next
+// block's objects start (the lines per object the frame update touches).
+constexpr size_t kLine = 64;
+constexpr size_t kSpareLines = (kBlockBytes - kPerBlock * sizeof(Sprite)) / kLine;
+constexpr size_t kStaggerLines = 3;
+static_assert(sizeof(Sprite) % kLine == 0);
 
 std::mutex g_lock;
 char* g_blocks[kBlocks];
@@ -55,10 +65,11 @@ Sprite* takeFromBlocks() {
     size_t mapped = 0;
     char* block = static_cast<char*>(mapLargeBlock(kBlockBytes, &mapped));
     if (!block) return nullptr;
+    const size_t lead = (static_cast<size_t>(g_blockCount) * kStaggerLines) % (kSpareLines + 1) * kLine;
     g_blocks[g_blockCount++] = block;
     // Stacked from the top down: the lowest object goes out first.
     for (int i = kPerBlock - 1; i >= 0; --i) {
-      Sprite* s = reinterpret_cast<Sprite*>(block + i * sizeof(Sprite));
+      Sprite* s = reinterpret_cast<Sprite*>(block + lead + i * sizeof(Sprite));
       markFree(s);
       g_free[g_freeCount++] = s;
     }
