@@ -131,25 +131,6 @@ uint64_t fieldMapEntries(int w) {
          g_motionRX.entries[w] | g_motionRY.entries[w] | g_motionRZ.entries[w] | g_motionA.entries[w];
 }
 
-// How many sprites ahead of its step the walk asks for a sprite's lines.
-constexpr int kPrefetchAhead = 6;
-
-// The lines the walk reads and writes for sprite n: its slot's first line, and per object
-// the leading fields and, with an alpha motion, the first tile's quad colours. The objects
-// lie tens of kilobytes apart, and the steps between two sprites are too long for the
-// processor to run ahead into the next one's misses on its own.
-void prefetchSpriteLines(int n) {
-  __builtin_prefetch(&g_spriteSlots[n], 0);
-  const bool alpha = g_motionA.contains(n);
-  for (Sprite* s : g_sprites[n]) {
-    if (!s) continue;
-    __builtin_prefetch(s, 1);
-    if (!alpha) continue;
-    __builtin_prefetch(&s->vertices[0][0], 1);
-    __builtin_prefetch(&s->vertices[0][2], 1);
-  }
-}
-
 // X .. RZ and A, sprite by sprite in ascending number with each sprite's properties in map
 // order. Their steps write only their own sprite (never its objects or source), so the
 // order between sprites changes nothing, whether the sprite lost its image is looked up
@@ -159,19 +140,9 @@ void stepSpriteFieldMaps(uint32_t now) {
   if (g_motionX.empty() && g_motionY.empty() && g_motionW.empty() && g_motionH.empty() && g_motionRX.empty() &&
       g_motionRY.empty() && g_motionRZ.empty() && g_motionA.empty())
     return;
-  // The sprites to step, as the frame starts, for the prefetch to look ahead in.
-  int16_t order[kSpriteCount];
-  int count = 0;
-  for (int w = 0; w < MotionChain::kWords; ++w)
-    for (uint64_t bits = fieldMapEntries(w); bits; bits &= bits - 1)
-      order[count++] = static_cast<int16_t>(w * 64 + __builtin_ctzll(bits));
-  for (int i = 0; i < count && i < kPrefetchAhead; ++i) prefetchSpriteLines(order[i]);
-  int next = 0;  // the first sprite of `order` not reached yet
   for (int w = 0; w < MotionChain::kWords; ++w) {
     for (uint64_t bits = fieldMapEntries(w); bits; bits &= bits - 1) {
       const int n = w * 64 + __builtin_ctzll(bits);
-      for (; next < count && order[next] <= n; ++next)
-        if (next + kPrefetchAhead < count) prefetchSpriteLines(order[next + kPrefetchAhead]);
       const uint64_t mask = uint64_t{1} << (n & 63);
       const char* lost = spriteMotionsLost(n);
       stepFloatEntry<kMotionX, &Sprite::x>(g_motionX, w, mask, n, lost, now);
