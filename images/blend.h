@@ -49,9 +49,8 @@ void ensureModeTables();      // all of 3-22
 void ensureRuleTables();
 // registerImageKernelSelectors and every table. Idempotent.
 void initImageTables();
-// Builds the alpha and rule tables on a worker thread of the lowest priority, so that they
-// are ready before their first use (start-up calls it once the first frame is shown). The
-// mode tables are left to their first use: each is small, and most games use few modes.
+// Builds every table on a worker thread of the lowest priority, so that they are ready
+// before their first use (start-up calls it once the first frame is shown).
 void buildImageTablesInBackground();
 
 int blendImage(Image** target, const Image* source, int mode, int x, int y, int opacity,

@@ -1,8 +1,8 @@
-// The lookup tables of the image library, each group built at its first use (the alpha and
-// rule tables also by the worker that start-up leaves them to once the first frame is
-// shown): building all of them at start-up cost more than a tenth of the time to the first
-// frame. The blend-mode tables are built one mode at a time, at the mode's first use: a run
-// of the engine uses few modes, and each table is small.
+// The lookup tables of the image library, each group built at its first use or by the
+// worker that start-up leaves them to once the first frame is shown, whichever comes first:
+// building all of them at start-up cost more than a tenth of the time to the first frame.
+// A blend-mode table is built on its own, so that a mode used before the worker reaches it
+// costs only its own table.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -165,6 +165,7 @@ void buildImageTablesInBackground() {
       pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
       ensureAlphaTables();
       ensureRuleTables();
+      ensureModeTables();
     }).detach();
   });
 }
