@@ -11,8 +11,9 @@
 
 // Why sprite n's chains cannot play (its object or its source is gone), or null.
 inline const char* spriteMotionsLost(int n) {
-  if (!g_sprites[n][0]) return kMsgSpriteNotLoadedList1;
-  if (g_spriteSlots[n].sourceName[0] == 0 && !frontSprite(n)->renderSurface) return kMsgSpriteNotLoadedList2;
+  if (!g_sprites[n][0]) [[unlikely]] return kMsgSpriteNotLoadedList1;
+  if (g_spriteSlots[n].sourceName[0] == 0 && !frontSprite(n)->renderSurface) [[unlikely]]
+    return kMsgSpriteNotLoadedList2;
   return nullptr;
 }
 
@@ -22,12 +23,12 @@ template <class Step>
 inline void stepMotionEntry(MotionChain& map, int bit, int n, const char* lost, uint32_t now, Step&& step) {
   Motion* m = map.playing(n);
   // A playing motion lies in its chain, so only a chain without one can be empty.
-  if (!m && map.chains[n].empty()) {
+  if (!m && map.chains[n].empty()) [[unlikely]] {
     map.erase(n);
     g_spriteSlots[n].runningMotions &= ~(1u << bit);
     return;
   }
-  if (!lost) {
+  if (!lost) [[likely]] {
     // Without a current motion, a one-shot motion removed itself; the empty chain goes at
     // the next step.
     if (!m) return;

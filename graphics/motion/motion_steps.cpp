@@ -29,8 +29,8 @@ int32_t wrappingAdd(int32_t a, int32_t b) {
 // duration has passed (also for a duration of 0 or less).
 template <class Tween>
 int32_t intValue(const Tween& m, int32_t elapsed) {
-  if (elapsed < 0) return m.startValue;
-  if (elapsed >= m.duration) return m.endValue;
+  if (elapsed < 0) [[unlikely]] return m.startValue;
+  if (elapsed >= m.duration) [[unlikely]] return m.endValue;
   return wrappingAdd(m.startValue, tweenInt(change(m.startValue, m.endValue), elapsed, m.duration, m.easing));
 }
 
@@ -87,48 +87,61 @@ void startSwitch(int n, SpriteSlot& slot, Motion* m) {
 
 namespace {
 
-// The float step with its field known, on the tween of the playing motion m: one pass
-// over the pair writes the value and asks for the transform to be rebuilt.
+// The float step with its field known, on the tween of the playing motion m: the value
+// goes into both objects of the pair (first is there, the twin may be missing), which are
+// asked to rebuild their transforms.
 template <int Bit, float Sprite::*Field>
-void stepFloat(const MotionTween& t, int n, MotionList& chain, Motion* m, int32_t elapsed) {
+void stepFloat(const MotionTween& t, int n, MotionList& chain, Motion* m, int32_t elapsed, Sprite* first,
+               Sprite* twin) {
   const bool done = elapsed >= 0 && elapsed >= t.duration;
   float value;
-  if (done) {
+  if (done) [[unlikely]] {
     value = static_cast<float>(t.endValue);
   } else {
     value = static_cast<float>(t.startValue);
     if (elapsed > 0) value += tweenFloat(change(t.startValue, t.endValue), elapsed, t.duration, t.easing);
   }
   value = floatMotionValue(Bit, value);
-  for (Sprite* s : g_sprites[n]) {
-    if (!s) continue;
-    s->*Field = value;
-    s->transformDirty = 1;
+  first->*Field = value;
+  first->transformDirty = 1;
+  if (twin) {
+    twin->*Field = value;
+    twin->transformDirty = 1;
   }
-  if (done) advanceMotionChain(Bit, n, chain, m);
+  if (done) [[unlikely]] advanceMotionChain(Bit, n, chain, m);
 }
 
-// The alpha step on the tween of the playing motion m.
-inline void stepAlpha(const MotionTween& t, int bit, int n, MotionList& chain, Motion* m, int32_t elapsed) {
-  setPairField(n, &Sprite::alpha, intValue(t, elapsed));
-  applySpriteAlpha(g_sprites[n][0], g_sprites[n][1], true);
-  if (elapsed >= 0 && elapsed >= t.duration) advanceMotionChain(bit, n, chain, m);
+// The alpha step on the tween of the playing motion m, into the pair as above.
+inline void stepAlpha(const MotionTween& t, int n, MotionList& chain, Motion* m, int32_t elapsed, Sprite* first,
+                      Sprite* twin) {
+  first->alpha = intValue(t, elapsed);
+  if (twin) twin->alpha = first->alpha;
+  applySpriteAlpha(first, twin, true);
+  if (elapsed >= 0 && elapsed >= t.duration) [[unlikely]] advanceMotionChain(kMotionA, n, chain, m);
 }
 
-// Sprite n's entry in the map of Bit, when it has one (mask: n's bit in the map's word w).
+// Sprite n's entry in the map of Bit, when it has one (mask: n's bit in the map's word w),
+// for a sprite that keeps its image.
 template <int Bit, float Sprite::*Field>
-inline void stepFloatEntry(MotionChain& map, int w, uint64_t mask, int n, const char* lost, uint32_t now) {
+inline void stepFloatEntry(MotionChain& map, int w, uint64_t mask, int n, uint32_t now, Sprite* first,
+                           Sprite* twin) {
   if (!(map.entries[w] & mask)) return;
-  stepMotionEntry(map, Bit, n, lost, now, [&map](int n, MotionList& chain, Motion* m, int32_t elapsed) {
-    stepFloat<Bit, Field>(map.tween(n), n, chain, m, elapsed);
+  stepMotionEntry(map, Bit, n, nullptr, now, [&](int n, MotionList& chain, Motion* m, int32_t elapsed) {
+    stepFloat<Bit, Field>(map.tween(n), n, chain, m, elapsed, first, twin);
   });
 }
 
-// Word w of the entry bits of the maps the walk below steps: the sprites with an entry in
-// any of them.
-uint64_t fieldMapEntries(int w) {
-  return g_motionX.entries[w] | g_motionY.entries[w] | g_motionW.entries[w] | g_motionH.entries[w] |
-         g_motionRX.entries[w] | g_motionRY.entries[w] | g_motionRZ.entries[w] | g_motionA.entries[w];
+// The maps the walk below steps, in their order: X .. RZ, A.
+MotionChain* const kFieldMaps[8] = {&g_motionX,  &g_motionY,  &g_motionW,  &g_motionH,
+                                    &g_motionRX, &g_motionRY, &g_motionRZ, &g_motionA};
+constexpr int kFieldBits[8] = {kMotionX, kMotionY, kMotionW, kMotionH, kMotionRX, kMotionRY, kMotionRZ, kMotionA};
+
+// The entries of a sprite that lost its image: each is reported and dropped (an empty
+// chain silently), in map order.
+void dropLostSpriteEntries(int w, uint64_t mask, int n, const char* lost, uint32_t now) {
+  for (int i = 0; i < 8; ++i)
+    if (kFieldMaps[i]->entries[w] & mask)
+      stepMotionEntry(*kFieldMaps[i], kFieldBits[i], n, lost, now, [](int, MotionList&, Motion*, int32_t) {});
 }
 
 // X .. RZ and A, sprite by sprite in ascending number with each sprite's properties in map
@@ -137,24 +150,44 @@ uint64_t fieldMapEntries(int w) {
 // once, and each sprite's lines are fetched once a frame rather than once per property.
 // The playing motions are read from the maps' dense tweens, not from the chain nodes.
 void stepSpriteFieldMaps(uint32_t now) {
-  if (g_motionX.empty() && g_motionY.empty() && g_motionW.empty() && g_motionH.empty() && g_motionRX.empty() &&
-      g_motionRY.empty() && g_motionRZ.empty() && g_motionA.empty())
-    return;
+  bool any = false;
+  for (const MotionChain* map : kFieldMaps) any |= !map->empty();
+  if (!any) return;
   for (int w = 0; w < MotionChain::kWords; ++w) {
-    for (uint64_t bits = fieldMapEntries(w); bits; bits &= bits - 1) {
+    // The sprites of this word with an entry in any of the maps, and the maps with an entry
+    // here (a step drops entries but never adds one): a sprite looks only at those.
+    uint64_t sprites = 0;
+    uint32_t maps = 0;
+    for (int i = 0; i < 8; ++i) {
+      sprites |= kFieldMaps[i]->entries[w];
+      if (kFieldMaps[i]->entries[w]) maps |= 1u << i;
+    }
+    for (uint64_t bits = sprites; bits; bits &= bits - 1) {
       const int n = w * 64 + __builtin_ctzll(bits);
       const uint64_t mask = uint64_t{1} << (n & 63);
-      const char* lost = spriteMotionsLost(n);
-      stepFloatEntry<kMotionX, &Sprite::x>(g_motionX, w, mask, n, lost, now);
-      stepFloatEntry<kMotionY, &Sprite::y>(g_motionY, w, mask, n, lost, now);
-      stepFloatEntry<kMotionW, &Sprite::scaleX>(g_motionW, w, mask, n, lost, now);
-      stepFloatEntry<kMotionH, &Sprite::scaleY>(g_motionH, w, mask, n, lost, now);
-      stepFloatEntry<kMotionRX, &Sprite::rotX>(g_motionRX, w, mask, n, lost, now);
-      stepFloatEntry<kMotionRY, &Sprite::rotY>(g_motionRY, w, mask, n, lost, now);
-      stepFloatEntry<kMotionRZ, &Sprite::rotZ>(g_motionRZ, w, mask, n, lost, now);
-      if (g_motionA.entries[w] & mask) {
-        stepMotionEntry(g_motionA, kMotionA, n, lost, now, [](int n, MotionList& chain, Motion* m, int32_t elapsed) {
-          stepAlpha(g_motionA.tween(n), kMotionA, n, chain, m, elapsed);
+      // The objects of the sprite three numbers on are asked for now, so that their first
+      // lines, which its steps write and read, have arrived when the walk gets there.
+      if (n + 3 < kSpriteCount) {
+        __builtin_prefetch(g_sprites[n + 3][0], 1);
+        __builtin_prefetch(g_sprites[n + 3][1], 1);
+      }
+      if (const char* lost = spriteMotionsLost(n)) [[unlikely]] {
+        dropLostSpriteEntries(w, mask, n, lost, now);
+        continue;
+      }
+      // No step changes which objects the sprite has.
+      Sprite* const first = g_sprites[n][0];
+      Sprite* const twin = g_sprites[n][1];
+      if (maps & 0x01) stepFloatEntry<kMotionX, &Sprite::x>(g_motionX, w, mask, n, now, first, twin);
+      if (maps & 0x02) stepFloatEntry<kMotionY, &Sprite::y>(g_motionY, w, mask, n, now, first, twin);
+      if (maps & 0x04) stepFloatEntry<kMotionW, &Sprite::scaleX>(g_motionW, w, mask, n, now, first, twin);
+      if (maps & 0x08) stepFloatEntry<kMotionH, &Sprite::scaleY>(g_motionH, w, mask, n, now, first, twin);
+      if (maps & 0x10) stepFloatEntry<kMotionRX, &Sprite::rotX>(g_motionRX, w, mask, n, now, first, twin);
+      if (maps & 0x20) stepFloatEntry<kMotionRY, &Sprite::rotY>(g_motionRY, w, mask, n, now, first, twin);
+      if (maps & 0x40) stepFloatEntry<kMotionRZ, &Sprite::rotZ>(g_motionRZ, w, mask, n, now, first, twin);
+      if ((maps & 0x80) && (g_motionA.entries[w] & mask)) {
+        stepMotionEntry(g_motionA, kMotionA, n, nullptr, now, [&](int n, MotionList& chain, Motion* m, int32_t elapsed) {
+          stepAlpha(g_motionA.tween(n), n, chain, m, elapsed, first, twin);
         });
       }
     }

@@ -51,8 +51,7 @@ bool createSprite(Sprite** entry, int width, int height, int flags) {
   }
   s->texWidth = s->tileTexWidth[0] = tw;
   s->texHeight = s->tileTexHeight[0] = th;
-  SpriteVertex* v = s->vertices[0];
-  std::memcpy(v, kSpriteQuadTemplate, sizeof kSpriteQuadTemplate);
+  SpriteVertex* v = startTileQuad(s, 0);
   const float left = -(static_cast<float>(width) / static_cast<float>(tw)) * static_cast<float>(s->anchorX);
   const float top = (static_cast<float>(height) / static_cast<float>(th)) * static_cast<float>(s->anchorY);
   v[0].x = v[1].x = left;
@@ -167,6 +166,7 @@ void resetSpriteState(Sprite** entry, uint32_t flags) {
   s->maskMode = 0;
   for (auto& tile : s->vertices)
     for (SpriteVertex& v : tile) v.color = 0xFFFFFFFFu;
+  s->tileColor = 0xFFFFFFFFu;
 }
 
 void copySpriteState(Sprite** destination, Sprite** source) {
@@ -213,6 +213,7 @@ void copySpriteState(Sprite** destination, Sprite** source) {
     d->tileTexHeight[i] = s->tileTexHeight[i];
     std::memcpy(d->vertices[i], s->vertices[i], sizeof d->vertices[i]);
   }
+  d->tileColor = s->tileColor;
   d->transformDirty = 1;
   applySpriteAlpha(d, nullptr, false);
 }

@@ -108,8 +108,7 @@ bool buildSpriteTextures(Sprite** entry, uint32_t* pixels, int W, int H, int L, 
     s->tileHeight[0] = H;
     const float fu = static_cast<float>(s->cellWidth) / static_cast<float>(texW);
     const float fv = static_cast<float>(s->cellHeight) / static_cast<float>(texH);
-    SpriteVertex* v = s->vertices[0];
-    std::memcpy(v, kSpriteQuadTemplate, sizeof kSpriteQuadTemplate);
+    SpriteVertex* v = startTileQuad(s, 0);
     const float left = -ax * fu, top = ay * fv;
     v[0].x = v[1].x = left;
     v[2].x = v[3].x = columns > 1 ? left + 2.0f * fu : left + 2.0f;
@@ -141,8 +140,7 @@ bool buildSpriteTextures(Sprite** entry, uint32_t* pixels, int W, int H, int L, 
         if (g_textureSquareInEffect) texW = texH = texW > texH ? texW : texH;
         s->tileTexWidth[i] = texW;
         s->tileTexHeight[i] = texH;
-        SpriteVertex* v = s->vertices[i];
-        std::memcpy(v, kSpriteQuadTemplate, sizeof kSpriteQuadTemplate);
+        SpriteVertex* v = startTileQuad(s, i);
         const float left = 2.0f * static_cast<float>(tx) - ox, top = oy - 2.0f * static_cast<float>(ty);
         const float kx = (lastColumn && fx != 0.0f)
                              ? 2.0f * static_cast<float>(texW - cx) / static_cast<float>(maxW) + fx

@@ -4,6 +4,9 @@
 // slot; the commit (sprite_commit.h) copies or swaps the pair or deletes the sprite.
 #pragma once
 #include <boost/unordered/unordered_flat_map.hpp>
+#include <cassert>
+#include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -186,9 +189,10 @@ struct alignas(64) Sprite {
   float scaleX, scaleY;
   float rotX, rotY, rotZ;  // degrees
   int32_t alpha;        // 0-255
+  uint32_t tileColor;   // the colour every corner of the tile quads holds
   int32_t cell;
   int32_t color;        // 0xRRGGBB
-  int32_t maskValue1, maskValue2;  // mask progress, direction
+  int32_t maskValue1;   // mask progress
   int32_t transformDirty;
   int32_t tileCount;
   uint32_t flags;
@@ -204,6 +208,7 @@ struct alignas(64) Sprite {
   int32_t blendMode;    // 1 by default
   int32_t shaderIndex;  // cross-fade shader choice
   int32_t maskMode;     // soft-edge width of the mask threshold; 0 without a mask
+  int32_t maskValue2;   // mask direction
   int32_t tilesX, tilesY;
   int32_t texWidth, texHeight;  // one tile: its texture size; several: the tile limits
   int32_t tileTexWidth[kMaxSpriteTiles], tileTexHeight[kMaxSpriteTiles];
@@ -216,6 +221,7 @@ struct alignas(64) Sprite {
   uint32_t* pixels;        // image buffer (allocImagePixels layout), owned
   int32_t textureLevels;  // levels of the tile textures (2 when mip-mapped), for reuse
 };
+static_assert(offsetof(Sprite, vertices) == 64, "the per-frame fields fill the first line");
 
 struct alignas(64) SpriteSlot {
   // frontIndex, pending and the first bytes of sourceName share the line the per-frame
@@ -277,18 +283,38 @@ void releaseSpriteTextures(Sprite** entry);
 void destroySprite(Sprite** entry);
 void resetSpriteState(Sprite** entry, uint32_t flags);
 void copySpriteState(Sprite** destination, Sprite** source);
+// Tile i's quad from the template (white corners); the builders start every tile of an
+// object so, which keeps the tiles coloured alike.
+inline SpriteVertex* startTileQuad(Sprite* s, int i) {
+  std::memcpy(s->vertices[i], kSpriteQuadTemplate, sizeof kSpriteQuadTemplate);
+  s->tileColor = kSpriteQuadTemplate[0].color;
+  return s->vertices[i];
+}
+// The colour into the corners of the object's tiles. Every writer of the corners' colours
+// keeps tileColor, so tiles that hold the colour already are left alone: the frames of a
+// fade that keep its alpha write no vertex lines.
+inline void colourSpriteTiles(Sprite* object, uint32_t color) {
+  const int count = object->tileCount < kMaxSpriteTiles ? object->tileCount : kMaxSpriteTiles;
+  if (object->tileColor == color) {
+#ifndef NDEBUG
+    for (int i = 0; i < count; ++i)
+      for (const SpriteVertex& v : object->vertices[i]) assert(v.color == color);
+#endif
+    return;
+  }
+  object->tileColor = color;
+  for (int i = 0; i < count; ++i)
+    for (SpriteVertex& v : object->vertices[i]) v.color = color;
+}
 // The object's alpha into its tile quads' colours; with both, the twin takes the alpha
 // and the same colours.
 inline void applySpriteAlpha(Sprite* object, Sprite* twin, bool both) {
   if (!object) return;
   const uint32_t color = (static_cast<uint32_t>(object->alpha) << 24) | 0xFFFFFFu;
-  const int count = object->tileCount < kMaxSpriteTiles ? object->tileCount : kMaxSpriteTiles;
-  for (int i = 0; i < count; ++i)
-    for (SpriteVertex& v : object->vertices[i]) v.color = color;
+  colourSpriteTiles(object, color);
   if (!both || !twin) return;
   twin->alpha = object->alpha;
-  for (int i = 0; i < count; ++i)
-    for (SpriteVertex& v : twin->vertices[i]) v.color = color;
+  colourSpriteTiles(twin, color);
 }
 
 // Zero-filled object with anchors 1, 1; reports "Sprite Create" and gives null on failure.

@@ -114,6 +114,64 @@ TEST_F(SpriteTilesTest, SameSizeReloadReusesTexturesOnlyForTheSameLayoutAndLevel
   gpuStopRecording();
 }
 
+// Whether every corner of every tile of s holds colour.
+bool cornersHold(const Sprite* s, uint32_t colour) {
+  for (int i = 0; i < s->tileCount; ++i)
+    for (const SpriteVertex& v : s->vertices[i])
+      if (v.color != colour) return false;
+  return true;
+}
+
+// Applying an alpha leaves tiles alone that hold its colour already, so each way of
+// (re)making the tiles must leave the alpha's next application knowing what they hold:
+// a new image keeps the alpha but whitens its tiles, a copy takes the source's tiles.
+TEST_F(SpriteTilesTest, AlphaReachesEveryCornerAfterEachWayOfMakingTheTiles) {
+  g_maxTextureSize = 256;
+  Sprite* s = build(600, 100);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->tileCount, 3);
+  s->alpha = 128;
+  applySpriteAlpha(s, nullptr, false);
+  EXPECT_TRUE(cornersHold(s, 0x80FFFFFFu));
+
+  uint32_t* p = pixels(300, 100);  // a new image: two new tiles, white
+  ASSERT_TRUE(buildSpriteTextures(&objects_[0], p, 300, 100, 0, 1, 0));
+  s = objects_[0];
+  ASSERT_EQ(s->tileCount, 2);
+  EXPECT_EQ(s->alpha, 128);
+  EXPECT_TRUE(cornersHold(s, 0xFFFFFFFFu));
+  applySpriteAlpha(s, nullptr, false);
+  EXPECT_TRUE(cornersHold(s, 0x80FFFFFFu));
+
+  p = pixels(40, 40);  // one tile, and one tile again in the same textures
+  ASSERT_TRUE(buildSpriteTextures(&objects_[0], p, 40, 40, 0, 1, 0));
+  applySpriteAlpha(objects_[0], nullptr, false);
+  EXPECT_TRUE(cornersHold(objects_[0], 0x80FFFFFFu));
+  p = pixels(40, 40);
+  ASSERT_TRUE(buildSpriteTextures(&objects_[0], p, 40, 40, 0, 1, 0));
+  applySpriteAlpha(objects_[0], nullptr, false);
+  EXPECT_TRUE(cornersHold(objects_[0], 0x80FFFFFFu));
+
+  // The twin takes the alpha over all of its own tiles, also when it has more.
+  Sprite* twin = build(600, 100);
+  ASSERT_NE(twin, nullptr);
+  objects_[0]->alpha = 64;
+  applySpriteAlpha(objects_[0], twin, true);
+  EXPECT_EQ(twin->alpha, 64);
+  EXPECT_TRUE(cornersHold(twin, 0x40FFFFFFu));
+
+  // A copy takes the source's tiles and colours them with its alpha; a reset whitens.
+  Sprite* copy = build(40, 40);
+  ASSERT_NE(copy, nullptr);
+  copySpriteState(&copy, &objects_[0]);
+  EXPECT_TRUE(cornersHold(copy, 0x40FFFFFFu));
+  resetSpriteState(&copy, 0);
+  EXPECT_TRUE(cornersHold(copy, 0xFFFFFFFFu));
+  copy->alpha = 64;
+  applySpriteAlpha(copy, nullptr, false);
+  EXPECT_TRUE(cornersHold(copy, 0x40FFFFFFu));
+}
+
 // Level `level` of a texture as 32-bit words (A8R8G8B8).
 std::vector<uint32_t> levelWords(GpuTexture* t, int level) {
   GpuLockedRect locked{};
