@@ -91,8 +91,8 @@ namespace {
 // goes into both objects of the pair (first is there, the twin may be missing), which are
 // asked to rebuild their transforms.
 template <int Bit, float Sprite::*Field>
-void stepFloat(const MotionTween& t, int n, MotionList& chain, Motion* m, int32_t elapsed, Sprite* first,
-               Sprite* twin) {
+void stepFloat(MotionChain& map, int n, Motion* m, int32_t elapsed, Sprite* first, Sprite* twin) {
+  const MotionTween& t = map.tween(n);
   const bool done = elapsed >= 0 && elapsed >= t.duration;
   float value;
   if (done) [[unlikely]] {
@@ -108,16 +108,17 @@ void stepFloat(const MotionTween& t, int n, MotionList& chain, Motion* m, int32_
     twin->*Field = value;
     twin->transformDirty = 1;
   }
-  if (done) [[unlikely]] advanceMotionChain(Bit, n, chain, m);
+  if (done) [[unlikely]] advanceMotionChain(Bit, n, map.chains[n], m);
 }
 
 // The alpha step on the tween of the playing motion m, into the pair as above.
-inline void stepAlpha(const MotionTween& t, int n, MotionList& chain, Motion* m, int32_t elapsed, Sprite* first,
-                      Sprite* twin) {
-  first->alpha = intValue(t, elapsed);
-  if (twin) twin->alpha = first->alpha;
+inline void stepAlpha(int n, Motion* m, int32_t elapsed, Sprite* first, Sprite* twin) {
+  const MotionTween& t = g_motionA.tween(n);
+  const int32_t alpha = intValue(t, elapsed);
+  first->alpha = alpha;
+  if (twin) twin->alpha = alpha;
   applySpriteAlpha(first, twin, true);
-  if (elapsed >= 0 && elapsed >= t.duration) [[unlikely]] advanceMotionChain(kMotionA, n, chain, m);
+  if (elapsed >= 0 && elapsed >= t.duration) [[unlikely]] advanceMotionChain(kMotionA, n, g_motionA.chains[n], m);
 }
 
 // Sprite n's entry in the map of Bit, when it has one (mask: n's bit in the map's word w),
@@ -126,8 +127,9 @@ template <int Bit, float Sprite::*Field>
 inline void stepFloatEntry(MotionChain& map, int w, uint64_t mask, int n, uint32_t now, Sprite* first,
                            Sprite* twin) {
   if (!(map.entries[w] & mask)) return;
-  stepMotionEntry(map, Bit, n, nullptr, now, [&](int n, MotionList& chain, Motion* m, int32_t elapsed) {
-    stepFloat<Bit, Field>(map.tween(n), n, chain, m, elapsed, first, twin);
+  // The chain is looked up only when its motion ends.
+  stepMotionEntry(map, Bit, n, nullptr, now, [&](int n, MotionList&, Motion* m, int32_t elapsed) {
+    stepFloat<Bit, Field>(map, n, m, elapsed, first, twin);
   });
 }
 
@@ -180,14 +182,16 @@ void stepSpriteFieldMaps(uint32_t now) {
       Sprite* const twin = g_sprites[n][1];
       if (maps & 0x01) stepFloatEntry<kMotionX, &Sprite::x>(g_motionX, w, mask, n, now, first, twin);
       if (maps & 0x02) stepFloatEntry<kMotionY, &Sprite::y>(g_motionY, w, mask, n, now, first, twin);
-      if (maps & 0x04) stepFloatEntry<kMotionW, &Sprite::scaleX>(g_motionW, w, mask, n, now, first, twin);
-      if (maps & 0x08) stepFloatEntry<kMotionH, &Sprite::scaleY>(g_motionH, w, mask, n, now, first, twin);
-      if (maps & 0x10) stepFloatEntry<kMotionRX, &Sprite::rotX>(g_motionRX, w, mask, n, now, first, twin);
-      if (maps & 0x20) stepFloatEntry<kMotionRY, &Sprite::rotY>(g_motionRY, w, mask, n, now, first, twin);
-      if (maps & 0x40) stepFloatEntry<kMotionRZ, &Sprite::rotZ>(g_motionRZ, w, mask, n, now, first, twin);
+      if (maps & 0x7C) {  // scale and rotation, rarer than moves and fades
+        if (maps & 0x04) stepFloatEntry<kMotionW, &Sprite::scaleX>(g_motionW, w, mask, n, now, first, twin);
+        if (maps & 0x08) stepFloatEntry<kMotionH, &Sprite::scaleY>(g_motionH, w, mask, n, now, first, twin);
+        if (maps & 0x10) stepFloatEntry<kMotionRX, &Sprite::rotX>(g_motionRX, w, mask, n, now, first, twin);
+        if (maps & 0x20) stepFloatEntry<kMotionRY, &Sprite::rotY>(g_motionRY, w, mask, n, now, first, twin);
+        if (maps & 0x40) stepFloatEntry<kMotionRZ, &Sprite::rotZ>(g_motionRZ, w, mask, n, now, first, twin);
+      }
       if ((maps & 0x80) && (g_motionA.entries[w] & mask)) {
-        stepMotionEntry(g_motionA, kMotionA, n, nullptr, now, [&](int n, MotionList& chain, Motion* m, int32_t elapsed) {
-          stepAlpha(g_motionA.tween(n), n, chain, m, elapsed, first, twin);
+        stepMotionEntry(g_motionA, kMotionA, n, nullptr, now, [&](int n, MotionList&, Motion* m, int32_t elapsed) {
+          stepAlpha(n, m, elapsed, first, twin);
         });
       }
     }
