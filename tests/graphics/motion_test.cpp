@@ -85,6 +85,51 @@ TEST_F(MotionTest, AlphaTweenReachesItsEndAndTheChainEnds) {
   EXPECT_FALSE(motionsRunning());
 }
 
+// Every property lands in its own field of both objects of the pair, whichever other
+// properties move in the same frame; sprites of another word with fewer maps move too.
+TEST_F(MotionTest, EachPropertyLandsInItsOwnFieldOfBothObjects) {
+  for (int n : {1, 2, 70}) {
+    show(n);
+    for (Sprite* s : g_sprites[n]) {
+      s->x = s->y = s->rotX = s->rotY = s->rotZ = 0.0f;
+      s->scaleX = s->scaleY = 1.0f;
+      s->alpha = 0;
+    }
+  }
+  addFloatMotion(g_motionX, kMotionX, 1, 1, 100, 1000, 0, 0, 0x0100);
+  addFloatMotion(g_motionY, kMotionY, 1, 1, 200, 1000, 0, 0, 0x0100);
+  addFloatMotion(g_motionW, kMotionW, 100, 1, 300, 1000, 0, 0, 0x0100);
+  addFloatMotion(g_motionH, kMotionH, 100, 1, 50, 1000, 0, 0, 0x0100);
+  addFloatMotion(g_motionRX, kMotionRX, 1, 1, 90, 1000, 0, 0, 0x0100);
+  addFloatMotion(g_motionRY, kMotionRY, 1, 1, 180, 1000, 0, 0, 0x0100);
+  addFloatMotion(g_motionRZ, kMotionRZ, 1, 1, 360, 1000, 0, 0, 0x0100);
+  addIntMotion(g_motionA, kIntA, 1, 255, 0, 1000, 0, 0, 0x0100);
+  addIntMotion(g_motionA, kIntA, 2, 100, 0, 1000, 0, 0, 0x0100);
+  addFloatMotion(g_motionRZ, kMotionRZ, 1, 70, 90, 1000, 0, 0, 0x0100);
+  frameAt(500);
+  for (Sprite* s : g_sprites[1]) {
+    EXPECT_FLOAT_EQ(s->x, 50.0f);
+    EXPECT_FLOAT_EQ(s->y, 100.0f);
+    EXPECT_FLOAT_EQ(s->scaleX, 2.0f);
+    EXPECT_FLOAT_EQ(s->scaleY, 0.75f);
+    EXPECT_FLOAT_EQ(s->rotX, 45.0f);
+    EXPECT_FLOAT_EQ(s->rotY, 90.0f);
+    EXPECT_FLOAT_EQ(s->rotZ, 180.0f);
+    EXPECT_EQ(s->alpha, 127);
+    EXPECT_EQ(s->vertices[0][0].color, 0x7FFFFFFFu);
+  }
+  for (Sprite* s : g_sprites[2]) {
+    EXPECT_EQ(s->alpha, 50);
+    EXPECT_EQ(s->x, 0.0f);
+    EXPECT_EQ(s->rotZ, 0.0f);
+  }
+  for (Sprite* s : g_sprites[70]) {
+    EXPECT_FLOAT_EQ(s->rotZ, 45.0f);
+    EXPECT_EQ(s->x, 0.0f);
+    EXPECT_EQ(s->alpha, 0);
+  }
+}
+
 // Records x at the end of each motion (0 -> 100, 100 -> 0) of a looping chain.
 TEST_F(MotionTest, SwitchPlaceholderSteppedInItsFirstMillisecondDoesNotFlipThePair) {
   const int shaders = g_pixelShaderVersion;
