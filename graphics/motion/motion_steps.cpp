@@ -111,9 +111,10 @@ void stepFloat(MotionChain& map, int n, Motion* m, int32_t elapsed, Sprite* firs
   if (done) [[unlikely]] advanceMotionChain(Bit, n, map.chains[n], m);
 }
 
-// The alpha step on the tween of the playing motion m, into the pair as above.
-inline void stepAlpha(int n, Motion* m, int32_t elapsed, Sprite* first, Sprite* twin) {
-  const MotionTween& t = g_motionA.tween(n);
+// The alpha step on the tween t of the playing motion m (the motion itself, or the map's
+// copy of it), into the pair as above and the tile colours.
+template <class Tween>
+inline void stepAlpha(const Tween& t, int n, Motion* m, int32_t elapsed, Sprite* first, Sprite* twin) {
   const int32_t alpha = intValue(t, elapsed);
   first->alpha = alpha;
   if (twin) twin->alpha = alpha;
@@ -191,7 +192,7 @@ void stepSpriteFieldMaps(uint32_t now) {
       }
       if ((maps & 0x80) && (g_motionA.entries[w] & mask)) {
         stepMotionEntry(g_motionA, kMotionA, n, nullptr, now, [&](int n, MotionList&, Motion* m, int32_t elapsed) {
-          stepAlpha(n, m, elapsed, first, twin);
+          stepAlpha(g_motionA.tween(n), n, m, elapsed, first, twin);
         });
       }
     }
@@ -206,10 +207,10 @@ void stepMap(MotionChain& map, int bit, uint32_t now) {
 
 }  // namespace
 
-void stepAlphaMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed) {
-  setPairField(n, &Sprite::alpha, intValue(*m, elapsed));
-  applySpriteAlpha(g_sprites[n][0], g_sprites[n][1], true);
-  if (elapsed >= 0 && elapsed >= m->duration) advanceMotionChain(bit, n, chain, m);
+// As a step of stepMotionMap, which runs it only for a sprite that keeps its image (its
+// first object is there); the frame walk above runs the same step inline.
+void stepAlphaMotion(int, int n, MotionList&, Motion* m, int32_t elapsed) {
+  stepAlpha(*m, n, m, elapsed, g_sprites[n][0], g_sprites[n][1]);
 }
 
 void stepColourMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed) {
