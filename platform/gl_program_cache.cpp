@@ -4,7 +4,6 @@
 #include "platform/gl_program_cache.h"
 
 #include <epoxy/gl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -82,16 +81,11 @@ void store(GLuint program, const std::string& path, const std::string& key) {
   GLenum format = 0;
   glGetProgramBinary(program, length, &length, &format, binary.data());
   if (length <= 0) return;
-  // Written aside and renamed, so that a reader never sees half a file.
-  const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return;
   const uint32_t header[3] = {kMagic, format, static_cast<uint32_t>(key.size())};
-  const bool written = std::fwrite(header, sizeof header, 1, f) == 1 &&
-                       std::fwrite(key.data(), 1, key.size(), f) == key.size() &&
-                       std::fwrite(binary.data(), 1, static_cast<size_t>(length), f) == static_cast<size_t>(length);
-  if (std::fclose(f) == 0 && written && std::rename(temporary.c_str(), path.c_str()) == 0) return;
-  std::remove(temporary.c_str());
+  std::string contents(reinterpret_cast<const char*>(header), sizeof header);
+  contents += key;
+  contents.append(binary.data(), static_cast<size_t>(length));
+  replaceCacheFile(path, contents);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "platform/ui_font_path.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,18 +59,7 @@ std::string uiFontPath() {
       return path;
   }
   const std::string path = fontUiFile();
-  if (path.empty() || file.empty()) return path;
-  // Written aside and renamed, so that another run never reads half a file.
-  const std::string temporary = file + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << kMagic << '\n' << fontSetupStamp(path) << '\n' << path << '\n';
-    if (!out.flush()) {
-      out.close();
-      std::remove(temporary.c_str());
-      return path;
-    }
-  }
-  if (std::rename(temporary.c_str(), file.c_str()) != 0) std::remove(temporary.c_str());
+  if (!path.empty() && !file.empty())
+    replaceCacheFile(file, std::string(kMagic) + '\n' + fontSetupStamp(path) + '\n' + path + '\n');
   return path;
 }

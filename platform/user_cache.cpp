@@ -2,8 +2,10 @@
 #include "platform/user_cache.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 std::string userCacheFolder(const char* part) {
@@ -17,4 +19,14 @@ std::string userCacheFolder(const char* part) {
     if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return {};
   }
   return base + '/';
+}
+
+bool replaceCacheFile(const std::string& path, const std::string& contents) {
+  const std::string temporary = path + ".tmp" + std::to_string(getpid());
+  FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
+  if (std::fclose(f) == 0 && written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  std::remove(temporary.c_str());
+  return false;
 }
