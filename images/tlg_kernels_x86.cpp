@@ -374,16 +374,12 @@ using UnfilterBlockFn = void (*)(const uint32_t*, int, int, int, uint32_t*, size
 struct UnfilterTable {
   UnfilterBlockFn fn[16];
 };
-template <int... F>
+template <bool Avx2, int... F>
 constexpr UnfilterTable makeUnfilterTable(std::integer_sequence<int, F...>) {
-  return UnfilterTable{{&unfilterBlock<F>...}};
+  return UnfilterTable{{(Avx2 ? &unfilterBlockAvx2<F> : &unfilterBlock<F>)...}};
 }
-template <int... F>
-constexpr UnfilterTable makeUnfilterTableAvx2(std::integer_sequence<int, F...>) {
-  return UnfilterTable{{&unfilterBlockAvx2<F>...}};
-}
-constexpr UnfilterTable kUnfilterBlock = makeUnfilterTable(std::make_integer_sequence<int, 16>());
-constexpr UnfilterTable kUnfilterBlockAvx2 = makeUnfilterTableAvx2(std::make_integer_sequence<int, 16>());
+constexpr UnfilterTable kUnfilterBlock = makeUnfilterTable<false>(std::make_integer_sequence<int, 16>());
+constexpr UnfilterTable kUnfilterBlockAvx2 = makeUnfilterTable<true>(std::make_integer_sequence<int, 16>());
 
 // MED of every byte: the clamp of a + b - c to [min(a, b), max(a, b)], in saturating steps.
 inline __m128i medVec(__m128i a, __m128i b, __m128i c) {

@@ -26,7 +26,8 @@ constexpr int kPerBlock = static_cast<int>(kBlockBytes / sizeof(Sprite));
 // A pair per sprite number and a few objects made for a moment (log images, captures).
 constexpr int kBlocks = (2 * kSpriteCount + kPerBlock - 1) / kPerBlock + 1;
 // The lines a block leaves after its objects, and how many lines further in each next
-// block's objects start (the lines per object the frame update touches).
+// block's objects start (an object's first line and its first tile's corners, which the
+// frame update and the stage draw touch).
 constexpr size_t kLine = 64;
 constexpr size_t kSpareLines = (kBlockBytes - kPerBlock * sizeof(Sprite)) / kLine;
 constexpr size_t kStaggerLines = 3;
