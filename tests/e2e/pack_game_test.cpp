@@ -57,13 +57,56 @@ TEST(PackGame, MakesAFolderTheEngineRuns) {
   EXPECT_FALSE(fs::exists(game.root() + "/second/plugin/bregexp.so"));
 }
 
-TEST(PackGame, RefusesASourceWithoutScripts) {
+// A source whose start script is missing (in either language) makes no game at all.
+TEST(PackGame, RefusesASourceWithoutItsStartScript) {
+  const struct {
+    std::vector<const char*> files;
+    const char* named;
+  } cases[] = {
+      {{"data/a.txt"}, "scripts/script/0.txt"},
+      {{"scripts/script/1.txt"}, "scripts/script/0.txt"},
+      {{"scripts/script/0.txt", "scripts-en/script/1.txt"}, "scripts-en/script/0.txt"},
+  };
+  for (const auto& c : cases) {
+    TestGame game;
+    for (const char* file : c.files) writeWholeFile(game.root() + "/src/" + file, "print 1\n");
+    PackRun pack = runPack(game, {"game", game.root() + "/src", game.root() + "/out"});
+    EXPECT_EQ(pack.exitCode, 1) << c.named;
+    EXPECT_TRUE(contains(pack.err, std::string("no start script ") + c.named)) << pack.err;
+    EXPECT_FALSE(fs::exists(game.root() + "/out")) << c.named;
+  }
+}
+
+// A word a command does not take is named, and nothing is written.
+TEST(PackGame, NamesTheWordItDoesNotTake) {
   TestGame game;
-  writeWholeFile(game.root() + "/src/data/a.txt", "a");
-  PackRun pack = runPack(game, {"game", game.root() + "/src", game.root() + "/out"});
-  EXPECT_EQ(pack.exitCode, 1);
-  EXPECT_TRUE(contains(pack.err, "scripts/script/0.txt")) << pack.err;
-  EXPECT_FALSE(fs::exists(game.root() + "/out/save.dat"));
+  const std::string src = game.root() + "/src", out = game.root() + "/out";
+  writeWholeFile(src + "/scripts/script/0.txt", "print 1\n");
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"game", src, out, "--bogus"}, "pack: unknown option --bogus\n"},
+      {{"game", src, out, "--plugins"}, "pack: option --plugins needs a folder\n"},
+      {{"data", out + "/arc0.dat", src, "--compres"}, "pack: unknown option --compres\n"},
+      {{"scripts", out, src + "/scripts", "extra"}, "pack: unexpected argument extra\n"},
+      {{"scripts", out, src + "/scripts", "--lang", "X"}, "pack: option --lang takes C or E, not X\n"},
+      {{"movie", out + "/m.mjpg", "--mjpg", "--size", "8x8", "--loop", "a.jpg"}, "pack: unknown option --loop\n"},
+      {{"settings", out + "/settinC.dat", "LookAhead=1"}, "pack: the settings file has no key LookAhead\n"},
+      {{"settings", out + "/settinC.dat", "LookaHead"}, "pack: settings are given as KEY=VALUE, not LookaHead\n"},
+      {{"bogus"}, "pack: unknown command bogus\n"},
+      {{"--bogus"}, "pack: unknown option --bogus\n"},
+  };
+  for (const auto& c : cases) {
+    PackRun pack = runPack(game, c.args);
+    EXPECT_EQ(pack.exitCode, 2) << c.err;
+    EXPECT_EQ(pack.err, c.err);
+    EXPECT_FALSE(fs::exists(out)) << c.err;
+  }
+  // A key the settings file has is taken.
+  PackRun pack = runPack(game, {"settings", out + "/settinC.dat", "LookaHead=1"});
+  EXPECT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_TRUE(contains(unpack(readWholeFile(out + "/settinC.dat")), "LookaHead = 1\r\n"));
 }
 
 // A script that reads as UTF-8 but not as Shift-JIS was most likely meant for --utf8.

@@ -61,6 +61,19 @@ int usage(FILE* out = stderr, int status = 2) {
   return status;
 }
 
+// A word the command does not take, named; the usage's exit status.
+int badArgument(const char* word) {
+  std::fprintf(stderr, word[0] == '-' ? "pack: unknown option %s\n" : "pack: unexpected argument %s\n", word);
+  return 2;
+}
+
+// An option given without the value it takes, or with one it cannot use.
+int badValue(const char* option, const char* value, const char* wanted) {
+  if (!value) std::fprintf(stderr, "pack: option %s needs %s\n", option, wanted);
+  else std::fprintf(stderr, "pack: option %s takes %s, not %s\n", option, wanted, value);
+  return 2;
+}
+
 // UTF-8 to Shift-JIS; false when a character has no Shift-JIS form.
 bool toShiftJis(const std::string& utf8, std::string& out) {
   if (utf8.empty()) {
@@ -217,7 +230,7 @@ int packData(int argc, char** argv) {
   uint8_t flags = 0;
   bool signature = true;
   for (int i = 4; i < argc; ++i)
-    if (!dataOption(argv[i], flags, signature)) return usage();
+    if (!dataOption(argv[i], flags, signature)) return badArgument(argv[i]);
   return writeDataArchive(argv[2], argv[3], flags, signature);
 }
 
@@ -226,19 +239,22 @@ int packScripts(int argc, char** argv) {
   bool english = false, utf8 = false, signature = true;
   int number = 0;
   for (int i = 4; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--lang") == 0 && i + 1 < argc) {
-      std::string lang = argv[++i];
-      if (lang != "C" && lang != "E") return usage();
-      english = lang == "E";
-    } else if (std::strcmp(argv[i], "--number") == 0 && i + 1 < argc) {
-      number = std::atoi(argv[++i]);
-      if (number < 0 || number >= kArchiveFileCount) return usage();
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (std::strcmp(argv[i], "--lang") == 0) {
+      if (!value || (std::strcmp(value, "C") != 0 && std::strcmp(value, "E") != 0))
+        return badValue(argv[i], value, "C or E");
+      english = std::strcmp(value, "E") == 0;
+      ++i;
+    } else if (std::strcmp(argv[i], "--number") == 0) {
+      number = value ? std::atoi(value) : -1;
+      if (number < 0 || number >= kArchiveFileCount) return badValue(argv[i], value, "a number 0 .. 8");
+      ++i;
     } else if (std::strcmp(argv[i], "--utf8") == 0) {
       utf8 = true;
     } else if (std::strcmp(argv[i], "--no-signature") == 0) {
       signature = false;
     } else {
-      return usage();
+      return badArgument(argv[i]);
     }
   }
   return writeScriptArchive(argv[2], argv[3], english, number, utf8, signature);
@@ -282,21 +298,27 @@ int packGame(int argc, char** argv) {
   bool signature = true, utf8 = false;
   fs::path plugins = builtPluginFolder();
   for (int i = 4; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--utf8") == 0) utf8 = true;
-    else if (std::strcmp(argv[i], "--plugins") == 0 && i + 1 < argc) plugins = argv[++i];
-    else if (!dataOption(argv[i], flags, signature)) return usage();
+    if (std::strcmp(argv[i], "--utf8") == 0) {
+      utf8 = true;
+    } else if (std::strcmp(argv[i], "--plugins") == 0) {
+      if (i + 1 >= argc) return badValue(argv[i], nullptr, "a folder");
+      plugins = argv[++i];
+    } else if (!dataOption(argv[i], flags, signature)) {
+      return badArgument(argv[i]);
+    }
   }
   const fs::path source(argv[2]), game(argv[3]);
   std::error_code ec;
-  if (!fs::is_directory(source / "scripts", ec)) {
-    std::fprintf(stderr, "pack: %s holds no scripts/ folder (the start script is scripts/script/0.txt)\n",
-                 source.c_str());
-    return 1;
-  }
+  // A game whose start script is missing could not start: nothing is written.
+  const auto lacksStartScript = [&](const char* scripts) {
+    if (fs::is_regular_file(source / scripts / "script/0.txt", ec)) return false;
+    std::fprintf(stderr, "pack: %s holds no start script %s/script/0.txt\n", source.c_str(), scripts);
+    return true;
+  };
+  const bool english = fs::is_directory(source / "scripts-en", ec);
+  if (lacksStartScript("scripts") || (english && lacksStartScript("scripts-en"))) return 1;
   if (writeScriptArchive(game, source / "scripts", false, 0, utf8, signature) != 0) return 1;
-  if (fs::is_directory(source / "scripts-en", ec) &&
-      writeScriptArchive(game, source / "scripts-en", true, 0, utf8, signature) != 0)
-    return 1;
+  if (english && writeScriptArchive(game, source / "scripts-en", true, 0, utf8, signature) != 0) return 1;
   if (fs::is_directory(source / "data", ec) && writeDataArchive(game / "arc0.dat", source / "data", flags, signature) != 0)
     return 1;
   // save.dat says where the settings live; an empty one keeps them in the game folder.
@@ -321,15 +343,18 @@ int packMovie(int argc, char** argv) {
     if (a == "--mjpg" || a == "--thor" || a == "--avi") {
       spec.container = a == "--mjpg" ? MovieContainer::Mjpg : a == "--thor" ? MovieContainer::Thor : MovieContainer::Avi;
       kindGiven = true;
-    } else if (a == "--size" && hasValue) {
-      if (std::sscanf(argv[++i], "%dx%d", &spec.width, &spec.height) != 2) return usage();
-    } else if (a == "--duration" && hasValue) {
+    } else if ((a == "--size" || a == "--duration" || a == "--fps" || a == "--frames" || a == "--sound") &&
+               !hasValue) {
+      return badValue(argv[i], nullptr, a == "--sound" ? "a file" : a == "--size" ? "WxH" : "a number");
+    } else if (a == "--size") {
+      if (std::sscanf(argv[++i], "%dx%d", &spec.width, &spec.height) != 2) return badValue("--size", argv[i], "WxH");
+    } else if (a == "--duration") {
       spec.duration = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-    } else if (a == "--fps" && hasValue) {
+    } else if (a == "--fps") {
       fps = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-    } else if (a == "--frames" && hasValue) {
+    } else if (a == "--frames") {
       spec.frameCount = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-    } else if (a == "--sound" && hasValue) {
+    } else if (a == "--sound") {
       if (!readWhole(argv[++i], spec.sound)) {
         std::fprintf(stderr, "pack: cannot read %s\n", argv[i]);
         return 1;
@@ -337,7 +362,7 @@ int packMovie(int argc, char** argv) {
     } else if (a == "--long-chunks") {
       spec.longChunks = true;
     } else if (a.rfind("--", 0) == 0) {
-      return usage();
+      return badArgument(argv[i]);
     } else {
       files.push_back(a);
     }
@@ -369,10 +394,20 @@ int packMovie(int argc, char** argv) {
 int packSettings(int argc, char** argv) {
   if (argc < 3) return usage();
   std::string given;
+  const std::string defaults = "\r\n" + buildSettingsText(g_sessionStart);
   for (int i = 3; i < argc; ++i) {
     const char* equals = std::strchr(argv[i], '=');
-    if (!equals || equals == argv[i]) return usage();
-    given += std::string(argv[i], static_cast<size_t>(equals - argv[i])) + " = " + (equals + 1) + "\r\n";
+    if (!equals || equals == argv[i]) {
+      std::fprintf(stderr, "pack: settings are given as KEY=VALUE, not %s\n", argv[i]);
+      return 2;
+    }
+    const std::string key(argv[i], static_cast<size_t>(equals - argv[i]));
+    // Only the keys the engine writes: a misspelt one would be dropped without a word.
+    if (defaults.find("\r\n" + key + " = ") == std::string::npos) {
+      std::fprintf(stderr, "pack: the settings file has no key %s\n", key.c_str());
+      return 2;
+    }
+    given += key + " = " + (equals + 1) + "\r\n";
   }
   applySettingsText(given.data(), given.size(), false);
   const std::string text = buildSettingsText(g_sessionStart);  // no play time
@@ -397,5 +432,6 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "scripts") == 0) return packScripts(argc, argv);
   if (std::strcmp(argv[1], "movie") == 0) return packMovie(argc, argv);
   if (std::strcmp(argv[1], "settings") == 0) return packSettings(argc, argv);
-  return usage();
+  std::fprintf(stderr, argv[1][0] == '-' ? "pack: unknown option %s\n" : "pack: unknown command %s\n", argv[1]);
+  return 2;
 }
