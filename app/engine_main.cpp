@@ -13,14 +13,19 @@
 #include "script/script.h"
 #include "shell/shell.h"
 #include "app/startup.h"
+#include "platform/quit_signal.h"
 #include "platform/startup_timeline.h"
 
 namespace {
 
+// Exit statuses besides 0 (the script ended the run) and 128 + N (signal N ended it).
+constexpr int kExitFailed = 1;     // an error ended the run, or there was no game to run
+constexpr int kExitBadOption = 2;  // the command line was wrong
+
 constexpr char kVersionLine[] = "Amberlight Corvina Chapter engine 0.1\n";
 
 constexpr char kUsage[] =
-    "usage: engine [--game FOLDER] [LC=0]\n"
+    "usage: engine [--game FOLDER] [LC=0] [WORD...]\n"
     "       engine --help | --version\n"
     "\n"
     "Runs the game in the current folder, or in FOLDER with --game. A game folder holds\n"
@@ -31,6 +36,12 @@ constexpr char kUsage[] =
     "  LC=0           English: scriptE.dat and the saveE/ folder instead of scripC.dat and save/\n"
     "  --help         this text\n"
     "  --version      the engine's name and version\n"
+    "  --             the words after it go to the scripts, also those starting with \"--\"\n"
+    "Other words go to the scripts (getArg); other words starting with \"--\" are refused.\n"
+    "\n"
+    "Exit status: 0 when the script ended the run, 1 when an error ended it (reported) or\n"
+    "there is no game, 2 for a wrong command line, 128 + N when signal N (SIGINT, SIGTERM)\n"
+    "ended it (the run still ends as usual: settings written, windows closed).\n"
     "\n"
     "Reports go to Information.txt in the game folder (below the Documents folder when the\n"
     "game's save.dat holds \"1\").\n"
@@ -40,10 +51,31 @@ constexpr char kUsage[] =
     "                 run without a display or sound card\n"
     "  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=FILE\n"
     "                 write the mix to FILE (44,100 Hz, signed 16-bit, stereo)\n"
-    "  ENGINE_TEST_EVENTS       scripted input for runs without a person\n"
+    "  ENGINE_TEST_EVENTS       scripted input for runs without a person (below)\n"
+    "  ENGINE_TEST_EVENTS_AT_WAIT=1\n"
+    "                 hand those events out only at the script's input waits (eventWait\n"
+    "                 and its kin), one at each wait that finds no input\n"
     "  ENGINE_MESSAGEBOX_ANSWER button id (6 Yes, 7 No, 2 Cancel, 1 OK) for every message\n"
     "                 box, or a list such as 7,7,6 answering them in turn\n"
-    "  XDG_DOCUMENTS_DIR, HOME  the Documents folder, for games whose save.dat holds \"1\"\n";
+    "  XDG_DOCUMENTS_DIR, HOME  the Documents folder, for games whose save.dat holds \"1\"\n"
+    "\n"
+    "Scripted input: ENGINE_TEST_EVENTS names a file of events, one a line, or holds the\n"
+    "lines itself, separated by \";\". Each time the engine finds no input waiting it takes\n"
+    "the next line (blank lines and lines starting with \"#\" are skipped):\n"
+    "  click X Y, rclick X Y  left or right click at X, Y\n"
+    "  move X Y               the cursor to X, Y\n"
+    "  key VK, altkey VK      a key pressed and released (a Windows key code in decimal:\n"
+    "                         13 Enter, 27 Escape, 32 Space), altkey with Alt held\n"
+    "  wheel N                N notches away from the player (N < 0: towards)\n"
+    "  type TEXT              typed text (UTF-8, up to 31 bytes)\n"
+    "  clickitem LABEL, moveitem LABEL\n"
+    "                         the same on the dialog control or menu entry shown as LABEL\n"
+    "  wclick X Y             a click at X, Y of the whole window, its menu bar included\n"
+    "  close, quit            the window's close button; a quit request (as by a signal)\n"
+    "  drop PATH              a file dropped on the window\n"
+    "X and Y are pixels of the window's client area, not of the game: headless the screen\n"
+    "is 1024x768 and the window the game's size shrunk to fit it, so a 1280x720 game gets a\n"
+    "1024x576 window and its point (640, 360) is \"click 512 288\".\n";
 
 // Started outside a game folder: say so on the console only, so that no log is left in a
 // folder that is not a game's.
@@ -77,36 +109,56 @@ int engineMain(int argc, char** argv) {
   // A write past the file-size limit then fails with EFBIG like any other failed write,
   // is reported and keeps the old file, instead of killing the process.
   std::signal(SIGXFSZ, SIG_IGN);
+  platformCatchQuitSignals();
   g_commandLine.clear();
+  bool optionsEnded = false;
   for (int i = 0; i < argc; ++i) {
-    if (i > 0 && std::strcmp(argv[i], "--version") == 0) {
-      std::fputs(kVersionLine, stdout);
-      return 0;
-    }
-    if (i > 0 && (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    // The game folder is the current folder: --game changes into it before anything else.
-    if (i > 0 && std::strcmp(argv[i], "--game") == 0 && i + 1 < argc) {
-      if (chdir(argv[i + 1]) != 0) {
-        std::fprintf(stderr, "--game %s: %s\n", argv[i + 1], std::strerror(errno));
-        return 1;
+    const char* arg = argv[i];
+    // Words starting with "--" are the engine's options; any other word (such as LC=0),
+    // and every word after "--", goes to the scripts.
+    if (i > 0 && !optionsEnded) {
+      if (std::strcmp(arg, "--version") == 0) {
+        std::fputs(kVersionLine, stdout);
+        return 0;
       }
-      ++i;
-      continue;
+      if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+      }
+      if (std::strcmp(arg, "--") == 0) {
+        optionsEnded = true;
+        continue;
+      }
+      // The game folder is the current folder: --game changes into it before anything else.
+      if (std::strcmp(arg, "--game") == 0) {
+        if (i + 1 >= argc) {
+          std::fputs("engine: option --game needs a folder\n", stderr);
+          return kExitBadOption;
+        }
+        if (chdir(argv[i + 1]) != 0) {
+          std::fprintf(stderr, "--game %s: %s\n", argv[i + 1], std::strerror(errno));
+          return kExitFailed;
+        }
+        ++i;
+        continue;
+      }
+      if (std::strncmp(arg, "--", 2) == 0) {
+        std::fprintf(stderr, "engine: unknown option %s\n", arg);
+        return kExitBadOption;
+      }
     }
-    if (std::strcmp(argv[i], "LC=0") == 0) g_useLocalLanguage = 0;
-    g_commandLine.emplace_back(argv[i]);
+    if (std::strcmp(arg, "LC=0") == 0) g_useLocalLanguage = 0;
+    g_commandLine.emplace_back(arg);
   }
   if (!hasScriptArchive(g_useLocalLanguage)) {
     reportNoGame();
-    return 1;
+    return kExitFailed;
   }
   const int finished = runReportingOutOfMemory(runScriptEngine);
   releaseCustomCursor();
   destroyWindows();
   std::fflush(stdout);
   startupMark("exit");
-  return finished ? 0 : 1;
+  if (const int signal = platformQuitSignal()) return 128 + signal;
+  return finished && !g_runFailed ? 0 : kExitFailed;
 }

@@ -84,7 +84,10 @@ void teardownScriptEngine() {
 }
 
 int runScriptEngine() {
-  if (!startScriptEngine()) return 0;
+  if (!startScriptEngine()) {
+    if (!g_quitRequest) g_runFailed = 1;  // reported; a quit asked for during the start is none
+    return 0;
+  }
   applyTestSettings();
   runLineLoop();
   teardownScriptEngine();

@@ -126,6 +126,7 @@ int resetDevice() {
     destroy.window = g_deviceWindow;
     platformPostMessage(destroy);
     g_quitRequest = 1;
+    g_runFailed = 1;
     return 0;
   }
   return createRenderTargets(1);

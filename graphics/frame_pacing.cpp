@@ -32,6 +32,7 @@ bool rasterRead(int32_t* inVBlank, uint32_t* scanLine) {
 int fatal(const std::string& message) {
   errorc(message, 1);
   ++g_quitRequest;
+  g_runFailed = 1;
   return 0;
 }
 

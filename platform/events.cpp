@@ -11,6 +11,7 @@
 #include "platform/display_modes.h"
 #include "platform/keycodes.h"
 #include "platform/message_socket.h"
+#include "platform/quit_signal.h"
 #include "platform/tray_icon.h"
 #include "platform/window.h"
 
@@ -193,6 +194,13 @@ int platformPeekInputMessage(WindowMessage& msg) {
 }
 
 int platformPeekMessage(WindowMessage& msg) {
+  // After SIGINT or SIGTERM every poll says quit, so no wait swallows the request.
+  if (platformQuitSignal()) {
+    msg = WindowMessage{};
+    msg.message = WM_QUIT;
+    msg.time = timeGetTime();
+    return 1;
+  }
   if (!g_videoStarted) return 0;
   SDL_Event e;
   for (int attempt = 0; attempt < 2; ++attempt) {

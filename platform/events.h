@@ -37,12 +37,13 @@ struct WindowMessage {
 };
 
 // Starts SDL's video and events (once; 0 on failure). The last window's close is a
-// close request, not a quit: quitting comes only from SDL_QUIT (signals).
+// close request, not a quit: quitting comes only from signals (quit_signal.h) and SDL_QUIT.
 int platformInitVideo();
 void platformQuitVideo();
 
 // Takes the next event that maps to a message and fills `msg` (1), or returns 0 with
 // `msg` untouched when the queue holds none. Events that mean nothing here are dropped.
+// After a quit signal every call gives WM_QUIT.
 int platformPeekMessage(WindowMessage& msg);
 // The same at a script's input wait (eventWait and its kin): scripted test events that
 // wait for one are posted only here (events_test_hook.cpp).

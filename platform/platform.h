@@ -20,5 +20,6 @@
 #include "platform/network.h"
 #include "platform/overlay.h"
 #include "platform/process.h"
+#include "platform/quit_signal.h"
 #include "platform/startup_timeline.h"
 #include "platform/tray_icon.h"

@@ -172,7 +172,10 @@ void startSettingTool() {
   std::vector<std::string> args{readProgramFileInfo().name};
   if (g_useLocalLanguage == 0) args.push_back("LC=0");
   const int started = platformStartDetached(settingToolPath(), args);
-  if (started < 0) reportError("ShellExecute Setting");
+  if (started < 0) {
+    reportError("ShellExecute Setting");
+    g_runFailed = 1;
+  }
   g_quitRequest = 1;
 }
 

@@ -133,16 +133,18 @@ void cmd_screen(void* vm) {
     std::snprintf(text, sizeof text, "screen: the display width %d cannot be shown", g_resolution);
   if (text[0] != '\0') {
     reportError(text);
-    g_quitRequest = 1;
+    g_quitRequest = g_runFailed = 1;
     return;
   }
   if (assetW < 1) assetW = gameW;  // no asset width: the images were made for the game size
 
   if (!createScreenWindows()) {
-    g_quitRequest = 1;
+    g_quitRequest = g_runFailed = 1;
     return;
   }
   if (!setupScreen(gameW, gameH, assetW, flags) || !createDevice() || !createCanvases(0)) {
+    // A failure (reported), unless the player ended the run in the launch dialog.
+    if (!g_quitRequest) g_runFailed = 1;
     g_quitRequest = 1;
     return;
   }

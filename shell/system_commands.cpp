@@ -7,6 +7,7 @@
 #include "settings/settings.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/quit_signal.h"
 #include "runtime/dbcs.h"
 #include "runtime/files.h"
 #include "runtime/paths.h"
@@ -115,7 +116,7 @@ void cmd_sleep(void* vm) {
     g_quitRequest = 1;
     return;
   }
-  if (ms > 0) platformSleep(static_cast<uint32_t>(ms));
+  if (ms > 0) platformSleepUnlessQuit(static_cast<uint32_t>(ms));
 }
 
 void cmd_setClipboard(void* vm) {

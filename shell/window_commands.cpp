@@ -51,7 +51,7 @@ void cmd_setWindowText(void* vm) {
     return;
   }
   // Before screen: the window is made now, under the new title.
-  if (!createMainWindow()) g_quitRequest = 1;
+  if (!createMainWindow()) g_quitRequest = g_runFailed = 1;
 }
 
 void cmd_setReCode(void* vm) {

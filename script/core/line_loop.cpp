@@ -18,6 +18,7 @@
 #include "script/core/script_loader.h"
 #include "script/core/subroutines.h"
 #include "runtime/dbcs.h"
+#include "platform/quit_signal.h"
 
 std::vector<ScriptLine> g_scriptLevels[3];
 uint64_t g_currentScriptKey;
@@ -36,6 +37,7 @@ int g_levelSwitch;
 uint32_t g_pendingLabel;
 int g_skipToNext;
 int g_quitRequest;
+int g_runFailed;
 
 LabelEntry* g_currentFunction;
 char g_callArgs[256];
@@ -151,7 +153,8 @@ void switchLevels() {
     if (g_levelSwitch == 4) {
       g_currentLevel = 2;
       g_scriptLevels[2].clear();
-      readScript(g_currentScriptKey, g_scriptLevels[2]);
+      // Reported by readScript; the empty level ends the run at the next line step.
+      if (!readScript(g_currentScriptKey, g_scriptLevels[2])) g_runFailed = 1;
     } else {
       g_currentLevel = g_levelSwitch - 1;
     }
@@ -175,6 +178,13 @@ void skipStatement(const std::string& name, int& nesting) {
 const std::string kEmpty;
 
 int passMessageLine() { return 1; }
+
+// A quit signal ends the run at the next statement, also in a loop that pumps no messages
+// (a draw loop).
+bool quitRequested() {
+  if (platformQuitSignal()) g_quitRequest = 1;
+  return g_quitRequest != 0;
+}
 
 }  // namespace
 
@@ -212,13 +222,13 @@ int runLineLoop() {
           skipStatement(t, nesting);
         } else {
           dispatchStatement(cache, t, index + 1 < line->size() ? (*line)[index + 1] : kEmpty);
-          if (g_quitRequest) return 0;
+          if (quitRequested()) return 0;
           if (g_levelSwitch != 0) switchLevels();
           if (g_jumpFlag) break;
         }
       } else if (c != '*' && c != 0 && !g_skipToNext) {
         const int step = g_messageLineHooks.runMessageLine();
-        if (step == 0) return 0;
+        if (step == 0 || quitRequested()) return 0;
         if (step == 2) switchLevels();
         break;
       }
@@ -260,7 +270,7 @@ int runInlineCommand(const char* text, int& position, int end) {
   std::memcpy(argument, text + argumentStart, length);
   argument[length] = 0;
   it->second(argument, static_cast<int>(length));
-  if (g_quitRequest) return 0;
+  if (quitRequested()) return 0;
   position = p < end ? p : end + 1;
   return 1;
 }

@@ -6,7 +6,7 @@
 //   - continue at line L, statement i: g_currentLine = L - 1, g_tokenIndex = i, g_jumpFlag = 1
 //   - continue in another script:     the above, then requestScriptSwitch(key)
 //   - skip to the end of a for loop:   g_skipToNext = 1 (the loop then calls next with "")
-//   - stop:                            g_quitRequest = 1
+//   - stop:                            g_quitRequest = 1 (and g_runFailed = 1 after a failure)
 #pragma once
 #include <cstdint>
 #include <string>
@@ -39,6 +39,9 @@ extern int g_levelSwitch;
 extern uint32_t g_pendingLabel;  // crc32 of a label to gosub after the switch (0 none)
 extern int g_skipToNext;         // set by break while the rest of a for loop is skipped
 extern int g_quitRequest;        // the loop stops at its next test
+// Set with the quit request by the failures that end the run (a start that fails, a
+// window or device that cannot be made, ...): the process then exits with status 1.
+extern int g_runFailed;
 
 extern LabelEntry* g_currentFunction;  // user routine whose call is being set up
 extern char g_callArgs[256];

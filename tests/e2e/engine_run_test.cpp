@@ -55,8 +55,36 @@ TEST(EngineRun, HelpPrintsTheUsage) {
     GameRun run = game.run({option});
     EXPECT_EQ(run.exitCode, 0) << option;
     for (const char* part : {"usage: engine", "--game FOLDER", "LC=0", "scripC.dat", "SDL_VIDEODRIVER",
-                             "SDL_DISKAUDIOFILE", "ENGINE_TEST_EVENTS", "ENGINE_MESSAGEBOX_ANSWER", "Information.txt"})
+                             "SDL_DISKAUDIOFILE", "ENGINE_TEST_EVENTS", "ENGINE_MESSAGEBOX_ANSWER", "Information.txt",
+                             "ENGINE_TEST_EVENTS_AT_WAIT=1", "click X Y", "1024x576 window", "Exit status"})
       EXPECT_TRUE(contains(run.out, part)) << option << " lacks " << part;
+  }
+  EXPECT_FALSE(std::filesystem::exists(game.gameFolder() + "/Information.txt"));
+}
+
+// Words starting with "--" are the engine's options: an unknown one is named and nothing
+// runs. Other words, and every word after "--", reach the scripts.
+TEST(EngineRun, UnknownOptionsAreNamed) {
+  TestGame game;
+  game.addScript("script/0.txt", "getArg 1, $1:print $1:print '|'\ngetArg 2, $1:print $1\n");
+  ASSERT_TRUE(game.pack());
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* err;
+    const char* out;
+  } cases[] = {
+      {{"--bogus"}, 2, "engine: unknown option --bogus\n", ""},
+      {{"LC=0", "x", "--bogus"}, 2, "engine: unknown option --bogus\n", ""},
+      {{"--game"}, 2, "engine: option --game needs a folder\n", ""},
+      {{"plain", "-x"}, 0, "", "plain|-x"},
+      {{"--", "--bogus", "--help"}, 0, "", "--bogus|--help"},
+  };
+  for (const auto& c : cases) {
+    GameRun run = game.run(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.args.back();
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, c.out);
   }
   EXPECT_FALSE(std::filesystem::exists(game.gameFolder() + "/Information.txt"));
 }
@@ -101,7 +129,7 @@ TEST(EngineRun, MissingStartScriptIsReported) {
   game.addScript("script/1.txt", "print \"never\"\n");
   ASSERT_TRUE(game.pack());
   GameRun run = game.run();
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(contains(fromCp932(run.log), "開始スクリプトが読み込めませんでした")) << fromCp932(run.log);
 
@@ -111,7 +139,7 @@ TEST(EngineRun, MissingStartScriptIsReported) {
 
 TEST(EngineRun, BadLabelStopsTheStart) {
   GameRun run = runScript("print \"x\"\n*bad!label\n");
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(contains(fromCp932(run.log), "[2] *bad!label ※ラベル名が不正です")) << fromCp932(run.log);
 }
@@ -174,7 +202,7 @@ TEST(EngineRun, CorruptScriptArchiveIsReported) {
     TestGame game;
     game.addFile("scripC.dat", c.bytes);
     GameRun run = game.run();
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);  // the report ends the run
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.log, "");
   }

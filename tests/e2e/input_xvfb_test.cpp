@@ -144,7 +144,7 @@ TEST_F(OnXServer, ARunningSettingsToolKeepsTheGameFromStarting) {
   game_.addScript("script/0.txt", "screen 320, 240, 320, 2\nprint 'started|'\nend\n");
   startEngine();
   if (HasFatalFailure()) return;
-  EXPECT_EQ(awaitEngine(), 0) << report();
+  EXPECT_EQ(awaitEngine(), 1) << report();  // the report ends the run
   EXPECT_FALSE(contains(report(), "started|")) << report();
   const std::string log = fromCp932(game_.readFile("Information.txt"));
   EXPECT_TRUE(contains(log, "It can not be executed while setting tool is running") ||

@@ -87,7 +87,7 @@ TEST(ScreenEndToEnd, QuitEndsTheRunAfterTheCommand) {
 
 TEST(ScreenEndToEnd, ImpossibleScreenEndsCleanly) {
   GameRun run = runScript("screen 0, 0, 0, 2\nprint \"after\"\n");
-  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.exitCode, 1) << run.err;  // an error ended the run
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.log.find("screen: the game size 0 x 0 cannot be shown"), std::string::npos) << run.log;
 }

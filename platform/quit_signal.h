@@ -1,0 +1,14 @@
+// SIGINT and SIGTERM ask the run to end the way a quit does: from then on every message
+// poll answers WM_QUIT (events.cpp) and the line loop stops at its next statement, so the
+// engine tears down as usual (settings written, windows closed). A second signal of the
+// same kind ends the process at once, for a run that is stuck where no one looks.
+#pragma once
+#include <cstdint>
+
+// Installs the handlers (the process entry, before anything starts SDL, which then leaves
+// them in place).
+void platformCatchQuitSignals();
+// The signal that asked to quit (SIGINT or SIGTERM), 0 while none came.
+int platformQuitSignal();
+// Sleeps ms milliseconds, or less when a quit signal comes (none at all when one came).
+void platformSleepUnlessQuit(uint32_t ms);
