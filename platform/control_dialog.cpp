@@ -138,6 +138,15 @@ int drawFrame(ControlDialog& d) {
   return clicked;
 }
 
+// The enabled push button that `key` presses, or kDialogNothing.
+int buttonOfKey(const ControlDialog& d, uint32_t key) {
+  for (size_t i = 0; key != 0 && i < d.controls.size(); ++i) {
+    const DialogControl& c = d.controls[i];
+    if (c.kind == kControlPushButton && c.enabled && c.key == key) return static_cast<int>(i);
+  }
+  return kDialogNothing;
+}
+
 }  // namespace
 
 bool platformDialogCanShow() {
@@ -185,8 +194,10 @@ void platformSetDialogControls(ControlDialog* d, const std::vector<DialogControl
 
 int platformControlDialogStep(ControlDialog* d) {
   bool any = false;
-  if (!feedDialogMessages(d->frame, &any, &d->displayChanged)) return kDialogClosed;
-  const int clicked = drawFrame(*d);
+  uint32_t key = 0;
+  if (!feedDialogMessages(d->frame, &any, &d->displayChanged, &key)) return kDialogClosed;
+  int clicked = drawFrame(*d);
+  if (clicked == kDialogNothing) clicked = buttonOfKey(*d, key);
   if (clicked == kDialogNothing && d->displayChanged) {
     d->displayChanged = false;
     return kDialogDisplayChanged;

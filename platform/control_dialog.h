@@ -3,6 +3,7 @@
 // controls mean: it hands over the controls as they are now and hears which one was
 // clicked. Texts are UTF-8; positions and sizes are client pixels.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct DialogControl {
   // owner puts it there; -1 none).
   std::string description;
   int descriptionLabel = -1;
+  // A push button: the key (VK_RETURN, VK_ESCAPE, 0 none) that presses it as a click does.
+  uint32_t key = 0;
 };
 
 struct ControlDialog;  // opaque
@@ -47,7 +50,7 @@ void platformSetDialogControls(ControlDialog* dialog, const std::vector<DialogCo
 
 enum { kDialogNothing = -1, kDialogClosed = -2, kDialogDisplayChanged = -3 };
 // Takes the pending input (test events included) and draws one frame: the index of the
-// control clicked, kDialogClosed when the window's close box was used (or the process is
+// control clicked (or pressed through its key), kDialogClosed when the window's close box was used (or the process is
 // asked to quit), kDialogDisplayChanged when the displays changed (in a step without a
 // click), else kDialogNothing. Sleeps 1 ms when nothing happened.
 int platformControlDialogStep(ControlDialog* dialog);

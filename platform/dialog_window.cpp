@@ -69,15 +69,20 @@ bool openDialogWindow(DialogWindow& w, const char* title, int width, int height,
   return true;
 }
 
-bool feedDialogMessages(DialogWindow& w, bool* any, bool* displayChanged) {
+bool feedDialogMessages(DialogWindow& w, bool* any, bool* displayChanged, uint32_t* key) {
   ImGui::SetCurrentContext(w.imgui);
   WindowMessage m;
   bool buttonChanged = false;
   *any = false;
+  if (key) *key = 0;
   while (!buttonChanged && platformPeekMessage(m)) {
     *any = true;
     if (m.message == WM_CLOSE || m.message == WM_QUIT) return false;
     if (m.message == WM_DISPLAYCHANGE && displayChanged) *displayChanged = true;
+    if (m.message == WM_KEYDOWN && key) {
+      *key = m.wParam;
+      break;
+    }
     feed(m);
     buttonChanged = m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONUP;
   }

@@ -25,11 +25,12 @@ struct DialogWindow {
 bool openDialogWindow(DialogWindow& w, const char* title, int width, int height, bool topmost, float fontSize,
                       const std::vector<std::string>& texts);
 
-// Hands waiting messages to ImGui up to the first button change, so that a press and its
-// release fall in separate frames. False when the window was closed or the program asked
-// to quit; *any tells whether a message came, *displayChanged (when given) whether the
-// displays changed (a monitor came, went or changed its mode).
-bool feedDialogMessages(DialogWindow& w, bool* any, bool* displayChanged = nullptr);
+// Hands waiting messages to ImGui up to the first button change or key press, so that a
+// press and its release fall in separate frames. False when the window was closed or the
+// program asked to quit; *any tells whether a message came, *displayChanged (when given)
+// whether the displays changed (a monitor came, went or changed its mode), *key (when
+// given) the virtual key pressed (0 none).
+bool feedDialogMessages(DialogWindow& w, bool* any, bool* displayChanged = nullptr, uint32_t* key = nullptr);
 
 // Starts a frame with one undecorated ImGui window over the whole client area.
 void beginDialogFrame(DialogWindow& w);

@@ -7,6 +7,7 @@
 
 #include "settings/settings.h"
 #include "platform/control_dialog.h"
+#include "platform/keycodes.h"
 #include "platform/machine_info.h"
 #include "platform/process.h"
 #include "runtime/dbcs.h"
@@ -155,8 +156,11 @@ void buildControls(bool settingTool) {
     makeDialogCheckBox(list, utf8(t.fitWindow), 10, 60, &g_resolutionWindow, 1, 0, nullptr);
   makeDialogLabel(list, utf8(t.note), 10, 80, 498, 24);
   if (settingTool) makeDialogPushButton(utf8(t.setting), 240, 175, 80, 20, setResult, 6);
-  makeDialogPushButton(utf8(t.start), 350, 175, 80, 20, setResult, 2);
-  makeDialogPushButton(utf8(t.end), 440, 175, 80, 20, endPressed, 0);
+  // Enter starts the game and Escape ends it, as the two buttons do.
+  const int start = makeDialogPushButton(utf8(t.start), 350, 175, 80, 20, setResult, 2);
+  g_dialogControls[static_cast<size_t>(start)].key = VK_RETURN;
+  const int end = makeDialogPushButton(utf8(t.end), 440, 175, 80, 20, endPressed, 0);
+  g_dialogControls[static_cast<size_t>(end)].key = VK_ESCAPE;
   if (settingTool) makeDialogCheckBox(-1, utf8(t.showNextTime), 10, 180, &g_startingSetUp, 1, 0, nullptr);
   layOutPresets();
 }

@@ -1,7 +1,7 @@
 // The launch dialog in its own window, driven through the test hook (ENGINE_TEST_DIALOG=1
-// with the clicks of ENGINE_TEST_EVENTS): what the player chooses lands in the settings the
-// game starts with; "End" and the close box end the run; without the hook a headless run
-// takes "Start" at once.
+// with the clicks and keys of ENGINE_TEST_EVENTS): what the player chooses lands in the
+// settings the game starts with; "End" (or Escape) and the close box end the run; without the
+// hook a headless run takes "Start" at once.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -43,6 +43,9 @@ TEST(LaunchDialog, ChoicesLandInTheSettings) {
       {"a resolution, Start", true, "clickitem 1024x 576;clickitem 開始", {"0 0 1024"}, nullptr},
       {"End", true, "clickitem フルスクリーン;clickitem 終了", {}, "FullScreen1 FullMode3 WindowWidth640"},
       {"the close box", true, "close", {}, "FullScreen0 FullMode3 WindowWidth640"},
+      // Enter presses "Start", Escape "End"; other keys do nothing.
+      {"full screen, Enter", true, "clickitem フルスクリーン;key 32;key 13", {"1 0 640"}, nullptr},
+      {"full screen, Escape", true, "clickitem フルスクリーン;key 27", {}, "FullScreen1 FullMode3 WindowWidth640"},
       // Without a settings tool beside the game there is no "Setting" button.
       {"no tool, no Setting button", true, "clickitem 設定;clickitem 開始", {"0 0 640"}, nullptr, "設定"},
   };
