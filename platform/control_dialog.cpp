@@ -8,6 +8,7 @@
 
 #include "platform/dialog_window.h"
 #include "platform/events.h"
+#include "platform/keycodes.h"
 #include "platform/window.h"
 
 struct ControlDialog {
@@ -138,11 +139,12 @@ int drawFrame(ControlDialog& d) {
   return clicked;
 }
 
-// The enabled push button that `key` presses, or kDialogNothing.
+// The enabled push button that the virtual key `key` presses, or kDialogNothing.
 int buttonOfKey(const ControlDialog& d, uint32_t key) {
-  for (size_t i = 0; key != 0 && i < d.controls.size(); ++i) {
+  const int bit = key == VK_RETURN ? kDialogEnter : key == VK_ESCAPE ? kDialogEscape : 0;
+  for (size_t i = 0; bit != 0 && i < d.controls.size(); ++i) {
     const DialogControl& c = d.controls[i];
-    if (c.kind == kControlPushButton && c.enabled && c.key == key) return static_cast<int>(i);
+    if (c.kind == kControlPushButton && c.enabled && (c.keys & bit)) return static_cast<int>(i);
   }
   return kDialogNothing;
 }
@@ -188,6 +190,17 @@ ControlDialog* platformOpenControlDialog(const char* title, int clientWidth, int
   return d;
 }
 
+void platformPlaceControlDialog(ControlDialog* d, void* window) {
+  int x = 0, y = 0, width = 0, height = 0;
+  if (window) {
+    SDL_GetWindowPosition(static_cast<SDL_Window*>(window), &x, &y);
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window), &width, &height);
+  }
+  if (width > 320 && height > 240)
+    SDL_SetWindowPosition(d->frame.window, x + (width - d->frame.width) / 2, y + (height - d->frame.height) / 2);
+  SDL_RaiseWindow(d->frame.window);
+}
+
 void platformSetDialogControls(ControlDialog* d, const std::vector<DialogControl>& controls) {
   d->controls = controls;
 }
@@ -212,6 +225,8 @@ void platformCloseControlDialog(ControlDialog* d) {
   closeDialogWindow(d->frame);
   delete d;
 }
+
+bool platformControlDialogShown(ControlDialog* d) { return d && d->frame.rendererReady; }
 
 int platformDialogControlValue(ControlDialog* d, int index) {
   if (!d || index < 0 || static_cast<size_t>(index) >= d->controls.size()) return 0;

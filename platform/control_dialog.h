@@ -3,7 +3,6 @@
 // controls mean: it hands over the controls as they are now and hears which one was
 // clicked. Texts are UTF-8; positions and sizes are client pixels.
 #pragma once
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,9 +26,11 @@ struct DialogControl {
   // owner puts it there; -1 none).
   std::string description;
   int descriptionLabel = -1;
-  // A push button: the key (VK_RETURN, VK_ESCAPE, 0 none) that presses it as a click does.
-  uint32_t key = 0;
+  // A push button: the keys that press it as a click does (kDialogEnter, kDialogEscape).
+  int keys = 0;
 };
+
+enum DialogKeys { kDialogEnter = 1, kDialogEscape = 2 };
 
 struct ControlDialog;  // opaque
 
@@ -45,6 +46,9 @@ void platformDisplayDpiScale(double* x, double* y);
 // the font holds the characters of the title and of these first controls.
 ControlDialog* platformOpenControlDialog(const char* title, int clientWidth, int clientHeight, float fontSize,
                                          bool topmost, const std::vector<DialogControl>& controls);
+// Centres the dialog on `window` (an SDL window larger than 320 x 240; else it stays where it
+// is) and brings it to the front with the keyboard's focus.
+void platformPlaceControlDialog(ControlDialog* dialog, void* window);
 // The controls as they are now (replaces the previous list).
 void platformSetDialogControls(ControlDialog* dialog, const std::vector<DialogControl>& controls);
 
@@ -55,6 +59,8 @@ enum { kDialogNothing = -1, kDialogClosed = -2, kDialogDisplayChanged = -3 };
 // click), else kDialogNothing. Sleeps 1 ms when nothing happened.
 int platformControlDialogStep(ControlDialog* dialog);
 void platformCloseControlDialog(ControlDialog* dialog);
+// Whether the dialog is drawn: without a drawing context it runs unseen.
+bool platformControlDialogShown(ControlDialog* dialog);
 // The value of a combo box (the chosen item) or track bar (the position) as the player
 // left it; 0 for other controls.
 int platformDialogControlValue(ControlDialog* dialog, int index);

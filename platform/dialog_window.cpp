@@ -42,6 +42,9 @@ bool openDialogWindow(DialogWindow& w, const char* title, int width, int height,
   void* window = platformCreateWindow(title, width, height, gpuWindowFlags());
   if (!window) return false;
   w.window = static_cast<SDL_Window*>(window);
+  w.previousGlWindow = SDL_GL_GetCurrentWindow();
+  w.previousGl = SDL_GL_GetCurrentContext();
+  w.previousImgui = ImGui::GetCurrentContext();
   w.width = width;
   w.height = height;
   platformSetWindowStyle(window, true, false, topmost);
@@ -129,4 +132,6 @@ void closeDialogWindow(DialogWindow& w) {
   ImGui::DestroyContext(w.imgui);
   if (w.gl) SDL_GL_DeleteContext(w.gl);
   platformDestroyWindow(w.window);
+  ImGui::SetCurrentContext(w.previousImgui);
+  if (w.previousGl) SDL_GL_MakeCurrent(w.previousGlWindow, w.previousGl);
 }

@@ -18,6 +18,11 @@ struct DialogWindow {
   bool rendererReady = false;
   int width = 0, height = 0;
   uint64_t lastFrame = 0;
+  // What was current before the dialog opened, current again once it closes: a dialog
+  // over the running game hands the game's drawing back.
+  SDL_Window* previousGlWindow = nullptr;
+  SDL_GLContext previousGl = nullptr;
+  ImGuiContext* previousImgui = nullptr;
 };
 
 // Makes the window (centred, topmost if asked) and its ImGui context with a font of

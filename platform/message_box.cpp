@@ -1,14 +1,19 @@
-// Modal message boxes through SDL, with a stderr fallback for runs without a display.
+// Modal message boxes in dialog windows of our own, with SDL's box and stderr as fallbacks.
 #include "platform/message_box.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "platform/control_dialog.h"
+#include "platform/ui_font.h"
 
 namespace {
 
@@ -49,47 +54,136 @@ int printed(const char* title, const char* text) {
   return scriptedAnswer();
 }
 
-}  // namespace
+// One button of a box: its id, its text and the keys that press it.
+struct BoxButton {
+  int id;
+  std::string text;
+  int keys;
+};
 
-void setMessageBoxParent(void* window) { g_boxParent = static_cast<SDL_Window*>(window); }
+std::vector<BoxButton> boxButtons(MessageBoxButtons buttons, const char* yesText, const char* noText) {
+  const bool custom = yesText && noText && *yesText && *noText;
+  const std::string yes = custom ? yesText : "Yes", no = custom ? noText : "No";
+  switch (buttons) {
+    case kButtonsYesNo:
+      return {{6, yes, kDialogEnter}, {7, no, kDialogEscape}};
+    case kButtonsYesNoCancel:
+      return {{6, yes, kDialogEnter}, {7, no, 0}, {2, "Cancel", kDialogEscape}};
+    case kButtonsOk:
+    default:
+      return {{1, "OK", kDialogEnter | kDialogEscape}};
+  }
+}
 
-int showMessageBox(const char* title, const char* text, MessageBoxButtons buttons, MessageBoxIcon icon,
-                   const char* yesText, const char* noText) {
-  if (std::this_thread::get_id() != g_mainThread || headless() || std::getenv("ENGINE_MESSAGEBOX_ANSWER"))
-    return printed(title, text);
+// What closing the box without a button stands for: the Escape button's answer.
+int closeAnswer(const std::vector<BoxButton>& list) {
+  for (const BoxButton& b : list)
+    if (b.keys & kDialogEscape) return b.id;
+  return list.back().id;
+}
 
+// SDL's own box, where a box of ours cannot be drawn; -1 when it cannot be shown either.
+int sdlBox(const char* title, const char* text, const std::vector<BoxButton>& list, MessageBoxIcon icon) {
   static bool localeSet = false;
   if (!localeSet) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
     localeSet = true;
   }
-  bool custom = yesText && noText && *yesText && *noText;
   SDL_MessageBoxButtonData data[3];
   int count = 0;
-  switch (buttons) {
-    case kButtonsOk:
-      data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"};
-      break;
-    case kButtonsYesNo:
-      data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 6, custom ? yesText : "Yes"};
-      data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 7, custom ? noText : "No"};
-      break;
-    case kButtonsYesNoCancel:
-      data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 6, custom ? yesText : "Yes"};
-      data[count++] = {0, 7, custom ? noText : "No"};
-      data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"};
-      break;
+  for (const BoxButton& b : list) {
+    Uint32 flags = 0;
+    if (b.keys & kDialogEnter) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (b.keys & kDialogEscape) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    data[count++] = {flags, b.id, b.text.c_str()};
   }
   Uint32 flags = icon == kIconError ? SDL_MESSAGEBOX_ERROR
                  : icon == kIconQuestion ? SDL_MESSAGEBOX_WARNING
                                          : SDL_MESSAGEBOX_INFORMATION;
   SDL_MessageBoxData box = {flags, g_boxParent, title, text, count, data, nullptr};
-  SDL_ShowCursor(SDL_ENABLE);  // the game may have hidden it
   int pressed = -1;
-  if (SDL_ShowMessageBox(&box, &pressed) != 0) return printed(title, text);
-  if (pressed < 0) {
-    // Closed without a button: what the close box stands for.
-    return buttons == kButtonsYesNoCancel ? 2 : buttons == kButtonsYesNo ? 7 : 1;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0) return -1;
+  return pressed < 0 ? closeAnswer(list) : pressed;
+}
+
+// The box as a dialog window of ours; -1 when it cannot be drawn.
+int dialogBox(const char* title, const char* text, const std::vector<BoxButton>& list) {
+  std::vector<std::string> texts;
+  for (const BoxButton& b : list) texts.push_back(b.text);
+  const MessageBoxLayout l = messageBoxLayout(text, texts);
+  std::vector<DialogControl> controls(1 + list.size());
+  DialogControl& label = controls[0];
+  label.left = l.textLeft;
+  label.top = l.textTop;
+  label.width = l.textWidth;
+  label.height = l.textHeight;
+  label.text = text;
+  const int rowLeft = l.width - l.textLeft - static_cast<int>(list.size()) * (l.buttonWidth + l.buttonGap) + l.buttonGap;
+  for (size_t i = 0; i < list.size(); ++i) {
+    DialogControl& c = controls[i + 1];
+    c.kind = kControlPushButton;
+    c.left = rowLeft + static_cast<int>(i) * (l.buttonWidth + l.buttonGap);
+    c.top = l.buttonTop;
+    c.width = l.buttonWidth;
+    c.height = l.buttonHeight;
+    c.text = list[i].text;
+    c.keys = list[i].keys;
   }
-  return pressed;
+  ControlDialog* dialog = platformOpenControlDialog(title, l.width, l.height, l.fontSize, true, controls);
+  if (dialog && !platformControlDialogShown(dialog)) {
+    platformCloseControlDialog(dialog);
+    dialog = nullptr;
+  }
+  if (!dialog) return -1;
+  platformPlaceControlDialog(dialog, g_boxParent);
+  int answer = -1;
+  while (answer < 0) {
+    const int event = platformControlDialogStep(dialog);
+    if (event == kDialogClosed) answer = closeAnswer(list);
+    else if (event >= 1 && static_cast<size_t>(event) <= list.size()) answer = list[static_cast<size_t>(event) - 1].id;
+  }
+  platformCloseControlDialog(dialog);
+  return answer;
+}
+
+}  // namespace
+
+void setMessageBoxParent(void* window) { g_boxParent = static_cast<SDL_Window*>(window); }
+
+MessageBoxLayout messageBoxLayout(const std::string& text, const std::vector<std::string>& buttons) {
+  double dpiX = 1, dpiY = 1;
+  platformDisplayDpiScale(&dpiX, &dpiY);
+  const float scale = static_cast<float>(dpiY);
+  const auto scaled = [scale](int pixels) { return static_cast<int>(static_cast<float>(pixels) * scale + 0.5f); };
+  MessageBoxLayout l;
+  l.fontSize = static_cast<float>(scaled(16));
+  std::vector<std::string> texts{text};
+  texts.insert(texts.end(), buttons.begin(), buttons.end());
+  const std::vector<ImVec2> sizes = uiTextSizes(l.fontSize, texts);
+  const int margin = scaled(16);
+  l.textLeft = l.textTop = margin;
+  // A pixel more than measured, so that the label never wraps a line of its own width.
+  l.textWidth = static_cast<int>(sizes[0].x) + 1;
+  l.textHeight = static_cast<int>(sizes[0].y);
+  l.buttonWidth = scaled(80);
+  for (size_t i = 1; i < sizes.size(); ++i) l.buttonWidth = std::max(l.buttonWidth, static_cast<int>(sizes[i].x) + scaled(24));
+  l.buttonHeight = static_cast<int>(l.fontSize) + scaled(10);
+  l.buttonGap = scaled(8);
+  const int count = static_cast<int>(buttons.size());
+  const int row = count * l.buttonWidth + (count - 1) * l.buttonGap;
+  l.width = std::max({scaled(240), l.textWidth, row}) + 2 * margin;
+  l.buttonTop = l.textTop + l.textHeight + margin;
+  l.height = l.buttonTop + l.buttonHeight + margin;
+  return l;
+}
+
+int showMessageBox(const char* title, const char* text, MessageBoxButtons buttons, MessageBoxIcon icon,
+                   const char* yesText, const char* noText) {
+  if (std::this_thread::get_id() != g_mainThread || headless() || std::getenv("ENGINE_MESSAGEBOX_ANSWER"))
+    return printed(title, text);
+  const std::vector<BoxButton> list = boxButtons(buttons, yesText, noText);
+  SDL_ShowCursor(SDL_ENABLE);  // the game may have hidden it
+  int answer = dialogBox(title, text, list);
+  if (answer < 0) answer = sdlBox(title, text, list, icon);
+  return answer < 0 ? printed(title, text) : answer;
 }

@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cfloat>
+#include <cmath>
+
 #include "platform/ui_font_path.h"
 
 namespace {
@@ -53,4 +56,20 @@ void addUiFont(ImFontAtlas* atlas, float size, const std::vector<const char*>& t
     if (!atlas->ConfigData.empty()) atlas->ConfigData.back().FontDataOwnedByAtlas = false;
   }
   if (atlas->Fonts.empty()) atlas->AddFontDefault();
+}
+
+std::vector<ImVec2> uiTextSizes(float size, const std::vector<std::string>& texts) {
+  std::vector<const char*> all;
+  for (const std::string& text : texts) all.push_back(text.c_str());
+  ImFontAtlas atlas;
+  ImVector<ImWchar> ranges;
+  addUiFont(&atlas, size, all, ranges);
+  atlas.Build();
+  ImFont* font = atlas.Fonts[0];
+  std::vector<ImVec2> sizes;
+  for (const std::string& text : texts) {
+    const ImVec2 s = font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text.c_str(), text.c_str() + text.size());
+    sizes.emplace_back(std::ceil(s.x), std::ceil(s.y));  // as ImGui rounds a text's width
+  }
+  return sizes;
 }

@@ -7,7 +7,6 @@
 
 #include "settings/settings.h"
 #include "platform/control_dialog.h"
-#include "platform/keycodes.h"
 #include "platform/machine_info.h"
 #include "platform/process.h"
 #include "runtime/dbcs.h"
@@ -158,9 +157,9 @@ void buildControls(bool settingTool) {
   if (settingTool) makeDialogPushButton(utf8(t.setting), 240, 175, 80, 20, setResult, 6);
   // Enter starts the game and Escape ends it, as the two buttons do.
   const int start = makeDialogPushButton(utf8(t.start), 350, 175, 80, 20, setResult, 2);
-  g_dialogControls[static_cast<size_t>(start)].key = VK_RETURN;
+  g_dialogControls[static_cast<size_t>(start)].keys = kDialogEnter;
   const int end = makeDialogPushButton(utf8(t.end), 440, 175, 80, 20, endPressed, 0);
-  g_dialogControls[static_cast<size_t>(end)].key = VK_ESCAPE;
+  g_dialogControls[static_cast<size_t>(end)].keys = kDialogEscape;
   if (settingTool) makeDialogCheckBox(-1, utf8(t.showNextTime), 10, 180, &g_startingSetUp, 1, 0, nullptr);
   layOutPresets();
 }

@@ -1,5 +1,6 @@
 // Input and start-up on a real X server (Xvfb): a key held while the script draws without
-// ever waiting, and a running settings tool that keeps the game from starting.
+// ever waiting, an error box's text, and a running settings tool that keeps the game from
+// starting.
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -13,6 +14,9 @@
 #include <thread>
 
 #include "game_fixture.h"
+#include "platform/control_dialog.h"
+#include "platform/events.h"
+#include "platform/message_box.h"
 #include "x_server.h"
 
 namespace {
@@ -35,7 +39,8 @@ class OnXServer : public testing::Test {
     stopProgram(engine_);
     stopProgram(server_);
   }
-  void startEngine() {
+  // Boxes are answered at once unless showBoxes asks for them on the display.
+  void startEngine(bool showBoxes = false) {
     ASSERT_TRUE(game_.pack());
     // SDL's X11 driver leaves a D-Bus buffer behind at exit: the leak check is the headless
     // runs' business here.
@@ -44,7 +49,7 @@ class OnXServer : public testing::Test {
                            {{"DISPLAY", display_},
                             {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"},
                             {"SDL_VIDEODRIVER", "x11"},
-                            {"ENGINE_MESSAGEBOX_ANSWER", "1"},
+                            {"ENGINE_MESSAGEBOX_ANSWER", showBoxes ? "" : "1"},
                             {"ENGINE_TEST_SETTINGS", "ResolutionWindow=0;WindowWidth=320;WindowHeight=240;VSyncWait=0;PowerSaver=0"}},
                            game_.gameFolder(), work_ + "engine.log");
     ASSERT_GT(engine_, 0);
@@ -63,6 +68,16 @@ class OnXServer : public testing::Test {
   }
   std::string xdotool(const std::string& args) {
     return commandOutput("DISPLAY=" + display_ + " xdotool " + args + " 2>&1");
+  }
+  // The id of the first visible window named `name` (waiting up to 60 s), or "".
+  std::string windowNamed(const std::string& name) {
+    const std::string found = commandOutput("DISPLAY=" + display_ + " timeout 60 xdotool search --sync --onlyvisible --name '^" +
+                                            name + "$' 2>/dev/null");
+    return found.substr(0, found.find('\n'));
+  }
+  // The window's picture in work_ + file.
+  void shoot(const std::string& window, const std::string& file) {
+    commandOutput("DISPLAY=" + display_ + " import -window " + window + " '" + work_ + file + "' 2>&1");
   }
   std::string report() { return readWholeFile(work_ + "engine.log"); }
   static bool haveXdotool() { return !commandOutput("command -v xdotool 2>&1").empty(); }
@@ -125,6 +140,53 @@ TEST_F(OnXServer, TheWindowTitleFollowsSetWindowText) {
   xdotool("keyup ctrl");
   EXPECT_TRUE(sawFirst);
   EXPECT_EQ(title, "二番目の題\n") << report();
+}
+
+// An error box over the running game shows its Japanese text in the dialogs' own font: the
+// box's text matches the same text drawn by a dialog window of the engine (SDL's box drew it
+// with the X server's core fonts, which hold no Japanese). Enter presses its OK, and the game
+// goes on drawing.
+TEST_F(OnXServer, AnErrorBoxShowsItsJapaneseText) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+  game_.addScript("script/0.txt", "screen 320, 240, 320, 2\ndraw\nnoSuchCommand 1\ndraw\nprint 'after|'\nend\n");
+  startEngine(true);
+  if (HasFatalFailure()) return;
+  const std::string box = windowNamed("Error");
+  ASSERT_FALSE(box.empty()) << report();
+  shoot(box, "box.png");
+
+  // The reference: a dialog window of the text part's size, the text where the box has it.
+  const std::string text = "1：未対応の命令です\nscript/0.txt[3] noSuchCommand";
+  const pid_t reference = fork();
+  if (reference == 0) {
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    alarm(120);
+    if (!platformInitVideo()) _exit(1);
+    const MessageBoxLayout l = messageBoxLayout(text, {"OK"});
+    DialogControl label;
+    label.left = l.textLeft, label.top = l.textTop, label.width = l.textWidth, label.height = l.textHeight;
+    label.text = text;
+    ControlDialog* dialog =
+        platformOpenControlDialog("reference", l.textLeft + l.textWidth, l.textTop + l.textHeight, l.fontSize, false, {label});
+    while (dialog) platformControlDialogStep(dialog);
+    _exit(1);
+  }
+  const std::string window = windowNamed("reference");
+  if (!window.empty()) shoot(window, "reference.png");
+  stopProgram(reference);
+  ASSERT_FALSE(window.empty());
+  const std::string size = imageSize(work_ + "reference.png");
+  shell("convert '" + work_ + "box.png' -crop " + size + "+0+0 +repage '" + work_ + "text.png'");
+  EXPECT_EQ(imageSize(work_ + "text.png"), size);
+  EXPECT_EQ(differingPixels(work_ + "text.png", work_ + "reference.png"), 0);
+  // The reference itself shows text (dark pixels), not an empty window.
+  EXPECT_GT(std::stod("0" + shell("convert '" + work_ + "reference.png' -threshold 50% -negate -format '%[fx:mean]' info:")),
+            0.01);
+
+  xdotool("windowfocus " + box + " key Return");  // the reference's window had taken the focus
+  EXPECT_EQ(awaitEngine(), 0) << report();
+  EXPECT_TRUE(contains(report(), "after|")) << report();
 }
 
 // A window of the settings tool on the display: the game does not start, says why, and the
