@@ -71,11 +71,11 @@ constexpr char kUsage[] =
     "  clickitem LABEL, moveitem LABEL\n"
     "                         the same on the dialog control or menu entry shown as LABEL\n"
     "  wclick X Y             a click at X, Y of the whole window, its menu bar included\n"
-    "  close, quit            the window's close button; a quit request (as by a signal)\n"
+    "  close, quit            the window's close button; a request to quit\n"
     "  drop PATH              a file dropped on the window\n"
     "X and Y are pixels of the window's client area, not of the game: headless the screen\n"
-    "is 1024x768 and the window the game's size shrunk to fit it, so a 1280x720 game gets a\n"
-    "1024x576 window and its point (640, 360) is \"click 512 288\".\n";
+    "is 1024x768 and the window, as large as the game, shrinks to fit it, so a 1280x720\n"
+    "game gets a 1024x576 window and its point (640, 360) is \"click 512 288\".\n";
 
 // Started outside a game folder: say so on the console only, so that no log is left in a
 // folder that is not a game's.
