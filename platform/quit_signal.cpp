@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "platform/clock.h"
@@ -18,11 +19,13 @@ volatile std::sig_atomic_t g_quitSignal = 0;
 int g_wakePipe[2] = {-1, -1};
 
 void onQuitSignal(int signal) {
+  const int savedErrno = errno;  // the interrupted code may be about to read it
   if (g_quitSignal == 0) g_quitSignal = signal;
   if (g_wakePipe[1] >= 0) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = write(g_wakePipe[1], &byte, 1);
   }
+  errno = savedErrno;
 }
 
 }  // namespace
