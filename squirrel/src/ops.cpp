@@ -263,24 +263,29 @@ SQInteger Compare(SQVM *v, const SQObjectPtr &a, const SQObjectPtr &b) {
     SQFloat x = NumToFloat(a), y = NumToFloat(b);
     return x < y ? -1 : (x > y ? 1 : 0);
   }
-  if (ta == OT_STRING && tb == OT_STRING) {
-    SQString *x = _string(a), *y = _string(b);
-    SQInteger n = x->len < y->len ? x->len : y->len;
-    int c = memcmp(x->data, y->data, (size_t)n);
-    if (c) return c < 0 ? -1 : 1;
-    return x->len < y->len ? -1 : (x->len > y->len ? 1 : 0);
-  }
-  if (ta & (OT_TABLE | OT_INSTANCE | OT_USERDATA)) {
+  if (ta == tb) {
+    if (ta == OT_STRING) {
+      SQString *x = _string(a), *y = _string(b);
+      SQInteger n = x->len < y->len ? x->len : y->len;
+      int c = memcmp(x->data, y->data, (size_t)n);
+      if (c) return c < 0 ? -1 : 1;
+      return x->len < y->len ? -1 : (x->len > y->len ? 1 : 0);
+    }
     SQObjectPtr mm;
-    if (GetMetaMethod(v, a, MT_CMP, mm)) {
+    if ((ta & (OT_TABLE | OT_INSTANCE | OT_USERDATA)) && GetMetaMethod(v, a, MT_CMP, mm)) {
       SQObjectPtr self = a, arg = b, res;
       CallMeta(v, mm, self, &arg, 1, res);
       if (res._type == OT_INTEGER) return _integer(res) < 0 ? -1 : (_integer(res) > 0 ? 1 : 0);
       if (res._type == OT_FLOAT) return _float(res) < 0 ? -1 : (_float(res) > 0 ? 1 : 0);
       RaiseError(v, "_cmp must return an integer");
     }
+    // Values of one kind with no order of their own (two nulls, bools, arrays, tables,
+    // instances without _cmp ...) order by identity, so sorting them never fails.
+    return a._unVal.raw < b._unVal.raw ? -1 : (a._unVal.raw > b._unVal.raw ? 1 : 0);
   }
-  if (ta == tb && ta == OT_NULL) return 0;
+  // null orders below every other value: a missing number compares as "less", not as an error.
+  if (ta == OT_NULL) return -1;
+  if (tb == OT_NULL) return 1;
   RaiseError(v, "comparison between '%s' and '%s'", TypeName(a), TypeName(b));
 }
 
