@@ -429,6 +429,9 @@ bool Set(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjec
     case OT_TABLE: {
       if (_table(self)->Set(key, val)) return true;
       if (raw) return false;
+      // A slot only a delegate has is set where it lives.
+      for (SQTable *d = _table(self)->delegate; d; d = d->delegate)
+        if (d->Set(key, val)) return true;
       SQObjectPtr mm;
       if (GetMetaMethod(v, self, MT_SET, mm)) return CallSetMeta(v, mm, SQObjectPtr(self), key, val);
       return false;
