@@ -1,6 +1,5 @@
 // Default delegates: the methods every value type answers to.
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 
 #include "native.h"
@@ -63,34 +62,56 @@ SQInteger num_tochar(HSQUIRRELVM v) {
 }
 
 // ------------------------------------------------------------------ strings
-bool ParseInt(const SQString *s, SQInteger &out) {
-  const char *p = s->data;
-  char *end;
-  errno = 0;
-  long long n = strtoll(p, &end, 10);
-  if (end == p || *end != 0 || (end - p) != s->len) return false;
-  out = (SQInteger)n;
-  return true;
-}
-bool ParseFloat(const SQString *s, SQFloat &out) {
-  const char *p = s->data;
-  char *end;
-  float f = strtof(p, &end);
-  if (end == p || *end != 0 || (end - p) != s->len) return false;
-  out = f;
+// Reads the decimal number at the front of a string, after any white space, as the C library
+// does: "12 " and "100px" read 12 and 100, "3.7.1" reads 3.7. No hexadecimal, "inf" or "nan".
+// Returns false when no digit is there.
+bool ParseFront(const SQString *s, bool &isfloat, SQInteger &i, SQFloat &f) {
+  const char *p = s->data, *end = s->data + s->len;
+  while (p < end && isspace((unsigned char)*p)) ++p;
+  const char *start = p;
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+  const char *digits = p;
+  while (p < end && isdigit((unsigned char)*p)) ++p;
+  bool whole = p > digits;
+  isfloat = false;
+  if (p < end && *p == '.') {
+    const char *q = p + 1;
+    while (q < end && isdigit((unsigned char)*q)) ++q;
+    if (whole || q > p + 1) {
+      isfloat = true;
+      p = q;
+    }
+  }
+  if (!whole && !isfloat) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    const char *q = p + 1;
+    if (q < end && (*q == '+' || *q == '-')) ++q;
+    if (q < end && isdigit((unsigned char)*q)) {
+      while (q < end && isdigit((unsigned char)*q)) ++q;
+      isfloat = true;
+      p = q;
+    }
+  }
+  std::string text(start, (size_t)(p - start));
+  f = strtof(text.c_str(), nullptr);
+  // A whole number past the integer range reads as its nearest end, as a 32-bit long does.
+  long long n = isfloat ? 0 : strtoll(text.c_str(), nullptr, 10);
+  i = n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : (SQInteger)n;
   return true;
 }
 SQInteger str_tointeger(HSQUIRRELVM v) {
-  SQInteger n;
-  if (ParseInt(_string(Arg(v, 0)), n)) return Ret(v, SQObjectPtr::Int(n));
+  bool isfloat;
+  SQInteger i;
   SQFloat f;
-  if (ParseFloat(_string(Arg(v, 0)), f)) return Ret(v, SQObjectPtr::Int(FloatToInt(f)));
-  return sq_throwerror(v, "cannot convert the string");
+  if (!ParseFront(_string(Arg(v, 0)), isfloat, i, f)) return sq_throwerror(v, "cannot convert the string");
+  return Ret(v, SQObjectPtr::Int(isfloat ? FloatToInt(f) : i));
 }
 SQInteger str_tofloat(HSQUIRRELVM v) {
+  bool isfloat;
+  SQInteger i;
   SQFloat f;
-  if (ParseFloat(_string(Arg(v, 0)), f)) return Ret(v, SQObjectPtr::Float(f));
-  return sq_throwerror(v, "cannot convert the string");
+  if (!ParseFront(_string(Arg(v, 0)), isfloat, i, f)) return sq_throwerror(v, "cannot convert the string");
+  return Ret(v, SQObjectPtr::Float(f));
 }
 
 // Resolves slice bounds: negative values count from the end.
