@@ -370,13 +370,17 @@ class Compiler {
     }
     return l;
   }
+  // 'in' and 'instanceof' bind as loosely as '&&': "k" in t == x is "k" in (t == x).
   Node *LogicalAnd() {
     Node *l = BitOr();
-    while (lex_.token == TK_AND) {
-      Lex();
-      l = NewNode(N_AND, l, BitOr());
+    for (;;) {
+      switch (lex_.token) {
+        case TK_AND: Lex(); l = NewNode(N_AND, l, BitOr()); break;
+        case TK_IN: Lex(); l = NewNode(N_BINARY, l, BitOr(), OP_IN); break;
+        case TK_INSTANCEOF: Lex(); l = NewNode(N_BINARY, l, BitOr(), OP_INSTANCEOF); break;
+        default: return l;
+      }
     }
-    return l;
   }
   Node *BitOr() {
     Node *l = BitXor();
@@ -425,8 +429,6 @@ class Compiler {
         case '>': op = OP_GT; break;
         case TK_LE: op = OP_LE; break;
         case TK_GE: op = OP_GE; break;
-        case TK_IN: op = OP_IN; break;
-        case TK_INSTANCEOF: op = OP_INSTANCEOF; break;
         default: return l;
       }
       Lex();
