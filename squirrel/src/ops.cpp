@@ -374,7 +374,7 @@ bool Get(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &
         return true;
       }
       if (raw) return false;
-      if (GetFromDelegate(v, OT_INSTANCE, key, out)) return true;
+      // The class's _get answers before the methods every instance has.
       const SQObjectPtr &mm = inst->klass->metamethods[MT_GET];
       if (mm._type != OT_NULL) {
         SQObjectPtr m = mm, s = self;

@@ -181,7 +181,7 @@ static bool CheckParams(SQVM *, SQNativeClosure *nc, SQInteger nargs) {
 }
 
 static void CallNative(SQVM *v, SQNativeClosure *nc, SQInteger funcidx, SQInteger nargs) {
-  if (v->nativedepth >= kMaxNativeDepth) RaiseError(v, "stack overflow");
+  if (v->nativedepth >= kMaxNativeDepth) RaiseError(v, "Native stack overflow");
   if (!CheckParams(v, nc, nargs)) RaiseError(v, "wrong number of parameters");
   SQInteger base = funcidx + 1;
   for (size_t k = 0; k < nc->typecheck.size() && (SQInteger)k < nargs; ++k) {
@@ -251,11 +251,11 @@ static void CallClass(SQVM *v, SQClass *c, SQInteger funcidx, SQInteger nargs, b
 
 // A class whose constructor is a class, or a _call metamethod that is itself called through
 // _call, reaches its callee by recursion here: such chains count as nested runs and end in
-// "stack overflow" like any other.
+// "Native stack overflow" like any other.
 struct NestedDispatch {
   SQVM *v;
   explicit NestedDispatch(SQVM *vm) : v(vm) {
-    if (v->ss->nestedruns >= kMaxNativeDepth) RaiseError(v, "stack overflow");
+    if (v->ss->nestedruns >= kMaxNativeDepth) RaiseError(v, "Native stack overflow");
     ++v->ss->nestedruns;
   }
   ~NestedDispatch() { --v->ss->nestedruns; }
@@ -435,7 +435,7 @@ static void RunLoop(SQVM *v);
 struct ExecuteDepth {
   SQVM *v;
   explicit ExecuteDepth(SQVM *vm) : v(vm) {
-    if (v->ss->nestedruns >= kMaxNativeDepth) RaiseError(v, "stack overflow");
+    if (v->ss->nestedruns >= kMaxNativeDepth) RaiseError(v, "Native stack overflow");
     ++v->executedepth;
     ++v->ss->nestedruns;
   }

@@ -154,7 +154,7 @@ SQInteger CollectGarbage(SQVM *v, bool resurrect, SQObjectPtr *resurrected);
 void PrintCallStack(SQVM *v);
 bool StackInfos(SQVM *v, SQInteger level, SQStackInfos *si);
 
-constexpr SQInteger kMaxNativeDepth = 200;
+constexpr SQInteger kMaxNativeDepth = 100;  // nested native calls and interpreter runs
 constexpr SQInteger kMaxArrayItems = 1 << 24;
 constexpr uint16_t kMaxSizeHint = 64;  // slots a table or array literal reserves at most
 constexpr SQInteger kMaxStringBytes = 1 << 28;
