@@ -1502,9 +1502,13 @@ class Compiler {
     if (lex_.token == TK_FUNCTION) {
       Lex();
       SQObjectPtr name = ExpectIdent();
-      int reg = DeclareLocal(name);
-      Node *f = FunctionExpr(name, false);
-      CompileExpr(f, reg);
+      // The local exists only after its function: a name in the body is looked up in the environment.
+      int reg = fs_->freereg;
+      if (reg != NumLocalRegs()) Error("internal register mismatch");
+      AllocReg();
+      CompileExpr(FunctionExpr(name, false), reg);
+      fs_->freereg = reg;
+      DeclareLocal(name);
       return;
     }
     if (lex_.token == TK_CLASS) Error("cannot declare a local class this way");
@@ -1529,6 +1533,10 @@ class Compiler {
     Lex();
     SQObjectPtr name = ExpectIdent();
     Node *target = ResolveIdent(name);
+    if (lex_.token == TK_DOUBLE_COLON) {  // the owner of a t::m function is found in the environment
+      target = NewNode(N_ENV);
+      target->val = name;
+    }
     while (lex_.token == TK_DOUBLE_COLON) {
       Lex();
       if (lex_.token == TK_CONSTRUCTOR) {  // a constructor defined outside its class
