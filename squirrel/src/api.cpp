@@ -895,6 +895,14 @@ SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerr
     while (v->top > funcidx + 1) v->stack[--v->top].Null();
     return SQ_ERROR;
   }
+  if (v->suspending) {
+    // suspend() stopped the run: its frames stay on the stack until sq_wakeupvm continues it.
+    v->suspending = false;
+    v->vmstate = SQ_VMSTATE_SUSPENDED;
+    if (retval) v->Push(v->suspendvalue);
+    v->suspendvalue.Null();
+    return SQ_OK;
+  }
   SQObjectPtr res = v->stack[funcidx];
   v->stack[funcidx] = fn;
   if (retval) v->Push(res);
