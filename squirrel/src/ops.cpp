@@ -492,7 +492,10 @@ bool SQClass::NewSlot(SQSharedState *s, const SQObjectPtr &key, const SQObjectPt
   if (val._type == OT_CLOSURE && _closure(val)->klass._type == OT_NULL)
     _closure(val)->klass = SQObjectPtr(GetWeakRef(this));
   SQMetaMethod mm = MetaMethodOf(s, key);
-  if (mm != MT_LAST) metamethods[mm] = val;
+  if (mm != MT_LAST) {  // kept apart from the members: no lookup, 'in' or rawin finds a metamethod
+    metamethods[mm] = val;
+    return true;
+  }
   if (key._type == OT_STRING && _string(key) == _string(s->constructorname)) constructor = val;
   int32_t e = members->Find(key);
   if (e >= 0) {
@@ -517,6 +520,36 @@ bool SQClass::NewSlot(SQSharedState *s, const SQObjectPtr &key, const SQObjectPt
   return true;
 }
 
+void AddClassMember(SQVM *v, const SQObjectPtr &cls, const SQObjectPtr &key, const SQObjectPtr &val,
+                    const SQObjectPtr *attrs, bool isstatic, bool raw) {
+  SQClass *c = _class(cls);
+  if (!raw && c->metamethods[MT_NEWMEMBER]._type != OT_NULL) {
+    SQObjectPtr args[4] = {key, val, attrs ? *attrs : SQObjectPtr(), SQObjectPtr::Bool(isstatic)}, res;
+    CallMeta(v, SQObjectPtr(c->metamethods[MT_NEWMEMBER]), cls, args, 4, res);
+    return;
+  }
+  c->NewSlot(v->ss, key, val, isstatic);
+  int32_t e = attrs ? c->members->Find(key) : -1;
+  if (e < 0) return;  // no attributes given, or a metamethod
+  SQInteger d = _integer(c->members->entries[e].val);
+  SQInteger idx = d & kMemberIndexMask;
+  ((d & kMemberField) ? c->defaultvalues[(size_t)idx] : c->methods[(size_t)idx]).attrs = *attrs;
+}
+
+// Once instantiated, a class still takes new or replaced methods, but no new fields.
+static void NewClassSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val,
+                         const SQObjectPtr *attrs, bool isstatic, bool raw) {
+  if (_class(self)->locked && !(val._type & (OT_CLOSURE | OT_NATIVECLOSURE)))
+    RaiseError(v, "trying to modify a class that has already been instantiated");
+  AddClassMember(v, self, key, val, attrs, isstatic, raw);
+}
+
+void NewSlotWithAttrs(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val,
+                      const SQObjectPtr &attrs, bool isstatic) {
+  if (self._type != OT_CLASS || key._type == OT_NULL) return NewSlot(v, self, key, val, isstatic, false);
+  NewClassSlot(v, self, key, val, &attrs, isstatic, false);
+}
+
 void NewSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, bool isstatic,
              bool raw) {
   if (key._type == OT_NULL) RaiseError(v, "null cannot be used as index");
@@ -535,19 +568,7 @@ void NewSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQO
       t->NewSlot(key, val);
       return;
     }
-    case OT_CLASS: {
-      SQClass *c = _class(self);
-      // Once instantiated, a class still takes new or replaced methods, but no new fields.
-      if (c->locked && !(val._type & (OT_CLOSURE | OT_NATIVECLOSURE)))
-        RaiseError(v, "trying to modify a class that has already been instantiated");
-      if (!raw && c->metamethods[MT_NEWMEMBER]._type != OT_NULL) {
-        SQObjectPtr args[4] = {key, val, SQObjectPtr(), SQObjectPtr::Bool(isstatic)}, res;
-        CallMeta(v, SQObjectPtr(c->metamethods[MT_NEWMEMBER]), SQObjectPtr(self), args, 4, res);
-        return;
-      }
-      c->NewSlot(v->ss, key, val, isstatic);
-      return;
-    }
+    case OT_CLASS: NewClassSlot(v, self, key, val, nullptr, isstatic, raw); return;
     case OT_INSTANCE:
       if (Set(v, self, key, val, raw)) return;
       RaiseError(v, "class instances do not support the new slot operator");

@@ -525,6 +525,15 @@ static inline const SQObjectPtr *InstanceMember(SQInstance *inst, const SQObject
                             : &inst->klass->methods[(size_t)(d & kMemberIndexMask)].val;
 }
 
+// A new slot; for a class member the next instruction names the register of its attributes.
+// Out of the interpreter loop: inline it costs the hot handlers registers.
+static __attribute__((noinline)) void NewSlotInstr(SQVM *v, SQObjectPtr *R, const SQObjectPtr *K,
+                                                   const SQInstr *ins) {
+  SQObjectPtr so = R[ins->a], sk = RKB, sv = RKC;
+  if (ins->k & 8) NewSlotWithAttrs(v, so, sk, sv, R[ins[1].a], (ins->k & 4) != 0);
+  else NewSlot(v, so, sk, sv, (ins->k & 4) != 0, false);
+}
+
 static void RunLoop(SQVM *v) {
   SQCallInfo *ci = &v->frames.back();
   const SQInstr *ip = ci->ip;
@@ -720,22 +729,9 @@ static void RunLoop(SQVM *v) {
       }
       case OP_NEWSLOT: L_OP_NEWSLOT: {
         SAVE();
-        SQObjectPtr so = R[ins->a], sk = RKB, sv = RKC;
-        NewSlot(v, so, sk, sv, (ins->k & 4) != 0, false);
+        NewSlotInstr(v, R, K, ins);
         AFTERCALL();
-        if (ins->k & 8) {
-          const SQObjectPtr &attrs = R[ip->a];
-          ++ip;
-          if (so._type == OT_CLASS) {
-            SQClass *c = _class(so);
-            int32_t e = c->members->Find(sk);
-            if (e >= 0) {
-              SQInteger d = _integer(c->members->entries[e].val);
-              if (d & kMemberField) c->defaultvalues[(size_t)(d & kMemberIndexMask)].attrs = attrs;
-              else c->methods[(size_t)(d & kMemberIndexMask)].attrs = attrs;
-            }
-          }
-        }
+        if (ins->k & 8) ++ip;  // past the instruction that carries the attributes
         break;
       }
       case OP_DELETE: L_OP_DELETE: {

@@ -115,6 +115,13 @@ void GetOrThrow(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObje
 bool Set(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, bool raw);
 void NewSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, bool isstatic,
              bool raw);
+// A new slot in a class body, with the member's attributes (which _newmember receives).
+void NewSlotWithAttrs(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val,
+                      const SQObjectPtr &attrs, bool isstatic);
+// Adds a member to a class, with its attributes when given, or hands it to the class's
+// _newmember (unless raw).
+void AddClassMember(SQVM *v, const SQObjectPtr &cls, const SQObjectPtr &key, const SQObjectPtr &val,
+                    const SQObjectPtr *attrs, bool isstatic, bool raw);
 void DeleteSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &out, bool raw);
 void Clone(SQVM *v, const SQObjectPtr &self, SQObjectPtr &out);
 bool TypeOf(SQVM *v, const SQObjectPtr &o, SQObjectPtr &out);
