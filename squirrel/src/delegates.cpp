@@ -32,7 +32,7 @@ SQInteger obj_rawset(HSQUIRRELVM v) {
   } else if (!Set(v, self, key, val, true)) {
     MissingIndex(v, key);
   }
-  return Ret(v, self);
+  return 0;
 }
 SQInteger obj_rawin(HSQUIRRELVM v) {
   SQObjectPtr res;
@@ -42,7 +42,7 @@ SQInteger obj_clear(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0);
   if (self._type == OT_TABLE) _table(self)->ClearAll();
   else _array(self)->values.clear();
-  return Ret(v, self);
+  return 0;
 }
 
 // ------------------------------------------------------------------ numbers and bools
@@ -183,13 +183,13 @@ std::vector<SQObjectPtr> &Vals(SQVM *v) { return _array(Arg(v, 0))->values; }
 
 SQInteger array_append(HSQUIRRELVM v) {
   Vals(v).push_back(Arg(v, 1));
-  return Ret(v, SQObjectPtr(Arg(v, 0)));
+  return 0;
 }
 SQInteger array_extend(HSQUIRRELVM v) {
   std::vector<SQObjectPtr> src = _array(Arg(v, 1))->values;
   std::vector<SQObjectPtr> &dst = Vals(v);
   dst.insert(dst.end(), src.begin(), src.end());
-  return Ret(v, SQObjectPtr(Arg(v, 0)));
+  return 0;
 }
 SQInteger array_pop(HSQUIRRELVM v) {
   std::vector<SQObjectPtr> &a = Vals(v);
@@ -208,7 +208,7 @@ SQInteger array_insert(HSQUIRRELVM v) {
   SQInteger idx = NumToInt(Arg(v, 1));
   if (idx < 0 || (size_t)idx > a.size()) return sq_throwerror(v, "index out of range");
   a.insert(a.begin() + idx, Arg(v, 2));
-  return Ret(v, SQObjectPtr(Arg(v, 0)));
+  return 0;
 }
 SQInteger array_remove(HSQUIRRELVM v) {
   std::vector<SQObjectPtr> &a = Vals(v);
@@ -225,11 +225,11 @@ SQInteger array_resize(HSQUIRRELVM v) {
   SQObjectPtr fill;
   if (NArgs(v) > 2) fill = Arg(v, 2);
   Vals(v).resize((size_t)n, fill);
-  return Ret(v, SQObjectPtr(Arg(v, 0)));
+  return 0;
 }
 SQInteger array_reverse(HSQUIRRELVM v) {
   sq_arrayreverse(v, 1);
-  return Ret(v, SQObjectPtr(Arg(v, 0)));
+  return 0;
 }
 SQInteger array_slice(HSQUIRRELVM v) {
   std::vector<SQObjectPtr> &a = Vals(v);
@@ -269,7 +269,7 @@ SQInteger array_sort(HSQUIRRELVM v) {
   std::vector<SQObjectPtr> work = _array(self)->values, tmp(work.size());
   MergeSort(v, cmp, work, tmp, 0, work.size());
   _array(self)->values = std::move(work);
-  return Ret(v, self);
+  return 0;
 }
 SQInteger array_map(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0), fn = Arg(v, 1);

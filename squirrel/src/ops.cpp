@@ -380,7 +380,7 @@ bool Get(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &
         SQObjectPtr m = mm, s = self;
         if (CallGetMeta(v, m, s, key, out)) return true;
       }
-      return false;
+      return GetFromDelegate(v, OT_INSTANCE, key, out);
     }
     case OT_CLASS: {
       if (_class(self)->Get(key, out)) {
@@ -627,11 +627,7 @@ void Clone(SQVM *v, const SQObjectPtr &self, SQObjectPtr &out) {
       inst->values = src->values;
       break;
     }
-    default:
-      if (self._type & (OT_CLOSURE | OT_NATIVECLOSURE | OT_CLASS | OT_USERDATA | OT_GENERATOR | OT_THREAD))
-        RaiseError(v, "cannot clone %s", TypeName(self));
-      out = self;
-      return;
+    default: RaiseError(v, "cannot clone %s", TypeName(self));  // only containers copy
   }
   SQObjectPtr mm;
   if (GetMetaMethod(v, res, MT_CLONED, mm)) {
