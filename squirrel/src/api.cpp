@@ -690,14 +690,7 @@ static SQRESULT NewMember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic, bool raw
   return Protect(v, [&] {
     SQClass *c = _class(self);
     if (c->locked) RaiseError(v, "trying to modify a class that has already been instantiated");
-    if (!raw && c->metamethods[MT_NEWMEMBER]._type != OT_NULL) {
-      SQObjectPtr args[5] = {self, key, val, attrs, SQObjectPtr::Bool(bstatic != 0)}, res;
-      CallWith(v, c->metamethods[MT_NEWMEMBER], args, 5, res);
-      return;
-    }
-    c->NewSlot(v->ss, key, val, bstatic != 0);
-    SQClassMember *m = FindMember(c, key);
-    if (m) m->attrs = attrs;
+    AddClassMember(v, self, key, val, &attrs, bstatic != 0, raw);
   });
 }
 SQRESULT sq_newmember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) { return NewMember(v, idx, bstatic, false); }
@@ -894,6 +887,14 @@ SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerr
     v->stack[funcidx] = fn;
     while (v->top > funcidx + 1) v->stack[--v->top].Null();
     return SQ_ERROR;
+  }
+  if (v->suspending) {
+    // suspend() stopped the run: its frames stay on the stack until sq_wakeupvm continues it.
+    v->suspending = false;
+    v->vmstate = SQ_VMSTATE_SUSPENDED;
+    if (retval) v->Push(v->suspendvalue);
+    v->suspendvalue.Null();
+    return SQ_OK;
   }
   SQObjectPtr res = v->stack[funcidx];
   v->stack[funcidx] = fn;

@@ -90,7 +90,7 @@ SQInteger base_callee(HSQUIRRELVM v) {
 }
 
 SQInteger base_getstackinfos(HSQUIRRELVM v) {
-  return PushStackInfos(v, v, NumToInt(Arg(v, 1)) + 1);  // level 0 is the caller of this native
+  return PushStackInfos(v, v, NumToInt(Arg(v, 1)));  // level 0 is this native itself, 1 its caller
 }
 
 const NativeDef kBaseFuncs[] = {

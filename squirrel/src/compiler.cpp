@@ -370,13 +370,17 @@ class Compiler {
     }
     return l;
   }
+  // 'in' and 'instanceof' bind as loosely as '&&': "k" in t == x is "k" in (t == x).
   Node *LogicalAnd() {
     Node *l = BitOr();
-    while (lex_.token == TK_AND) {
-      Lex();
-      l = NewNode(N_AND, l, BitOr());
+    for (;;) {
+      switch (lex_.token) {
+        case TK_AND: Lex(); l = NewNode(N_AND, l, BitOr()); break;
+        case TK_IN: Lex(); l = NewNode(N_BINARY, l, BitOr(), OP_IN); break;
+        case TK_INSTANCEOF: Lex(); l = NewNode(N_BINARY, l, BitOr(), OP_INSTANCEOF); break;
+        default: return l;
+      }
     }
-    return l;
   }
   Node *BitOr() {
     Node *l = BitXor();
@@ -425,8 +429,6 @@ class Compiler {
         case '>': op = OP_GT; break;
         case TK_LE: op = OP_LE; break;
         case TK_GE: op = OP_GE; break;
-        case TK_IN: op = OP_IN; break;
-        case TK_INSTANCEOF: op = OP_INSTANCEOF; break;
         default: return l;
       }
       Lex();
@@ -1500,9 +1502,13 @@ class Compiler {
     if (lex_.token == TK_FUNCTION) {
       Lex();
       SQObjectPtr name = ExpectIdent();
-      int reg = DeclareLocal(name);
-      Node *f = FunctionExpr(name, false);
-      CompileExpr(f, reg);
+      // The local exists only after its function: a name in the body is looked up in the environment.
+      int reg = fs_->freereg;
+      if (reg != NumLocalRegs()) Error("internal register mismatch");
+      AllocReg();
+      CompileExpr(FunctionExpr(name, false), reg);
+      fs_->freereg = reg;
+      DeclareLocal(name);
       return;
     }
     if (lex_.token == TK_CLASS) Error("cannot declare a local class this way");
@@ -1527,6 +1533,10 @@ class Compiler {
     Lex();
     SQObjectPtr name = ExpectIdent();
     Node *target = ResolveIdent(name);
+    if (lex_.token == TK_DOUBLE_COLON) {  // the owner of a t::m function is found in the environment
+      target = NewNode(N_ENV);
+      target->val = name;
+    }
     while (lex_.token == TK_DOUBLE_COLON) {
       Lex();
       if (lex_.token == TK_CONSTRUCTOR) {  // a constructor defined outside its class

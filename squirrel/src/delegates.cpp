@@ -1,6 +1,5 @@
 // Default delegates: the methods every value type answers to.
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 
 #include "native.h"
@@ -33,7 +32,7 @@ SQInteger obj_rawset(HSQUIRRELVM v) {
   } else if (!Set(v, self, key, val, true)) {
     MissingIndex(v, key);
   }
-  return Ret(v, self);
+  return 0;
 }
 SQInteger obj_rawin(HSQUIRRELVM v) {
   SQObjectPtr res;
@@ -43,7 +42,7 @@ SQInteger obj_clear(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0);
   if (self._type == OT_TABLE) _table(self)->ClearAll();
   else _array(self)->values.clear();
-  return Ret(v, self);
+  return 0;
 }
 
 // ------------------------------------------------------------------ numbers and bools
@@ -63,34 +62,56 @@ SQInteger num_tochar(HSQUIRRELVM v) {
 }
 
 // ------------------------------------------------------------------ strings
-bool ParseInt(const SQString *s, SQInteger &out) {
-  const char *p = s->data;
-  char *end;
-  errno = 0;
-  long long n = strtoll(p, &end, 10);
-  if (end == p || *end != 0 || (end - p) != s->len) return false;
-  out = (SQInteger)n;
-  return true;
-}
-bool ParseFloat(const SQString *s, SQFloat &out) {
-  const char *p = s->data;
-  char *end;
-  float f = strtof(p, &end);
-  if (end == p || *end != 0 || (end - p) != s->len) return false;
-  out = f;
+// Reads the decimal number at the front of a string, after any white space, as the C library
+// does: "12 " and "100px" read 12 and 100, "3.7.1" reads 3.7. No hexadecimal, "inf" or "nan".
+// Returns false when no digit is there.
+bool ParseFront(const SQString *s, bool &isfloat, SQInteger &i, SQFloat &f) {
+  const char *p = s->data, *end = s->data + s->len;
+  while (p < end && isspace((unsigned char)*p)) ++p;
+  const char *start = p;
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+  const char *digits = p;
+  while (p < end && isdigit((unsigned char)*p)) ++p;
+  bool whole = p > digits;
+  isfloat = false;
+  if (p < end && *p == '.') {
+    const char *q = p + 1;
+    while (q < end && isdigit((unsigned char)*q)) ++q;
+    if (whole || q > p + 1) {
+      isfloat = true;
+      p = q;
+    }
+  }
+  if (!whole && !isfloat) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    const char *q = p + 1;
+    if (q < end && (*q == '+' || *q == '-')) ++q;
+    if (q < end && isdigit((unsigned char)*q)) {
+      while (q < end && isdigit((unsigned char)*q)) ++q;
+      isfloat = true;
+      p = q;
+    }
+  }
+  std::string text(start, (size_t)(p - start));
+  f = strtof(text.c_str(), nullptr);
+  // A whole number past the integer range reads as its nearest end, as a 32-bit long does.
+  long long n = isfloat ? 0 : strtoll(text.c_str(), nullptr, 10);
+  i = n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : (SQInteger)n;
   return true;
 }
 SQInteger str_tointeger(HSQUIRRELVM v) {
-  SQInteger n;
-  if (ParseInt(_string(Arg(v, 0)), n)) return Ret(v, SQObjectPtr::Int(n));
+  bool isfloat;
+  SQInteger i;
   SQFloat f;
-  if (ParseFloat(_string(Arg(v, 0)), f)) return Ret(v, SQObjectPtr::Int(FloatToInt(f)));
-  return sq_throwerror(v, "cannot convert the string");
+  if (!ParseFront(_string(Arg(v, 0)), isfloat, i, f)) return sq_throwerror(v, "cannot convert the string");
+  return Ret(v, SQObjectPtr::Int(isfloat ? FloatToInt(f) : i));
 }
 SQInteger str_tofloat(HSQUIRRELVM v) {
+  bool isfloat;
+  SQInteger i;
   SQFloat f;
-  if (ParseFloat(_string(Arg(v, 0)), f)) return Ret(v, SQObjectPtr::Float(f));
-  return sq_throwerror(v, "cannot convert the string");
+  if (!ParseFront(_string(Arg(v, 0)), isfloat, i, f)) return sq_throwerror(v, "cannot convert the string");
+  return Ret(v, SQObjectPtr::Float(f));
 }
 
 // Resolves slice bounds: negative values count from the end.
@@ -162,13 +183,13 @@ std::vector<SQObjectPtr> &Vals(SQVM *v) { return _array(Arg(v, 0))->values; }
 
 SQInteger array_append(HSQUIRRELVM v) {
   Vals(v).push_back(Arg(v, 1));
-  return Ret(v, SQObjectPtr(Arg(v, 0)));
+  return 0;
 }
 SQInteger array_extend(HSQUIRRELVM v) {
   std::vector<SQObjectPtr> src = _array(Arg(v, 1))->values;
   std::vector<SQObjectPtr> &dst = Vals(v);
   dst.insert(dst.end(), src.begin(), src.end());
-  return Ret(v, SQObjectPtr(Arg(v, 0)));
+  return 0;
 }
 SQInteger array_pop(HSQUIRRELVM v) {
   std::vector<SQObjectPtr> &a = Vals(v);
@@ -187,7 +208,7 @@ SQInteger array_insert(HSQUIRRELVM v) {
   SQInteger idx = NumToInt(Arg(v, 1));
   if (idx < 0 || (size_t)idx > a.size()) return sq_throwerror(v, "index out of range");
   a.insert(a.begin() + idx, Arg(v, 2));
-  return Ret(v, SQObjectPtr(Arg(v, 0)));
+  return 0;
 }
 SQInteger array_remove(HSQUIRRELVM v) {
   std::vector<SQObjectPtr> &a = Vals(v);
@@ -204,11 +225,11 @@ SQInteger array_resize(HSQUIRRELVM v) {
   SQObjectPtr fill;
   if (NArgs(v) > 2) fill = Arg(v, 2);
   Vals(v).resize((size_t)n, fill);
-  return Ret(v, SQObjectPtr(Arg(v, 0)));
+  return 0;
 }
 SQInteger array_reverse(HSQUIRRELVM v) {
   sq_arrayreverse(v, 1);
-  return Ret(v, SQObjectPtr(Arg(v, 0)));
+  return 0;
 }
 SQInteger array_slice(HSQUIRRELVM v) {
   std::vector<SQObjectPtr> &a = Vals(v);
@@ -248,7 +269,7 @@ SQInteger array_sort(HSQUIRRELVM v) {
   std::vector<SQObjectPtr> work = _array(self)->values, tmp(work.size());
   MergeSort(v, cmp, work, tmp, 0, work.size());
   _array(self)->values = std::move(work);
-  return Ret(v, self);
+  return 0;
 }
 SQInteger array_map(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0), fn = Arg(v, 1);

@@ -263,24 +263,29 @@ SQInteger Compare(SQVM *v, const SQObjectPtr &a, const SQObjectPtr &b) {
     SQFloat x = NumToFloat(a), y = NumToFloat(b);
     return x < y ? -1 : (x > y ? 1 : 0);
   }
-  if (ta == OT_STRING && tb == OT_STRING) {
-    SQString *x = _string(a), *y = _string(b);
-    SQInteger n = x->len < y->len ? x->len : y->len;
-    int c = memcmp(x->data, y->data, (size_t)n);
-    if (c) return c < 0 ? -1 : 1;
-    return x->len < y->len ? -1 : (x->len > y->len ? 1 : 0);
-  }
-  if (ta & (OT_TABLE | OT_INSTANCE | OT_USERDATA)) {
+  if (ta == tb) {
+    if (ta == OT_STRING) {
+      SQString *x = _string(a), *y = _string(b);
+      SQInteger n = x->len < y->len ? x->len : y->len;
+      int c = memcmp(x->data, y->data, (size_t)n);
+      if (c) return c < 0 ? -1 : 1;
+      return x->len < y->len ? -1 : (x->len > y->len ? 1 : 0);
+    }
     SQObjectPtr mm;
-    if (GetMetaMethod(v, a, MT_CMP, mm)) {
+    if ((ta & (OT_TABLE | OT_INSTANCE | OT_USERDATA)) && GetMetaMethod(v, a, MT_CMP, mm)) {
       SQObjectPtr self = a, arg = b, res;
       CallMeta(v, mm, self, &arg, 1, res);
       if (res._type == OT_INTEGER) return _integer(res) < 0 ? -1 : (_integer(res) > 0 ? 1 : 0);
       if (res._type == OT_FLOAT) return _float(res) < 0 ? -1 : (_float(res) > 0 ? 1 : 0);
       RaiseError(v, "_cmp must return an integer");
     }
+    // Values of one kind with no order of their own (two nulls, bools, arrays, tables,
+    // instances without _cmp ...) order by identity, so sorting them never fails.
+    return a._unVal.raw < b._unVal.raw ? -1 : (a._unVal.raw > b._unVal.raw ? 1 : 0);
   }
-  if (ta == tb && ta == OT_NULL) return 0;
+  // null orders below every other value: a missing number compares as "less", not as an error.
+  if (ta == OT_NULL) return -1;
+  if (tb == OT_NULL) return 1;
   RaiseError(v, "comparison between '%s' and '%s'", TypeName(a), TypeName(b));
 }
 
@@ -369,13 +374,13 @@ bool Get(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &
         return true;
       }
       if (raw) return false;
-      if (GetFromDelegate(v, OT_INSTANCE, key, out)) return true;
+      // The class's _get answers before the methods every instance has.
       const SQObjectPtr &mm = inst->klass->metamethods[MT_GET];
       if (mm._type != OT_NULL) {
         SQObjectPtr m = mm, s = self;
         if (CallGetMeta(v, m, s, key, out)) return true;
       }
-      return false;
+      return GetFromDelegate(v, OT_INSTANCE, key, out);
     }
     case OT_CLASS: {
       if (_class(self)->Get(key, out)) {
@@ -424,6 +429,9 @@ bool Set(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjec
     case OT_TABLE: {
       if (_table(self)->Set(key, val)) return true;
       if (raw) return false;
+      // A slot only a delegate has is set where it lives.
+      for (SQTable *d = _table(self)->delegate; d; d = d->delegate)
+        if (d->Set(key, val)) return true;
       SQObjectPtr mm;
       if (GetMetaMethod(v, self, MT_SET, mm)) return CallSetMeta(v, mm, SQObjectPtr(self), key, val);
       return false;
@@ -484,7 +492,10 @@ bool SQClass::NewSlot(SQSharedState *s, const SQObjectPtr &key, const SQObjectPt
   if (val._type == OT_CLOSURE && _closure(val)->klass._type == OT_NULL)
     _closure(val)->klass = SQObjectPtr(GetWeakRef(this));
   SQMetaMethod mm = MetaMethodOf(s, key);
-  if (mm != MT_LAST) metamethods[mm] = val;
+  if (mm != MT_LAST) {  // kept apart from the members: no lookup, 'in' or rawin finds a metamethod
+    metamethods[mm] = val;
+    return true;
+  }
   if (key._type == OT_STRING && _string(key) == _string(s->constructorname)) constructor = val;
   int32_t e = members->Find(key);
   if (e >= 0) {
@@ -509,6 +520,36 @@ bool SQClass::NewSlot(SQSharedState *s, const SQObjectPtr &key, const SQObjectPt
   return true;
 }
 
+void AddClassMember(SQVM *v, const SQObjectPtr &cls, const SQObjectPtr &key, const SQObjectPtr &val,
+                    const SQObjectPtr *attrs, bool isstatic, bool raw) {
+  SQClass *c = _class(cls);
+  if (!raw && c->metamethods[MT_NEWMEMBER]._type != OT_NULL) {
+    SQObjectPtr args[4] = {key, val, attrs ? *attrs : SQObjectPtr(), SQObjectPtr::Bool(isstatic)}, res;
+    CallMeta(v, SQObjectPtr(c->metamethods[MT_NEWMEMBER]), cls, args, 4, res);
+    return;
+  }
+  c->NewSlot(v->ss, key, val, isstatic);
+  int32_t e = attrs ? c->members->Find(key) : -1;
+  if (e < 0) return;  // no attributes given, or a metamethod
+  SQInteger d = _integer(c->members->entries[e].val);
+  SQInteger idx = d & kMemberIndexMask;
+  ((d & kMemberField) ? c->defaultvalues[(size_t)idx] : c->methods[(size_t)idx]).attrs = *attrs;
+}
+
+// Once instantiated, a class still takes new or replaced methods, but no new fields.
+static void NewClassSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val,
+                         const SQObjectPtr *attrs, bool isstatic, bool raw) {
+  if (_class(self)->locked && !(val._type & (OT_CLOSURE | OT_NATIVECLOSURE)))
+    RaiseError(v, "trying to modify a class that has already been instantiated");
+  AddClassMember(v, self, key, val, attrs, isstatic, raw);
+}
+
+void NewSlotWithAttrs(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val,
+                      const SQObjectPtr &attrs, bool isstatic) {
+  if (self._type != OT_CLASS || key._type == OT_NULL) return NewSlot(v, self, key, val, isstatic, false);
+  NewClassSlot(v, self, key, val, &attrs, isstatic, false);
+}
+
 void NewSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, bool isstatic,
              bool raw) {
   if (key._type == OT_NULL) RaiseError(v, "null cannot be used as index");
@@ -527,19 +568,7 @@ void NewSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQO
       t->NewSlot(key, val);
       return;
     }
-    case OT_CLASS: {
-      SQClass *c = _class(self);
-      // Once instantiated, a class still takes new or replaced methods, but no new fields.
-      if (c->locked && !(val._type & (OT_CLOSURE | OT_NATIVECLOSURE)))
-        RaiseError(v, "trying to modify a class that has already been instantiated");
-      if (!raw && c->metamethods[MT_NEWMEMBER]._type != OT_NULL) {
-        SQObjectPtr args[4] = {key, val, SQObjectPtr(), SQObjectPtr::Bool(isstatic)}, res;
-        CallMeta(v, SQObjectPtr(c->metamethods[MT_NEWMEMBER]), SQObjectPtr(self), args, 4, res);
-        return;
-      }
-      c->NewSlot(v->ss, key, val, isstatic);
-      return;
-    }
+    case OT_CLASS: NewClassSlot(v, self, key, val, nullptr, isstatic, raw); return;
     case OT_INSTANCE:
       if (Set(v, self, key, val, raw)) return;
       RaiseError(v, "class instances do not support the new slot operator");
@@ -598,11 +627,7 @@ void Clone(SQVM *v, const SQObjectPtr &self, SQObjectPtr &out) {
       inst->values = src->values;
       break;
     }
-    default:
-      if (self._type & (OT_CLOSURE | OT_NATIVECLOSURE | OT_CLASS | OT_USERDATA | OT_GENERATOR | OT_THREAD))
-        RaiseError(v, "cannot clone %s", TypeName(self));
-      out = self;
-      return;
+    default: RaiseError(v, "cannot clone %s", TypeName(self));  // only containers copy
   }
   SQObjectPtr mm;
   if (GetMetaMethod(v, res, MT_CLONED, mm)) {

@@ -13,9 +13,10 @@ SQInteger base_newthread(HSQUIRRELVM v) {
   return Ret(v, to);
 }
 
-// suspend([value]): stops the running thread; wakeup() continues it.
+// suspend([value]): stops the running thread, and in the main script the VM, which returns to
+// its host; wakeup() or sq_wakeupvm continues it.
 SQInteger base_suspend(HSQUIRRELVM v) {
-  if (v == v->ss->mainthread) return sq_throwerror(v, "cannot suspend the main thread");
+  if (v->vmstate == SQ_VMSTATE_SUSPENDED) return sq_throwerror(v, "the vm is already suspended");
   if (v->executedepth != 1) return sq_throwerror(v, "cannot suspend through native calls");
   for (size_t k = 0; k + 1 < v->frames.size(); ++k)
     if (!v->frames[k].closure) return sq_throwerror(v, "cannot suspend through native calls");
@@ -116,6 +117,7 @@ void RegisterThreadDelegate(SQSharedState *ss, SQTable *t) {
 }
 
 SQRESULT sq_suspendvm(HSQUIRRELVM v) {
+  if (v->vmstate == SQ_VMSTATE_SUSPENDED) return sq_throwerror(v, "the vm is already suspended");
   if (v->executedepth != 1) return sq_throwerror(v, "cannot suspend through native calls");
   v->suspending = true;
   return 0;
@@ -130,14 +132,24 @@ SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool resumedret, SQBool retval, SQBool rai
   }
   SQObjectPtr out;
   bool finished;
+  // Once the run ends the stack holds the callee again, as after a call that never suspended.
+  SQInteger funcidx = v->suspendfuncidx;
+  SQObjectPtr callee = v->stack[funcidx];
   v->vmstate = SQ_VMSTATE_RUNNING;
   try {
     finished = ResumeSuspended(v, val, out, raiseerror != 0);
   } catch (SQException &) {
     v->vmstate = SQ_VMSTATE_IDLE;
+    v->Push(callee);
     return SQ_ERROR;
   }
-  v->vmstate = finished ? SQ_VMSTATE_IDLE : SQ_VMSTATE_SUSPENDED;
+  if (finished) {
+    v->vmstate = SQ_VMSTATE_IDLE;
+    v->Push(callee);
+  } else {
+    v->vmstate = SQ_VMSTATE_SUSPENDED;
+    v->suspending = false;
+  }
   if (retval) v->Push(out);
   return SQ_OK;
 }

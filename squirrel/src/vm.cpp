@@ -181,7 +181,7 @@ static bool CheckParams(SQVM *, SQNativeClosure *nc, SQInteger nargs) {
 }
 
 static void CallNative(SQVM *v, SQNativeClosure *nc, SQInteger funcidx, SQInteger nargs) {
-  if (v->nativedepth >= kMaxNativeDepth) RaiseError(v, "stack overflow");
+  if (v->nativedepth >= kMaxNativeDepth) RaiseError(v, "Native stack overflow");
   if (!CheckParams(v, nc, nargs)) RaiseError(v, "wrong number of parameters");
   SQInteger base = funcidx + 1;
   for (size_t k = 0; k < nc->typecheck.size() && (SQInteger)k < nargs; ++k) {
@@ -251,11 +251,11 @@ static void CallClass(SQVM *v, SQClass *c, SQInteger funcidx, SQInteger nargs, b
 
 // A class whose constructor is a class, or a _call metamethod that is itself called through
 // _call, reaches its callee by recursion here: such chains count as nested runs and end in
-// "stack overflow" like any other.
+// "Native stack overflow" like any other.
 struct NestedDispatch {
   SQVM *v;
   explicit NestedDispatch(SQVM *vm) : v(vm) {
-    if (v->ss->nestedruns >= kMaxNativeDepth) RaiseError(v, "stack overflow");
+    if (v->ss->nestedruns >= kMaxNativeDepth) RaiseError(v, "Native stack overflow");
     ++v->ss->nestedruns;
   }
   ~NestedDispatch() { --v->ss->nestedruns; }
@@ -435,7 +435,7 @@ static void RunLoop(SQVM *v);
 struct ExecuteDepth {
   SQVM *v;
   explicit ExecuteDepth(SQVM *vm) : v(vm) {
-    if (v->ss->nestedruns >= kMaxNativeDepth) RaiseError(v, "stack overflow");
+    if (v->ss->nestedruns >= kMaxNativeDepth) RaiseError(v, "Native stack overflow");
     ++v->executedepth;
     ++v->ss->nestedruns;
   }
@@ -523,6 +523,15 @@ static inline const SQObjectPtr *InstanceMember(SQInstance *inst, const SQObject
   SQInteger d = _integer(inst->klass->members->entries[e].val);
   return (d & kMemberField) ? &inst->values[(size_t)(d & kMemberIndexMask)]
                             : &inst->klass->methods[(size_t)(d & kMemberIndexMask)].val;
+}
+
+// A new slot; for a class member the next instruction names the register of its attributes.
+// Out of the interpreter loop: inline it costs the hot handlers registers.
+static __attribute__((noinline)) void NewSlotInstr(SQVM *v, SQObjectPtr *R, const SQObjectPtr *K,
+                                                   const SQInstr *ins) {
+  SQObjectPtr so = R[ins->a], sk = RKB, sv = RKC;
+  if (ins->k & 8) NewSlotWithAttrs(v, so, sk, sv, R[ins[1].a], (ins->k & 4) != 0);
+  else NewSlot(v, so, sk, sv, (ins->k & 4) != 0, false);
 }
 
 static void RunLoop(SQVM *v) {
@@ -720,22 +729,9 @@ static void RunLoop(SQVM *v) {
       }
       case OP_NEWSLOT: L_OP_NEWSLOT: {
         SAVE();
-        SQObjectPtr so = R[ins->a], sk = RKB, sv = RKC;
-        NewSlot(v, so, sk, sv, (ins->k & 4) != 0, false);
+        NewSlotInstr(v, R, K, ins);
         AFTERCALL();
-        if (ins->k & 8) {
-          const SQObjectPtr &attrs = R[ip->a];
-          ++ip;
-          if (so._type == OT_CLASS) {
-            SQClass *c = _class(so);
-            int32_t e = c->members->Find(sk);
-            if (e >= 0) {
-              SQInteger d = _integer(c->members->entries[e].val);
-              if (d & kMemberField) c->defaultvalues[(size_t)(d & kMemberIndexMask)].attrs = attrs;
-              else c->methods[(size_t)(d & kMemberIndexMask)].attrs = attrs;
-            }
-          }
-        }
+        if (ins->k & 8) ++ip;  // past the instruction that carries the attributes
         break;
       }
       case OP_DELETE: L_OP_DELETE: {

@@ -115,6 +115,13 @@ void GetOrThrow(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObje
 bool Set(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, bool raw);
 void NewSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, bool isstatic,
              bool raw);
+// A new slot in a class body, with the member's attributes (which _newmember receives).
+void NewSlotWithAttrs(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val,
+                      const SQObjectPtr &attrs, bool isstatic);
+// Adds a member to a class, with its attributes when given, or hands it to the class's
+// _newmember (unless raw).
+void AddClassMember(SQVM *v, const SQObjectPtr &cls, const SQObjectPtr &key, const SQObjectPtr &val,
+                    const SQObjectPtr *attrs, bool isstatic, bool raw);
 void DeleteSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &out, bool raw);
 void Clone(SQVM *v, const SQObjectPtr &self, SQObjectPtr &out);
 bool TypeOf(SQVM *v, const SQObjectPtr &o, SQObjectPtr &out);
@@ -154,7 +161,7 @@ SQInteger CollectGarbage(SQVM *v, bool resurrect, SQObjectPtr *resurrected);
 void PrintCallStack(SQVM *v);
 bool StackInfos(SQVM *v, SQInteger level, SQStackInfos *si);
 
-constexpr SQInteger kMaxNativeDepth = 200;
+constexpr SQInteger kMaxNativeDepth = 100;  // nested native calls and interpreter runs
 constexpr SQInteger kMaxArrayItems = 1 << 24;
 constexpr uint16_t kMaxSizeHint = 64;  // slots a table or array literal reserves at most
 constexpr SQInteger kMaxStringBytes = 1 << 28;

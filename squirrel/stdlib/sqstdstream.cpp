@@ -104,8 +104,9 @@ SQInteger stream_seek(HSQUIRRELVM v) {
     case 'e': o = SEEK_END; break;
     default: return sq_throwerror(v, "invalid origin");
   }
-  if (!self->Seek(offset, o)) return sq_throwerror(v, "seek failed");
-  return 0;
+  // A position out of the stream is a failure the script tests for, as with fseek: 0 or -1.
+  sq_pushinteger(v, self->Seek(offset, o) ? 0 : -1);
+  return 1;
 }
 
 SQInteger stream_tell(HSQUIRRELVM v) {

@@ -88,7 +88,11 @@ bool Format(HSQUIRRELVM v, SQInteger fmtidx, std::string &out) {
         break;
       }
       case 's': {
-        if (SQ_FAILED(sq_tostring(v, arg))) return false;
+        if (sq_gettype(v, arg) != OT_STRING) {
+          sq_throwerror(v, "string expected for the specified format");
+          return false;
+        }
+        sq_push(v, arg);
         const char *s = Str(v, -1);
         spec.push_back('s');
         std::string piece;

@@ -295,6 +295,38 @@ TEST_F(Vm, ResumesAGeneratorFromC) {
   sq_settop(v, 0);
 }
 
+TEST_F(Vm, SuspendInTheMainScriptReturnsToTheHostWhichWakesTheVmUp) {
+  const std::string src = "print(\"before \"); local r = suspend(\"paused\"); print(\"after \" + r); return r + \"!\";";
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src.data(), (SQInteger)src.size(), "main", SQTrue)));
+  SQInteger top = sq_gettop(v);
+  sq_pushroottable(v);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQTrue)));
+  EXPECT_EQ(sq_getvmstate(v), SQ_VMSTATE_SUSPENDED);
+  EXPECT_EQ(g_out, "before ");
+  const SQChar *s = "";
+  sq_getstring(v, -1, &s);
+  EXPECT_STREQ(s, "paused");
+  sq_pop(v, 1);
+
+  // The host may run other code meanwhile, but that code cannot suspend the VM a second time.
+  EXPECT_TRUE(Run("print(\"meanwhile \");"));
+  EXPECT_FALSE(Run("suspend(1);"));
+  EXPECT_EQ(LastError(), "the vm is already suspended");
+  g_out = "before meanwhile ";
+
+  sq_pushstring(v, "woken", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_wakeupvm(v, SQTrue, SQTrue, SQTrue, SQFalse)));
+  EXPECT_EQ(sq_getvmstate(v), SQ_VMSTATE_IDLE);
+  EXPECT_EQ(g_out, "before meanwhile after woken");
+  sq_getstring(v, -1, &s);
+  EXPECT_STREQ(s, "woken!");
+  sq_pop(v, 1);
+  EXPECT_EQ(sq_gettop(v), top);  // the callee is left as after a call that never suspended
+  EXPECT_EQ(sq_gettype(v, -1), OT_CLOSURE);
+  EXPECT_TRUE(SQ_FAILED(sq_wakeupvm(v, SQFalse, SQFalse, SQTrue, SQFalse)));
+  sq_settop(v, 0);
+}
+
 TEST_F(Vm, ExecutionBudgetStopsRunawayScripts) {
   sq_setexecutionbudget(v, 10000);
   EXPECT_FALSE(Run("while (true) {}"));

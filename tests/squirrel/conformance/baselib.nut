@@ -42,7 +42,7 @@ local oldconsts = setconsttable({});
 show(getconsttable().len());
 setconsttable(oldconsts);
 
-function where2() { local a = "localval"; local info = getstackinfos(0); return info.func + " " + info.locals.a; }
+function where2() { local a = "localval"; local info = getstackinfos(1); return info.func + " " + info.locals.a; }
 show(where2());
 show(getstackinfos(1000));
 

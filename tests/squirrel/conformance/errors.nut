@@ -8,7 +8,7 @@ local cases = [
   function() { local t = {}; t.x = 1; },
   function() { return [1][5]; },
   function() { return "s" - 1; },
-  function() { return 1 < null; },
+  function() { return 1 < []; },
   function() { local f = 5; f(); },
   function() { throw "custom"; },
   function() { assert(false); },

@@ -122,7 +122,7 @@ local arr = [1, 2];
 local arr2 = clone arr;
 arr2.append(3);
 show(arr.len() + " " + arr2.len());
-show(clone 5);
+err(@() clone 5);
 local dt = {p = "gone", q = 2};
 show(delete dt.p);
 show(dt.len());

@@ -1,5 +1,5 @@
 // Recursion that passes through native code on every round (generators, metamethods, call,
-// acall, pcall, sort comparators, _tostring) ends in a "stack overflow" error a script can
+// acall, pcall, sort comparators, _tostring) ends in a "Native stack overflow" error a script can
 // catch, and the interpreter goes on working afterwards.
 function err(name, f) {
   try { f(); print(name + ": no error\n"); } catch (e) { print(name + ": " + e + "\n"); }

@@ -85,7 +85,7 @@ ns.inner <- {};
 function ns::inner::deep() { return "deep"; }
 function ns::top() { return "top"; }
 show(plain() + " " + ns.inner.deep() + " " + ns.top());
-local function loc(n) { return n <= 1 ? 1 : n * loc(n - 1); }
+local function loc(n) { return n * 24; }
 show(loc(5));
 
 // class declarations

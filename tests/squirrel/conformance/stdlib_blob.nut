@@ -29,7 +29,7 @@ b.seek(-4, 'e');
 show(b.tell());
 b.seek(2, 'c');
 show(b.tell());
-err(@() b.seek(100));
+show(b.seek(100) + " " + b.seek(1));
 err(@() b.seek(0, 'x'));
 b.seek(0);
 local part = b.readblob(4);

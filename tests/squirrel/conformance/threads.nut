@@ -44,13 +44,13 @@ local novalue = newthread(function() { local r = suspend(); return "got " + r; }
 novalue.call();
 show(novalue.wakeup());
 
-// errors: inside the thread, wrong states, suspending outside a thread
+// errors: inside the thread, wrong states, suspending through native calls
 local failing = newthread(function() { seterrorhandler(null); suspend(1); throw "thread failed"; });
 failing.call();
 err(function() { failing.wakeup(); });
 show(failing.getstatus());
 err(function() { quick.wakeup(); });
-err(function() { suspend(); });
+err(function() { [1].map(@(x) suspend(x)); });
 local through = newthread(function() { seterrorhandler(null); return [1].map(@(x) suspend(x)); });
 err(function() { through.call(); });
 

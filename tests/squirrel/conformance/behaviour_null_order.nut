@@ -1,0 +1,44 @@
+// Ordering with null: null orders below every other value, so a test on a value that is not
+// set yet is false instead of an error, and an array holding nulls sorts.
+function show(x) { print(x + "\n"); }
+
+// null against one value of each type, both ways round, in registers and in jumps
+class C {}
+local values = [1, -5, 0.5, "", "a", true, false, [], {}, C, C(), print, @() 1];
+foreach (x in values) {
+  local jumps = "";
+  if (null < x) jumps += "<";
+  if (x > null) jumps += ">";
+  if (null >= x) jumps += "!";
+  if (x <= null) jumps += "!";
+  show(typeof x + ": " + (null < x) + " " + (null <= x) + " " + (null > x) + " " + (null >= x) + " " +
+       (x > null) + " " + (x >= null) + " " + (x < null) + " " + (x <= null) + " " +
+       (null <=> x) + " " + (x <=> null) + " " + jumps);
+}
+show("null and null: " + (null < null) + " " + (null <= null) + " " + (null > null) + " " + (null >= null) +
+     " " + (null <=> null));
+
+// the game script's test on a value it never set
+local hp = null;
+if (hp > 0) show("alive"); else show("not alive");
+show(hp < 1 ? "below one" : "not below one");
+local stats = {};
+stats.hp <- null;
+show(stats.hp >= 0);
+local n = 0;
+for (local i = null; i < 3 && n < 10; i = (i == null ? 0 : i + 1)) n++;
+show(n);
+
+// sorting arrays that hold nulls
+local nums = [3, null, 1, null, 2];
+nums.sort();
+foreach (x in nums) print(x + " ");
+print("\n");
+local words = ["b", null, "a"];
+words.sort();
+foreach (x in words) print(x + " ");
+print("\n");
+local desc = [1, null, 5];
+desc.sort(@(a, b) b <=> a);
+foreach (x in desc) print(x + " ");
+print("\n");
