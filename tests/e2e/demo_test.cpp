@@ -72,7 +72,8 @@ const SpritePixel kSprites[] = {
     {"4a-aboard", "second card", 680, 430, {0x40, 0xa0, 0xe0}},
     {"4a-aboard", "guide's coat", 320, 420, {0x30, 0x50, 0xa0}},
     {"4b-ashore", "guide's face (mouth)", 320, 300, {0xc0, 0x30, 0x40}},
-    {"5-movie", "intro movie's first rows", 170, 214, {0x10, 0x20, 0x40}},
+    {"5-movie", "intro movie's first rows", 490, 244, {0x10, 0x20, 0x40}},
+    {"5-movie", "guide's face (mouth) beside the movie", 320, 300, {0xc0, 0x30, 0x40}},
 };
 
 const TextArea kTexts[] = {
