@@ -27,16 +27,6 @@ DemoRgb rgbAt(const std::string& png, int x, int y) {
   return c;
 }
 
-// The share of bright pixels in a rectangle: where text is drawn (nothing else in these
-// rectangles is as bright).
-double brightShare(const std::string& png, int x, int y, int w, int h) {
-  const std::string out =
-      commandOutput("convert '" + png + "' -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-                    std::to_string(x) + "+" + std::to_string(y) + " +repage -colorspace Gray -threshold 75% " +
-                    "-format '%[fx:mean]' info: 2>/dev/null");
-  return out.empty() ? -1 : std::atof(out.c_str());
-}
-
 bool near(DemoRgb a, DemoRgb b, int tolerance = 40) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
