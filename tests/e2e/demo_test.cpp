@@ -27,16 +27,6 @@ DemoRgb rgbAt(const std::string& png, int x, int y) {
   return c;
 }
 
-// The share of bright pixels in a rectangle: where text is drawn (nothing else in these
-// rectangles is as bright).
-double brightShare(const std::string& png, int x, int y, int w, int h) {
-  const std::string out =
-      commandOutput("convert '" + png + "' -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-                    std::to_string(x) + "+" + std::to_string(y) + " +repage -colorspace Gray -threshold 75% " +
-                    "-format '%[fx:mean]' info: 2>/dev/null");
-  return out.empty() ? -1 : std::atof(out.c_str());
-}
-
 bool near(DemoRgb a, DemoRgb b, int tolerance = 40) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
@@ -72,7 +62,8 @@ const SpritePixel kSprites[] = {
     {"4a-aboard", "second card", 680, 430, {0x40, 0xa0, 0xe0}},
     {"4a-aboard", "guide's coat", 320, 420, {0x30, 0x50, 0xa0}},
     {"4b-ashore", "guide's face (mouth)", 320, 300, {0xc0, 0x30, 0x40}},
-    {"5-movie", "intro movie's first rows", 170, 214, {0x10, 0x20, 0x40}},
+    {"5-movie", "intro movie's first rows", 490, 244, {0x10, 0x20, 0x40}},
+    {"5-movie", "guide's face (mouth) beside the movie", 320, 300, {0xc0, 0x30, 0x40}},
 };
 
 const TextArea kTexts[] = {

@@ -1,9 +1,12 @@
 // The first game of docs/writing-a-game.md, packed and run as the guide says, so that the
-// guide stays true: the script is taken from the guide itself.
+// guide stays true: the script is taken from the guide itself. F6 at the page's wait keeps
+// the screen, which shows the message and the speaker's name over the background.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "e2e/game_fixture.h"
 
@@ -37,8 +40,11 @@ TEST(FirstGame, RunsAsTheGuideSays) {
             0)
       << readWholeFile(game.root() + "/pack.err");
 
-  // One click cuts the typing short, the second turns the page.
-  GameRun run = runWithEvents(game, "click 10 10;click 10 10");
+  // A click cuts the typing short; at the page's wait F6 keeps the screen, and its key's
+  // release turns the page.
+  setenv("ENGINE_TEST_EVENTS_AT_WAIT", "1", 1);
+  GameRun run = runWithEvents(game, "click 10 10;key 117");
+  unsetenv("ENGINE_TEST_EVENTS_AT_WAIT");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::string log = fromCp932(run.log);
   EXPECT_FALSE(contains(log, "script/0.txt[")) << log;  // no script error
@@ -46,6 +52,22 @@ TEST(FirstGame, RunsAsTheGuideSays) {
   EXPECT_TRUE(contains(save, "Image10=image/bg.png,")) << save;
   EXPECT_TRUE(contains(save, "tagBuffer0=Guide\n")) << save;
   EXPECT_TRUE(contains(save, "msgBuffer0=\"Hello. This line is typed out, then waits for a click.\"\n")) << save;
+
+  // White text where the message and the name lie, which the background alone lacks.
+  std::vector<std::string> shots;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(game.gameFolder() + "/image", ec))
+    shots.push_back(entry.path().string());
+  ASSERT_EQ(shots.size(), 1u) << run.err;
+  const std::string background = src + "/data/image/bg.png";
+  struct Area {
+    const char* what;
+    int x, y, w, h;
+  };
+  for (const Area& a : {Area{"message", 160, 555, 860, 100}, Area{"speaker's name", 150, 510, 260, 40}}) {
+    EXPECT_GT(brightShare(shots[0], a.x, a.y, a.w, a.h), 0.005) << "no " << a.what;
+    EXPECT_EQ(brightShare(background, a.x, a.y, a.w, a.h), 0) << a.what;
+  }
 }
 
 }  // namespace

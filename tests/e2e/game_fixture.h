@@ -107,6 +107,16 @@ inline size_t occurrences(const std::string& text, const std::string& part) {
 // Pixels of two images that differ by more than 1%.
 inline long differingPixels(const std::string& a, const std::string& b) { return pixelDifference(a, b, "1%"); }
 
+// The share of bright pixels (grey above 75%) in a rectangle of an image: where white text
+// lies over a darker picture. -1 when the image cannot be read.
+inline double brightShare(const std::string& image, int x, int y, int w, int h) {
+  const std::string out =
+      commandOutput("convert '" + image + "' -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+                    std::to_string(x) + "+" + std::to_string(y) + " +repage -colorspace Gray -threshold 75% " +
+                    "-format '%[fx:mean]' info: 2>/dev/null");
+  return out.empty() ? -1 : std::atof(out.c_str());
+}
+
 // An image's size as "WxH" (ImageMagick identify).
 inline std::string imageSize(const std::string& image) { return shell("identify -format '%wx%h' '" + image + "'"); }
 
