@@ -254,6 +254,54 @@ TEST_F(SaveGame, PopToABacklogMessageReplaysUpToIt) {
   }
 }
 
+TEST_F(SaveGame, PopToAMessageStopsThereInEveryScript) {
+  // Each message is followed by a push, either from the after-message routine (which runs
+  // in the start script while the message's script is the caller) or from the script
+  // itself. popSave 1 goes back to the state pushed after the first message and replays up
+  // to the second, in the start script, in script/1.txt and in a script of its own.
+  const std::string routine =
+      "*after\n"
+      "clearMess 0\n"
+      "pushSave 1\n"
+      "return\n";
+  const std::string loadLabel =
+      "*load_lb\n"
+      "getMode %0\nprint \"load_lb \", %0, \" \", %g_n, \"|\"\n"
+      "end\n";
+  auto scene = [](bool routine) {
+    const std::string afterMessage = routine ? "" : "clearMess 0\npushSave 1\ncal %7 = 0\n";
+    return std::string("*scene\n") + (routine ? "sufMessGosub \"*after\"\n" : "") +
+           "int g_n = 0\n"
+           "pushSave 0\n"
+           "cal %7 = 0\n"
+           "cal %g_n = %g_n + 1\n"
+           "print \"a\", %g_n, \"|\"\n"
+           "一つ目の文章\\\n"
+           "\n" +
+           afterMessage +
+           "cal %g_n = %g_n + 10\n"
+           "getMode %0\nprint \"b \", %0, \" \", %g_n, \"|\"\n"
+           "二つ目の文章\\\n"
+           "\n" +
+           afterMessage +
+           "cal %9 = %9 + 1\nif (%9 > 2) end\n"  // a replay that runs past its message stops here
+           "popSave 1\n"
+           "print \"unreached|\"\n"
+           "end\n";
+  };
+  for (const char* where : {"script/0.txt", "script/1.txt", "script/scene.txt"}) {
+    for (const bool withRoutine : {true, false}) {
+      SCOPED_TRACE(std::string(where) + (withRoutine ? " with the routine" : " without it"));
+      const bool start = std::string(where) == "script/0.txt";
+      game_.addScript("script/1.txt", std::string(where) == "script/1.txt" ? scene(withRoutine) : "end\n");
+      game_.addScript("script/scene.txt", std::string(where) == "script/scene.txt" ? scene(withRoutine) : "end\n");
+      GameRun pop = run(start ? scene(withRoutine) : "goto *scene\n", routine + loadLabel);
+      EXPECT_EQ(pop.exitCode, 0) << pop.err;
+      EXPECT_EQ(fromCp932(pop.out), "a1|b 0 11|b 40 11|load_lb 0 11|") << fromCp932(pop.log);
+    }
+  }
+}
+
 // The line of `key` in a container's last state ("" when it has none).
 std::string lineOf(const std::string& container, const std::string& key) {
   const size_t last = container.rfind("\n`\n");

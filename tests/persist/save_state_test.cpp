@@ -223,11 +223,13 @@ TEST_F(SaveStateTest, ScriptPositionTakesTheFirstCaseThatApplies) {
     const char* file;
   };
   const Case cases[] = {
-      {1, 1, "File=10,19"},  // a click wait: the message's first line less one, current script
+      {1, 1, "File=20,19"},  // a click wait: the message's first line less one, in its script
       {0, 1, "File=V,4"},    // in a subroutine: the outermost call's resume line less one
-      {0, 0, "File=0,10"},   // otherwise the current line plus one
+      {0, 0, "File=10,10"},  // otherwise the current line plus one, in the running script
   };
   g_currentScriptKey = 32;
+  g_currentLevel = 2;
+  g_messageScriptKey = 64;  // a routine in another script runs after the message
   g_messageStartLine = 20;
   g_gosubKeyStack = {31, 7};
   g_gosubStack = {GosubFrame{5, 0, 0}, GosubFrame{50, 0, 0}};
@@ -237,6 +239,7 @@ TEST_F(SaveStateTest, ScriptPositionTakesTheFirstCaseThatApplies) {
     EXPECT_EQ(lineOf(linesOf(buildSaveStateText(kNow)), "File"), c.file);
   }
   g_messWait = g_callDepth = 0;
+  g_currentLevel = 0;
 }
 
 TEST_F(SaveStateTest, MakeSaveKeepsTheFirstTextUntilCleared) {
