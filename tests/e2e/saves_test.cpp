@@ -369,6 +369,52 @@ TEST_F(SaveGame, TextsWithSeparatorsComeBackFromSlotsAndTheStack) {
     EXPECT_TRUE(lineOf(*state, "Sound3").starts_with("Sound3=se/" + toCp932("あ") + "%2C %27a%27.wav,0,100,0,")) << *state;
 }
 
+TEST_F(SaveGame, PercentSignsAndCommentsComeBackAsTheyWere) {
+  // Each row is a state of its own: a variable's text and the comment saved with it. The
+  // first run pushes and pops each row, and saves each into a slot; the second run loads
+  // the slots back.
+  struct Row {
+    const char* text;     // as a script literal
+    const char* comment;  // as a script literal
+    const char* printed;  // "[text][comment]"
+  };
+  const Row rows[] = {
+      {"\"http://example.com/a%20b%41.png\"", "\"Chapter 1, the start\"",
+       "[http://example.com/a%20b%41.png][Chapter 1, the start]"},
+      {"\"a%41b\"", "\"one, two\"", "[a%41b][one, two]"},
+      {"\"100%\"", "\"%41, 50%\"", "[100%][%41, 50%]"},
+      {"\"%2C%2c\"", "\"plain\"", "[%2C%2c][plain]"},
+      {"\"x, 'y' %20\" + '\"z\"'", "'say \"hi\", %2C'", "[x, 'y' %20\"z\"][say \"hi\", %2C]"},
+      {"\"plain\"", "\"Chapter 2, the end\"", "[plain][Chapter 2, the end]"},
+  };
+  const int n = static_cast<int>(std::size(rows));
+  std::string expected;
+  for (const Row& row : rows) expected += std::string(row.printed) + "|";
+
+  std::string push = "cal %8 = 0\ngoto *row0\n", next;
+  for (int i = 0; i < n; ++i) {
+    push += "*row" + std::to_string(i) + "\nstring g_t = " + rows[i].text + "\nsetSaveText " + rows[i].comment +
+            "\nclearSave\nmakeSave\nsaveSave " + std::to_string(10 + i) +
+            ", 0\npushSave 0\ncal $g_t = 'changed'\nsetSaveText 'changed'\npopSave -1\n";
+    next += "if (%8 == " + std::to_string(i + 1) + ") goto *row" + std::to_string(i + 1) + "\n";
+  }
+  GameRun stack = run(push + "*row" + std::to_string(n) + "\n",
+                      "*load_lb\ngetSaveText $1\nprint \"[\", $g_t, \"][\", $1, \"]|\"\ncal %8 = %8 + 1\n" + next +
+                          "end\n");
+  EXPECT_EQ(stack.exitCode, 0) << stack.err;
+  EXPECT_EQ(stack.out, expected) << fromCp932(stack.log);
+
+  std::string load;
+  for (int i = 1; i < n; ++i) load += "if (%8 == " + std::to_string(i) + ") loadSave " + std::to_string(10 + i) + ", 0\n";
+  GameRun slots = run("cal %8 = 0\nloadSave 10, 0\n",
+                      "*load_lb\nloadSaveText 10 + %8, 0, $1\ngetSaveText $2\n"
+                      "if ($1 != $2) print \"loadSaveText \", $1, \" \"\n"
+                      "print \"[\", $g_t, \"][\", $2, \"]|\"\ncal %8 = %8 + 1\n" +
+                          load + "end\n");
+  EXPECT_EQ(slots.exitCode, 0) << slots.err;
+  EXPECT_EQ(slots.out, expected) << fromCp932(slots.log);
+}
+
 TEST_F(SaveGame, FormatMessStartsTheSaveStackAnew) {
   GameRun fresh = run(
       "int g_n = 1\npushSave 0\npushSave 1\nformatMess\ncal %g_n = 2\nmakeSave\nsaveSave 5, 0\n");
