@@ -415,6 +415,44 @@ TEST_F(SaveGame, PercentSignsAndCommentsComeBackAsTheyWere) {
   EXPECT_EQ(slots.out, expected) << fromCp932(slots.log);
 }
 
+TEST_F(SaveGame, AStateWithEveryKindOfTextComesBackInTheNextRun) {
+  // Images named with double-byte characters whose second byte is that of "\" (表, ソ,
+  // 能), a string sprite of more than 127 bytes with commas, quotes and "%41", variables
+  // with "%XX" and quotes, and a comment with a comma: pushed and saved in one run; loaded
+  // from the slot and then popped from the stack the slot brought back in the next.
+  const std::string png = game_.root() + "/work/a.png", flat = game_.root() + "/work/b.png";
+  shell("convert -size 24x16 xc:red PNG32:'" + png + "' && convert -size 40x8 xc:blue PNG32:'" + flat + "'");
+  ASSERT_TRUE(game_.packData({{"img/表示.png", readWholeFile(png)}, {"img/ソ/能.png", readWholeFile(flat)}}));
+  const std::string long_ = "Score: 1,000 'ソ表' %41 \" + '\"q\"' + \" " + std::string(130, 'x');
+  const std::string shown = "Score: 1,000 'ソ表' %41 \"q\" " + std::string(130, 'x');
+  ASSERT_GE(toCp932(shown).size(), 128u);
+  const std::string print =
+      "sp_gn 8, $1\nsp_gsz 8, %2, %3\nprint \"[\", $1, \"] \", %2, \"x\", %3, \"|\"\n"
+      "sp_gn 19, $1\nsp_gsz 19, %2, %3\nprint $1, \" \", %2, \"x\", %3, \"|\"\n"
+      "sp_gn 20, $1\nsp_gsz 20, %2, %3\nprint $1, \" \", %2, \"x\", %3, \"|\"\n"
+      "getSaveText $1\nprint \"[\", $g_url, \"][\", $g_q, \"][\", $1, \"]|\"\n";
+  GameRun first = run(
+      "setMessCreate 256, 64\n"
+      "ssp_set \"ＭＳ ゴシック\", 26, 16, 0xFFFFFF, 0xFFFFFF, 0\n"
+      "ssp 8, \"short\", 0\n"
+      "ssp 8, \"" + long_ + "\", 0\n"
+      "sp 19, \"img/表示.png\", 0, 0\nsp 20, \"img\\ソ\\能.png\", 0, 0\n"
+      "string g_url = \"http://example.com/a%20b%41.png\"\nstring g_q = \"it's \" + '\"q\", ok'\n"
+      "setSaveText \"Chapter 1, the start\"\n"
+      "draw\n" + print + "pushSave 0\nmakeSave\nsaveSave 1, 0\n");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const std::string out = fromCp932(first.out);
+  EXPECT_TRUE(out.starts_with("[" + shown + "] ")) << out;
+  EXPECT_TRUE(out.ends_with("|img/表示.png 24x16|img/ソ/能.png 40x8|[http://example.com/a%20b%41.png][it's \"q\", ok]"
+                            "[Chapter 1, the start]|"))
+      << out;
+
+  GameRun second = run("setMessCreate 256, 64\nloadSave 1, 0\n",
+                       "*load_lb\ndraw\n" + print + "cal %9 = %9 + 1\nif (%9 == 1) popSave -1\nend\n");
+  EXPECT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(fromCp932(second.out), fromCp932(first.out + first.out)) << fromCp932(second.log);
+}
+
 TEST_F(SaveGame, FormatMessStartsTheSaveStackAnew) {
   GameRun fresh = run(
       "int g_n = 1\npushSave 0\npushSave 1\nformatMess\ncal %g_n = 2\nmakeSave\nsaveSave 5, 0\n");
