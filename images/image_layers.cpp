@@ -13,13 +13,14 @@
 #include "images/rotate.h"
 #include "runtime/crc.h"
 #include "runtime/files.h"
+#include "runtime/paths.h"
 #include "script/script.h"
 
 namespace {
 
+// Backslashes made slashes; the second byte of a double-byte character (表, ソ) stays.
 std::string withSlashes(std::string path) {
-  for (char& c : path)
-    if (c == '\\') c = '/';
+  toForwardSlashes(path.data());
   return path;
 }
 
@@ -48,8 +49,9 @@ std::vector<std::string> splitImageSpec(const std::string& spec) {
 
 std::string imageFolderOf(const std::string& path) {
   if (path.size() < 2) return {};
-  const size_t at = path.find_last_of("/\\", path.size() - 2);
-  return at == std::string::npos ? std::string() : path.substr(0, at + 1);
+  // The last separator with a byte after it, double-byte characters stepped over whole.
+  const int at = findLastSeparator(path.c_str());
+  return at == 0 && !isPathSeparator(path[0]) ? std::string() : path.substr(0, static_cast<size_t>(at) + 1);
 }
 
 int composeImageLayers(const std::vector<std::string>& parts, Image** image, int* kind, bool useCache) {

@@ -61,7 +61,7 @@ void storeLookaheadResult(LookaheadJob& job, LookaheadNameMap& found) {
     PathParts parts;
     splitPath(parts, job.name, 0, "/");
     base = parts.folder + image->name;
-    std::replace(base.begin(), base.end(), '\\', '/');
+    toForwardSlashes(base.data());  // double-byte characters stay whole
   }
   if (!insertCachedImage(job.path, job.key, image)) freeImage(&image);
   if (!base.empty()) addLookaheadName(found, base);

@@ -6,6 +6,7 @@
 #include "runtime/convert.h"
 #include "runtime/crc.h"
 #include "runtime/dbcs.h"
+#include "runtime/paths.h"
 #include "runtime/regexp.h"
 
 boost::unordered_flat_map<uint32_t, std::string> g_lookaheadRules;
@@ -25,8 +26,7 @@ bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c
 // nothing matches) with backslashes made slashes.
 std::string deriveName(const std::string& expression, const std::string& argument) {
   std::string name = replaceRegexpCopy(g_regexpDll, argument, expression);
-  for (char& c : name)
-    if (c == '\\') c = '/';
+  toForwardSlashes(name.data());  // double-byte characters stay whole
   return name;
 }
 

@@ -73,7 +73,8 @@ int popSaveState(int n) {
   const std::vector<std::string_view> pieces = splitSaveContainer(stack);
   const size_t d = g_logSaveDepth[e];
   if (d >= pieces.size()) return 0;
-  const uint64_t script = g_logScript[e];
+  // An entry recorded with the key 0 (older saves) is a message of the start script.
+  const uint64_t script = g_logScript[e] ? g_logScript[e] : g_startScriptKey;
   const int32_t line = g_logLine[e];
   restoreSaveState(pieces[d].data(), pieces[d].size(), 1);
   g_pushedState = joinSaveStack(pieces, d + 1);

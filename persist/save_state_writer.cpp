@@ -312,14 +312,16 @@ void appendVariables(std::string& out) {
   out += '\n';
 }
 
+// Each position names its script by the script's own key, whatever level it runs in (a
+// file with the key 0 still goes back to the start script).
 void appendScriptPosition(std::string& out) {
   out += "File=";
   if (g_messWait) {
-    appendB32(out, g_currentScriptKey), comma(out), appendDec(out, g_messageStartLine - 1);
+    appendB32(out, g_messageScriptKey), comma(out), appendDec(out, g_messageStartLine - 1);
   } else if (g_callDepth && !g_gosubKeyStack.empty() && !g_gosubStack.empty()) {
     appendB32(out, g_gosubKeyStack[0]), comma(out), appendDec(out, g_gosubStack[0].resumeLine - 1);
   } else {
-    out += "0,", appendDec(out, g_currentLine + 1);
+    appendB32(out, runningScriptKey()), comma(out), appendDec(out, g_currentLine + 1);
   }
   out += '\n';
 }

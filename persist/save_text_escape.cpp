@@ -1,7 +1,10 @@
 // Texts in a save state that hold the format's own separators. A state whose texts are
 // all plain is written as it always was; when one is not, every text of that state is
 // written with its separators as "%" and two hexadecimal digits, and the state carries a
-// line that tells the reader so. A state without that line is read as it stands.
+// line that tells the reader so. A state without that line is read as it stands. Plain
+// texts hold no "%" with two hexadecimal digits after it, so a state that its comment
+// makes an escaped one (the comment is added when the state is saved or pushed) reads
+// them back as they were.
 #include <cstring>
 
 #include "persist/save_format.h"
@@ -33,7 +36,21 @@ bool blankNextTo(std::string_view text, size_t i) {
          (i + 1 < text.size() && isBlank(static_cast<unsigned char>(text[i + 1])));
 }
 
-// Whether a text written as it stands in its place would not read back as it was.
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// "%" and two hexadecimal digits: what the reader of an escaped state decodes.
+bool escapeAt(std::string_view text, size_t i) {
+  return text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0;
+}
+
+// Whether a text written as it stands in its place would not read back as it was. A text
+// holding an escape does not either: the state's comment, appended later, may make the
+// state an escaped one, and then a plain text must read back the same.
 bool unreadable(std::string_view text, SaveTextPlace place) {
   const size_t n = text.size();
   if (n == 0) return false;
@@ -41,7 +58,7 @@ bool unreadable(std::string_view text, SaveTextPlace place) {
   const bool blankEnds = isBlank(static_cast<unsigned char>(text[0])) || isBlank(static_cast<unsigned char>(text[n - 1]));
   for (size_t i = 0; i < n; ++i) {
     const char c = text[i];
-    if (c == '\n' || c == '\r') return true;
+    if (c == '\n' || c == '\r' || escapeAt(text, i)) return true;
     switch (place) {
       case SaveTextPlace::kValue:  // one value among others
         if (c == ',' || c == '"' || c == '\'' || blankEnds) return true;
@@ -60,13 +77,6 @@ bool unreadable(std::string_view text, SaveTextPlace place) {
     }
   }
   return false;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -106,10 +116,8 @@ std::string decodeSaveText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    const int high = text[i] == '%' && i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
-    const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
-    if (low >= 0) {
-      out += static_cast<char>(high * 16 + low);
+    if (escapeAt(text, i)) {
+      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
       i += 2;
     } else {
       out += text[i];
@@ -121,7 +129,8 @@ std::string decodeSaveText(std::string_view text) {
 bool saveTextsEscaped(const KeyValueViews& lines) { return lines.keys.contains(kSaveEscapeKey); }
 
 void appendSaveComment(std::string& state, std::string_view comment) {
-  // The comment is the line's first value.
+  // The comment is the line's first value. A plain state's texts read back alike with the
+  // escape line in front of them.
   const bool escape = state.starts_with(kSaveEscapeLine) || unreadable(comment, SaveTextPlace::kValue);
   if (escape && !state.starts_with(kSaveEscapeLine)) state.insert(0, kSaveEscapeLine);
   state += "Comment=";

@@ -115,11 +115,23 @@ const std::string* firstPiece(const KeyValueMap& map, const char* key) {
 
 bool startsWithSavePrefix(const std::string& name) { return name.size() >= 2 && name[0] == 's' && name[1] == '_'; }
 
-// A text is written between single quotes; one that holds a single quote but no double
-// quote goes between double quotes instead, so that it reads back as written.
+// A text is written between quotes it does not hold: single ones, or double ones when its
+// first quote is a single one. A quote that closes the run starts a new run between the
+// other quotes; the runs are joined with "+", which the reader's string declaration joins
+// back into the text. (No second byte of a double-byte character is a quote.)
 std::string quotedString(const std::string& text) {
-  const char quote = text.find('\'') != std::string::npos && text.find('"') == std::string::npos ? '"' : '\'';
-  return quote + text + quote;
+  const size_t first = text.find_first_of("'\"");
+  char quote = first != std::string::npos && text[first] == '\'' ? '"' : '\'';
+  std::string out(1, quote);
+  for (const char c : text) {
+    if (c == quote) {
+      out += quote, out += '+';
+      quote = quote == '\'' ? '"' : '\'';
+      out += quote;
+    }
+    out += c;
+  }
+  return out + quote;
 }
 
 // Only the variables the writer saves ("s_" names) are declared; the others are passed

@@ -8,6 +8,7 @@
 #include "runtime/dbcs.h"
 #include "runtime/files.h"
 #include "runtime/log.h"
+#include "runtime/paths.h"
 #include "script/script.h"
 #include "shell/save_location.h"
 #include "shell/save_location_texts.h"
@@ -26,8 +27,7 @@ std::vector<std::string> takeOverCandidates(const char* makerFolder, const char*
     // the separator before the save folder.
     if (path.size() <= folder.size() + tail.size() + 1) continue;
     path.erase(0, folder.size());
-    for (char& c : path)
-      if (c == '\\') c = '/';
+    toForwardSlashes(path.data());  // double-byte characters stay whole
     if (path.compare(path.size() - tail.size(), tail.size(), tail) != 0) continue;
     if (path[path.size() - tail.size() - 1] != '/') continue;
     names.push_back(path.substr(0, path.size() - tail.size() - 1));

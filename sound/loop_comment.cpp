@@ -56,6 +56,9 @@ int parseLoopPoints(char* const* comments, const char* name, int32_t sampleRate,
     // Milliseconds become samples in 128 bits, where no 64-bit value can overflow.
     __int128 v = atoll10(pieces[k].c_str());
     if (inTime) v = v * sampleRate / 1000;
+    // An end past the stream's end is where the stream ends anyway; a point the loop goes
+    // back to past it would read nothing for ever.
+    if (k == 2 && v > totalSamples) v = totalSamples;
     if (v < 0 || v > totalSamples || v > INT32_MAX) {
       reportError(std::string(name) + kLoopPointOutOfRange);
       return 0;

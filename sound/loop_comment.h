@@ -3,7 +3,8 @@
 #pragma once
 #include <cstdint>
 
-// 1 with points (restart, start, end) set; 0 for no loop comment, or after a report
-// naming `name` for a malformed one or a point outside 0..totalSamples.
+// 1 with points (restart, start, end) set, the end no later than totalSamples; 0 for no
+// loop comment, or after a report naming `name` for a malformed one, a negative point or a
+// point the loop goes back to past totalSamples.
 int parseLoopPoints(char* const* comments, const char* name, int32_t sampleRate, int64_t totalSamples,
                     int32_t points[3]);

@@ -194,7 +194,7 @@ int layoutMessageLine(const char* text, int len, int next, int afterNext) {
       g_penX = g_penColumn * cell / 2;
     else
       g_messageText.AdvancePen(&g_penX, g_penColumn * cell / 2);
-    g_messRevealTime += g_autoChar + g_curTextSpeed;
+    g_messRevealTime += static_cast<uint32_t>(g_autoChar) + static_cast<uint32_t>(g_curTextSpeed);  // wraps as the timer does
     if (ruby) ++ruby;
     p += width;
   }

@@ -89,7 +89,7 @@ void markAlreadyRead(int32_t line, ReadBlockMap& map) {
     }
   }
   const int e = g_logIndex;
-  g_logScript[e] = g_currentScriptKey;
+  g_logScript[e] = runningScriptKey();
   g_logLine[e] = static_cast<uint16_t>(line);
   g_logSaveDepth[e] = static_cast<uint16_t>(g_saveStackDepth);
   g_logSaveFlags[e] = static_cast<uint8_t>(g_saveFlag);
@@ -100,6 +100,7 @@ int runMessageLine() {
   if (g_logIndex < 0 || g_logIndex >= kLogEntries) g_logIndex = 0;
   if (g_currentLine != g_preparedMessageLine && g_logText[g_logIndex][0] == 0) {
     g_messageStartLine = g_preparedMessageLine = g_currentLine;
+    g_messageScriptKey = runningScriptKey();
     takeSpeakerName(lines[g_currentLine][0]);
     static ReadBlockMap none;
     markAlreadyRead(g_messageStartLine, g_currentReadState ? *g_currentReadState : none);

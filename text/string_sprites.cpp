@@ -81,11 +81,20 @@ bool createTextSprite(Sprite** entry, SpriteSlot&, const char* text, int length,
 }
 
 void setTextSpriteFont(SpriteSlot& slot, const char* text, int length) {
-  if (length >= 0 && length < 128) {
-    std::memcpy(slot.sourceName, text, static_cast<size_t>(length));
-    slot.sourceName[length] = 0;
-    slot.sourceName[length + 1] = 0;
+  // The slot records the text the sprite shows, so that a rebuild or a loaded state makes
+  // this sprite again; only a text longer than the field (less its two closing zero bytes)
+  // is cut, after its last whole character that fits.
+  const size_t room = sizeof slot.sourceName - 2;
+  const size_t total = length > 0 ? static_cast<size_t>(length) : 0;
+  size_t n = 0;
+  while (n < total) {
+    const size_t step = dbcsCharLength(text, n, total);
+    if (n + step > room) break;
+    n += step;
   }
+  std::memcpy(slot.sourceName, text, n);
+  slot.sourceName[n] = 0;
+  slot.sourceName[n + 1] = 0;
   std::snprintf(slot.faceOrKind, sizeof slot.faceOrKind, "%s", g_sspFontFace);
   slot.fontSize = static_cast<int32_t>(static_cast<float>(g_sspFontSize) * g_screenScale + 0.5f);
   slot.fontStyle = g_sspFontStyle;

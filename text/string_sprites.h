@@ -16,7 +16,8 @@ extern int32_t g_sspFontColor1, g_sspFontColor2, g_sspFontColor3;
 // Sizes a texture object for the text at g_spriteText's font (size: its pixel size) and
 // renders the text into it; false when the texture could not be made.
 bool createTextSprite(Sprite** entry, SpriteSlot& slot, const char* text, int length, int size);
-// Records the text (when shorter than 128 bytes) and the current defaults in the slot.
+// Records the text (cut after its last whole character when it outgrows the slot's field)
+// and the current defaults in the slot.
 void setTextSpriteFont(SpriteSlot& slot, const char* text, int length);
 // Rebuild after a jump: the slot's font into g_spriteText, then its text into *object.
 bool rebuildStringSprite(Sprite** object, SpriteSlot& slot);

@@ -78,7 +78,8 @@ void CString::OpenFont() {
 int CString::AddFontFile(const char* path) {
   const std::string folder = fontPrivateFolder();
   std::string name = path;
-  const size_t slash = name.find_last_of("/\\");
+  toForwardSlashes(name.data());  // a second byte 0x5C (表, ソ) is no separator
+  const size_t slash = name.rfind('/');
   if (slash != std::string::npos) name.erase(0, slash + 1);
   if (folder.empty() || name.empty()) {
     reportError(std::string("2,") + path);

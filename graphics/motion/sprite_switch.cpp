@@ -10,6 +10,7 @@
 #include "images/image.h"
 #include "images/resize.h"
 #include "platform/clock.h"
+#include "runtime/paths.h"
 #include "script/script.h"
 #include "runtime/screen_state.h"
 
@@ -121,8 +122,7 @@ void setSwitchSource(int n, const char* spec, const char* secondName, uint32_t f
   }
   slot.maskName[0] = 0;
   std::string path(spec);
-  for (char& c : path)
-    if (c == '\\') c = '/';
+  toForwardSlashes(path.data());  // double-byte characters stay whole
   const bool hadFront = frontSprite(n) != nullptr;
   bool loaded = false;
   if (g_jumpMode) {

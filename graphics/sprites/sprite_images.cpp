@@ -16,15 +16,16 @@
 #include "images/rotate.h"
 #include "images/trim.h"
 #include "runtime/log.h"
+#include "runtime/paths.h"
 #include "script/script.h"
 #include "runtime/screen_state.h"
 
 namespace {
 
+// Backslashes made slashes; the second byte of a double-byte character (表, ソ) stays.
 std::string withSlashes(const char* spec) {
   std::string s(spec ? spec : "");
-  for (char& c : s)
-    if (c == '\\') c = '/';
+  toForwardSlashes(s.data());
   return s;
 }
 

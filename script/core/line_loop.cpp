@@ -45,6 +45,7 @@ int g_callArgsLength;
 
 int32_t g_preparedMessageLine = -1;
 int32_t g_messageStartLine;
+uint64_t g_messageScriptKey;
 uint32_t g_preMessGosub;
 uint32_t g_sufMessGosub;
 ReadBlockMap* g_currentReadState;

@@ -31,6 +31,10 @@ extern int32_t g_currentLine;  // index into the current level's lines
 extern int g_tokenIndex;       // index of the current command name in the line (even)
 extern int g_tokenCount;       // number of strings of the current line
 
+// Key of the script the loop runs. A script has this one key at every level it runs in, so
+// positions recorded in it (backlog, saves, jump targets) compare equal wherever they are.
+inline uint64_t runningScriptKey() { return *g_levelScriptKeys[g_currentLevel]; }
+
 // Set by commands that move the position: the loop then goes on at g_currentLine + 1 and
 // keeps g_tokenIndex. The value 2 also makes a pending label run before a level switch.
 extern int g_jumpFlag;
@@ -49,6 +53,7 @@ extern int g_callArgsLength;
 
 extern int32_t g_preparedMessageLine;  // -1 when none
 extern int32_t g_messageStartLine;
+extern uint64_t g_messageScriptKey;  // key of the script that holds g_messageStartLine
 extern uint32_t g_preMessGosub;  // crc32 of a label called before / after a message line (0 none)
 extern uint32_t g_sufMessGosub;
 extern ReadBlockMap* g_currentReadState;  // read-state map of the running script

@@ -42,7 +42,7 @@ void endJumpMode() {
 
 bool applyJumpTarget(int32_t line, uint32_t blockFlag) {
   if (!g_jumpTargetSet) return false;
-  if (g_currentScriptKey == g_jumpTargetScript && line >= g_jumpTargetLine) {
+  if (runningScriptKey() == g_jumpTargetScript && line >= g_jumpTargetLine) {
     endJumpMode();
     clearJumpTarget();
     g_alreadyRead = static_cast<int>(blockFlag);

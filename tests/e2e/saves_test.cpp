@@ -254,6 +254,54 @@ TEST_F(SaveGame, PopToABacklogMessageReplaysUpToIt) {
   }
 }
 
+TEST_F(SaveGame, PopToAMessageStopsThereInEveryScript) {
+  // Each message is followed by a push, either from the after-message routine (which runs
+  // in the start script while the message's script is the caller) or from the script
+  // itself. popSave 1 goes back to the state pushed after the first message and replays up
+  // to the second, in the start script, in script/1.txt and in a script of its own.
+  const std::string routine =
+      "*after\n"
+      "clearMess 0\n"
+      "pushSave 1\n"
+      "return\n";
+  const std::string loadLabel =
+      "*load_lb\n"
+      "getMode %0\nprint \"load_lb \", %0, \" \", %g_n, \"|\"\n"
+      "end\n";
+  auto scene = [](bool routine) {
+    const std::string afterMessage = routine ? "" : "clearMess 0\npushSave 1\ncal %7 = 0\n";
+    return std::string("*scene\n") + (routine ? "sufMessGosub \"*after\"\n" : "") +
+           "int g_n = 0\n"
+           "pushSave 0\n"
+           "cal %7 = 0\n"
+           "cal %g_n = %g_n + 1\n"
+           "print \"a\", %g_n, \"|\"\n"
+           "一つ目の文章\\\n"
+           "\n" +
+           afterMessage +
+           "cal %g_n = %g_n + 10\n"
+           "getMode %0\nprint \"b \", %0, \" \", %g_n, \"|\"\n"
+           "二つ目の文章\\\n"
+           "\n" +
+           afterMessage +
+           "cal %9 = %9 + 1\nif (%9 > 2) end\n"  // a replay that runs past its message stops here
+           "popSave 1\n"
+           "print \"unreached|\"\n"
+           "end\n";
+  };
+  for (const char* where : {"script/0.txt", "script/1.txt", "script/scene.txt"}) {
+    for (const bool withRoutine : {true, false}) {
+      SCOPED_TRACE(std::string(where) + (withRoutine ? " with the routine" : " without it"));
+      const bool start = std::string(where) == "script/0.txt";
+      game_.addScript("script/1.txt", std::string(where) == "script/1.txt" ? scene(withRoutine) : "end\n");
+      game_.addScript("script/scene.txt", std::string(where) == "script/scene.txt" ? scene(withRoutine) : "end\n");
+      GameRun pop = run(start ? scene(withRoutine) : "goto *scene\n", routine + loadLabel);
+      EXPECT_EQ(pop.exitCode, 0) << pop.err;
+      EXPECT_EQ(fromCp932(pop.out), "a1|b 0 11|b 40 11|load_lb 0 11|") << fromCp932(pop.log);
+    }
+  }
+}
+
 // The line of `key` in a container's last state ("" when it has none).
 std::string lineOf(const std::string& container, const std::string& key) {
   const size_t last = container.rfind("\n`\n");
@@ -319,6 +367,90 @@ TEST_F(SaveGame, TextsWithSeparatorsComeBackFromSlotsAndTheStack) {
   EXPECT_EQ(lineOf(three, "tagBuffer0"), "tagBuffer0=Bob%2C %22the%22 " + toCp932("ボブ"));
   for (const std::string* state : {&one, &three})
     EXPECT_TRUE(lineOf(*state, "Sound3").starts_with("Sound3=se/" + toCp932("あ") + "%2C %27a%27.wav,0,100,0,")) << *state;
+}
+
+TEST_F(SaveGame, PercentSignsAndCommentsComeBackAsTheyWere) {
+  // Each row is a state of its own: a variable's text and the comment saved with it. The
+  // first run pushes and pops each row, and saves each into a slot; the second run loads
+  // the slots back.
+  struct Row {
+    const char* text;     // as a script literal
+    const char* comment;  // as a script literal
+    const char* printed;  // "[text][comment]"
+  };
+  const Row rows[] = {
+      {"\"http://example.com/a%20b%41.png\"", "\"Chapter 1, the start\"",
+       "[http://example.com/a%20b%41.png][Chapter 1, the start]"},
+      {"\"a%41b\"", "\"one, two\"", "[a%41b][one, two]"},
+      {"\"100%\"", "\"%41, 50%\"", "[100%][%41, 50%]"},
+      {"\"%2C%2c\"", "\"plain\"", "[%2C%2c][plain]"},
+      {"\"x, 'y' %20\" + '\"z\"'", "'say \"hi\", %2C'", "[x, 'y' %20\"z\"][say \"hi\", %2C]"},
+      {"\"plain\"", "\"Chapter 2, the end\"", "[plain][Chapter 2, the end]"},
+  };
+  const int n = static_cast<int>(std::size(rows));
+  std::string expected;
+  for (const Row& row : rows) expected += std::string(row.printed) + "|";
+
+  std::string push = "cal %8 = 0\ngoto *row0\n", next;
+  for (int i = 0; i < n; ++i) {
+    push += "*row" + std::to_string(i) + "\nstring g_t = " + rows[i].text + "\nsetSaveText " + rows[i].comment +
+            "\nclearSave\nmakeSave\nsaveSave " + std::to_string(10 + i) +
+            ", 0\npushSave 0\ncal $g_t = 'changed'\nsetSaveText 'changed'\npopSave -1\n";
+    next += "if (%8 == " + std::to_string(i + 1) + ") goto *row" + std::to_string(i + 1) + "\n";
+  }
+  GameRun stack = run(push + "*row" + std::to_string(n) + "\n",
+                      "*load_lb\ngetSaveText $1\nprint \"[\", $g_t, \"][\", $1, \"]|\"\ncal %8 = %8 + 1\n" + next +
+                          "end\n");
+  EXPECT_EQ(stack.exitCode, 0) << stack.err;
+  EXPECT_EQ(stack.out, expected) << fromCp932(stack.log);
+
+  std::string load;
+  for (int i = 1; i < n; ++i) load += "if (%8 == " + std::to_string(i) + ") loadSave " + std::to_string(10 + i) + ", 0\n";
+  GameRun slots = run("cal %8 = 0\nloadSave 10, 0\n",
+                      "*load_lb\nloadSaveText 10 + %8, 0, $1\ngetSaveText $2\n"
+                      "if ($1 != $2) print \"loadSaveText \", $1, \" \"\n"
+                      "print \"[\", $g_t, \"][\", $2, \"]|\"\ncal %8 = %8 + 1\n" +
+                          load + "end\n");
+  EXPECT_EQ(slots.exitCode, 0) << slots.err;
+  EXPECT_EQ(slots.out, expected) << fromCp932(slots.log);
+}
+
+TEST_F(SaveGame, AStateWithEveryKindOfTextComesBackInTheNextRun) {
+  // Images named with double-byte characters whose second byte is that of "\" (表, ソ,
+  // 能), a string sprite of more than 127 bytes with commas, quotes and "%41", variables
+  // with "%XX" and quotes, and a comment with a comma: pushed and saved in one run; loaded
+  // from the slot and then popped from the stack the slot brought back in the next.
+  const std::string png = game_.root() + "/work/a.png", flat = game_.root() + "/work/b.png";
+  shell("convert -size 24x16 xc:red PNG32:'" + png + "' && convert -size 40x8 xc:blue PNG32:'" + flat + "'");
+  ASSERT_TRUE(game_.packData({{"img/表示.png", readWholeFile(png)}, {"img/ソ/能.png", readWholeFile(flat)}}));
+  const std::string long_ = "Score: 1,000 'ソ表' %41 \" + '\"q\"' + \" " + std::string(130, 'x');
+  const std::string shown = "Score: 1,000 'ソ表' %41 \"q\" " + std::string(130, 'x');
+  ASSERT_GE(toCp932(shown).size(), 128u);
+  const std::string print =
+      "sp_gn 8, $1\nsp_gsz 8, %2, %3\nprint \"[\", $1, \"] \", %2, \"x\", %3, \"|\"\n"
+      "sp_gn 19, $1\nsp_gsz 19, %2, %3\nprint $1, \" \", %2, \"x\", %3, \"|\"\n"
+      "sp_gn 20, $1\nsp_gsz 20, %2, %3\nprint $1, \" \", %2, \"x\", %3, \"|\"\n"
+      "getSaveText $1\nprint \"[\", $g_url, \"][\", $g_q, \"][\", $1, \"]|\"\n";
+  GameRun first = run(
+      "setMessCreate 256, 64\n"
+      "ssp_set \"ＭＳ ゴシック\", 26, 16, 0xFFFFFF, 0xFFFFFF, 0\n"
+      "ssp 8, \"short\", 0\n"
+      "ssp 8, \"" + long_ + "\", 0\n"
+      "sp 19, \"img/表示.png\", 0, 0\nsp 20, \"img\\ソ\\能.png\", 0, 0\n"
+      "string g_url = \"http://example.com/a%20b%41.png\"\nstring g_q = \"it's \" + '\"q\", ok'\n"
+      "setSaveText \"Chapter 1, the start\"\n"
+      "draw\n" + print + "pushSave 0\nmakeSave\nsaveSave 1, 0\n");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const std::string out = fromCp932(first.out);
+  EXPECT_TRUE(out.starts_with("[" + shown + "] ")) << out;
+  EXPECT_TRUE(out.ends_with("|img/表示.png 24x16|img/ソ/能.png 40x8|[http://example.com/a%20b%41.png][it's \"q\", ok]"
+                            "[Chapter 1, the start]|"))
+      << out;
+
+  GameRun second = run("setMessCreate 256, 64\nloadSave 1, 0\n",
+                       "*load_lb\ndraw\n" + print + "cal %9 = %9 + 1\nif (%9 == 1) popSave -1\nend\n");
+  EXPECT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(fromCp932(second.out), fromCp932(first.out + first.out)) << fromCp932(second.log);
 }
 
 TEST_F(SaveGame, FormatMessStartsTheSaveStackAnew) {

@@ -108,6 +108,85 @@ TEST(SettingsEndToEnd, ShippedSettingsFromThePackingTool) {
   EXPECT_TRUE(contains(run.log, "LookaHead1")) << run.log;
 }
 
+// Every value the engine writes into the settings file, itself or through a setter, reads
+// back at the next start unchanged and without a report: the setters at both ends of the
+// 32-bit range, and the values a game meets (a skip the engine started, volumes above 100
+// and below 0, a cursor glide set with the packing tool, a text with both quotes).
+TEST(SettingsEndToEnd, WhatTheEngineWroteReadsBackUnchanged) {
+  std::string setters;
+  for (const char* name : {"setAlreadyReadAutoSkip", "setAlreadyReadMoment", "setAlreadyReadSkip", "setMessageClick",
+                           "setMessageFade", "setPointWait", "setEffectCancel", "setEffectSkip", "setSelectAutoMode",
+                           "setSelectSkipMode", "setVoiceCancel", "setVoiceWait", "setFullScreen", "setScreenAspect",
+                           "setWindowAlpha", "setMasterVolume", "setMasterMute", "setBgmVolume", "setBgmMute",
+                           "setSeVolume", "setSeMute", "setSysSeVolume", "setSysSeMute", "setVoVolume", "setVoMute",
+                           "setSysVoVolume", "setSysVoMute", "setBgmVolDown", "setSeVolDown", "setFontStyleDefault"})
+    setters += std::string(name) + " %v\n";
+  for (const char* name : {"setAutoWait", "setMessSpeed", "setBgmMinMax", "setFontColor", "setFontColor2", "setFontColor3"})
+    setters += std::string(name) + " %v, %v\n";
+  for (int i = 0; i < 12; ++i) setters += "setConfirmDialog %v, " + std::to_string(i) + "\n";
+  const std::string getters =
+      "getAlreadyReadAutoSkip %v\nprint %v, \" \"\ngetBgmVolume %v\nprint %v, \" \"\ngetSeVolume %v\nprint %v, \" \"\n"
+      "getEffectSkip %v\nprint %v, \" \"\ngetWindowAlpha %v\nprint %v, \" \"\ngetPointWait %v\nprint %v\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> packed;  // the first settings, made by the packing tool
+    std::string script;
+    std::vector<std::string> written;  // lines of the file the first run wrote
+    std::string printed;               // by the second run
+  } cases[] = {
+      {"every setter at the largest value",
+       {},
+       "cal %v = 2147483647\n" + setters,
+       {"EffectSkip = 2147483647", "BgmVolume = 2147483647", "BgmMax = 2147483647", "WindowAlpha = 2147483647",
+        "FontStyle = 2147483647", "TextSpeed = 2147483647", "FontColor3 = 0x7FFFFFFF", "PointWait = 255"},
+       "1 2147483647 2147483647 2147483647 2147483647 255"},
+      {"every setter at the smallest value",
+       {},
+       "cal %v = -2147483647\ncal %v = %v - 1\n" + setters,
+       {"EffectSkip = -2147483648", "SeVolume = -2147483648", "BgmMin = -2147483648", "WindowAlpha = -2147483648",
+        "FontStyle = -2147483648", "TextSpeed = 20", "PointWait = 0"},
+       "1 -2147483648 -2147483648 -2147483648 -2147483648 0"},
+      {"values a game meets",
+       {"CursorMove=3"},
+       "setBgmVolume 150\nsetSeVolume -5\nsetEffectSkip 7\nsetWindowAlpha 300\nsetBgmMinMax 10, 120\n"
+       "string s_q = 'a\"bc' + \"'d\"\n"
+       "screen 320, 240, 320, 2\nsetAlreadyReadAutoSkip 1\n"
+       "*again\n一度読んだ文章\\\n\nclearMess 0\ncal %5 = %5 + 1\nif (%5 < 2) goto *again\n",
+       {"AlreadyReadAutoSkip = 3", "BgmVolume = 150", "SeVolume = -5", "EffectSkip = 7", "WindowAlpha = 300",
+        "BgmMax = 120", "CursorMove = 3"},
+       "3 150 -5 7 300 4 a\"bc'd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGame game;
+    game.addFile("save.dat", "");
+    const std::string file = game.gameFolder() + "/save/settinC.dat";
+    if (!c.packed.empty()) {
+      std::vector<std::string> args = {"settings", file};
+      args.insert(args.end(), c.packed.begin(), c.packed.end());
+      ASSERT_EQ(runProgram(TestGame::packTool(), args, game.root(), game.root() + "/p.out", game.root() + "/p.err"), 0);
+    }
+    game.addScript("script/0.txt", std::string(kSettingsLines) + c.script + "end\n");
+    ASSERT_TRUE(game.pack());
+    const GameRun first = game.run();
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_FALSE(contains(fromCp932(first.log), "settinC.dat")) << fromCp932(first.log);
+    const std::string written = unpack(readWholeFile(file));
+    for (const std::string& line : c.written) EXPECT_TRUE(contains(written, "\r\n" + line + "\r\n")) << line << written;
+
+    game.addScript("script/0.txt", std::string(kSettingsLines) + getters +
+                                       (c.printed.find('"') == std::string::npos ? "" : "print \" \", $s_q\n") + "end\n");
+    ASSERT_TRUE(game.pack());
+    const GameRun second = game.run();
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.out, c.printed);
+    EXPECT_FALSE(contains(fromCp932(second.log), "settinC.dat")) << fromCp932(second.log);
+    // What the second run wrote back is what it read, less the play time of the first line.
+    const std::string again = unpack(readWholeFile(file));
+    EXPECT_EQ(again.substr(again.find("\r\n")), written.substr(written.find("\r\n")));
+  }
+}
+
 TEST(SettingsEndToEnd, BrokenFilesAreReportedKeptAsideAndTheDefaultsStay) {
   std::string unterminated = pack("BgmVolume = 12\r\nSeVolume = 13");
   std::string wrongLength = pack("BgmVolume = 12\r\n");

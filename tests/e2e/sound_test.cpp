@@ -131,19 +131,36 @@ TEST(SoundGame, ThreePlaysOfHalfASecondLastOneAndAHalf) {
   EXPECT_NEAR((mix.last - mix.onset) / double(kRate), 1.5, 0.002);
 }
 
-TEST(SoundGame, LoopCommentRepeatsTheSecondSecond) {
-  TestGame game;
-  ASSERT_TRUE(soundShell(game,
+// loop.ogg: three seconds (132,300 samples) of 440, 1000 and 220 Hz with the loop comment.
+bool threeTonesLooped(const TestGame& game, const std::string& loop) {
+  return soundShell(game,
                     "sox -n -r 44100 -c 2 -b 16 a.wav synth 1 sine 440 vol 0.5 && "
                     "sox -n -r 44100 -c 2 -b 16 b.wav synth 1 sine 1000 vol 0.5 && "
                     "sox -n -r 44100 -c 2 -b 16 c.wav synth 1 sine 220 vol 0.5 && sox a.wav b.wav c.wav abc.wav && "
-                    "oggenc -Q -c 'COMMENT=setSample 0,44100,88200' -o loop.ogg abc.wav"));
+                    "oggenc -Q -c 'COMMENT=" + loop + "' -o loop.ogg abc.wav");
+}
+
+TEST(SoundGame, LoopCommentRepeatsTheSecondSecond) {
+  TestGame game;
+  ASSERT_TRUE(threeTonesLooped(game, "setSample 0,44100,88200"));
   // The capture runs well past the last window: on a loaded machine the disk audio driver
   // writes less than the wall clock's time.
   const Capture mix = runCaptured(game, "sd 1, 'loop.ogg', 0, 0, 100, 0, 0, 0\nsleep 6000\nend\n");
   ASSERT_GE(mix.onset, 0) << mix.run.log;
   EXPECT_NEAR(mix.sox("Rough   frequency", 1, 0.2, 0.6), 440, 25);
   for (double start : {1.2, 2.2, 3.2}) EXPECT_NEAR(mix.sox("Rough   frequency", 1, start, 0.6), 1000, 40) << start;
+}
+
+TEST(SoundGame, ALoopEndPastTheStreamKeepsTheLoop) {
+  // Played from the second second, with a loop that ends one sample after the stream: the
+  // second and third seconds play in turn, without a report.
+  TestGame game;
+  ASSERT_TRUE(threeTonesLooped(game, "setSample 44100,44100,132301"));
+  const Capture mix = runCaptured(game, "sd 1, 'loop.ogg', 0, 0, 100, 0, 0, 0\nsleep 6000\nend\n");
+  ASSERT_GE(mix.onset, 0) << mix.run.log;
+  EXPECT_FALSE(contains(fromCp932(mix.run.log), "loop.ogg")) << fromCp932(mix.run.log);
+  for (double start : {0.2, 2.2}) EXPECT_NEAR(mix.sox("Rough   frequency", 1, start, 0.6), 1000, 40) << start;
+  for (double start : {1.2, 3.2}) EXPECT_NEAR(mix.sox("Rough   frequency", 1, start, 0.6), 220, 25) << start;
 }
 
 TEST(SoundGame, StopWithAFadeEmptiesTheNameAtOnce) {

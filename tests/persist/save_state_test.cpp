@@ -223,11 +223,13 @@ TEST_F(SaveStateTest, ScriptPositionTakesTheFirstCaseThatApplies) {
     const char* file;
   };
   const Case cases[] = {
-      {1, 1, "File=10,19"},  // a click wait: the message's first line less one, current script
+      {1, 1, "File=20,19"},  // a click wait: the message's first line less one, in its script
       {0, 1, "File=V,4"},    // in a subroutine: the outermost call's resume line less one
-      {0, 0, "File=0,10"},   // otherwise the current line plus one
+      {0, 0, "File=10,10"},  // otherwise the current line plus one, in the running script
   };
   g_currentScriptKey = 32;
+  g_currentLevel = 2;
+  g_messageScriptKey = 64;  // a routine in another script runs after the message
   g_messageStartLine = 20;
   g_gosubKeyStack = {31, 7};
   g_gosubStack = {GosubFrame{5, 0, 0}, GosubFrame{50, 0, 0}};
@@ -237,6 +239,7 @@ TEST_F(SaveStateTest, ScriptPositionTakesTheFirstCaseThatApplies) {
     EXPECT_EQ(lineOf(linesOf(buildSaveStateText(kNow)), "File"), c.file);
   }
   g_messWait = g_callDepth = 0;
+  g_currentLevel = 0;
 }
 
 TEST_F(SaveStateTest, MakeSaveKeepsTheFirstTextUntilCleared) {
@@ -611,22 +614,40 @@ TEST_F(SaveStateTest, TextsWithSeparatorsRoundTripAndPlainOnesAreWrittenAsBefore
   EXPECT_STREQ(g_sspFontFace, "'Sprite' Face");
   EXPECT_EQ(g_saveComment, "Chapter 1, \"the start\"");
 
-  // Plain texts go out as they stand, "%" included, with no escape line; such a state
-  // (and any state written before texts were escaped) is read as it stands.
+  // Plain texts go out as they stand, a "%" included, with no escape line. A "%" with two
+  // hexadecimal digits after it makes the state an escaped one: the comment, added later,
+  // may put the escape line in front of a plain state, which must then read back alike.
   clearBacklog();
   clearScriptVariables();
   g_saveStateText.clear();
   std::strcpy(g_messFontFace, "Face");
   std::strcpy(g_sspFontFace, "Sprite Face");
-  std::strcpy(g_logName[2], "100%41");
-  std::strcpy(g_logText[2], "It's 100%2C");
-  *declareStringVariable("g_p") = "%25";
+  std::strcpy(g_logName[2], "100%");
+  std::strcpy(g_logText[2], "It's 100% %4G");
+  *declareStringVariable("g_p") = "50%";
   const std::string plain = buildSaveStateText(kNow);
   EXPECT_FALSE(plain.starts_with("Escape="));
-  EXPECT_NE(plain.find("\ntagBuffer2=100%41\nmsgBuffer2=\"It's 100%2C\"\n"), std::string::npos);
+  EXPECT_NE(plain.find("\ntagBuffer2=100%\nmsgBuffer2=\"It's 100% %4G\"\n"), std::string::npos);
+  std::string commented = plain;
+  appendSaveComment(commented, "a, b");
+  ASSERT_TRUE(commented.starts_with("Escape=%\n"));
   clearBacklog();
   clearScriptVariables();
-  restore(plain + "Comment=50%2C\n");
+  restore(commented);
+  EXPECT_STREQ(g_logName[2], "100%");
+  EXPECT_STREQ(g_logText[2], "It's 100% %4G");
+  EXPECT_EQ(*declareStringVariable("g_p"), "50%");
+  EXPECT_EQ(g_saveComment, "a, b");
+  for (const char* escape : {"%41", "%2c", "%25"}) {
+    std::strcpy(g_logName[2], escape);
+    EXPECT_TRUE(buildSaveStateText(kNow).starts_with("Escape=%\n")) << escape;
+  }
+
+  // A state without the escape line (any written before texts were escaped) is read as it
+  // stands.
+  clearBacklog();
+  clearScriptVariables();
+  restore("tagBuffer2=100%41\nmsgBuffer2=\"It's 100%2C\"\nString=g_p='%25',\nComment=50%2C\n");
   EXPECT_STREQ(g_logName[2], "100%41");
   EXPECT_STREQ(g_logText[2], "It's 100%2C");
   EXPECT_EQ(*declareStringVariable("g_p"), "%25");

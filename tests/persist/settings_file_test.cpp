@@ -1,5 +1,6 @@
 // The settings text: what the writer puts down, what the reader makes of it.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -69,6 +70,8 @@ TEST_F(SettingsFileTest, WrittenTextReadsBackEverySetting) {
   *declareIntVariable("s_b") = -1;
   *declareIntVariable("g_not") = 5;
   *declareStringVariable("s_text") = "it's, here";
+  *declareStringVariable("s_both") = "a\"bc'd";
+  *declareStringVariable("s_quotes") = "'\"''\"\"";
   *declareStringVariable("s_plain") = "plain";
   g_totalTime = 100;
   const std::string text = buildSettingsText(g_sessionStart);
@@ -96,6 +99,8 @@ TEST_F(SettingsFileTest, WrittenTextReadsBackEverySetting) {
   EXPECT_EQ(g_intVariables.at("s_b"), -1);
   EXPECT_FALSE(g_intVariables.contains("g_not"));
   EXPECT_EQ(g_stringVariables.at("s_text"), "it's, here");
+  EXPECT_EQ(g_stringVariables.at("s_both"), "a\"bc'd");
+  EXPECT_EQ(g_stringVariables.at("s_quotes"), "'\"''\"\"");
   EXPECT_EQ(g_stringVariables.at("s_plain"), "plain");
   EXPECT_STREQ(g_messFontFace, "Font, with comma");
 }
@@ -114,17 +119,25 @@ TEST_F(SettingsFileTest, ReaderCases) {
       {"CacheMaxSize = -1\r\n", "CacheMaxSize", 0, true},
       {"FontColor1 = 0xFF0000\r\n", "FontColor1", 0xFF0000},
       {"FontColor1 = F\r\n", "FontColor1", 0},          // shorter than its "0x"
-      // Values the engine cannot use keep the default, with a report naming file and key.
-      {"FullMode = 9\r\n", "FullMode", 3, true},
+      // Values the engine cannot use keep the default, with a report naming file and key;
+      // any other value is taken as it stands.
+      {"FullMode = 9\r\n", "FullMode", 9},  // shown as the normal full-screen mode
       {"FullMode = 4\r\n", "FullMode", 4},
+      {"AlreadyReadAutoSkip = 3\r\n", "AlreadyReadAutoSkip", 3},  // a skip the engine started
+      {"CursorMove = 3\r\n", "CursorMove", 3},
+      {"CursorMove = 536870912\r\n", "CursorMove", 1, true},  // four times that overflows
+      {"FadeVolDown = -536870912\r\n", "FadeVolDown", 250, true},
+      {"PointWait = 256\r\n", "PointWait", 4, true},
       {"Resolution = 2147483647\r\nFullMode = 1\r\n", "Resolution", 0, true},
       {"Resolution = 2147483647\r\nFullMode = 1\r\n", "FullMode", 1, true},  // the rest is read
       {"Resolution = 18446744073709553216\r\n", "Resolution", 0, true},          // 2^64 + 1600
       {"Resolution = 1600\r\n", "Resolution", 1600},
-      {"MasterVolume = 150\r\nBgmVolume = x\r\n", "MasterVolume", 80, true},
+      {"MasterVolume = 150\r\nBgmVolume = x\r\n", "MasterVolume", 150},
       {"StreamBufferSize = 0\r\n", "StreamBufferSize", 64, true},
       {"WindowWidth = -1\r\n", "WindowWidth", 0, true},
-      {"ConfirmExit = 2\r\n", "ConfirmExit", 1, true},
+      {"ConfirmExit = 2\r\n", "ConfirmExit", 2},
+      {"SeVolume = -2147483648\r\n", "SeVolume", INT32_MIN},
+      {"SeVolume = -2147483649\r\n", "SeVolume", 80, true},  // no 32-bit value
       {"BgmVolume = x\r\n", "BgmVolume", 0},
       {"SeVolume = 12", "SeVolume", 80},                // a last line without its line end
       {"SeVolume = 12\r\nSeVolume = 13\r\n", "SeVolume", 13},
@@ -144,11 +157,11 @@ TEST_F(SettingsFileTest, ReaderCases) {
   }
   // Each value the engine cannot use is reported once, naming the key.
   std::remove(logPath().c_str());
-  apply("Resolution = 2147483647\r\nMasterVolume = 101\r\n");
+  apply("Resolution = 2147483647\r\nStreamBufferSize = 1025\r\n");
   const std::string logged = readLog();
   EXPECT_NE(logged.find("settinC.dat: Resolution = 2147483647"), std::string::npos) << logged;
   EXPECT_EQ(logged.find("Resolution", logged.find("Resolution") + 1), std::string::npos) << logged;
-  EXPECT_NE(logged.find("settinC.dat: MasterVolume = 101"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("settinC.dat: StreamBufferSize = 1025"), std::string::npos) << logged;
 }
 
 TEST_F(SettingsFileTest, DerivedValuesFollowTheirSettings) {

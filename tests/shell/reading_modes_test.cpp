@@ -114,6 +114,7 @@ TEST(ReadingModes, FileJumpSetsItsTargetOrReportsBadArguments) {
   // The target ends the jump only in its script, at or after its line.
   const uint64_t saved = g_currentScriptKey;
   g_currentScriptKey = crc64_hash("script/3.txt");
+  g_currentLevel = 2;
   g_jumpTargetLine = 11;
   EXPECT_TRUE(applyJumpTarget(10, 1));
   EXPECT_EQ(g_jumpMode, 4);
@@ -123,6 +124,7 @@ TEST(ReadingModes, FileJumpSetsItsTargetOrReportsBadArguments) {
   EXPECT_EQ(g_alreadyRead, 1);
   EXPECT_FALSE(applyJumpTarget(12, 0));  // no target any more: the other rules apply
   g_currentScriptKey = saved;
+  g_currentLevel = 0;
   g_modeChange = 0;
   g_alreadyRead = 0;
   g_levelSwitch = g_jumpFlag = 0;

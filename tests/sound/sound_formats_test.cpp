@@ -139,10 +139,15 @@ TEST_F(FormatTest, LoopCommentsSetTheLoopPoints) {
       {{"COMMENT=setSample 1,2,3=ignored"}, 1, 1, 2, 3},
       {{"TITLE=none"}, 0, 7, 7, 7},
       {{"COMMENT=setSample " + std::string(60, '1') + ",2,3"}, 0, 7, 7, 7, true},
-      // Loop points are refused past the end of the stream (20,000,000 samples here) or
-      // before its start, also where milliseconds would overflow 64 bits.
+      // The points the loop goes back to are refused past the end of the stream (20,000,000
+      // samples here), any point before its start, also where milliseconds would overflow
+      // 64 bits; an end past the stream's end is its end.
       {{"COMMENT=setSample 0,0,20000000"}, 1, 0, 0, 20000000},
-      {{"COMMENT=setSample 0,0,20000001"}, 0, 7, 7, 7, true},
+      {{"COMMENT=setSample 0,0,20000001"}, 1, 0, 0, 20000000},
+      {{"COMMENT=setTime 0,1000,9223372036854775807"}, 1, 0, 44100, 20000000},
+      {{"COMMENT=setSample 20000001,0,100"}, 0, 7, 7, 7, true},
+      {{"COMMENT=setSample 0,20000001,100"}, 0, 7, 7, 7, true},
+      {{"COMMENT=setSample 0,0,-1"}, 0, 7, 7, 7, true},
       {{"COMMENT=setSample -1,0,100"}, 0, 7, 7, 7, true},
       {{"COMMENT=setTime 9223372036854775807,0,0"}, 0, 7, 7, 7, true},
       {{"COMMENT=setTime -9223372036854775808,0,0"}, 0, 7, 7, 7, true},

@@ -151,6 +151,7 @@ TEST_F(MessageLineTest, AlreadyReadRules) {
     g_alreadyReadAutoSkip = c.autoSkip;
     g_logIndex = 5;
     g_currentScriptKey = 0x1234;
+    g_currentLevel = 2;  // the entry records the key of the script that runs
     g_saveStackDepth = 2;
     markAlreadyRead(7, map);
     EXPECT_EQ(map[7], 1u);
@@ -164,6 +165,7 @@ TEST_F(MessageLineTest, AlreadyReadRules) {
     EXPECT_EQ(g_logSaveFlags[5], 1);
   }
   g_saveStackDepth = 0;
+  g_currentLevel = 0;
 }
 
 TEST_F(MessageLineTest, JumpsEndAtUnreadTextOrAtTheirTarget) {
@@ -190,6 +192,7 @@ TEST_F(MessageLineTest, JumpsEndAtUnreadTextOrAtTheirTarget) {
     SCOPED_TRACE(c.what);
     reset();
     g_currentScriptKey = here;
+    g_currentLevel = 2;
     g_jumpMode = c.jumpMode;
     if (c.jumpMode == 4) setJumpTarget(c.target, c.targetLine);
     else clearJumpTarget();
@@ -208,6 +211,7 @@ TEST_F(MessageLineTest, JumpsEndAtUnreadTextOrAtTheirTarget) {
   g_jumpMode = 0;
   clearJumpTarget();
   g_currentScriptKey = 0;
+  g_currentLevel = 0;
   g_messWindowVisible = 0;
 }
 

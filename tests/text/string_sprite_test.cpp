@@ -48,9 +48,18 @@ TEST_F(StringSpriteTest, SizeRecordAndRebuild) {
   EXPECT_EQ(slot.fontColor3, 0x0000FF);
   EXPECT_STREQ(slot.faceOrKind, defaultFace());
   commitSprite(7, g_spriteSlots[7]);
-  // A text of 200 bytes is drawn but not recorded.
-  runCommand("ssp", "8, '" + std::string(200, 'x') + "', 0");
-  EXPECT_EQ(g_spriteSlots[8].sourceName[0], 0);
+  // A text of 200 bytes is recorded whole; one longer than the field up to its last whole
+  // character that leaves room for the two closing zero bytes.
+  const std::string texts[][2] = {
+      {std::string(200, 'x'), std::string(200, 'x')},
+      {std::string(253, 'x') + "\x82\xa0", std::string(253, 'x')},
+      {std::string(300, 'y'), std::string(254, 'y')},
+  };
+  for (const auto& [text, recorded] : texts) {
+    runCommand("ssp", "8, '" + text + "', 0");
+    EXPECT_EQ(std::string(g_spriteSlots[8].sourceName), recorded);
+    commitSprite(8, g_spriteSlots[8]);
+  }
   // After a jump the string sprite is made again from its record.
   runCommand("ssp_set", std::string("'") + defaultFace() + "', 30, 0, 0xFFFFFF, 0xFFFFFF, 0");
   restoreSprites(false);

@@ -31,14 +31,12 @@ int wholeCharacters(const char* text, int n, int limit) {
 
 // The entry's script position, as the first case that applies says.
 void recordPosition(int e, int flags) {
-  const uint64_t current = *g_levelScriptKeys[g_currentLevel];
-  uint64_t key = 0;
+  uint64_t key = runningScriptKey();
   int32_t line = g_currentLine + 1;
   if (flags & 2) {
-    key = current;
     line = g_currentLine;
   } else if (g_messWait) {
-    key = current;
+    key = g_messageScriptKey;
     line = g_messageStartLine - 1;
   } else if (g_callDepth > 0 && !g_gosubStack.empty()) {
     key = g_gosubKeyStack[0];
@@ -77,7 +75,7 @@ int copyUtf16(char* field, int size, const std::string& bytes) {
 // script's innermost open call returns to.
 int32_t tableMessageLine() {
   for (int i = std::min<int>(g_callDepth, static_cast<int>(g_gosubKeyStack.size())) - 1; i >= 0; --i)
-    if (g_gosubKeyStack[i] == g_currentScriptKey && i < static_cast<int>(g_gosubStack.size()))
+    if (g_gosubKeyStack[i] == runningScriptKey() && i < static_cast<int>(g_gosubStack.size()))
       return g_gosubStack[i].resumeLine;
   return g_currentLine;
 }
