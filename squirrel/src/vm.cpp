@@ -525,6 +525,22 @@ static inline const SQObjectPtr *InstanceMember(SQInstance *inst, const SQObject
                             : &inst->klass->methods[(size_t)(d & kMemberIndexMask)].val;
 }
 
+// A tail call into a script function takes over the caller's frame: the callee and its
+// arguments move down over it. The move may free the running closure, and its code with it,
+// so nothing of the caller's code is read once it starts.
+__attribute__((noinline)) static void TakeOverFrame(SQVM *v, SQInteger base, SQInteger from, SQInteger nargs) {
+  CloseOuters(v, base);
+  SQInteger funcidx = base - 1, n = nargs + 1;
+  for (SQInteger k = 0; k < n; ++k) v->stack[funcidx + k] = std::move(v->stack[from + k]);
+  SQCallInfo &ci = v->frames.back();
+  for (SQInteger k = funcidx + n; k < ci.top; ++k) v->stack[k].Null();
+  bool root = ci.root;
+  v->frames.pop_back();
+  v->top = funcidx + n;
+  SQObjectPtr f = v->stack[funcidx];
+  PushScriptFrame(v, _closure(f), funcidx, nargs, root);
+}
+
 static void RunLoop(SQVM *v) {
   SQCallInfo *ci = &v->frames.back();
   const SQInstr *ip = ci->ip;
@@ -957,17 +973,7 @@ static void RunLoop(SQVM *v) {
         SAVE();
         if (fn._type == OT_CLOSURE && !_closure(fn)->proto->generator && v->traps.size() == ci->traps &&
             !ci->gen) {
-          // Reuse the current frame: move callee and arguments down to it.
-          CloseOuters(v, base);
-          SQInteger funcidx = base - 1;
-          SQInteger n = ins->b + 1;
-          for (SQInteger k = 0; k < n; ++k) v->stack[funcidx + k] = std::move(v->stack[base + ins->a + k]);
-          for (SQInteger k = funcidx + n; k < ci->top; ++k) v->stack[k].Null();
-          bool root = ci->root;
-          v->frames.pop_back();
-          v->top = funcidx + n;
-          SQObjectPtr f = v->stack[funcidx];
-          PushScriptFrame(v, _closure(f), funcidx, ins->b, root);
+          TakeOverFrame(v, base, base + ins->a, ins->b);
           ENTER_FRAME();
           break;
         }
