@@ -723,14 +723,7 @@ static void RunLoop(SQVM *v) {
         }
         SAVE();
         SQObjectPtr so = o, sk = key, sv = val;
-        if (!Set(v, so, sk, sv, false)) {
-          if (so._type & (OT_TABLE | OT_ARRAY | OT_INSTANCE | OT_CLASS | OT_USERDATA)) {
-            if (sk._type == OT_STRING) RaiseError(v, "the index '%s' does not exist", _string(sk)->data);
-            if (sk._type == OT_INTEGER) RaiseError(v, "the index '%d' does not exist", _integer(sk));
-            RaiseError(v, "the index '%s' does not exist", TypeName(sk));
-          }
-          RaiseError(v, "trying to set '%s'", TypeName(so));
-        }
+        SetOrThrow(v, so, sk, sv);
         AFTERCALL();
         break;
       }
