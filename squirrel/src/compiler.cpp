@@ -631,11 +631,11 @@ class Compiler {
       }
       case TK_FUNCTION: {
         Lex();
-        return FunctionExpr(MakeString(ss_, "unnamed"), false);
+        return FunctionExpr(SQObjectPtr(), false);  // anonymous: no name
       }
       case '@': {
         Lex();
-        return FunctionExpr(MakeString(ss_, "unnamed"), true);
+        return FunctionExpr(SQObjectPtr(), true);
       }
       case TK_CLASS: {
         Lex();

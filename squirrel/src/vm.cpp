@@ -301,8 +301,9 @@ static void CallAt(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror)
       default: RaiseError(v, "attempt to call '%s'", TypeName(fn));
     }
   } catch (SQException &) {
-    ReportUncaught(v, raiseerror);
+    // Dropped before the report: a native that failed shows no frame of its own.
     while (v->frames.size() > level) PopFrame(v);
+    ReportUncaught(v, raiseerror);
     for (SQInteger k = funcidx + 1; k < v->top; ++k) v->stack[k].Null();
     v->top = funcidx + 1;
     throw;
@@ -469,6 +470,8 @@ static void Execute(SQVM *v, bool raiseerror, size_t rootlevel) {
       }
       return;
     } catch (SQException &) {
+      // A native that failed is over: the error shows from the frame that called it.
+      while (v->frames.size() > rootlevel + 1 && v->frames.back().native) PopFrame(v);
       // Frames above rootlevel belong to this run; find a trap among them.
       if (!v->traps.empty() && v->traps.back().framelevel >= rootlevel && TrapWithinBudget(v)) {
         SQTrap t = v->traps.back();
