@@ -109,7 +109,8 @@ class Compiler {
   std::vector<std::unique_ptr<Node>> nodes_;
   int depth_ = 0;
 
-  [[noreturn]] void Error(const std::string &msg) { throw CompileError{msg, lex_.tokline, lex_.tokcol}; }
+  // Errors point where the lexer stands: just after the offending token.
+  [[noreturn]] void Error(const std::string &msg) { throw CompileError{msg, lex_.line, lex_.col}; }
 
   void Lex() {
     if (lex_.Lex() == TK_ERROR) Error(lex_.error);
@@ -555,13 +556,12 @@ class Compiler {
           if (lex_.newlinebefore && e->kind != N_ENV && e->kind != N_MEMBER && e->kind != N_LOCAL) return e;
           Lex();
           Node *n = NewNode(N_CALL, e);
+          // The comma between arguments may be left out.
           while (lex_.token != ')') {
             n->list.push_back(Exp());
             if (lex_.token == ',') {
               Lex();
               if (lex_.token == ')') Error("expression expected, found ')'");
-            } else if (lex_.token != ')') {
-              Error("expected ')' or ','");
             }
           }
           Lex();
@@ -618,10 +618,9 @@ class Compiler {
       case '[': {
         Lex();
         n = NewNode(N_ARRAY);
-        while (lex_.token != ']') {
+        while (lex_.token != ']') {  // the comma between items may be left out
           n->list.push_back(Exp());
           if (lex_.token == ',') Lex();
-          else if (lex_.token != ']') Error("expected ']' or ','");
         }
         Lex();
         return n;
@@ -634,17 +633,16 @@ class Compiler {
       }
       case TK_FUNCTION: {
         Lex();
-        return FunctionExpr(MakeString(ss_, "unnamed"), false);
+        return FunctionExpr(SQObjectPtr(), false);  // anonymous: no name
       }
       case '@': {
         Lex();
-        return FunctionExpr(MakeString(ss_, "unnamed"), true);
+        return FunctionExpr(SQObjectPtr(), true);
       }
       case TK_CLASS: {
         Lex();
         return ClassExpr();
       }
-      case TK_EOF: Error("unexpected end of script");
       default: Error("expression expected");
     }
   }
@@ -741,6 +739,7 @@ class Compiler {
     bool varparams = false;
     while (lex_.token != ')') {
       if (lex_.token == TK_VARPARAMS) {
+        if (!n->list.empty()) Error("function with default parameters cannot have variable number of parameters");
         Lex();
         varparams = true;
         if (lex_.token != ')') Error("expected ')'");
@@ -773,10 +772,7 @@ class Compiler {
       ReturnExpr(e);
     } else if (lex_.token == '{') {
       Lex();
-      while (lex_.token != '}') {
-        if (lex_.token == TK_EOF) Error("expected '}'");
-        Statement();
-      }
+      while (lex_.token != '}') Statement();
       fs.curline = lex_.tokline;
       Lex();
     } else {
@@ -1269,10 +1265,7 @@ class Compiler {
       case '{': {
         Lex();
         int first = NumLocalRegs();
-        while (lex_.token != '}') {
-          if (lex_.token == TK_EOF) Error("expected '}'");
-          Statement();
-        }
+        while (lex_.token != '}') Statement();
         Lex();
         EndScope(first);
         return;

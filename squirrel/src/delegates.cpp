@@ -19,7 +19,7 @@ SQInteger obj_len(HSQUIRRELVM v) { return Ret(v, SQObjectPtr::Int(sq_getsize(v, 
 
 SQInteger obj_rawget(HSQUIRRELVM v) {
   SQObjectPtr res;
-  if (!Get(v, SQObjectPtr(Arg(v, 0)), SQObjectPtr(Arg(v, 1)), res, true)) MissingIndex(v, Arg(v, 1));
+  if (!Get(v, SQObjectPtr(Arg(v, 0)), SQObjectPtr(Arg(v, 1)), res, true)) return sq_throwerror(v, "the index doesn't exist");
   return Ret(v, res);
 }
 SQInteger obj_rawset(HSQUIRRELVM v) {
@@ -114,18 +114,21 @@ SQInteger str_tofloat(HSQUIRRELVM v) {
   return Ret(v, SQObjectPtr::Float(f));
 }
 
-// Resolves slice bounds: negative values count from the end.
-bool SliceBounds(SQVM *v, SQInteger len, SQInteger &start, SQInteger &end) {
+// Resolves slice bounds (negative values count from the end); null when they are good, else
+// the error's text.
+const char *SliceBounds(SQVM *v, SQInteger len, SQInteger &start, SQInteger &end) {
   start = NumToInt(Arg(v, 1));
   end = NArgs(v) > 2 && Arg(v, 2)._type != OT_NULL ? NumToInt(Arg(v, 2)) : len;
   if (start < 0) start += len;
   if (end < 0) end += len;
-  return start >= 0 && end >= start && end <= len;
+  if (end < start) return "wrong indexes";
+  if (start < 0 || end > len) return "slice out of range";
+  return nullptr;
 }
 SQInteger str_slice(HSQUIRRELVM v) {
   SQString *s = _string(Arg(v, 0));
   SQInteger a, b;
-  if (!SliceBounds(v, s->len, a, b)) return sq_throwerror(v, "slice out of range");
+  if (const char *err = SliceBounds(v, s->len, a, b)) return sq_throwerror(v, err);
   return Ret(v, MakeString(v->ss, s->data + a, b - a));
 }
 SQInteger str_find(HSQUIRRELVM v) {
@@ -200,7 +203,7 @@ SQInteger array_pop(HSQUIRRELVM v) {
 }
 SQInteger array_top(HSQUIRRELVM v) {
   std::vector<SQObjectPtr> &a = Vals(v);
-  if (a.empty()) return sq_throwerror(v, "empty array");
+  if (a.empty()) return sq_throwerror(v, "top() on a empty array");
   return Ret(v, SQObjectPtr(a.back()));
 }
 SQInteger array_insert(HSQUIRRELVM v) {
@@ -213,7 +216,7 @@ SQInteger array_insert(HSQUIRRELVM v) {
 SQInteger array_remove(HSQUIRRELVM v) {
   std::vector<SQObjectPtr> &a = Vals(v);
   SQInteger idx = NumToInt(Arg(v, 1));
-  if (idx < 0 || (size_t)idx >= a.size()) return sq_throwerror(v, "index out of range");
+  if (idx < 0 || (size_t)idx >= a.size()) return sq_throwerror(v, "idx out of range");
   SQObjectPtr old = a[(size_t)idx];
   a.erase(a.begin() + idx);
   return Ret(v, old);
@@ -234,7 +237,7 @@ SQInteger array_reverse(HSQUIRRELVM v) {
 SQInteger array_slice(HSQUIRRELVM v) {
   std::vector<SQObjectPtr> &a = Vals(v);
   SQInteger s, e;
-  if (!SliceBounds(v, (SQInteger)a.size(), s, e)) return sq_throwerror(v, "slice out of range");
+  if (const char *err = SliceBounds(v, (SQInteger)a.size(), s, e)) return sq_throwerror(v, err);
   SQArray *r = new SQArray(v->ss);
   SQObjectPtr ro(r);
   r->values.assign(a.begin() + s, a.begin() + e);

@@ -256,7 +256,8 @@ int SQLexer::ReadString(int delim, bool verbatim) {
     Next();
   }
   if (delim == '\'') {
-    if (svalue.size() != 1) return Fail("invalid character");
+    if (svalue.empty()) return Fail("empty constant");
+    if (svalue.size() > 1) return Fail("constant too long");
     ivalue = (unsigned char)svalue[0];
     return token = TK_INTEGER;
   }
@@ -275,7 +276,6 @@ int SQLexer::ReadNumber() {
       Next();
       if (++n > 8) return Fail("too many digits for an Hex number");
     }
-    if (n == 0) return Fail("expected hex digits");
     ivalue = (int32_t)v;
     return token = TK_INTEGER;
   }
@@ -310,7 +310,6 @@ int SQLexer::ReadNumber() {
       Next();
     }
   }
-  if (IsIdStart(Peek())) return Fail("invalid number");
   if (isfloat) {
     fvalue = strtof(text.c_str(), nullptr);
     return token = TK_FLOAT;

@@ -56,15 +56,21 @@ bool IsFalse(const SQObject &o) {
   }
 }
 
-// A short text for a key in error messages.
-static std::string KeyText(const SQObject &k) {
+// A short text for a value in error messages: numbers and strings as they are, other values
+// by their type's name. Comparisons show floats with all their digits.
+static std::string ValueText(const SQObject &k, bool fullfloat) {
   char buf[64];
   switch (k._type) {
     case OT_STRING: return std::string(k._unVal.pString->data, (size_t)k._unVal.pString->len);
     case OT_INTEGER: snprintf(buf, sizeof buf, "%d", k._unVal.nInteger); return buf;
-    case OT_FLOAT: snprintf(buf, sizeof buf, "%g", (double)k._unVal.fFloat); return buf;
+    case OT_FLOAT: snprintf(buf, sizeof buf, fullfloat ? "%.14g" : "%g", (double)k._unVal.fFloat); return buf;
     default: return TypeName(k);
   }
+}
+static std::string KeyText(const SQObject &k) { return ValueText(k, false); }
+
+[[noreturn]] static void RaiseCompareError(SQVM *v, const SQObject &a, const SQObject &b) {
+  RaiseError(v, "comparison between '%s' and '%s'", ValueText(a, true).c_str(), ValueText(b, true).c_str());
 }
 
 SQTable *DefaultDelegate(SQSharedState *ss, uint32_t type) {
@@ -286,7 +292,7 @@ SQInteger Compare(SQVM *v, const SQObjectPtr &a, const SQObjectPtr &b) {
   // null orders below every other value: a missing number compares as "less", not as an error.
   if (ta == OT_NULL) return -1;
   if (tb == OT_NULL) return 1;
-  RaiseError(v, "comparison between '%s' and '%s'", TypeName(a), TypeName(b));
+  RaiseCompareError(v, a, b);
 }
 
 // Counts the _get/_set calls running on a thread.
@@ -409,6 +415,15 @@ void GetOrThrow(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObje
   if (Get(v, self, key, out, false)) return;
   if (self._type == OT_NULL && key._type == OT_STRING) RaiseError(v, "the index '%s' does not exist", KeyText(key).c_str());
   RaiseError(v, "the index '%s' does not exist", KeyText(key).c_str());
+}
+
+void SetOrThrow(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val) {
+  if (Set(v, self, key, val, false)) return;
+  if (self._type == OT_ARRAY && !(key._type & (OT_INTEGER | OT_FLOAT)))
+    RaiseError(v, "indexing array with %s", TypeName(key));
+  if (self._type & (OT_TABLE | OT_ARRAY | OT_INSTANCE | OT_CLASS | OT_USERDATA))
+    RaiseError(v, "the index '%s' does not exist", KeyText(key).c_str());
+  RaiseError(v, "trying to set '%s'", TypeName(self));
 }
 
 static bool CallSetMeta(SQVM *v, const SQObjectPtr &mm, const SQObjectPtr &self, const SQObjectPtr &key,
@@ -605,7 +620,7 @@ void DeleteSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObje
     }
     RaiseError(v, "cannot delete a slot from %s", TypeName(self));
   }
-  RaiseError(v, "trying to delete a slot from a %s", TypeName(self));
+  RaiseError(v, "attempt to delete a slot from a %s", TypeName(self));
 }
 
 SQInstance *CreateInstance(SQVM *, SQClass *c) { return new SQInstance(c->ss, c); }

@@ -131,7 +131,7 @@ bool Verify(const SQFunctionProto *p, const SQFunctionProto *parent) {
   }
   for (const SQLocalVarInfo &l : p->locals)
     if (l.reg >= ss || l.name._type != OT_STRING) return false;
-  if (p->name._type != OT_STRING || p->source._type != OT_STRING) return false;
+  if ((p->name._type != OT_STRING && p->name._type != OT_NULL) || p->source._type != OT_STRING) return false;
   auto R = [&](uint32_t r) { return r < ss; };
   auto RK = [&](const SQInstr &i, uint32_t v, int bit) { return (i.k & bit) ? v < nk : v < ss; };
   auto KS = [&](uint32_t k) { return k < nk && p->consts[k]._type == OT_STRING; };

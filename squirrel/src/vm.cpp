@@ -301,8 +301,9 @@ static void CallAt(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror)
       default: RaiseError(v, "attempt to call '%s'", TypeName(fn));
     }
   } catch (SQException &) {
-    ReportUncaught(v, raiseerror);
+    // Dropped before the report: a native that failed shows no frame of its own.
     while (v->frames.size() > level) PopFrame(v);
+    ReportUncaught(v, raiseerror);
     for (SQInteger k = funcidx + 1; k < v->top; ++k) v->stack[k].Null();
     v->top = funcidx + 1;
     throw;
@@ -469,6 +470,8 @@ static void Execute(SQVM *v, bool raiseerror, size_t rootlevel) {
       }
       return;
     } catch (SQException &) {
+      // A native that failed is over: the error shows from the frame that called it.
+      while (v->frames.size() > rootlevel + 1 && v->frames.back().native) PopFrame(v);
       // Frames above rootlevel belong to this run; find a trap among them.
       if (!v->traps.empty() && v->traps.back().framelevel >= rootlevel && TrapWithinBudget(v)) {
         SQTrap t = v->traps.back();
@@ -532,6 +535,22 @@ static __attribute__((noinline)) void NewSlotInstr(SQVM *v, SQObjectPtr *R, cons
   SQObjectPtr so = R[ins->a], sk = RKB, sv = RKC;
   if (ins->k & 8) NewSlotWithAttrs(v, so, sk, sv, R[ins[1].a], (ins->k & 4) != 0);
   else NewSlot(v, so, sk, sv, (ins->k & 4) != 0, false);
+}
+
+// A tail call into a script function takes over the caller's frame: the callee and its
+// arguments move down over it. The move may free the running closure, and its code with it,
+// so nothing of the caller's code is read once it starts.
+__attribute__((noinline)) static void TakeOverFrame(SQVM *v, SQInteger base, SQInteger from, SQInteger nargs) {
+  CloseOuters(v, base);
+  SQInteger funcidx = base - 1, n = nargs + 1;
+  for (SQInteger k = 0; k < n; ++k) v->stack[funcidx + k] = std::move(v->stack[from + k]);
+  SQCallInfo &ci = v->frames.back();
+  for (SQInteger k = funcidx + n; k < ci.top; ++k) v->stack[k].Null();
+  bool root = ci.root;
+  v->frames.pop_back();
+  v->top = funcidx + n;
+  SQObjectPtr f = v->stack[funcidx];
+  PushScriptFrame(v, _closure(f), funcidx, nargs, root);
 }
 
 static void RunLoop(SQVM *v) {
@@ -716,14 +735,7 @@ static void RunLoop(SQVM *v) {
         }
         SAVE();
         SQObjectPtr so = o, sk = key, sv = val;
-        if (!Set(v, so, sk, sv, false)) {
-          if (so._type & (OT_TABLE | OT_ARRAY | OT_INSTANCE | OT_CLASS | OT_USERDATA)) {
-            if (sk._type == OT_STRING) RaiseError(v, "the index '%s' does not exist", _string(sk)->data);
-            if (sk._type == OT_INTEGER) RaiseError(v, "the index '%d' does not exist", _integer(sk));
-            RaiseError(v, "the index '%s' does not exist", TypeName(sk));
-          }
-          RaiseError(v, "trying to set '%s'", TypeName(so));
-        }
+        SetOrThrow(v, so, sk, sv);
         AFTERCALL();
         break;
       }
@@ -953,17 +965,7 @@ static void RunLoop(SQVM *v) {
         SAVE();
         if (fn._type == OT_CLOSURE && !_closure(fn)->proto->generator && v->traps.size() == ci->traps &&
             !ci->gen) {
-          // Reuse the current frame: move callee and arguments down to it.
-          CloseOuters(v, base);
-          SQInteger funcidx = base - 1;
-          SQInteger n = ins->b + 1;
-          for (SQInteger k = 0; k < n; ++k) v->stack[funcidx + k] = std::move(v->stack[base + ins->a + k]);
-          for (SQInteger k = funcidx + n; k < ci->top; ++k) v->stack[k].Null();
-          bool root = ci->root;
-          v->frames.pop_back();
-          v->top = funcidx + n;
-          SQObjectPtr f = v->stack[funcidx];
-          PushScriptFrame(v, _closure(f), funcidx, ins->b, root);
+          TakeOverFrame(v, base, base + ins->a, ins->b);
           ENTER_FRAME();
           break;
         }

@@ -112,6 +112,7 @@ SQInteger Compare(SQVM *v, const SQObjectPtr &a, const SQObjectPtr &b);  // thro
 bool IsEqual(const SQObject &a, const SQObject &b);
 bool Get(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &out, bool raw);
 void GetOrThrow(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &out);
+void SetOrThrow(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val);
 bool Set(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, bool raw);
 void NewSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, bool isstatic,
              bool raw);

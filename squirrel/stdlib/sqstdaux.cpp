@@ -25,7 +25,7 @@ std::string LocalText(HSQUIRRELVM v) {
     case OT_FLOAT: {
       SQFloat f;
       sq_getfloat(v, -1, &f);
-      snprintf(buf, sizeof buf, "%g", (double)f);
+      snprintf(buf, sizeof buf, "%.14g", (double)f);
       return buf;
     }
     case OT_STRING: {
@@ -53,18 +53,11 @@ std::string LocalText(HSQUIRRELVM v) {
   }
 }
 
+// Only a string is shown as the error; any other value is "unknown".
 SQInteger PrintErrorHandler(HSQUIRRELVM v) {
   std::string msg = "unknown";
-  if (sq_gettop(v) >= 2) {
-    const SQChar *s;
-    if (SQ_SUCCEEDED(sq_getstring(v, 2, &s))) {
-      msg = s;
-    } else if (SQ_SUCCEEDED(sq_tostring(v, 2))) {
-      sq_getstring(v, -1, &s);
-      msg = s;
-      sq_pop(v, 1);
-    }
-  }
+  const SQChar *s;
+  if (sq_gettop(v) >= 2 && SQ_SUCCEEDED(sq_getstring(v, 2, &s))) msg = s;
   ErrorOut(v, "\nAN ERROR HAS OCCURED [" + msg + "]\n");
   sqstd_printcallstack(v);
   return 0;
@@ -90,10 +83,12 @@ void sqstd_printcallstack(HSQUIRRELVM v) {
     out += buf;
     ++level;
   }
-  // The locals of the ten innermost levels only: a deep recursion would list thousands.
+  // The locals of the ten innermost levels only (a deep recursion would list thousands),
+  // counted from level 0: from the error handler, that is its own native level and nine
+  // script levels.
   out += "\nLOCALS\n";
   const SQInteger kLocalLevels = 10;
-  for (SQInteger lv = 1; lv < level && lv <= kLocalLevels; ++lv) {
+  for (SQInteger lv = 0; lv < level && lv < kLocalLevels; ++lv) {
     for (SQUnsignedInteger seq = 0;; ++seq) {
       const SQChar *name = sq_getlocal(v, (SQUnsignedInteger)lv, seq);
       if (!name) break;

@@ -91,14 +91,14 @@ TEST(SquirrelEndToEnd, FailuresAreReportedAndTheScriptGoesOn) {
   GameRun run = game.run();
   EXPECT_EQ(run.exitCode, 0);
   // The reports are printed as they are made, and logged with the file and the position.
-  EXPECT_TRUE(contains(run.out, "squ/syntax.nut line = (2) column = (11) : error expression expected\na/before\n"))
+  EXPECT_TRUE(contains(run.out, "squ/syntax.nut line = (2) column = (12) : error expression expected\na/before\n"))
       << run.out;
   EXPECT_TRUE(contains(run.out, "[this] TABLE\nb/went on\n")) << run.out;
   EXPECT_TRUE(run.out.size() >= 2 && run.out.substr(run.out.size() - 2) == "c/") << run.out;
   std::string log;
   for (char c : fromCp932(run.log))
     if (c != '\r') log += c;
-  EXPECT_TRUE(contains(log, "squ/syntax.nut を読み込めませんでした\nsqu/syntax.nut line = (2) column = (11) : error expression expected")) << log;
+  EXPECT_TRUE(contains(log, "squ/syntax.nut を読み込めませんでした\nsqu/syntax.nut line = (2) column = (12) : error expression expected")) << log;
   EXPECT_TRUE(contains(log, "squ/runtime.nut を実行出来ませんでした\n\nAN ERROR HAS OCCURED [")) << log;
   EXPECT_TRUE(contains(log, "CALLSTACK\n*FUNCTION [main()] squ/runtime.nut line [3]")) << log;
   EXPECT_TRUE(contains(log, "3：loadSqu 引数の型が不正です\n\tsqu/types.nut:1: main")) << log;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstring>
 #include <string>
 
 #include "sqstdlib.h"
@@ -274,6 +275,28 @@ TEST_F(Vm, ErrorReportListsCallStackAndLocals) {
             "\nAN ERROR HAS OCCURED [the index 'x' does not exist]\n"
             "\nCALLSTACK\n*FUNCTION [f()] test line [1]\n*FUNCTION [main()] test line [2]\n"
             "\nLOCALS\n[b] 2\n[a] 1\n[this] TABLE\n[vargv] ARRAY\n[this] TABLE\n");
+}
+
+// A compile error names the line and column just after the offending token (where the
+// lexer stopped).
+TEST_F(Vm, CompileErrorsPointJustAfterTheOffendingToken) {
+  struct Case {
+    const char *src, *report;
+  };
+  const Case cases[] = {
+      {"local x = (1 + ;", "line = (1) column = (17) : error expression expected"},
+      {"local value = 1 other", "line = (1) column = (22) : error end of statement expected (; or lf)"},
+      {"local 5x = 1", "line = (1) column = (8) : error expected 'IDENTIFIER'"},
+      {"local s = 'ab';", "line = (1) column = (15) : error constant too long"},
+      {"x <- \"abc\ndef\"", "line = (1) column = (10) : error newline in a constant"},
+      {"a <- 1;\n/* never\nclosed", "line = (3) column = (7) : error missing \"*/\" in comment"},
+      {"function f() {\n  return 1;\n", "line = (3) column = (1) : error expression expected"},
+  };
+  for (const Case &c : cases) {
+    g_out.clear();
+    EXPECT_TRUE(SQ_FAILED(sq_compilebuffer(v, c.src, (SQInteger)strlen(c.src), "src", SQTrue)));
+    EXPECT_EQ(g_out, std::string("src ") + c.report + "\n") << c.src;
+  }
 }
 
 TEST_F(Vm, ResumesAGeneratorFromC) {

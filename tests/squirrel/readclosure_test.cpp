@@ -15,8 +15,9 @@ namespace {
 // information, parameter names with defaults and varargs, nested functions and a generator.
 const char kScript[] = R"(
 local scale = 2.5, label = "total", flag = true, none = null;
-function sum(a, b = 3, ...) {
-  local s = a + b;
+function sum(a, b = 3) { return a + b; }
+function rest(a, ...) {
+  local s = a;
   foreach (v in vargv) s += v;
   return s;
 }
@@ -25,7 +26,7 @@ function count() { for (local i = 0; i < 3; i++) yield i; }
 local g = count();
 local n = 0;
 foreach (v in g) n += v;
-return label + " " + (sum(1) + sum(1, 2, 4) + add(1)(2) + n) + " " + flag + " " + none;
+return label + " " + (sum(1) + rest(1, 2, 4) + add(1)(2) + n) + " " + flag + " " + none;
 )";
 
 struct Bytes {

@@ -58,12 +58,16 @@ err(function() { Open.z <- 3; });
 Open.later <- function() { return "methods can still be added"; };
 show(o.later());
 
-// constructor with defaults and rest arguments
+// constructors with defaults and with rest arguments
 class Point {
   x = 0; y = 0;
-  constructor(px = 10, ...) { x = px; y = vargv.len(); }
+  constructor(px = 10, py = 0) { x = px; y = py; }
 }
-local p1 = Point(), p2 = Point(1, 2, 3);
+class Spread {
+  x = 0; y = 0;
+  constructor(...) { x = vargv[0]; y = vargv.len() - 1; }
+}
+local p1 = Point(), p2 = Spread(1, 2, 3);
 show(p1.x + " " + p1.y + " " + p2.x + " " + p2.y);
 class NoCtor { v = "plain"; }
 show(NoCtor().v);

@@ -1,4 +1,4 @@
-// The error report lists the whole call stack but the locals of the ten innermost levels only.
+// The error report lists the whole call stack but the locals of ten levels only, the handler's own first.
 function dive(n) {
   local here = n;
   if (n == 0) return here + missing;

@@ -81,6 +81,8 @@ show(countdown(1000000));
 function ping(n) { if (n == 0) return "ping"; return pong(n - 1); }
 function pong(n) { if (n == 0) return "pong"; return ping(n - 1); }
 show(ping(300001));
+// a tail call from a function that nothing else holds: the callee takes its frame
+show(compilestring("return add3(1, 2, 3)")());
 
 // recursion through a global and through a local
 function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
