@@ -335,7 +335,7 @@ bool platformKeyHeld(uint8_t vk) {
   int count = 0;
   const uint8_t* state = SDL_GetKeyboardState(&count);
   for (int s = 0; s < count; ++s)
-    if (state[s] && virtualKeyFromScancode(s) == vk) return true;
+    if (state[s] && (virtualKeyFromScancode(s) == vk || sidedVirtualKeyFromScancode(s) == vk)) return true;
   return false;
 }
 
