@@ -80,16 +80,8 @@ class OnDesktop : public testing::Test {
       ADD_FAILURE() << "the game does not pack";
       return false;
     }
-    // SDL's X11 driver leaves a D-Bus buffer behind at exit: the leak check is the headless
-    // runs' business here.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    engine_ = startProgram(TestGame::engineBinary(), {},
-                           {{"DISPLAY", display_},
-                            {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"},
-                            {"SDL_VIDEODRIVER", "x11"},
-                            {"ENGINE_MESSAGEBOX_ANSWER", "1"},
-                            {"ENGINE_TEST_SETTINGS", "VSyncWait=0;ResolutionWindow=0;" + settings}},
-                           game_.gameFolder(), work_ + "engine.log");
+    engine_ = startEngineOnX(TestGame::engineBinary(), display_, "VSyncWait=0;ResolutionWindow=0;" + settings,
+                             game_.gameFolder(), work_ + "engine.log");
     if (engine_ <= 0) {
       ADD_FAILURE() << "the engine does not start";
       return false;

@@ -71,3 +71,18 @@ inline pid_t startWindowManager(const std::string& display, const std::string& w
   return startProgram("openbox", {"--sm-disable"}, {{"DISPLAY", display}, {"LD_PRELOAD", ""}}, work,
                       work + "openbox.log");
 }
+
+// Starts the engine binary in `folder` on the X display with the test settings (the
+// ENGINE_TEST_SETTINGS hook), its output to logPath; the child's id, or -1. SDL's X11 driver
+// leaves a D-Bus buffer behind at exit: the leak check is the headless runs' business here.
+inline pid_t startEngineOnX(const std::string& engine, const std::string& display, const std::string& settings,
+                            const std::string& folder, const std::string& logPath) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return startProgram(engine, {},
+                      {{"DISPLAY", display},
+                       {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"},
+                       {"SDL_VIDEODRIVER", "x11"},
+                       {"ENGINE_MESSAGEBOX_ANSWER", "1"},
+                       {"ENGINE_TEST_SETTINGS", settings}},
+                      folder, logPath);
+}
