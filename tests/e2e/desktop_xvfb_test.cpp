@@ -2,13 +2,10 @@
 // pointer and keys driven by xdotool. A maximised window, a monitor that changes its mode,
 // the pointer read while it moves, and the left and right modifier keys.
 #include <gtest/gtest.h>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -228,8 +225,8 @@ class PictureOnDesktop : public OnDesktop {
                          ";WindowHeight=" + std::to_string(windowHeight ? windowHeight : height));
   }
   // The picture's place on the screen: (left, top) and the size it is shown at; checks
-  // that each quarter shows its colour near its corner and that nothing of the picture lies
-  // beyond its edges, then clicks at its corners and centre: the game reads them as its own
+  // that each quarter shows its colour near its corner, that nothing of the picture lies
+  // beyond its edges and that the menu bar lies right above it, then clicks at its corners and centre: the game reads them as its own
   // corners and (near) centre.
   void expectPictureAt(int left, int top, int width, int height, const char* state) {
     SCOPED_TRACE(state);
@@ -241,11 +238,12 @@ class PictureOnDesktop : public OnDesktop {
                   {right - 4, top + 4, kQuarters[1]},
                   {left + 4, bottom - 4, kQuarters[2]},
                   {right - 4, bottom - 4, kQuarters[3]}};
-    // The frame drawn last may still be on its way: the picture is given time to settle.
+    // The frame drawn last may still be on its way: the picture and the bar (painted from
+    // the window's second frame) are given time to settle.
     const bool settled = await([&] {
       for (const auto& p : inside)
         if (screenPixel(p.x, p.y) != p.colour) return false;
-      return true;
+      return screenPixel(left + width / 2, top - 10) != 0;
     });
     for (const auto& p : inside)
       EXPECT_EQ(screenPixel(p.x, p.y), p.colour) << "at " << p.x << "," << p.y;
@@ -256,6 +254,10 @@ class PictureOnDesktop : public OnDesktop {
       const unsigned long c = screenPixel(p.first, p.second);
       for (unsigned long q : kQuarters) EXPECT_NE(c, q) << "beyond the picture at " << p.first << "," << p.second;
     }
+    // Right above it, the window's own menu bar: painted, neither black nor the picture.
+    const unsigned long bar = screenPixel(left + width / 2, top - 10);
+    EXPECT_NE(bar, 0ul) << "no bar above the picture";
+    for (unsigned long q : kQuarters) EXPECT_NE(bar, q) << "the picture where the bar belongs";
     // Game points scale from the picture's corner, rounded down.
     const auto gameX = [&](int x) { return (x - left) * gameWidth_ / width; };
     const auto gameY = [&](int y) { return (y - top) * gameHeight_ / height; };
