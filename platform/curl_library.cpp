@@ -28,9 +28,15 @@ const CurlLibrary* load() {
   const bool all = find(library, "curl_global_init", api.global_init) &&
                    find(library, "curl_easy_init", api.easy_init) &&
                    find(library, "curl_easy_setopt", api.easy_setopt) &&
-                   find(library, "curl_easy_perform", api.easy_perform) &&
                    find(library, "curl_easy_getinfo", api.easy_getinfo) &&
                    find(library, "curl_easy_cleanup", api.easy_cleanup) &&
+                   find(library, "curl_multi_init", api.multi_init) &&
+                   find(library, "curl_multi_add_handle", api.multi_add_handle) &&
+                   find(library, "curl_multi_perform", api.multi_perform) &&
+                   find(library, "curl_multi_poll", api.multi_poll) &&
+                   find(library, "curl_multi_info_read", api.multi_info_read) &&
+                   find(library, "curl_multi_remove_handle", api.multi_remove_handle) &&
+                   find(library, "curl_multi_cleanup", api.multi_cleanup) &&
                    find(library, "curl_slist_append", api.slist_append) &&
                    find(library, "curl_slist_free_all", api.slist_free_all) &&
                    find(library, "curl_url", api.url) && find(library, "curl_url_set", api.url_set) &&

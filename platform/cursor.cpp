@@ -46,5 +46,7 @@ void platformSetCursor(void* cursor) {
 
 void platformWarpCursor(void* window, int32_t x, int32_t y) {
   if (!window || !SDL_WasInit(SDL_INIT_VIDEO)) return;
-  SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window), x, y + platformWindowTopInset(window));
+  int left = 0, top = 0;
+  platformWindowClientOrigin(window, &left, &top);
+  SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window), x + left, y + top);
 }

@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -45,6 +47,66 @@ bool displayModesChanged() {
     if (isModeChange(x)) changed = true;
   }
   return changed;
+}
+
+namespace {
+
+// The part of the window's rectangle (screen coordinates) that lies on the CRTC.
+long long overlap(const PlatformRect& w, const XRRCrtcInfo& c) {
+  const long long width = std::min<long long>(w.right, c.x + static_cast<long long>(c.width)) - std::max<long long>(w.left, c.x);
+  const long long height = std::min<long long>(w.bottom, c.y + static_cast<long long>(c.height)) - std::max<long long>(w.top, c.y);
+  return width > 0 && height > 0 ? width * height : 0;
+}
+
+int refreshOf(const XRRScreenResources& res, RRMode mode) {
+  for (int i = 0; i < res.nmode; ++i) {
+    const XRRModeInfo& m = res.modes[i];
+    if (m.id != mode || m.hTotal == 0 || m.vTotal == 0) continue;
+    return static_cast<int>(std::lround(static_cast<double>(m.dotClock) / (static_cast<double>(m.hTotal) * m.vTotal)));
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool currentMonitorMode(void* window, PlatformRect* rect, int* refreshRate) {
+  if (!g_display) return false;
+  const Window root = DefaultRootWindow(g_display);
+  XRRScreenResources* res = XRRGetScreenResourcesCurrent(g_display, root);
+  if (!res) return false;
+  PlatformRect w{0, 0, 0, 0};
+  if (window) {
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(static_cast<SDL_Window*>(window), &x, &y);
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window), &width, &height);
+    w = PlatformRect{x, y, x + width, y + height};
+  }
+  RRCrtc primary = 0;
+  if (const RROutput output = XRRGetOutputPrimary(g_display, root)) {
+    if (XRROutputInfo* info = XRRGetOutputInfo(g_display, res, output)) {
+      primary = info->crtc;
+      XRRFreeOutputInfo(info);
+    }
+  }
+  bool found = false;
+  long long best = -1;
+  for (int i = 0; i < res->ncrtc; ++i) {
+    XRRCrtcInfo* c = XRRGetCrtcInfo(g_display, res, res->crtcs[i]);
+    if (!c) continue;
+    if (c->mode != 0 && c->width > 0 && c->height > 0) {
+      // The window's monitor wins, then the primary one, then the first.
+      const long long score = overlap(w, *c) * 2 + (res->crtcs[i] == primary ? 1 : 0);
+      if (score > best) {
+        best = score;
+        found = true;
+        *rect = PlatformRect{c->x, c->y, c->x + static_cast<int>(c->width), c->y + static_cast<int>(c->height)};
+        if (refreshRate) *refreshRate = refreshOf(*res, c->mode);
+      }
+    }
+    XRRFreeCrtcInfo(c);
+  }
+  XRRFreeScreenResources(res);
+  return found;
 }
 
 void forgetDisplayModes() {

@@ -14,6 +14,7 @@
 #include "platform/quit_signal.h"
 #include "platform/tray_icon.h"
 #include "platform/window.h"
+#include "platform/x11_window.h"
 
 // The test hook's injector (events_test_hook.cpp): pushes the next scripted event when
 // the queue is empty; 1 when it pushed one.
@@ -48,7 +49,11 @@ bool translateWindowEvent(const SDL_WindowEvent& e, WindowMessage& msg) {
     case SDL_WINDOWEVENT_FOCUS_LOST: msg.message = WM_ACTIVATE; msg.wParam = WA_INACTIVE; return true;
     case SDL_WINDOWEVENT_MINIMIZED: msg.message = WM_SIZE; msg.wParam = SIZE_MINIMIZED; return true;
     case SDL_WINDOWEVENT_MAXIMIZED: msg.message = WM_SIZE; msg.wParam = SIZE_MAXIMIZED; return true;
-    case SDL_WINDOWEVENT_RESTORED: msg.message = WM_SIZE; msg.wParam = SIZE_RESTORED; return true;
+    case SDL_WINDOWEVENT_RESTORED:
+      // A window that comes back from its icon maximised is maximised again, as Windows says.
+      msg.message = WM_SIZE;
+      msg.wParam = platformWindowMaximized(msg.window) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+      return true;
     case SDL_WINDOWEVENT_EXPOSED: msg.message = WM_PAINT; return true;
     case SDL_WINDOWEVENT_MOVED: msg.message = WM_MOVE; msg.x = e.data1; msg.y = e.data2; return true;
     case SDL_WINDOWEVENT_RESIZED: msg.message = WM_SIZING; msg.x = e.data1; msg.y = e.data2; return true;
@@ -142,9 +147,13 @@ bool isMouseMessage(uint32_t kind) {
   return kind == WM_MOUSEMOVE || kind == WM_MOUSEWHEEL || (kind >= WM_LBUTTONDOWN && kind <= WM_MBUTTONUP);
 }
 
-// The y of a window position to the client's (below the window's own menu bar), and back.
-int32_t clientYOffset(const WindowMessage& msg) {
-  return isMouseMessage(msg.message) || msg.message == WM_SIZING ? platformWindowTopInset(msg.window) : 0;
+// Where the client area starts in the window: below the window's own menu bar, and at the
+// picture's left where the picture fills only part of the window. Mouse positions count
+// from there; a new size counts the window below the bar.
+void clientOffset(const WindowMessage& msg, int32_t* x, int32_t* y) {
+  *x = *y = 0;
+  if (isMouseMessage(msg.message)) platformWindowClientOrigin(msg.window, x, y);
+  else if (msg.message == WM_SIZING) *y = platformWindowTopInset(msg.window);
 }
 
 void freeEventData(SDL_Event& e) {
@@ -209,7 +218,10 @@ int platformPeekMessage(WindowMessage& msg) {
       const bool mapped = translate(e, next);
       freeEventData(e);
       if (!mapped) continue;
-      next.y -= clientYOffset(next);
+      int32_t dx = 0, dy = 0;
+      clientOffset(next, &dx, &dy);
+      next.x -= dx;
+      next.y -= dy;
       next.time = timeGetTime();
       msg = std::move(next);
       return 1;
@@ -243,7 +255,9 @@ int platformPostMessage(const WindowMessage& msg) {
   SDL_Event e;
   std::memset(&e, 0, sizeof e);
   const uint32_t windowId = windowIdOf(msg.window);
-  const int32_t y = msg.y + clientYOffset(msg);
+  int32_t dx = 0, dy = 0;
+  clientOffset(msg, &dx, &dy);
+  const int32_t x = msg.x + dx, y = msg.y + dy;
   switch (msg.message) {
     case WM_QUIT:
       e.type = SDL_QUIT;
@@ -258,7 +272,7 @@ int platformPostMessage(const WindowMessage& msg) {
       e.type = SDL_WINDOWEVENT;
       e.window.event = msg.message == WM_MOVE ? SDL_WINDOWEVENT_MOVED : SDL_WINDOWEVENT_RESIZED;
       e.window.windowID = windowId;
-      e.window.data1 = msg.x;
+      e.window.data1 = x;
       e.window.data2 = y;
       break;
     case WM_KEYDOWN:
@@ -279,7 +293,7 @@ int platformPostMessage(const WindowMessage& msg) {
     case WM_MOUSEMOVE:
       e.type = SDL_MOUSEMOTION;
       e.motion.windowID = windowId;
-      e.motion.x = msg.x;
+      e.motion.x = x;
       e.motion.y = y;
       break;
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN:
@@ -293,7 +307,7 @@ int platformPostMessage(const WindowMessage& msg) {
                                                         : SDL_BUTTON_MIDDLE;
       e.button.clicks = 1;
       e.button.windowID = windowId;
-      e.button.x = msg.x;
+      e.button.x = x;
       e.button.y = y;
       break;
     }
@@ -343,7 +357,7 @@ bool platformKeyHeld(uint8_t vk) {
   int count = 0;
   const uint8_t* state = SDL_GetKeyboardState(&count);
   for (int s = 0; s < count; ++s)
-    if (state[s] && virtualKeyFromScancode(s) == vk) return true;
+    if (state[s] && (virtualKeyFromScancode(s) == vk || sidedVirtualKeyFromScancode(s) == vk)) return true;
   return false;
 }
 
@@ -356,7 +370,11 @@ void platformGetCursorScreenPos(int32_t* x, int32_t* y) {
 
 void platformGetCursorClientPos(void* window, int32_t* x, int32_t* y) {
   int cx = 0, cy = 0;
-  if (g_videoStarted) {
+  // Where the pointer is now, not where the last message saw it: the server is asked on
+  // X11; elsewhere the events that came since the last pump update the state first (they
+  // stay queued for the message pumps).
+  if (g_videoStarted && !x11PointerPos(window, &cx, &cy)) {
+    if (std::this_thread::get_id() == g_videoThread) SDL_PumpEvents();
     SDL_Window* focus = SDL_GetMouseFocus();
     // Drivers without a screen (offscreen, dummy) keep only the position warped or moved
     // to in the window, and give no window the mouse focus.
@@ -372,7 +390,8 @@ void platformGetCursorClientPos(void* window, int32_t* x, int32_t* y) {
       cy = gy - wy;
     }
   }
-  *x = cx;
-  *y = cy - platformWindowTopInset(window);
+  int32_t left = 0, top = 0;
+  platformWindowClientOrigin(window, &left, &top);
+  *x = cx - left;
+  *y = cy - top;
 }
-

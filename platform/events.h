@@ -51,9 +51,11 @@ int platformPeekInputMessage(WindowMessage& msg);
 // Adds a message to the queue as the matching SDL event would (tests, and WM_DESTROY
 // posted to the main window). 0 when the kind cannot be queued.
 int platformPostMessage(const WindowMessage& msg);
-// Whether a key (virtual-key code) or mouse button (VK_LBUTTON/RBUTTON/MBUTTON) is held.
+// Whether a key (virtual-key code; one side's Shift, Ctrl or Alt by VK_LSHIFT ... VK_RMENU)
+// or mouse button (VK_LBUTTON/RBUTTON/MBUTTON) is held.
 bool platformKeyHeld(uint8_t vk);
-// Cursor position in screen coordinates and in the window's client coordinates.
+// Cursor position in screen coordinates and in the window's client coordinates (where the
+// pointer is at the call).
 void platformGetCursorScreenPos(int32_t* x, int32_t* y);
 void platformGetCursorClientPos(void* window, int32_t* x, int32_t* y);
 

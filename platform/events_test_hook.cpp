@@ -140,15 +140,20 @@ int injectTestEvent(bool atInputWait) {
         return 1;
       }
       // Item rectangles are the window's; the events below take client coordinates.
-      x = (left + right) / 2;
-      y = (top + bottom) / 2 - (inDialog ? 0 : platformWindowTopInset(mainWindow()));
+      int originX = 0, originY = 0;
+      if (!inDialog) platformWindowClientOrigin(mainWindow(), &originX, &originY);
+      x = (left + right) / 2 - originX;
+      y = (top + bottom) / 2 - originY;
       verb = verb == "clickitem" ? "click" : "move";
     } else {
       in >> x >> y;
     }
     // The cursor itself goes there first, so hover tests see it where the click is.
-    if (void* window = mainWindow())
-      SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window), x, y + platformWindowTopInset(window));
+    if (void* window = mainWindow()) {
+      int originX = 0, originY = 0;
+      platformWindowClientOrigin(window, &originX, &originY);
+      SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window), x + originX, y + originY);
+    }
     post(WM_MOUSEMOVE, x, y);
     if (verb == "move") return 1;
     const bool left = verb == "click";

@@ -622,12 +622,18 @@ GpuResult readSurface(GpuDevice*, GpuTexture* t, const GpuRect& r, uint8_t* out)
   return glGetError() == GL_NO_ERROR ? kGpuOk : kGpuErrInvalidCall;
 }
 
-int drawableTopInset(SDL_Window* window, int drawableHeight) {
-  const int inset = platformWindowTopInset(window);
-  if (inset == 0) return 0;
-  int w = 0, h = 0;
+// The client area (below the window's own menu bar, or the part of a larger window that
+// shows the picture) in drawable pixels.
+GpuRect drawableClientRect(SDL_Window* window, int drawableWidth, int drawableHeight) {
+  int left = 0, top = 0, width = 0, height = 0, w = 0, h = 0;
+  platformWindowClientOrigin(window, &left, &top);
+  platformGetWindowClientSize(window, &width, &height);
   SDL_GetWindowSize(window, &w, &h);
-  return h > 0 ? inset * drawableHeight / h : inset;
+  if (w <= 0 || h <= 0) return GpuRect{0, top, drawableWidth, drawableHeight};
+  const auto across = [&](int x) { return x * drawableWidth / w; };
+  const auto down = [&](int y) { return y * drawableHeight / h; };
+  if (left == 0 && width == w && top + height == h) return GpuRect{0, down(top), drawableWidth, drawableHeight};
+  return GpuRect{across(left), down(top), across(left + width), down(top + height)};
 }
 
 // Clears rectangle r of the window (rows counted from its top) to the opaque colour rgb.
@@ -649,9 +655,10 @@ void clearWindowRect(const GpuRect& r, int windowWidth, int windowHeight, uint32
 GpuResult present(GpuDevice* d, const GpuRect& src, const GpuRect* dest) {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(windowOf(d), &w, &h);
-  // Without a destination the picture fills the window below its own menu bar (when the
-  // window has one; the overlay paints the bar).
-  GpuRect dr = dest ? *dest : GpuRect{0, drawableTopInset(windowOf(d), h), w, h};
+  // Without a destination the picture fills the client area: the window below its own
+  // menu bar (when the window has one; the overlay paints the bar), or the part of a larger
+  // window that shows it.
+  GpuRect dr = dest ? *dest : drawableClientRect(windowOf(d), w, h);
   GpuTexture* b = d->backBuffer;
   // A frame of one colour is shown by a clear: the back buffer needs no storage for it.
   if (!b->uniform) {
@@ -663,13 +670,14 @@ GpuResult present(GpuDevice* d, const GpuRect& src, const GpuRect* dest) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   const bool blackAround = dest && glPaintBorder(d, *dest, w, h);
-  // The bar's band starts black; the overlay paints the bar over it. The band is cleared
-  // with the whole window where it can be (see clearWindowRect): a black frame of one
-  // colour (start-up's) takes the band with it, and a picture is copied over the black.
+  // The bar's band and the window around the picture start black; the overlay paints the
+  // bar over it. The whole window is cleared where it can be (see clearWindowRect): a black
+  // frame of one colour (start-up's) takes the rest with it, and the picture is copied or
+  // cleared over the black.
   const uint32_t rgb = b->uniformColor & 0xFFFFFFu;
-  if (!dest && dr.top > 0) {
-    if (b->uniform && rgb == 0) dr.top = 0;
-    else clearWindowRect(b->uniform ? GpuRect{0, 0, w, dr.top} : GpuRect{0, 0, w, h}, w, h, 0);
+  if (!dest && (dr.left > 0 || dr.top > 0 || dr.right < w || dr.bottom < h)) {
+    if (b->uniform && rgb == 0) dr = GpuRect{0, 0, w, h};
+    else clearWindowRect(GpuRect{0, 0, w, h}, w, h, 0);
   }
   if (b->uniform) {
     // A frame of one colour (the black of start-up, a cleared stage) is a clear of the

@@ -15,7 +15,8 @@ const CurlLibrary& lib() { return *curlLibrary(); }
 constexpr size_t kUrlPartLimit = 1024;              // one buffer per URL part
 constexpr curl_off_t kLargestBody = 64 * 1024 * 1024;  // larger declared bodies are refused
 constexpr long kConnectTimeoutMs = 2000;
-constexpr long kStallSeconds = 2;
+constexpr auto kStallTime = std::chrono::milliseconds(2000);
+constexpr int kStallCheckMs = 50;  // how often a silent transfer looks at its clock
 constexpr curl_off_t kSlowBytesPerSecond = 1024;
 constexpr long kSlowMs = 30000;
 
@@ -35,11 +36,13 @@ struct Transfer {
   // Start of the slow stretch: the time and the bytes then.
   std::chrono::steady_clock::time_point paceTime = std::chrono::steady_clock::now();
   curl_off_t paceBytes = 0;
+  // When the last header or body bytes came (the request going out counts as the first).
+  std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
 };
 
 // A transfer keeps pace while at least 1 KiB per second has come since the mark, which
-// then moves up; one that falls behind for 30 s is stopped. (libcurl's own low-speed
-// limit watches the 2 s stall.)
+// then moves up; one that falls behind for 30 s is stopped. (runTransfer watches the 2 s
+// stall.)
 int watchPace(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
   Transfer& t = *static_cast<Transfer*>(user);
   const auto now = std::chrono::steady_clock::now();
@@ -57,6 +60,7 @@ int watchPace(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_
 size_t storeBody(char* data, size_t size, size_t count, void* user) {
   Transfer& t = *static_cast<Transfer*>(user);
   const size_t bytes = size * count;
+  t.lastByte = std::chrono::steady_clock::now();
   if (t.declared < 0) {
     curl_off_t length = -1;
     if (lib().easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0) {
@@ -75,6 +79,11 @@ size_t storeBody(char* data, size_t size, size_t count, void* user) {
   if (kept) std::memcpy(t.body->data() + t.stored, data, kept);
   t.stored += static_cast<curl_off_t>(kept);
   return bytes;
+}
+
+size_t noteHeader(char*, size_t size, size_t count, void* user) {
+  static_cast<Transfer*>(user)->lastByte = std::chrono::steady_clock::now();
+  return size * count;
 }
 
 // Splits the URL; only http and https with every part within its buffer are taken, and
@@ -111,8 +120,6 @@ bool configure(CURL* curl, CURLU* parts, Transfer& t, curl_slist* headers) {
          lib().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
          lib().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
          lib().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs) == CURLE_OK &&
-         lib().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
-         lib().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds) == CURLE_OK &&
          lib().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
          lib().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchPace) == CURLE_OK &&
          lib().easy_setopt(curl, CURLOPT_XFERINFODATA, &t) == CURLE_OK &&
@@ -120,7 +127,50 @@ bool configure(CURL* curl, CURLU* parts, Transfer& t, curl_slist* headers) {
          lib().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
          lib().easy_setopt(curl, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&
          lib().easy_setopt(curl, CURLOPT_WRITEFUNCTION, storeBody) == CURLE_OK &&
-         lib().easy_setopt(curl, CURLOPT_WRITEDATA, &t) == CURLE_OK;
+         lib().easy_setopt(curl, CURLOPT_WRITEDATA, &t) == CURLE_OK &&
+         lib().easy_setopt(curl, CURLOPT_HEADERFUNCTION, noteHeader) == CURLE_OK &&
+         lib().easy_setopt(curl, CURLOPT_HEADERDATA, &t) == CURLE_OK;
+}
+
+// Whether the request has gone out: until then the connect time-out watches the transfer.
+bool requestSent(CURL* curl) {
+  curl_off_t us = 0;
+  return lib().easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &us) == CURLE_OK && us > 0;
+}
+
+// Runs the transfer to its end, or stops it once no byte has come for 2 s. libcurl's own
+// low-speed check averages over its window and notices a stall only seconds later, so the
+// transfer is driven here and looks at the time of its last byte between waits.
+CURLcode runTransfer(CURL* curl, Transfer& t) {
+  CURLM* multi = lib().multi_init();
+  if (!multi) return CURLE_OUT_OF_MEMORY;
+  if (lib().multi_add_handle(multi, curl) != CURLM_OK) {
+    lib().multi_cleanup(multi);
+    return CURLE_OUT_OF_MEMORY;
+  }
+  CURLcode result = CURLE_OPERATION_TIMEDOUT;
+  for (bool done = false; !done;) {
+    int running = 0;
+    if (lib().multi_perform(multi, &running) != CURLM_OK) {
+      result = CURLE_RECV_ERROR;
+      break;
+    }
+    int queued = 0;
+    while (CURLMsg* m = lib().multi_info_read(multi, &queued)) {
+      if (m->msg == CURLMSG_DONE) {
+        result = m->data.result;
+        done = true;
+      }
+    }
+    if (done || running == 0) break;
+    const auto now = std::chrono::steady_clock::now();
+    if (!requestSent(curl)) t.lastByte = now;
+    else if (now - t.lastByte >= kStallTime) break;
+    lib().multi_poll(multi, nullptr, 0, kStallCheckMs, nullptr);
+  }
+  lib().multi_remove_handle(multi, curl);
+  lib().multi_cleanup(multi);
+  return result;
 }
 
 uint32_t fail(std::string& body, const char* text) {
@@ -152,7 +202,7 @@ uint32_t httpGet(const char* url, std::string& body) {
   if (!more || !configure(curl, parts, t, headers)) {
     fail(body, kOpenRequestError);
   } else {
-    const CURLcode done = lib().easy_perform(curl);
+    const CURLcode done = runTransfer(curl, t);
     if (t.failure) {
       fail(body, t.failure);
     } else if (done != CURLE_OK) {

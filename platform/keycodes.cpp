@@ -56,6 +56,18 @@ uint8_t virtualKeyFromScancode(int scancode) {
   return kTable[static_cast<size_t>(scancode)];
 }
 
+uint8_t sidedVirtualKeyFromScancode(int scancode) {
+  switch (scancode) {
+    case SDL_SCANCODE_LSHIFT: return VK_LSHIFT;
+    case SDL_SCANCODE_RSHIFT: return VK_RSHIFT;
+    case SDL_SCANCODE_LCTRL: return VK_LCONTROL;
+    case SDL_SCANCODE_RCTRL: return VK_RCONTROL;
+    case SDL_SCANCODE_LALT: return VK_LMENU;
+    case SDL_SCANCODE_RALT: return VK_RMENU;
+    default: return 0;
+  }
+}
+
 int scancodeFromVirtualKey(uint8_t vk) {
   if (vk == 0) return 0;
   for (int s = 0; s < SDL_NUM_SCANCODES; ++s)

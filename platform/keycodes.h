@@ -13,6 +13,7 @@ enum VirtualKey : uint8_t {
   VK_NUMPAD0 = 0x60, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D, VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F,
   VK_F1 = 0x70, VK_F6 = 0x75, VK_F10 = 0x79, VK_F12 = 0x7B, VK_F24 = 0x87,
   VK_NUMLOCK = 0x90, VK_SCROLL = 0x91,
+  VK_LSHIFT = 0xA0, VK_RSHIFT = 0xA1, VK_LCONTROL = 0xA2, VK_RCONTROL = 0xA3, VK_LMENU = 0xA4, VK_RMENU = 0xA5,
   VK_OEM_1 = 0xBA, VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC, VK_OEM_MINUS = 0xBD, VK_OEM_PERIOD = 0xBE,
   VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB, VK_OEM_5 = 0xDC, VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE,
   VK_OEM_102 = 0xE2,
@@ -21,5 +22,8 @@ enum VirtualKey : uint8_t {
 // Virtual-key code of an SDL scancode; 0 for keys Windows has no code for. Left and
 // right Shift, Ctrl and Alt give the plain codes, as WM_KEYDOWN reports them.
 uint8_t virtualKeyFromScancode(int scancode);
+// The code of one side's Shift, Ctrl or Alt (VK_LSHIFT ... VK_RMENU) for its scancode; 0 for
+// every other key. Held-key queries know both sides by these as well as by the plain codes.
+uint8_t sidedVirtualKeyFromScancode(int scancode);
 // A scancode that produces the virtual key (the left one of a pair); 0 when none.
 int scancodeFromVirtualKey(uint8_t vk);

@@ -148,7 +148,8 @@ bool overPanel(float x, float y) {
 
 bool overlayTooltipUnderMouse() {
   const OverlayState& o = g_overlay;
-  return !o.tooltip.empty() && o.tooltipRect.contains(o.mouseX, o.mouseY - static_cast<float>(o.topInset));
+  return !o.tooltip.empty() && o.tooltipRect.contains(o.mouseX - static_cast<float>(o.clientLeft),
+                                                      o.mouseY - static_cast<float>(o.topInset));
 }
 
 void overlayRequestRedraw() { g_redraw = true; }
@@ -177,8 +178,8 @@ void overlayRecordItem(const std::string& label) {
 
 bool overlayFeed(const WindowMessage& m) {
   OverlayState& o = g_overlay;
-  if (m.window) o.topInset = platformWindowTopInset(m.window);
-  const float mx = static_cast<float>(m.x), my = static_cast<float>(m.y + o.topInset);
+  if (m.window) platformWindowClientOrigin(m.window, &o.clientLeft, &o.topInset);
+  const float mx = static_cast<float>(m.x + o.clientLeft), my = static_cast<float>(m.y + o.topInset);
   if (!anyShown() && !o.mouseTaken) {
     if (m.message == WM_MOUSEMOVE) o.mouseX = mx, o.mouseY = my;
     if (g_shownInLastFrame) g_redraw = true;  // e.g. the cursor left the tooltip's button
@@ -253,7 +254,7 @@ void overlayPaint(void* window, int width, int height) {
 
   int w = width, h = height;
   SDL_GetWindowSize(static_cast<SDL_Window*>(window), &w, &h);
-  g_overlay.topInset = platformWindowTopInset(window);
+  platformWindowClientOrigin(window, &g_overlay.clientLeft, &g_overlay.topInset);
   io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
   io.DisplayFramebufferScale =
       ImVec2(w > 0 ? static_cast<float>(width) / static_cast<float>(w) : 1.0f,

@@ -35,9 +35,9 @@ struct OverlayState {
   std::string tooltip;
   OverlayRect tooltipRect{};
   OverlayFind find;
-  // Input as the messages left it, in window coordinates (the client's y plus the band of
-  // the window's own menu bar, topInset).
-  int topInset = 0;
+  // Input as the messages left it, in window coordinates: the client's plus the client
+  // area's corner in the window (the picture's left, the band of the window's own menu bar).
+  int clientLeft = 0, topInset = 0;
   float mouseX = -1, mouseY = -1;
   bool mouseDown[3] = {};
   bool mouseTaken = false;  // a press went to the overlay: its release does too

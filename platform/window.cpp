@@ -3,11 +3,25 @@
 
 #include <SDL.h>
 
+#include "platform/display_modes.h"
+#include "platform/x11_window.h"
+
 namespace {
 
 SDL_Window* sdl(void* window) { return static_cast<SDL_Window*>(window); }
 
 constexpr const char* kTopInsetKey = "engine.topInset";
+constexpr const char* kAreaLeftKey = "engine.areaLeft";
+constexpr const char* kAreaWidthKey = "engine.areaWidth";
+constexpr const char* kAreaHeightKey = "engine.areaHeight";
+
+int windowNumber(void* window, const char* key) {
+  return window ? static_cast<int>(reinterpret_cast<intptr_t>(SDL_GetWindowData(sdl(window), key))) : 0;
+}
+
+void setWindowNumber(void* window, const char* key, int value) {
+  SDL_SetWindowData(sdl(window), key, reinterpret_cast<void*>(static_cast<intptr_t>(value)));
+}
 
 int displayOf(void* window) {
   const int index = window ? SDL_GetWindowDisplayIndex(sdl(window)) : 0;
@@ -74,16 +88,47 @@ void platformGetWindowPos(void* window, int* x, int* y) {
 void platformGetWindowClientSize(void* window, int* width, int* height) {
   *width = *height = 0;
   if (!window) return;
+  if (windowNumber(window, kAreaWidthKey) > 0) {
+    *width = windowNumber(window, kAreaWidthKey);
+    *height = windowNumber(window, kAreaHeightKey);
+    return;
+  }
   SDL_GetWindowSize(sdl(window), width, height);
   *height = *height > platformWindowTopInset(window) ? *height - platformWindowTopInset(window) : 0;
 }
 
 void platformSetWindowTopInset(void* window, int pixels) {
-  if (window) SDL_SetWindowData(sdl(window), kTopInsetKey, reinterpret_cast<void*>(static_cast<intptr_t>(pixels > 0 ? pixels : 0)));
+  if (window) setWindowNumber(window, kTopInsetKey, pixels > 0 ? pixels : 0);
 }
 
-int platformWindowTopInset(void* window) {
-  return window ? static_cast<int>(reinterpret_cast<intptr_t>(SDL_GetWindowData(sdl(window), kTopInsetKey))) : 0;
+int platformWindowTopInset(void* window) { return windowNumber(window, kTopInsetKey); }
+
+void platformSetWindowPictureArea(void* window, int left, int width, int height) {
+  if (!window) return;
+  const bool whole = width <= 0 || height <= 0;
+  setWindowNumber(window, kAreaLeftKey, whole || left < 0 ? 0 : left);
+  setWindowNumber(window, kAreaWidthKey, whole ? 0 : width);
+  setWindowNumber(window, kAreaHeightKey, whole ? 0 : height);
+}
+
+void platformWindowClientOrigin(void* window, int* left, int* top) {
+  *left = windowNumber(window, kAreaLeftKey);
+  *top = platformWindowTopInset(window);
+}
+
+void platformGetWindowAvailableSize(void* window, int* width, int* height) {
+  *width = *height = 0;
+  if (!window) return;
+  SDL_GetWindowSize(sdl(window), width, height);
+  int w = 0, h = 0;
+  if (x11WindowSize(window, &w, &h) && (w != *width || h != *height)) {
+    // Asking for the size the window has brings SDL's record (which the present and the
+    // overlay draw by) back to it; the window manager has nothing to refuse.
+    SDL_SetWindowSize(sdl(window), w, h);
+    *width = w;
+    *height = h;
+  }
+  *height = *height > platformWindowTopInset(window) ? *height - platformWindowTopInset(window) : 0;
 }
 
 bool platformWindowMinimized(void* window) {
@@ -91,6 +136,8 @@ bool platformWindowMinimized(void* window) {
 }
 
 bool platformWindowMaximized(void* window) {
+  bool maximised = false;
+  if (x11WindowMaximized(window, &maximised)) return maximised;
   return window && (SDL_GetWindowFlags(sdl(window)) & SDL_WINDOW_MAXIMIZED);
 }
 
@@ -115,11 +162,11 @@ int platformSetFullScreen(void* window, int kind, int width, int height) {
   if (kind == 2) {
     // A borderless window over the whole monitor, as the window itself; the full-screen
     // state on top only asks a window manager (when there is one) to keep panels away.
-    SDL_Rect r{};
-    if (SDL_GetDisplayBounds(displayOf(window), &r) == 0) {
+    PlatformRect r{};
+    if (platformGetMonitorRect(window, &r) > 0) {
       SDL_SetWindowBordered(w, SDL_FALSE);
-      SDL_SetWindowPosition(w, r.x, r.y);
-      SDL_SetWindowSize(w, r.w, r.h);
+      SDL_SetWindowPosition(w, r.left, r.top);
+      SDL_SetWindowSize(w, r.right - r.left, r.bottom - r.top);
     }
     return SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
   }
@@ -145,6 +192,8 @@ int platformTestDisplayMode(void* window, int width, int height) {
 }
 
 int platformGetMonitorRect(void* window, PlatformRect* rect) {
+  // The server's answer first: SDL's rectangles keep the mode the monitor had at start.
+  if (currentMonitorMode(window, rect, nullptr)) return rect->right > rect->left && rect->bottom > rect->top ? 1 : 0;
   SDL_Rect r{};
   if (SDL_GetDisplayBounds(displayOf(window), &r) != 0) {
     *rect = PlatformRect{0, 0, 0, 0};
@@ -155,6 +204,9 @@ int platformGetMonitorRect(void* window, PlatformRect* rect) {
 }
 
 int platformGetMonitorRefreshRate(void* window) {
+  int refresh = 0;
+  PlatformRect rect{};
+  if (currentMonitorMode(window, &rect, &refresh) && refresh > 0) return refresh;
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(displayOf(window), &mode) != 0) return 0;
   return mode.refresh_rate;

@@ -30,6 +30,18 @@ void platformGetWindowClientSize(void* window, int* width, int* height);
 // hold it. Setting it does not resize the window: the next client size set does.
 void platformSetWindowTopInset(void* window, int pixels);
 int platformWindowTopInset(void* window);
+// The part of the window below the band that shows the picture when the window is larger
+// than the picture (a maximised window keeps the size the window manager gives it): its
+// left edge in the window and its size. That part is then the client area: the mouse
+// messages, cursor positions and client size of this header count from its corner, and the
+// picture is presented into it with black around. Width 0: the whole window below the band.
+void platformSetWindowPictureArea(void* window, int left, int width, int height);
+// The client area's corner in the window: the picture area's left and the band's height.
+void platformWindowClientOrigin(void* window, int* left, int* top);
+// The size of the window below the band as the window system has it now: SDL keeps the
+// size it asked for while a window manager holding a maximised window refuses it. SDL is
+// told the real size again when the two differ.
+void platformGetWindowAvailableSize(void* window, int* width, int* height);
 bool platformWindowMinimized(void* window);
 bool platformWindowMaximized(void* window);
 bool platformWindowVisible(void* window);

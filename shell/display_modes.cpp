@@ -222,7 +222,8 @@ void updateDisplayGeometry() {
 }
 
 // keepMaximised chooses whether a maximised window is re-styled too; the style here is
-// the same either way, so both take place, size and style.
+// the same either way, so both take the style, and the window manager keeps a maximised
+// window's place and size either way.
 void applyScreenMode(int resetArg, int recentre, [[maybe_unused]] int keepMaximised) {
   if (!g_hWnd) return;
   getMonitorArea(&g_monitorLeft, &g_monitorTop, &g_monitorWidth, &g_monitorHeight);
@@ -233,6 +234,7 @@ void applyScreenMode(int resetArg, int recentre, [[maybe_unused]] int keepMaximi
     // No window menu in full screen: the bar comes near the top edge or by Alt.
     attachMenuStrip(false);
     platformSetWindowTopInset(g_hWnd, 0);
+    platformSetWindowPictureArea(g_hWnd, 0, 0, 0);
     bool changed = false;
     if (g_fullMode == kFullModeFull1) {
       const int* size = g_full1Sizes[g_screenAspect == 1 ? 1 : 0];
@@ -259,28 +261,40 @@ void applyScreenMode(int resetArg, int recentre, [[maybe_unused]] int keepMaximi
   }
 
   platformSetFullScreen(g_hWnd, 0, 0, 0);
-  int left = g_clientLeft, top = g_clientTop;
   const bool maximised = windowMaximised();
-  if (recentre && g_windowPos == 0) {
-    left = g_monitorLeft + (g_monitorWidth - g_outerWidth) / 2;
-    top = g_monitorTop + (g_monitorHeight - g_outerHeight) / 2;
-  } else if (maximised) {
-    left = g_monitorLeft + (g_monitorWidth - g_outerWidth) / 2;
-    top = g_frameMetrics.caption - g_frameTopH;
-  }
-  // A maximised window takes its place and outer size as well (it keeps them when it is
-  // restored).
   platformSetWindowStyle(g_hWnd, true, g_windowChange == 0, g_windowMost != 0);
   // A fixed bar is the window's own menu: a band above the picture.
   platformSetWindowTopInset(g_hWnd, g_menuAttached ? g_frameMetrics.menu : 0);
   attachMenuStrip(g_menuAttached != 0);
-  platformSetWindowClientSize(g_hWnd, g_windowWidth, g_windowHeight);
-  placeClient(left, top);
+  if (maximised) {
+    // The window manager keeps a maximised window's place and size: the picture is centred
+    // in it, under the bar.
+    int width = 0, height = 0;
+    platformGetWindowAvailableSize(g_hWnd, &width, &height);
+    platformSetWindowPictureArea(g_hWnd, std::max(0, (width - g_windowWidth) / 2), g_windowWidth, g_windowHeight);
+  } else {
+    const bool centre = recentre && g_windowPos == 0;
+    platformSetWindowPictureArea(g_hWnd, 0, 0, 0);
+    platformSetWindowClientSize(g_hWnd, g_windowWidth, g_windowHeight);
+    placeClient(centre ? g_monitorLeft + (g_monitorWidth - g_outerWidth) / 2 : g_clientLeft,
+                centre ? g_monitorTop + (g_monitorHeight - g_outerHeight) / 2 : g_clientTop);
+  }
   platformShowWindow(g_hWnd, true);
   g_systemActive |= 2;
   // One frame at once, as the window's first paint: the GL drawable takes the new
   // window size at a swap, so the frame of the expose that follows fills it whole.
   if (updateBackBufferSize(resetArg)) g_pPresent(0, 0, 0, 0);
+}
+
+void followDisplayChange() {
+  const int32_t oldWidth = g_monitorWidth, oldHeight = g_monitorHeight;
+  updateDisplayGeometry();
+  if (g_fullScreen || !g_hWnd || (g_monitorWidth == oldWidth && g_monitorHeight == oldHeight)) return;
+  // The monitor's mode changed under the window: the window takes the size the geometry now
+  // gives it and moves back onto the monitor where it would stick out.
+  g_clientLeft = std::max(g_monitorLeft, std::min(g_clientLeft, g_monitorLeft + g_monitorWidth - g_outerWidth));
+  g_clientTop = std::max(g_monitorTop, std::min(g_clientTop, g_monitorTop + g_monitorHeight - g_outerHeight));
+  applyScreenMode(1, 0, 0);
 }
 
 void changeFullScreen(int on) {

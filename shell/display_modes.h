@@ -46,6 +46,9 @@ struct MonitorQueries {
 };
 extern MonitorQueries g_monitorQueries;
 void applyScreenMode(int resetArg, int recentre, int keepMaximised);
+// A display change: the geometry again, and in window mode, when the monitor's size
+// changed, the window resized and placed on it.
+void followDisplayChange();
 
 // What the display modes call in parts of the shell not built yet. Defaults do nothing;
 // the owner assigns its field in its install function (see docs/architecture.md).

@@ -58,15 +58,21 @@ constexpr char kSettingToolWindow[] = "Engine Setting";
 WindowMessage g_message;
 
 // A user-sized window keeps the canvas aspect and stays between the smallest preset and
-// the largest client area that fits on its monitor with the frame. A maximised one is
-// placed on its monitor: centred when its width was cut, its frame just off the monitor's
-// left edge when its height was.
-void applyWindowSizing(int width, int height) {
+// the largest client area that fits on its monitor with the frame. A maximised one keeps
+// the size the window manager gives it: the picture takes the part of it with the canvas
+// aspect, centred when its width was cut, at the window's (the monitor's) left when its
+// height was.
+void applyWindowSizing(int width, int height, bool again = false) {
   if (g_fullScreen || width <= 0 || height <= 0) return;
-  if (width == g_windowWidth && height == g_windowHeight) return;
+  const bool maximised = g_monitorQueries.windowMaximised(g_hWnd);
+  if (width == g_windowWidth && height == g_windowHeight && !again) {
+    platformSetWindowPictureArea(g_hWnd, 0, 0, 0);  // the window is the picture
+    return;
+  }
+  const int available = width;
   const float aspect = g_canvasAspect;
   bool widthCut = false, heightCut = false;
-  if (g_windowState == 4) {
+  if (g_windowState == 4 && !maximised) {
     g_windowState = 0;  // the first sizing after a restore from maximised: the height follows
     height = static_cast<int>(static_cast<float>(width) / aspect + 0.5f);
   } else {
@@ -84,18 +90,29 @@ void applyWindowSizing(int width, int height) {
     width = g_maxClientSize[0];
     height = g_maxClientSize[1];
   }
-  if (g_monitorQueries.windowMaximised(g_hWnd) && (widthCut || heightCut)) {
+  if (maximised) {
     if (g_windowState == 0) updateDisplayGeometry();
-    g_clientLeft = widthCut ? g_monitorLeft + (g_monitorWidth - width - g_frameExtraW) / 2
-                            : g_monitorLeft - g_frameExtraW / 2;
-    int x = 0, y = 0;
-    platformGetWindowPos(g_hWnd, &x, &y);
-    platformSetWindowPos(g_hWnd, g_clientLeft + g_frameExtraW / 2, y);
+    if (widthCut) g_clientLeft = g_monitorLeft + (g_monitorWidth - width - g_frameExtraW) / 2;
+    else if (heightCut) g_clientLeft = g_monitorLeft - g_frameExtraW / 2;
+    setWindowSize(width, height);
+    platformSetWindowPictureArea(g_hWnd, widthCut ? (available - width) / 2 : 0, width, height);
+    g_pPresent(0, 0, 0, 0);
+    return;
   }
+  platformSetWindowPictureArea(g_hWnd, 0, 0, 0);
   setWindowSize(width, height);
   int w = 0, h = 0;
   platformGetWindowClientSize(g_hWnd, &w, &h);
   if (w != width || h != height) platformSetWindowClientSize(g_hWnd, width, height);
+}
+
+// Sizes the picture to the window as the window system has it now (a maximise may come
+// after the new size, or SDL may hold a size the window manager refused).
+void fitPictureToWindow() {
+  if (g_fullScreen) return;
+  int width = 0, height = 0;
+  platformGetWindowAvailableSize(g_hWnd, &width, &height);
+  applyWindowSizing(width, height, true);
 }
 
 void onKeyUp(uint32_t key) {
@@ -221,12 +238,14 @@ intptr_t mainWindowProc(WindowMessage& msg) {
       if (msg.wParam == SIZE_RESTORED) {
         if ((g_windowState & 1) && g_taskTray) showFromTray();
         g_windowState = (g_windowState & 4) ? 0 : (g_windowState & 2) ? 4 : 0;
+        platformSetWindowPictureArea(g_hWnd, 0, 0, 0);
       } else if (msg.wParam == SIZE_MINIMIZED) {
         // Only a docked icon hides the window: without a tray host it could not come back.
         if (g_windowState == 0 && g_taskTray && platformAddTrayIcon(g_hWnd, cp932ToUtf8(g_windowTitle).c_str()))
           platformHideToTray(g_hWnd);
         g_windowState = 1;
       } else if (msg.wParam == SIZE_MAXIMIZED) {
+        fitPictureToWindow();
         g_windowState = 2;
       }
       return 0;
@@ -273,7 +292,7 @@ intptr_t mainWindowProc(WindowMessage& msg) {
       return 0;
     }
     case WM_DISPLAYCHANGE:
-      updateDisplayGeometry();
+      followDisplayChange();
       return 0;
     case WM_KEYDOWN:
       if ((msg.wParam & 0xFFFF) == VK_F6) takeScreenshot();

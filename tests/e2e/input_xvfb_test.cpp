@@ -42,16 +42,9 @@ class OnXServer : public testing::Test {
   // Boxes are answered at once unless showBoxes asks for them on the display.
   void startEngine(bool showBoxes = false) {
     ASSERT_TRUE(game_.pack());
-    // SDL's X11 driver leaves a D-Bus buffer behind at exit: the leak check is the headless
-    // runs' business here.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    engine_ = startProgram(TestGame::engineBinary(), {},
-                           {{"DISPLAY", display_},
-                            {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"},
-                            {"SDL_VIDEODRIVER", "x11"},
-                            {"ENGINE_MESSAGEBOX_ANSWER", showBoxes ? "" : "1"},
-                            {"ENGINE_TEST_SETTINGS", "ResolutionWindow=0;WindowWidth=320;WindowHeight=240;VSyncWait=0;PowerSaver=0"}},
-                           game_.gameFolder(), work_ + "engine.log");
+    engine_ = startEngineOnX(TestGame::engineBinary(), display_,
+                             "ResolutionWindow=0;WindowWidth=320;WindowHeight=240;VSyncWait=0;PowerSaver=0",
+                             game_.gameFolder(), work_ + "engine.log", !showBoxes);
     ASSERT_GT(engine_, 0);
   }
   // Waits up to 60 s for the engine to end; its exit code, or -1.

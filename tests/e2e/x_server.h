@@ -50,15 +50,40 @@ inline bool xSocketExists(int display) {
   return stat(("/tmp/.X11-unix/X" + std::to_string(display)).c_str(), &st) == 0;
 }
 
-// Starts Xvfb (640 x 480) on a free display, logging to work + "xvfb.log", and waits up
-// to 10 s for its socket; the server's id (or -1) and the display name in *name.
-inline pid_t startXServer(const std::string& work, std::string* name) {
+// Starts Xvfb (640 x 480, or a screen of `size` pixels) on a free display, logging to work +
+// "xvfb.log", and waits up to 10 s for its socket; the server's id (or -1) and the display
+// name in *name.
+inline pid_t startXServer(const std::string& work, std::string* name, const std::string& size = "640x480") {
   int display = 100 + static_cast<int>(getpid() % 800);
   while (xSocketExists(display)) ++display;
   *name = ":" + std::to_string(display);
-  const pid_t server = startProgram("Xvfb", {*name, "-screen", "0", "640x480x24", "-nolisten", "tcp"},
+  const pid_t server = startProgram("Xvfb", {*name, "-screen", "0", size + "x24", "-nolisten", "tcp"},
                                     {{"LD_PRELOAD", ""}}, work, work + "xvfb.log");
   for (int i = 0; server > 0 && i < 100 && !xSocketExists(display); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   return server;
+}
+
+// Starts the openbox window manager on the display, logging to work + "openbox.log"; its
+// id, or -1. It manages windows once it has named itself on the root window
+// (_NET_SUPPORTING_WM_CHECK).
+inline pid_t startWindowManager(const std::string& display, const std::string& work) {
+  return startProgram("openbox", {"--sm-disable"}, {{"DISPLAY", display}, {"LD_PRELOAD", ""}}, work,
+                      work + "openbox.log");
+}
+
+// Starts the engine binary in `folder` on the X display with the test settings (the
+// ENGINE_TEST_SETTINGS hook), message boxes answered with OK unless answerBoxes is false, its
+// output to logPath; the child's id, or -1. SDL's X11 driver
+// leaves a D-Bus buffer behind at exit: the leak check is the headless runs' business here.
+inline pid_t startEngineOnX(const std::string& engine, const std::string& display, const std::string& settings,
+                            const std::string& folder, const std::string& logPath, bool answerBoxes = true) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return startProgram(engine, {},
+                      {{"DISPLAY", display},
+                       {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"},
+                       {"SDL_VIDEODRIVER", "x11"},
+                       {"ENGINE_MESSAGEBOX_ANSWER", answerBoxes ? "1" : ""},
+                       {"ENGINE_TEST_SETTINGS", settings}},
+                      folder, logPath);
 }

@@ -1,44 +1,19 @@
 // A monitor that changes its mode while staying connected (another program running xrandr)
-// reaches the window as a display change, on a real X server.
+// reaches the window as a display change, and the monitor's rectangle is the new mode's, on
+// a real X server.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "e2e/x_randr.h"
 #include "e2e/x_server.h"
 #include "platform/events.h"
 #include "platform/window.h"
 
 namespace {
-
-// Gives the server's first output a new, smaller mode, as `xrandr --output ... --mode` does.
-bool switchToSmallerMode(const std::string& name) {
-  Display* d = XOpenDisplay(name.c_str());
-  if (!d) return false;
-  const Window root = DefaultRootWindow(d);
-  XRRScreenResources* res = XRRGetScreenResources(d, root);
-  bool switched = false;
-  if (res && res->ncrtc > 0 && res->noutput > 0) {
-    char modeName[] = "320x240";
-    XRRModeInfo info;
-    std::memset(&info, 0, sizeof info);
-    info.width = 320, info.height = 240, info.hTotal = 320, info.vTotal = 240;
-    info.dotClock = 320 * 240 * 60;
-    info.name = modeName, info.nameLength = static_cast<unsigned>(std::strlen(modeName));
-    const RRMode mode = XRRCreateMode(d, root, &info);
-    XRRAddOutputMode(d, res->outputs[0], mode);
-    switched = XRRSetCrtcConfig(d, res, res->crtcs[0], CurrentTime, 0, 0, mode, RR_Rotate_0, res->outputs, 1) ==
-               RRSetConfigSuccess;
-  }
-  if (res) XRRFreeScreenResources(res);
-  XCloseDisplay(d);
-  return switched;
-}
 
 // Pumps messages for the given time; how many display changes came.
 int displayChangesWithin(uint32_t ms) {
@@ -78,11 +53,21 @@ TEST(DisplayModes, ModeChangeByAnotherProgramIsADisplayChange) {
   void* window = platformCreateWindow("modes", 64, 64, 0);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(displayChangesWithin(300), 0);  // nothing before the change
+  PlatformRect before{};
+  EXPECT_EQ(platformGetMonitorRect(window, &before), 1);
+  EXPECT_EQ(before.right - before.left, 640);
+  EXPECT_EQ(before.bottom - before.top, 480);
 
-  ASSERT_TRUE(switchToSmallerMode(name));
+  ASSERT_TRUE(switchScreenMode(name, 320, 240));
   const int changes = displayChangesWithin(1500);
   EXPECT_GE(changes, 1);
   EXPECT_LE(changes, 2) << "a burst of notifications is one display change per pump";
+  for (void* w : {window, static_cast<void*>(nullptr)}) {
+    PlatformRect after{};
+    EXPECT_EQ(platformGetMonitorRect(w, &after), 1);
+    EXPECT_EQ(after.right - after.left, 320);
+    EXPECT_EQ(after.bottom - after.top, 240);
+  }
 
   platformDestroyWindow(window);
   platformQuitVideo();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/http_test_server.h"
 #include "platform/network.h"
@@ -98,7 +99,39 @@ TEST_F(HttpGetTest, StalledTransferIsDroppedAfterTwoSeconds) {
   EXPECT_EQ(httpGet(server->url("/stall").c_str(), body), 0u);
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(body, "HttpSendRequest Error");
-  EXPECT_LT(seconds, 10.0);  // the server holds the connection for 20 s
+  EXPECT_GE(seconds, 1.9);
+  EXPECT_LT(seconds, 5.0);  // the server holds the connection for 20 s
+}
+
+// One silence in the answer, before it, between its headers and its body, or after the
+// body's first bytes: 1.5 s is waited out, 2.5 s drops the transfer. (All run at once.)
+TEST_F(HttpGetTest, ASilenceOfTwoSecondsAnywhereEndsTheTransfer) {
+  ASSERT_GT(server->port, 0);
+  struct Case {
+    const char* at;
+    const char* seconds;
+    uint32_t result;
+    std::string body;
+  };
+  const std::string whole(100, 'z');
+  Case cases[] = {
+      {"head", "1.5", 100, whole}, {"body", "1.5", 100, whole}, {"mid", "1.5", 100, whole},
+      {"head", "2.5", 0, "HttpSendRequest Error"}, {"body", "2.5", 0, "HttpSendRequest Error"},
+      {"mid", "2.5", 0, "HttpSendRequest Error"},
+  };
+  std::vector<std::thread> runs;
+  std::vector<std::string> bodies(std::size(cases));
+  std::vector<uint32_t> results(std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    runs.emplace_back([&, i] {
+      const std::string path = std::string("/pause?at=") + cases[i].at + "&s=" + cases[i].seconds;
+      results[i] = httpGet(server->url(path).c_str(), bodies[i]);
+    });
+  for (std::thread& run : runs) run.join();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(results[i], cases[i].result) << cases[i].at << " " << cases[i].seconds;
+    EXPECT_EQ(bodies[i], cases[i].body) << cases[i].at << " " << cases[i].seconds;
+  }
 }
 
 // No cap on the whole transfer: a live download of 32 s at 8 KiB/s arrives whole, while

@@ -9,6 +9,9 @@ Prints the port on its first line, then serves until killed. Paths:
   /zero    a declared length of 0
   /short   100 bytes declared, 50 sent, then the connection closes
   /stall   100 bytes declared, 10 sent, then nothing for 20 s
+  /pause?at=WHERE&s=SECONDS  100 bytes of "z" with one silence of SECONDS: before the
+           response (head), between the headers and the body (body), or after the
+           first 10 bytes of the body (mid)
   /huge    100 MiB declared, 16 bytes sent, then the connection closes
   /live    256 KiB declared, sent 4 KiB every 0.5 s (32 s)
   /slow    100000 bytes declared, sent 100 bytes a second
@@ -16,6 +19,7 @@ With --tls CERT KEY the same paths are served over TLS.
 """
 import http.server
 import random
+import urllib.parse
 import socketserver
 import ssl
 import sys
@@ -47,6 +51,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
         self.wfile.flush()
 
+    def send_paused(self):
+        query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+        at, pause = query["at"][0], float(query["s"][0])
+        if at == "head":
+            time.sleep(pause)
+        self.send_response(200)
+        self.send_header("Content-Length", "100")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.flush()
+        if at == "body":
+            time.sleep(pause)
+        self.wfile.write(b"z" * 10)
+        self.wfile.flush()
+        if at == "mid":
+            time.sleep(pause)
+        self.wfile.write(b"z" * 90)
+        self.wfile.flush()
+
     def do_GET(self):
         path = self.path.split("?", 1)[0]
         if path == "/file":
@@ -69,6 +92,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path == "/stall":
             self.send_body(b"x" * 10, declared=100)
             time.sleep(20)
+        elif path == "/pause":
+            try:
+                self.send_paused()
+            except OSError:
+                pass
         elif path == "/huge":
             self.send_body(b"x" * 16, declared=100 << 20)
         elif path in ("/live", "/slow"):

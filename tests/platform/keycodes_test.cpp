@@ -28,6 +28,24 @@ TEST(KeyCodes, ScancodesGiveWindowsCodes) {
   EXPECT_EQ(virtualKeyFromScancode(SDL_NUM_SCANCODES), 0);
 }
 
+// Each side of Shift, Ctrl and Alt has a code of its own besides the plain one; no other
+// key has one.
+TEST(KeyCodes, ModifierSidesHaveCodesOfTheirOwn) {
+  const struct {
+    SDL_Scancode scancode;
+    int sided, plain;
+  } cases[] = {
+      {SDL_SCANCODE_LSHIFT, 160, 16}, {SDL_SCANCODE_RSHIFT, 161, 16}, {SDL_SCANCODE_LCTRL, 162, 17},
+      {SDL_SCANCODE_RCTRL, 163, 17},  {SDL_SCANCODE_LALT, 164, 18},   {SDL_SCANCODE_RALT, 165, 18},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sidedVirtualKeyFromScancode(c.scancode), c.sided) << SDL_GetScancodeName(c.scancode);
+    EXPECT_EQ(virtualKeyFromScancode(c.scancode), c.plain) << SDL_GetScancodeName(c.scancode);
+  }
+  for (SDL_Scancode other : {SDL_SCANCODE_A, SDL_SCANCODE_LGUI, SDL_SCANCODE_RETURN, SDL_SCANCODE_UNKNOWN})
+    EXPECT_EQ(sidedVirtualKeyFromScancode(other), 0) << SDL_GetScancodeName(other);
+}
+
 TEST(KeyCodes, EveryCodeHasAScancodeThatGivesItBack) {
   for (int vk = 1; vk < 256; ++vk) {
     const int scancode = scancodeFromVirtualKey(static_cast<uint8_t>(vk));

@@ -266,9 +266,9 @@ TEST_F(FakeMonitor, MonitorAreaFallsBackAndReportsFailedQueries) {
   }
 }
 
-// A maximised window in window mode is placed centred under the caption and takes its
-// outer size, like any other.
-TEST_F(FakeMonitor, MaximisedWindowTakesItsPlaceAndSize) {
+// A maximised window in window mode keeps the place and size the window manager gave it:
+// the picture takes its client size centred in it, and the client area is the picture's.
+TEST_F(FakeMonitor, MaximisedWindowKeepsItsPlaceAndCentresThePicture) {
   g_monitorAnswers = {{1, {0, 0, 1920, 1080}}};
   if (!g_hWnd) screen("640, 360, 640, 2");
   ASSERT_NE(g_hWnd, nullptr);
@@ -284,15 +284,22 @@ TEST_F(FakeMonitor, MaximisedWindowTakesItsPlaceAndSize) {
   g_windowHeight = 450;
   g_outerWidth = 808;
   g_outerHeight = 481;
+  // Where and how large the window manager made the maximised window.
+  platformSetWindowPos(g_hWnd, 0, 23);
+  platformSetWindowClientSize(g_hWnd, 1912, 1049);
   applyScreenMode(0, 0, 0);
-  int width = 0, height = 0, x = 0, y = 0;
+  int width = 0, height = 0, x = 0, y = 0, left = 0, top = 0;
   platformGetWindowClientSize(g_hWnd, &width, &height);
   platformGetWindowPos(g_hWnd, &x, &y);
+  platformWindowClientOrigin(g_hWnd, &left, &top);
   EXPECT_EQ(width, 800);
   EXPECT_EQ(height, 450);
-  EXPECT_EQ(x, (1920 - 808) / 2 + 4);  // the client starts inside the frame
-  EXPECT_EQ(y, 23);                    // caption height - frame top, then the frame top
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 23);
+  EXPECT_EQ(left, (1912 - 800) / 2);
+  EXPECT_EQ(top, 0);
   EXPECT_EQ(log(), "");
+  platformSetWindowPictureArea(g_hWnd, 0, 0, 0);
   g_frameMetrics = FrameMetrics{};
   g_frameExtraW = g_frameExtraH = g_frameTopH = 0;
 }

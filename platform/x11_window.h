@@ -1,0 +1,15 @@
+// The main window as the X server has it, where SDL's own record can be stale.
+#pragma once
+
+// The window's size on the X server; false when video does not run on X11 or the server
+// does not answer.
+bool x11WindowSize(void* window, int* width, int* height);
+
+// The pointer's position relative to the window's corner as the server has it now (a
+// round trip: no event needs to have come); false as above, or when the pointer is on
+// another screen.
+bool x11PointerPos(void* window, int* x, int* y);
+
+// Whether the window manager holds the window maximised (either way) now, in *maximised;
+// false as above. SDL forgets the state when a maximised window comes back from its icon.
+bool x11WindowMaximized(void* window, bool* maximised);

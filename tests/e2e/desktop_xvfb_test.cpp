@@ -1,0 +1,418 @@
+// The engine on a desktop as a player has one: Xvfb with a window manager (openbox), the
+// pointer and keys driven by xdotool. A maximised window, a monitor that changes its mode,
+// the pointer read while it moves, and the left and right modifier keys.
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "game_fixture.h"
+#include "x_randr.h"
+#include "x_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Xvfb of 1280 x 1024 with openbox, a connection to it, and the engine started on it;
+// everything ends with the test.
+class OnDesktop : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* program : {"Xvfb", "openbox", "xdotool"})
+      if (commandOutput(std::string("command -v ") + program + " 2>&1").empty())
+        GTEST_SKIP() << program << " is not installed";
+    work_ = game_.root() + "/work/";
+    commandOutput("mkdir -p '" + work_ + "'");
+    server_ = startXServer(work_, &display_, "1280x1024");
+    ASSERT_GT(server_, 0);
+    for (int i = 0; i < 100 && !(x_ = XOpenDisplay(display_.c_str())); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!x_) GTEST_SKIP() << "no X server could start";
+    manager_ = startWindowManager(display_, work_);
+    ASSERT_GT(manager_, 0);
+    const Atom check = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
+    bool managed = false;
+    for (int i = 0; i < 100 && !managed; ++i) {
+      managed = windowProperty(DefaultRootWindow(x_), check) != 0;
+      if (!managed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(managed) << readWholeFile(work_ + "openbox.log");
+  }
+  void TearDown() override {
+    if (x_) XCloseDisplay(x_);
+    stopProgram(engine_);
+    stopProgram(manager_);
+    stopProgram(server_);
+  }
+
+  // The first 32-bit item of a window's property, 0 when it has none.
+  unsigned long windowProperty(Window w, Atom property) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    unsigned long value = 0;
+    if (XGetWindowProperty(x_, w, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count > 0 && format == 32)
+      value = *reinterpret_cast<unsigned long*>(data);
+    if (data) XFree(data);
+    return value;
+  }
+
+  // Starts the engine on the game's Lua script `lua` (run from the own script) with the
+  // test settings, and waits for its window to show the title "ready". False (the test has
+  // then failed) when it does not.
+  bool startGame(const std::string& lua, const std::string& settings) {
+    game_.addScript("script/0.txt", "loadLua \"main.lua\"\nend\n");
+    game_.addFile("main.lua", lua);
+    if (!game_.pack()) {
+      ADD_FAILURE() << "the game does not pack";
+      return false;
+    }
+    engine_ = startEngineOnX(TestGame::engineBinary(), display_, "VSyncWait=0;ResolutionWindow=0;" + settings,
+                             game_.gameFolder(), work_ + "engine.log");
+    if (engine_ <= 0) {
+      ADD_FAILURE() << "the engine does not start";
+      return false;
+    }
+    const std::string found = xdotool("search --sync --onlyvisible --pid " + std::to_string(engine_));
+    window_ = std::strtoul(found.c_str(), nullptr, 10);
+    if (window_ == 0 || !awaitTitle("ready")) {
+      ADD_FAILURE() << "no window titled \"ready\": " << found << report();
+      return false;
+    }
+    return true;
+  }
+
+  std::string xdotool(const std::string& args) {
+    return commandOutput("DISPLAY=" + display_ + " xdotool " + args + " 2>&1");
+  }
+  std::string report() { return readWholeFile(work_ + "engine.log"); }
+
+  std::string title() {
+    char* name = nullptr;
+    std::string text;
+    if (XFetchName(x_, window_, &name) && name) text = name;
+    if (name) XFree(name);
+    return text;
+  }
+  // Waits up to 30 s for the window's title to become `want`.
+  bool awaitTitle(const std::string& want) {
+    for (const auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;) {
+      if (title() == want) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // Waits up to 30 s for the condition.
+  template <class Condition>
+  bool await(Condition condition) {
+    for (const auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  // The engine window's place on the screen and its size (the window manager's frame left out).
+  struct Box {
+    int left, top, width, height;
+  };
+  Box windowBox() {
+    XWindowAttributes a{};
+    XGetWindowAttributes(x_, window_, &a);
+    int left = 0, top = 0;
+    Window child = 0;
+    XTranslateCoordinates(x_, window_, DefaultRootWindow(x_), 0, 0, &left, &top, &child);
+    return Box{left, top, a.width, a.height};
+  }
+
+  // Asks the window manager to maximise the window or to restore it.
+  void maximise(bool on) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window_;
+    e.xclient.message_type = XInternAtom(x_, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = on ? 1 : 0;
+    e.xclient.data.l[1] = static_cast<long>(XInternAtom(x_, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    e.xclient.data.l[2] = static_cast<long>(XInternAtom(x_, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    e.xclient.data.l[3] = 1;
+    XSendEvent(x_, DefaultRootWindow(x_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(x_);
+  }
+
+  // The screen's size now (it follows mode switches).
+  std::pair<int, int> screenSize() {
+    XWindowAttributes a{};
+    XGetWindowAttributes(x_, DefaultRootWindow(x_), &a);
+    return {a.width, a.height};
+  }
+  // The colour (0xRRGGBB) of the screen at (x, y); all bits set off the screen.
+  unsigned long screenPixel(int x, int y) {
+    const auto [width, height] = screenSize();
+    if (x < 0 || y < 0 || x >= width || y >= height) return ~0ul;
+    XImage* image = XGetImage(x_, DefaultRootWindow(x_), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0xFFFFFFFFul;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFFul;
+    XDestroyImage(image);
+    return pixel;
+  }
+
+  TestGame game_;
+  std::string work_, display_;
+  pid_t server_ = -1, manager_ = -1, engine_ = -1;
+  Display* x_ = nullptr;
+  Window window_ = 0;
+};
+
+// The picture: a game of width x height in four quarters of red, green, blue and white.
+constexpr unsigned long kQuarters[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+
+bool addQuarters(TestGame& game, int width, int height) {
+  const std::string file = game.root() + "/quarters.png";
+  const std::string quarter = "-size " + std::to_string(width / 2) + "x" + std::to_string(height / 2);
+  shell("convert " + quarter + " xc:'#FF0000' xc:'#00FF00' +append \\( " + quarter +
+        " xc:'#0000FF' xc:'#FFFFFF' +append \\) -append PNG24:'" + file + "'");
+  return game.packData({{"img/quarters.png", readWholeFile(file)}});
+}
+
+// Shows the picture and names each left click's place in game coordinates in the title:
+// "<count>:<x>,<y>".
+std::string clickReporter(int width, int height) {
+  // Flags: no launch dialog (2), the game's own aspect whatever the 4:3 setting (8).
+  return "screen(" + std::to_string(width) + ", " + std::to_string(height) + ", " + std::to_string(width) +
+         ", 10)\n"
+         "sp(0, 'img/quarters.png', 0, 0)\n"
+         "draw()\n"
+         "setWindowText('ready')\n"
+         "local clicks = 0\n"
+         "while true do\n"
+         "  local id, code, phase = eventWait()\n"
+         "  if id == -1 and code == 1 and phase == 2 then\n"
+         "    local x, y = getCursorPos()\n"
+         "    clicks = clicks + 1\n"
+         "    setWindowText(clicks .. ':' .. x .. ',' .. y)\n"
+         "  end\n"
+         "end\n";
+}
+
+}  // namespace
+
+namespace {
+
+class PictureOnDesktop : public OnDesktop {
+ protected:
+  // Starts a game of width x height showing the quarters in a window of that size.
+  // Starts a game of width x height showing the quarters, in a window of that size or of
+  // the size given.
+  bool startPicture(int width, int height, int windowWidth = 0, int windowHeight = 0) {
+    gameWidth_ = width, gameHeight_ = height;
+    if (!addQuarters(game_, width, height)) {
+      ADD_FAILURE() << "no picture";
+      return false;
+    }
+    return startGame(clickReporter(width, height),
+                     "WindowWidth=" + std::to_string(windowWidth ? windowWidth : width) +
+                         ";WindowHeight=" + std::to_string(windowHeight ? windowHeight : height));
+  }
+  // The picture's place on the screen: (left, top) and the size it is shown at; checks
+  // that each quarter shows its colour near its corner, that nothing of the picture lies
+  // beyond its edges and that the menu bar lies right above it, then clicks at its corners and centre: the game reads them as its own
+  // corners and (near) centre.
+  void expectPictureAt(int left, int top, int width, int height, const char* state) {
+    SCOPED_TRACE(state);
+    const int right = left + width - 1, bottom = top + height - 1;
+    const struct {
+      int x, y;
+      unsigned long colour;
+    } inside[] = {{left + 4, top + 4, kQuarters[0]},
+                  {right - 4, top + 4, kQuarters[1]},
+                  {left + 4, bottom - 4, kQuarters[2]},
+                  {right - 4, bottom - 4, kQuarters[3]}};
+    // The frame drawn last may still be on its way: the picture and the bar (painted from
+    // the window's second frame) are given time to settle.
+    const bool settled = await([&] {
+      for (const auto& p : inside)
+        if (screenPixel(p.x, p.y) != p.colour) return false;
+      return screenPixel(left + width / 2, top - 10) != 0;
+    });
+    for (const auto& p : inside)
+      EXPECT_EQ(screenPixel(p.x, p.y), p.colour) << "at " << p.x << "," << p.y;
+    if (!settled) return;
+    // Beside and below the picture (on the screen): no colour of it.
+    for (const auto& p : {std::pair{left - 3, top + 4}, std::pair{right + 3, bottom - 4},
+                          std::pair{left + 4, bottom + 3}, std::pair{right - 4, bottom + 3}}) {
+      const unsigned long c = screenPixel(p.first, p.second);
+      for (unsigned long q : kQuarters) EXPECT_NE(c, q) << "beyond the picture at " << p.first << "," << p.second;
+    }
+    // Right above it, the window's own menu bar: painted, neither black nor the picture.
+    const unsigned long bar = screenPixel(left + width / 2, top - 10);
+    EXPECT_NE(bar, 0ul) << "no bar above the picture";
+    for (unsigned long q : kQuarters) EXPECT_NE(bar, q) << "the picture where the bar belongs";
+    // Game points scale from the picture's corner, rounded down.
+    const auto gameX = [&](int x) { return (x - left) * gameWidth_ / width; };
+    const auto gameY = [&](int y) { return (y - top) * gameHeight_ / height; };
+    const struct {
+      int x, y;
+    } clicks[] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}, {left + width / 2, top + height / 2}};
+    for (const auto& c : clicks) {
+      xdotool("mousemove " + std::to_string(c.x) + " " + std::to_string(c.y) + " click 1");
+      ++clicks_;
+      const std::string want =
+          std::to_string(clicks_) + ":" + std::to_string(gameX(c.x)) + "," + std::to_string(gameY(c.y));
+      EXPECT_TRUE(awaitTitle(want)) << "click at " << c.x << "," << c.y << " read as " << title();
+    }
+  }
+  // Maximises the window and restores it, checking the picture in each state. Maximised,
+  // the picture has the game's aspect in the window below the bar: as wide as the window at
+  // its left when the window is wider than that, else as high as it, centred. With iconTrip
+  // the maximised window is also minimised and brought back.
+  void maximiseAndRestore(bool iconTrip = false) {
+    const Box normal = windowBox();
+    ASSERT_EQ(normal.width, gameWidth_);
+    ASSERT_EQ(normal.height, gameHeight_ + 20);  // the menu bar's band above the picture
+    expectPictureAt(normal.left, normal.top + 20, gameWidth_, gameHeight_, "normal");
+
+    maximise(true);
+    ASSERT_TRUE(await([&] { return windowBox().width == 1280; })) << report();
+    const Box maximised = windowBox();
+    const int available = maximised.height - 20;
+    const bool heightCut = 1280 * gameHeight_ <= available * gameWidth_;
+    const int width = heightCut ? 1280 : static_cast<int>(available * gameWidth_ / float(gameHeight_) + 0.5f);
+    const int height = heightCut ? static_cast<int>(1280 * gameHeight_ / float(gameWidth_) + 0.5f) : available;
+    const int left = maximised.left + (heightCut ? 0 : (1280 - width) / 2);
+    expectPictureAt(left, maximised.top + 20, width, height, "maximised");
+    if (iconTrip) {
+      // Minimised and brought back, it is maximised as before.
+      xdotool("windowminimize --sync " + std::to_string(window_));
+      xdotool("windowactivate --sync " + std::to_string(window_));
+      expectPictureAt(left, maximised.top + 20, width, height, "maximised again");
+    }
+
+    maximise(false);
+    ASSERT_TRUE(await([&] { return windowBox().width == gameWidth_; })) << report();
+    const Box restored = windowBox();
+    EXPECT_EQ(restored.height, gameHeight_ + 20);
+    expectPictureAt(restored.left, restored.top + 20, gameWidth_, gameHeight_, "restored");
+  }
+  int gameWidth_ = 0, gameHeight_ = 0;
+  int clicks_ = 0;
+};
+
+// Maximised, the window manager keeps the window as large as the screen: the picture keeps
+// its aspect at the window's full width (its height cut) at the left, right below the
+// window's own menu bar, and clicks on it read as the game's points, also after a trip to its
+// icon. Restored, the window is the picture's size again.
+TEST_F(PictureOnDesktop, AMaximisedWindowShowsThePictureWhereClicksLand) {
+  if (!startPicture(640, 360)) return;
+  maximiseAndRestore(true);
+}
+
+// A tall game: maximised, its width is cut, and the picture is centred.
+TEST_F(PictureOnDesktop, AMaximisedWindowCentresATallPicture) {
+  if (!startPicture(360, 640)) return;
+  maximiseAndRestore();
+}
+
+// Another program switches the monitor from 1280 x 1024 to 1024 x 768 under a game whose
+// window was as wide as the screen: the window shrinks to the largest that fits and stays on
+// the screen, and clicks on the picture read as before.
+TEST_F(PictureOnDesktop, TheWindowFollowsTheMonitorIntoASmallerMode) {
+  if (!startPicture(640, 360, 1280, 720)) return;
+  const Box before = windowBox();
+  ASSERT_EQ(before.width, 1280);
+  ASSERT_EQ(before.height, 740);
+
+  ASSERT_TRUE(switchScreenMode(display_, 1024, 768));
+  ASSERT_TRUE(await([&] { return windowBox().width == 1024; })) << windowBox().width << report();
+  const Box after = windowBox();
+  EXPECT_EQ(after.height, 596);
+  EXPECT_GE(after.left, 0);
+  EXPECT_GE(after.top, 0);
+  EXPECT_LE(after.left + after.width, 1024);
+  EXPECT_LE(after.top + after.height, 768);
+  expectPictureAt(after.left, after.top + 20, 1024, 576, "after the switch");
+}
+
+// The pointer as the script reads it is where it is now: a loop that only draws sees it
+// move, a move is read back at once, and a glide starts where the pointer is.
+TEST_F(OnDesktop, TheCursorIsReadWhereItIsNow) {
+  const char* lua =
+      "screen(640, 360, 640, 2)\n"
+      "draw()\n"
+      "setWindowText('ready')\n"
+      "local start = timeGetTime()\n"
+      "local x, y = getCursorPos()\n"
+      "while not (x == 200 and y == 150) and timeGetTime() - start < 30000 do\n"
+      "  draw()\n"
+      "  x, y = getCursorPos()\n"
+      "end\n"
+      "local seen = 'moved ' .. x .. ',' .. y\n"
+      "setCursorPos(100, 100, 0)\n"
+      "x, y = getCursorPos()\n"
+      "seen = seen .. ' set ' .. x .. ',' .. y\n"
+      // A glide of some 1.4 s from (300, 200): every point on its way lies right of it.
+      "setCursorPos(300, 200, 0)\n"
+      "setCursorPos(500, 300, 50)\n"
+      "local least = 10000\n"
+      "repeat\n"
+      "  x, y = getCursorPos()\n"
+      "  if x < least then least = x end\n"
+      "until (x == 500 and y == 300) or timeGetTime() - start > 60000\n"
+      "setWindowText(seen .. ' glide from ' .. least .. ' to ' .. x .. ',' .. y)\n"
+      "while true do eventWait() end\n";
+  if (!startGame(lua, "WindowWidth=640;WindowHeight=360")) return;
+  const Box box = windowBox();
+  // The picture starts below the window's own menu bar.
+  xdotool("mousemove " + std::to_string(box.left + 200) + " " + std::to_string(box.top + 20 + 150));
+  EXPECT_TRUE(awaitTitle("moved 200,150 set 100,100 glide from 300 to 500,300")) << title();
+}
+
+// Each side of Shift, Ctrl and Alt is held on its own: its own code and the plain one read
+// as held, the other side's does not.
+TEST_F(OnDesktop, EachSideOfAModifierKeyIsReadOnItsOwn) {
+  const char* lua =
+      "screen(320, 240, 320, 2)\n"
+      "draw()\n"
+      "setWindowText('ready')\n"
+      "local codes = {160, 161, 162, 163, 164, 165, 16, 17, 18}\n"
+      "local last = 'none'\n"
+      "while true do\n"
+      "  draw()\n"
+      "  local held = {}\n"
+      "  for _, code in ipairs(codes) do\n"
+      "    if getPushKey(code) == -128 then held[#held + 1] = code end\n"
+      "  end\n"
+      "  local text = #held == 0 and 'none' or table.concat(held, ' ')\n"
+      "  if text ~= last then setWindowText(text) last = text end\n"
+      "end\n";
+  if (!startGame(lua, "WindowWidth=320;WindowHeight=240")) return;
+  xdotool("windowfocus --sync " + std::to_string(window_));
+  const struct {
+    KeySym key;
+    const char* held;
+  } cases[] = {{XK_Shift_L, "160 16"}, {XK_Shift_R, "161 16"}, {XK_Control_L, "162 17"},
+               {XK_Control_R, "163 17"}, {XK_Alt_L, "164 18"},  {XK_Alt_R, "165 18"}};
+  // The key alone, through XTest (xdotool would press the left key of the modifier with it).
+  const auto press = [&](KeySym key, bool down) {
+    XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, key), down ? True : False, CurrentTime);
+    XFlush(x_);
+  };
+  for (const auto& c : cases) {
+    press(c.key, true);
+    EXPECT_TRUE(awaitTitle(c.held)) << XKeysymToString(c.key) << " read as " << title();
+    press(c.key, false);
+    ASSERT_TRUE(awaitTitle("none")) << XKeysymToString(c.key) << " still read as " << title();
+  }
+}
+
+}  // namespace
