@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -71,6 +72,19 @@ class OnXServer : public testing::Test {
   // The window's picture in work_ + file.
   void shoot(const std::string& window, const std::string& file) {
     commandOutput("DISPLAY=" + display_ + " import -window " + window + " '" + work_ + file + "' 2>&1");
+  }
+  // The window's picture once it has been drawn: a window is mapped before its first frame,
+  // so shots are taken until one shows dark pixels (text) and the next one is the same.
+  void shootDrawn(const std::string& window, const std::string& file) {
+    const std::string last = work_ + "last-" + file;
+    for (int i = 0; i < 100; ++i) {
+      shoot(window, file);
+      const double dark = std::stod(
+          "0" + shell("convert '" + work_ + file + "' -threshold 50% -negate -format '%[fx:mean]' info:"));
+      if (dark > 0.001 && i > 0 && differingPixels(work_ + file, last) == 0) return;
+      std::filesystem::copy_file(work_ + file, last, std::filesystem::copy_options::overwrite_existing);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
   std::string report() { return readWholeFile(work_ + "engine.log"); }
   static bool haveXdotool() { return !commandOutput("command -v xdotool 2>&1").empty(); }
@@ -146,7 +160,7 @@ TEST_F(OnXServer, AnErrorBoxShowsItsJapaneseText) {
   if (HasFatalFailure()) return;
   const std::string box = windowNamed("Error");
   ASSERT_FALSE(box.empty()) << report();
-  shoot(box, "box.png");
+  shootDrawn(box, "box.png");
 
   // The reference: a dialog window of the text part's size, the text where the box has it.
   const std::string text = "1：未対応の命令です\nscript/0.txt[3] noSuchCommand";
@@ -166,7 +180,7 @@ TEST_F(OnXServer, AnErrorBoxShowsItsJapaneseText) {
     _exit(1);
   }
   const std::string window = windowNamed("reference");
-  if (!window.empty()) shoot(window, "reference.png");
+  if (!window.empty()) shootDrawn(window, "reference.png");
   stopProgram(reference);
   ASSERT_FALSE(window.empty());
   const std::string size = imageSize(work_ + "reference.png");
