@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -51,16 +52,25 @@ inline bool xSocketExists(int display) {
 }
 
 // Starts Xvfb (640 x 480, or a screen of `size` pixels) on a free display, logging to work +
-// "xvfb.log", and waits up to 10 s for its socket; the server's id (or -1) and the display
-// name in *name.
+// "xvfb.log", and waits up to 10 s for it to take connections; the server's id (or -1) and
+// the display name in *name. The server picks the display itself and names it once it is
+// ready (-displayfd): test processes that run side by side never share a server.
 inline pid_t startXServer(const std::string& work, std::string* name, const std::string& size = "640x480") {
-  int display = 100 + static_cast<int>(getpid() % 800);
-  while (xSocketExists(display)) ++display;
-  *name = ":" + std::to_string(display);
-  const pid_t server = startProgram("Xvfb", {*name, "-screen", "0", size + "x24", "-nolisten", "tcp"},
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t server = startProgram("Xvfb", {"-displayfd", std::to_string(ready[1]), "-screen", "0", size + "x24", "-nolisten", "tcp"},
                                     {{"LD_PRELOAD", ""}}, work, work + "xvfb.log");
-  for (int i = 0; server > 0 && i < 100 && !xSocketExists(display); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  close(ready[1]);
+  std::string number;
+  pollfd p{ready[0], POLLIN, 0};
+  char c = 0;
+  while (server > 0 && poll(&p, 1, 10000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+  close(ready[0]);
+  *name = ":" + number;
+  if (number.empty()) {
+    stopProgram(server);
+    return -1;
+  }
   return server;
 }
 
