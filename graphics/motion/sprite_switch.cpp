@@ -52,12 +52,9 @@ bool loadSwitchImage(const char* spec, Sprite** back, Sprite** front, SpriteSlot
     built = buildSpriteTextures(target, image->pixels, image->width, image->height, 0, kind, flags);
     if (built) {
       takeBuiltImage(*target, image);
-      if (slot.pending & kPendingState) {
-        (*target)->flags = flags;
-        slot.pending = kPendingAttached | kPendingNewImage;
-      } else {
-        spSetting(target, &frontSprite(n), n, flags);
-      }
+      // The object that showed the new image of the cross-fade holds the sprite's state,
+      // with what the commands of this frame changed: the image takes it over.
+      spSetting(target, &frontSprite(n), n, flags);
     }
   } else {
     if (!(slot.pending & kPendingDelete) && !sameCellSize(*front, width, height)) {
@@ -130,12 +127,7 @@ void setSwitchSource(int n, const char* spec, const char* secondName, uint32_t f
       slot.frontIndex ^= 1;
       slot.switching = 0;
       if (!createBlankSprite(&backSprite(n), width, height, 0)) return;
-      if (slot.pending & kPendingState) {
-        backSprite(n)->flags = flags;
-        slot.pending = kPendingAttached | kPendingNewImage;
-      } else {
-        spSetting(&backSprite(n), &frontSprite(n), n, flags);
-      }
+      spSetting(&backSprite(n), &frontSprite(n), n, flags);  // takes the state, as in loadSwitchImage
     } else {
       if (!createBlankSprite(&backSprite(n), width, height, 0)) return;
       attachSprite(&backSprite(n), &frontSprite(n), slot, n, flags);
