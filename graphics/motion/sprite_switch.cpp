@@ -7,6 +7,7 @@
 #include "graphics/sprites/sprite_commit.h"
 #include "graphics/sprites/sprite_images.h"
 #include "graphics/sprites/sprite_messages.h"
+#include "graphics/sprites/sprite_movie_hooks.h"
 #include "images/image.h"
 #include "images/resize.h"
 #include "platform/clock.h"
@@ -39,13 +40,16 @@ bool loadSwitchImage(const char* spec, Sprite** back, Sprite** front, SpriteSlot
     kind = 2;
     if (!image) return false;
   }
+  const bool crossFading = slot.switching != 0;
+  if (!(slot.pending & kPendingDelete) && !sameCellSize(crossFading ? *back : *front, width, height)) {
+    errorc(std::to_string(n) + (crossFading ? kMsgSwitchSize1 : kMsgSwitchSize2), 1);
+    freeImage(&image);
+    return false;
+  }
+  // A movie of n writes into the objects the switch rebuilds and releases: it stops first.
+  g_spriteMovieHooks.remove(n);
   bool built = false;
-  if (slot.switching != 0) {
-    if (!(slot.pending & kPendingDelete) && !sameCellSize(*back, width, height)) {
-      errorc(std::to_string(n) + kMsgSwitchSize1, 1);
-      freeImage(&image);
-      return false;
-    }
+  if (crossFading) {
     slot.frontIndex ^= 1;
     slot.switching = 0;
     Sprite** target = &backSprite(n);
@@ -57,11 +61,6 @@ bool loadSwitchImage(const char* spec, Sprite** back, Sprite** front, SpriteSlot
       spSetting(target, &frontSprite(n), n, flags);
     }
   } else {
-    if (!(slot.pending & kPendingDelete) && !sameCellSize(*front, width, height)) {
-      errorc(std::to_string(n) + kMsgSwitchSize2, 1);
-      freeImage(&image);
-      return false;
-    }
     built = buildSpriteTextures(back, image->pixels, image->width, image->height, 0, kind, flags);
     if (built) {
       takeBuiltImage(*back, image);
@@ -123,6 +122,7 @@ void setSwitchSource(int n, const char* spec, const char* secondName, uint32_t f
   const bool hadFront = frontSprite(n) != nullptr;
   bool loaded = false;
   if (g_jumpMode) {
+    g_spriteMovieHooks.remove(n);  // its worker would write into the objects the blanks replace
     if (slot.switching != 0) {
       slot.frontIndex ^= 1;
       slot.switching = 0;
