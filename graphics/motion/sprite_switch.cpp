@@ -165,3 +165,15 @@ void setSwitchSource(int n, const char* spec, const char* secondName, uint32_t f
   }
   slot.pending = (hadFront && loaded) ? kPendingAttached : kPendingSwitch;
 }
+
+void endRunningSwitch(int n) {
+  if (!validSpriteNumber(n)) return;
+  SpriteSlot& slot = g_spriteSlots[n];
+  if (slot.switching == 0) return;
+  finishPropertyMotion(g_motionS, kMotionS, n, intMotionSetters[kIntS]);
+  slot.runningMotions &= ~(1u << kMotionS);
+  slot.switching = 0;
+  releaseSpriteTextures(&frontSprite(n));
+  slot.pending = 0;
+  slot.frontIndex ^= 1;
+}

@@ -244,31 +244,42 @@ TEST(MovieGame, AnImageSwitchStopsThePlayingMovieFirst) {
   }
 }
 
-// The other ways an object a movie writes into could be released leave the movie playing
-// into live textures: sp_reload (nothing for a movie), cacheClear, a device reset, a save
-// loaded over another movie, and an image switch during a fast-forward.
+// The other ways an object a movie writes into could be released leave no worker writing
+// into it: sp_reload (nothing for a movie), cacheClear, a device reset, a movie started
+// during a cross-fade that sp_ae then ends (sprite 2), logsp and getImgLog over a movie
+// (they stop it first), a save loaded over another movie, and an image switch during a
+// fast-forward.
 TEST(MovieGame, ReloadCacheClearResetLoadAndFastForwardLeaveNoWorkerOnAReleasedObject) {
   TestGame game;
   makeFrames(game);
-  ASSERT_TRUE(shellInGame(game, "convert -size 320x240 xc:white w.png"));
+  ASSERT_TRUE(shellInGame(game, "convert -size 320x240 xc:white w.png && convert -size 320x240 xc:magenta m.png"));
   game.addFile("save.dat", "");
   game.addScript("script/0.txt",
-                 "loadSetting \"Maker\", \"Game\", 0\nscreen 320, 240, 320, 10\n"
-                 "sp_ani 1, \"rgb.mjpg\", 0, 0, 1, 0, 0\ndraw\nsleep 100\n"
+                 "loadSetting \"Maker\", \"Game\", 0\nscreen 640, 240, 640, 10\n"
+                 "sp 2, \"w.png\", 0, 0\nsp_xy 2, 480, 120\ndraw\nsp_st 2, \"m.png\", 0, 320, 240, 3000, 0\n"
+                 "sp_ani 1, \"rgb.mjpg\", 0, 0, 1, 0, 0\nsp_xy 1, 160, 120\ndraw\nsleep 100\n"
+                 "sp_ani 2, \"rgb.mjpg\", 0, 0, 1, 0, 0\ndraw\nsleep 100\nsp_ae 2\n"
                  "sp_reload 1\ncacheClear\nsetMultiSample 4\ndraw\nsleep 100\nsetMultiSample 0\ndraw\n"
+                 // A backlog text and a backlog picture over movies 3 and 4 (behind 1 and 2).
+                 "setMessCreate 64, 32\nsp_ani 3, \"rgb.mjpg\", 0, 0, 1, 0, 0\nsp_ani 4, \"rgb.mjpg\", 0, 0, 1, 0, 0\n"
+                 "draw\nclearMess 0\nlogsp 3, \"log\", 0, 0\ngetImgLog 4, 1\ndraw\n"
+                 // Each worker writes its next frame meanwhile.
+                 "sleep 1000\ndraw\n"
                  "makeSave\nsaveSave 1, 1\nsp_ani 1, \"rgb.mjpg\", 0, 0, 2, 0, 0\ndraw\nsleep 100\nloadSave 1, 1\nend\n"
                  // The end of the fast-forward below comes back here too, with %9 set.
-                 "*load_lb\nif (%9 == 1) goto *forwarded\ncal %9 = 1\ntimeGetTime %0\n" + shotAt(400, "a.png") +
+                 "*load_lb\nif (%9 == 1) goto *forwarded\ncal %9 = 1\ntimeGetTime %0\n" +
+                 shotAt(400, "a.png", 640) +
                  // During a fast-forward the switch makes a blank; the image comes with the rebuild.
                  "setJump\nsp_st 1, \"w.png\", 0, 320, 240, 0, 0\nstopMode\nend\n"
-                 "*forwarded\ntimeGetTime %0\n" + shotAt(1300, "b.png") + "end\n");
+                 "*forwarded\ntimeGetTime %0\n" + shotAt(1300, "b.png", 640) + "end\n");
   ASSERT_TRUE(game.pack());
   const GameRun run = runWithSettings(game, "VSyncWait=0");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(reportsNothing(run)) << fromCp932(run.log);
   ASSERT_EQ(printedItems(run.out).size(), 2u) << run.out;
-  EXPECT_TRUE(among(colourAt(game, "a.png", 160, 120), dueColours(0, 3000, true))) << run.out;
+  for (int x : {160, 480}) EXPECT_TRUE(among(colourAt(game, "a.png", x, 120), dueColours(0, 3000, true))) << run.out;
   EXPECT_EQ(colourAt(game, "b.png", 160, 120), 0xFFFFFFu);
+  EXPECT_TRUE(among(colourAt(game, "b.png", 480, 120), dueColours(0, 3000, true))) << run.out;
 }
 
 TEST(MovieGame, KindThreeShowsTheFirstFrameOnly) {
