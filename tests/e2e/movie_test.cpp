@@ -189,16 +189,16 @@ TEST(MovieGame, MovieSpriteStateAcrossPropertiesGroupStringAndFastForward) {
   EXPECT_TRUE(contains(log, std::string(300, 'm') + ".mjpg 名前が長すぎます")) << log;
 }
 
-// The picture of a game's log: every line that reports a fault (a script place, or a
-// texture write a worker reports bare) is a fault of the test.
+// Whether a run's log holds no fault report: none with a script place, and no texture
+// write that a worker reports bare.
 bool reportsNothing(const GameRun& run) {
   return !contains(run.log, "script/0.txt[") && !contains(run.log, "writeTexture");
 }
 
 // An image switch over a playing movie stops the movie first, in every worker kind and
-// every form of the switch: at once, with a cross-fade, cross-faded after a delay. Twice in a row: a
-// worker left writing would paint its frames over the second image, where the first one
-// it wrote into had lost its textures.
+// every form of the switch: at once, with a cross-fade, cross-faded after a delay. Twice
+// in a row: a worker left writing would paint its frames over the second image, where the
+// first one it wrote into had lost its textures.
 TEST(MovieGame, AnImageSwitchStopsThePlayingMovieFirst) {
   struct Case {
     const char* what;
@@ -237,7 +237,7 @@ TEST(MovieGame, AnImageSwitchStopsThePlayingMovieFirst) {
   EXPECT_TRUE(reportsNothing(run)) << fromCp932(run.log);
   const std::vector<std::string> printed = printedItems(run.out);
   ASSERT_EQ(printed.size(), 3u) << run.out;
-  EXPECT_EQ(printed[2], "movie 0");  // sp_alv's bit 1: no movie entry is left
+  EXPECT_EQ(printed[2], "movie 0");  // sp_alv answers 1 while a movie entry is left
   for (const Case& c : cases) {
     EXPECT_EQ(colourAt(game, "w.png", c.x, c.y), 0xFFFFFFu) << c.what;
     EXPECT_EQ(colourAt(game, "m.png", c.x, c.y), 0xFF00FFu) << c.what;
@@ -249,7 +249,7 @@ TEST(MovieGame, AnImageSwitchStopsThePlayingMovieFirst) {
 // during a cross-fade that sp_ae then ends (sprite 2), logsp and getImgLog over a movie
 // (they stop it first), a save loaded over another movie, and an image switch during a
 // fast-forward.
-TEST(MovieGame, ReloadCacheClearResetLoadAndFastForwardLeaveNoWorkerOnAReleasedObject) {
+TEST(MovieGame, NoOtherCommandLeavesAWorkerOnAReleasedObject) {
   TestGame game;
   makeFrames(game);
   ASSERT_TRUE(shellInGame(game, "convert -size 320x240 xc:white w.png && convert -size 320x240 xc:magenta m.png"));

@@ -134,6 +134,7 @@ TEST_F(StageGame, MultiSamplingLeavesEveryPixelAsItIs) {
       "setMultiSample 0\ngetMultiSample %2\nsetMultiSample 4\ngetMultiSample %3\n"
       "print %0, \" \", %1, \" \", %2, \" \", %3\n" + sprite);
   EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_FALSE(contains(run.log, "script/0.txt[")) << fromCp932(run.log);
   int high = 0, three = 0, off = -1, four = 0;
   ASSERT_EQ(std::sscanf(run.out.c_str(), "%d %d %d %d", &high, &three, &off, &four), 4) << run.out << run.err;
   EXPECT_EQ(four, 4);
