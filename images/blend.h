@@ -49,8 +49,8 @@ void ensureModeTables();      // all of 3-22
 void ensureRuleTables();
 // registerImageKernelSelectors and every table. Idempotent.
 void initImageTables();
-// Builds every table on a worker thread of the lowest priority, so that they are ready
-// before their first use (start-up calls it once the first frame is shown).
+// Builds every table on a worker thread, so that they are ready before their first use
+// (start-up calls it once the first frame is shown).
 void buildImageTablesInBackground();
 
 int blendImage(Image** target, const Image* source, int mode, int x, int y, int opacity,

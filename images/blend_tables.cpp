@@ -9,9 +9,6 @@
 #include <mutex>
 #include <thread>
 
-#include <pthread.h>
-#include <sched.h>
-
 #include "images/blend.h"
 #include "images/yuv.h"
 #include "runtime/cpu.h"
@@ -157,12 +154,11 @@ void initImageTables() {
 void buildImageTablesInBackground() {
   static std::once_flag once;
   std::call_once(once, [] {
-    // At the lowest priority: the worker takes only time the game leaves, and a first use
-    // that comes before it waits for (or does) the building itself. Nothing waits for it
-    // at exit: the tables are plain memory.
+    // At the game's own priority: a first use that comes while the worker builds a group
+    // waits for it, and a worker of the lowest priority would keep the game waiting for
+    // as long as other programs keep every processor busy (minutes on a loaded machine).
+    // Nothing waits for it at exit: the tables are plain memory.
     std::thread([] {
-      sched_param none{};
-      pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
       ensureAlphaTables();
       ensureRuleTables();
       ensureModeTables();

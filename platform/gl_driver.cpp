@@ -301,8 +301,9 @@ GpuResult createDevice(GpuDevice* d) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glDisable(GL_DITHER);
-  // Multisampled targets are drawn antialiased; single-sampled ones are not affected.
-  glEnable(GL_MULTISAMPLE);
+  // Off: every sample of a pixel takes the colour at its centre, so a multisampled target
+  // resolves to the very picture a single-sampled one holds.
+  glDisable(GL_MULTISAMPLE);
   glDisable(GL_FRAMEBUFFER_SRGB);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_SCISSOR_TEST);

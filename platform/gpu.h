@@ -10,8 +10,9 @@
 // - Read-back gives B, G, R, A bytes per pixel (16-bit words for R5G6B5 surfaces).
 // - Multisampling (the present parameters' multiSampleType, 2 or more) covers the back
 //   buffer and every render target of the back buffer's format (the canvases); reads,
-//   copies from them and present see the resolved picture. Draws into them are always
-//   antialiased: the MULTISAMPLEANTIALIAS state is kept but not applied.
+//   copies from them and present see the resolved picture. Draws into them are never
+//   antialiased (every sample of a pixel takes its centre's colour), so the picture is
+//   the one without samples: the MULTISAMPLEANTIALIAS state is kept but not applied.
 // - Every texture keeps a CPU copy: a lock returns its current contents, an unlock marks
 //   it dirty, and the main thread uploads dirty textures before it draws with them.
 //   Other threads may lock and unlock (movie frames); they never call anything else. A

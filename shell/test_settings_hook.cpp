@@ -54,6 +54,10 @@ bool applyOne(const std::string& item) {
     clockUseTestTime(true, static_cast<uint32_t>(value));
     return true;
   }
+  if (name == "TestClockStep") {  // each read of the test clock then moves it on by the value
+    clockStepTestTimeOnRead(static_cast<uint32_t>(value));
+    return true;
+  }
   for (const TestSetting& s : kTestSettings) {
     if (name != s.name) continue;
     *s.value = static_cast<int>(value);

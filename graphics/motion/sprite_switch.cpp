@@ -7,6 +7,7 @@
 #include "graphics/sprites/sprite_commit.h"
 #include "graphics/sprites/sprite_images.h"
 #include "graphics/sprites/sprite_messages.h"
+#include "graphics/sprites/sprite_movie_hooks.h"
 #include "images/image.h"
 #include "images/resize.h"
 #include "platform/clock.h"
@@ -40,32 +41,27 @@ bool loadSwitchImage(const char* spec, Sprite** back, Sprite** front, SpriteSlot
     kind = 2;
     if (!image) return false;
   }
+  const bool crossFading = slot.switching != 0;
+  if (!(slot.pending & kPendingDelete) && !sameCellSize(crossFading ? *back : *front, width, height)) {
+    errorc(std::to_string(n) + (crossFading ? kMsgSwitchSize1 : kMsgSwitchSize2), 1);
+    freeImage(&image);
+    return false;
+  }
+  // A movie of n writes into the objects the switch rebuilds and releases: it stops first.
+  g_spriteMovieHooks.remove(n);
   bool built = false;
-  if (slot.switching != 0) {
-    if (!(slot.pending & kPendingDelete) && !sameCellSize(*back, width, height)) {
-      errorc(std::to_string(n) + kMsgSwitchSize1, 1);
-      freeImage(&image);
-      return false;
-    }
+  if (crossFading) {
     slot.frontIndex ^= 1;
     slot.switching = 0;
     Sprite** target = &backSprite(n);
     built = buildSpriteTextures(target, image->pixels, image->width, image->height, 0, kind, flags);
     if (built) {
       takeBuiltImage(*target, image);
-      if (slot.pending & kPendingState) {
-        (*target)->flags = flags;
-        slot.pending = kPendingAttached | kPendingNewImage;
-      } else {
-        spSetting(target, &frontSprite(n), n, flags);
-      }
+      // The object that showed the new image of the cross-fade holds the sprite's state,
+      // with what the commands of this frame changed: the image takes it over.
+      spSetting(target, &frontSprite(n), n, flags);
     }
   } else {
-    if (!(slot.pending & kPendingDelete) && !sameCellSize(*front, width, height)) {
-      errorc(std::to_string(n) + kMsgSwitchSize2, 1);
-      freeImage(&image);
-      return false;
-    }
     built = buildSpriteTextures(back, image->pixels, image->width, image->height, 0, kind, flags);
     if (built) {
       takeBuiltImage(*back, image);
@@ -126,16 +122,12 @@ void setSwitchSource(int n, const char* spec, const char* secondName, uint32_t f
   const bool hadFront = frontSprite(n) != nullptr;
   bool loaded = false;
   if (g_jumpMode) {
+    g_spriteMovieHooks.remove(n);  // its worker would write into the objects the blanks replace
     if (slot.switching != 0) {
       slot.frontIndex ^= 1;
       slot.switching = 0;
       if (!createBlankSprite(&backSprite(n), width, height, 0)) return;
-      if (slot.pending & kPendingState) {
-        backSprite(n)->flags = flags;
-        slot.pending = kPendingAttached | kPendingNewImage;
-      } else {
-        spSetting(&backSprite(n), &frontSprite(n), n, flags);
-      }
+      spSetting(&backSprite(n), &frontSprite(n), n, flags);  // takes the state, as in loadSwitchImage
     } else {
       if (!createBlankSprite(&backSprite(n), width, height, 0)) return;
       attachSprite(&backSprite(n), &frontSprite(n), slot, n, flags);
@@ -172,4 +164,16 @@ void setSwitchSource(int n, const char* spec, const char* secondName, uint32_t f
     slot.runningMotions &= ~(1u << kMotionS);
   }
   slot.pending = (hadFront && loaded) ? kPendingAttached : kPendingSwitch;
+}
+
+void endRunningSwitch(int n) {
+  if (!validSpriteNumber(n)) return;
+  SpriteSlot& slot = g_spriteSlots[n];
+  if (slot.switching == 0) return;
+  finishPropertyMotion(g_motionS, kMotionS, n, intMotionSetters[kIntS]);
+  slot.runningMotions &= ~(1u << kMotionS);
+  slot.switching = 0;
+  releaseSpriteTextures(&frontSprite(n));
+  slot.pending = 0;
+  slot.frontIndex ^= 1;
 }

@@ -14,3 +14,6 @@ void setSwitchSource(int n, const char* spec, const char* secondName, uint32_t f
 // from the image it replaces.
 bool loadSwitchImage(const char* spec, Sprite** back, Sprite** front, SpriteSlot& slot, int n, uint32_t flags,
                      int width, int height);
+// A cross-fade of n that runs ends at once on its new image, as sp_ae ends it: the pair
+// flips and the old image's textures go. Nothing when none runs.
+void endRunningSwitch(int n);

@@ -123,7 +123,11 @@ void attachSprite(Sprite** back, Sprite** front, SpriteSlot& slot, int n, uint32
     slot.pending = kPendingAttached | kPendingNewImage;
   } else {
     spSetting(back, front, n, flags);
+    return;
   }
+  // A new image's tiles start white; the alpha the commands of this frame gave the slot
+  // is drawn with it.
+  applySpriteAlpha(*back, nullptr, false);
 }
 
 void endSlotSource(int n, SpriteSlot& slot) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "graphics/commands/sprite_commands.h"
+#include "graphics/motion/sprite_switch.h"
 #include "graphics/sprites/sprite_commit.h"
 #include "graphics/sprites/sprite_images.h"
 #include "graphics/sprites/sprite_movie_hooks.h"
@@ -55,6 +56,9 @@ void cmd_sp_ani(void* vm) {
     slot.pending = kPendingDelete;
     commitSprite(n, slot);
   }
+  // A cross-fade left running would flip the pair at its end and release the movie's
+  // textures: it ends first, on its new image.
+  endRunningSwitch(n);
   Sprite** back = &backSprite(n);
   if (SpriteMovie* old = findSpriteMovie(n)) stopMovie(*old);
   SpriteMovie& m = spriteMovieEntry(n);

@@ -1,9 +1,11 @@
 // Screen transitions run by the engine binary: after each effect the screenshot is the
-// new stage; an unknown pattern name is reported once; Enter cuts a long effect short
+// new stage, also when a test clock jumps or stalls between the effect loop's reads; an
+// unknown pattern name is reported once; Enter cuts a long effect short
 // while EffectCancel is on, and with it off the effect lasts its whole duration.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,48 +29,77 @@ class EffectGame : public testing::Test {
   }
   std::string work(const std::string& name) const { return work_ + name; }
   std::string out(const std::string& name) const { return game_.gameFolder() + "/" + name; }
-  GameRun run(const std::string& body, const char* settings = "VSyncWait=0") {
+  GameRun run(const std::string& body, const std::string& settings = "VSyncWait=0") {
     game_.addScript("script/0.txt", "screen 800, 600, 800, 10\n" + body + "end\n");
     EXPECT_TRUE(game_.pack());
     return runWithSettings(game_, settings);
   }
+  // Runs the effects under the settings; each shot must be its new stage.
+  void expectEffectsEndOnTheNewStage(std::span<const char* const> effects, const std::string& settings);
   TestGame game_;
   std::string work_;
 };
 
-TEST_F(EffectGame, EveryKindAndPatternEndsOnTheNewStage) {
-  struct Case {
-    const char* effect;  // kind, duration, easing, text, softness, read-ahead
-  } cases[] = {
-      {"0, 100, 0, \"\", 0, 0"},
-      {"1, 150, 0, \"\", 0, 0"},
-      {"1, 150, 3, \"\", 0, 1"},
-      {"2, 150, 0, \"DirectionDown\", 0, 0"},
-      {"2, 150, 0, \"DirectionRightDown\", 0, 0"},
-      {"2, 150, -2, \"ShutterRight\", 0, 0"},
-      {"2, 150, 0, \"CurtainUp\", 0, 0"},
-      {"2, 150, 0, \"ScrollLeft\", 0, 0"},
-      {"2, 150, 0, \"SlideOutLeftRight\", 0, 0"},
-      {"2, 150, 0, \"FadeSlideInUp\", 0, 0"},
-      {"2, 150, 0, \"FadeScrollRight\", 0, 0"},
-      {"3, 150, 0, \"img\\\\rule.png\", 32, 0"},
-      {"4, 150, 0, \"\", 17, 0"},
-      {"4, 150, 0, \"\", 1, 0"},
-      {"7, 150, 0, \"\", 0, 0"},
-      {"1, -50, 0, \"\", 0, 0"},
-  };
+// Kind, duration, easing, text, softness, read-ahead: every kind, the pattern families,
+// easing, read-ahead, a kind without handlers and a negative duration.
+constexpr const char* kEveryEffect[] = {
+    "0, 100, 0, \"\", 0, 0",
+    "1, 150, 0, \"\", 0, 0",
+    "1, 150, 3, \"\", 0, 1",
+    "2, 150, 0, \"DirectionDown\", 0, 0",
+    "2, 150, 0, \"DirectionRightDown\", 0, 0",
+    "2, 150, -2, \"ShutterRight\", 0, 0",
+    "2, 150, 0, \"CurtainUp\", 0, 0",
+    "2, 150, 0, \"ScrollLeft\", 0, 0",
+    "2, 150, 0, \"SlideOutLeftRight\", 0, 0",
+    "2, 150, 0, \"FadeSlideInUp\", 0, 0",
+    "2, 150, 0, \"FadeScrollRight\", 0, 0",
+    "3, 150, 0, \"img\\\\rule.png\", 32, 0",
+    "4, 150, 0, \"\", 17, 0",
+    "4, 150, 0, \"\", 1, 0",
+    "7, 150, 0, \"\", 0, 0",
+    "1, -50, 0, \"\", 0, 0",
+};
+
+// One effect of each kind and pattern family.
+constexpr const char* kEachKind[] = {
+    "0, 100, 0, \"\", 0, 0",
+    "1, 150, 0, \"\", 0, 0",
+    "2, 150, 0, \"ShutterRight\", 0, 0",
+    "2, 150, 0, \"FadeScrollRight\", 0, 0",
+    "3, 150, 0, \"img\\\\rule.png\", 32, 0",
+    "4, 150, 0, \"\", 17, 0",
+};
+
+// Each effect in turn between a.png and b.png, each followed by a shot "o<i>.png" that must
+// be the new stage.
+std::string effectsBody(std::span<const char* const> effects) {
   std::string body = "sp 0, \"img/a.png\", 0, 0\ndraw\n";
-  for (size_t i = 0; i < std::size(cases); ++i) {
+  for (size_t i = 0; i < effects.size(); ++i) {
     const char* next = i % 2 == 0 ? "b" : "a";
-    body += std::string("sp 0, \"img/") + next + ".png\", 0, 0\neffect " + cases[i].effect +
+    body += std::string("sp 0, \"img/") + next + ".png\", 0, 0\neffect " + effects[i] +
             "\nsetScreenShot 800, 600\nsaveScreenShot \"o" + std::to_string(i) + ".png\", 1, 24, 9, 0\n";
   }
-  GameRun run = this->run(body);
+  return body;
+}
+
+void EffectGame::expectEffectsEndOnTheNewStage(std::span<const char* const> effects, const std::string& settings) {
+  GameRun run = this->run(effectsBody(effects), settings);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(fromCp932(run.log).find("Error"), std::string::npos) << fromCp932(run.log);
-  for (size_t i = 0; i < std::size(cases); ++i)
+  for (size_t i = 0; i < effects.size(); ++i)
     EXPECT_EQ(pixelDifference(work(i % 2 == 0 ? "b.png" : "a.png"), out("o" + std::to_string(i) + ".png")), 0)
-        << "effect " << cases[i].effect;
+        << "effect " << effects[i] << " under " << settings;
+}
+
+TEST_F(EffectGame, EveryKindAndPatternEndsOnTheNewStage) { expectEffectsEndOnTheNewStage(kEveryEffect, "VSyncWait=0"); }
+
+// The last frame of every kind is the new stage whatever the clock does between the loop's
+// reads: a test clock that moves 61 ms at each read (a frame or two, the last one far from
+// the end) or 5000 ms (past the end at the first read: no frame at all).
+TEST_F(EffectGame, EveryKindEndsOnTheNewStageWhenTheClockJumpsOrStalls) {
+  for (const char* step : {"61", "5000"})
+    expectEffectsEndOnTheNewStage(kEachKind, std::string("VSyncWait=0;TestClock=1000;TestClockStep=") + step);
 }
 
 TEST_F(EffectGame, AnUnknownPatternIsReportedOnceAndCuts) {

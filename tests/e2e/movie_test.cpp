@@ -1,6 +1,7 @@
 // Movies in sprites through the engine binary: a one-frame-per-second red, green, blue
 // movie in every worker kind and as Theora, sampled in screenshots while it plays and
-// after its one pass; the first frame of a movie that never advances; the sound track
+// after its one pass; image switches and the other commands that could release what a
+// movie writes into; the first frame of a movie that never advances; the sound track
 // in slot 0 (disk capture, sox); and the reports of broken movies.
 #include <gtest/gtest.h>
 
@@ -186,6 +187,99 @@ TEST(MovieGame, MovieSpriteStateAcrossPropertiesGroupStringAndFastForward) {
   const std::string log = fromCp932(run.log);
   EXPECT_FALSE(contains(log, "(ifList)")) << log;
   EXPECT_TRUE(contains(log, std::string(300, 'm') + ".mjpg 名前が長すぎます")) << log;
+}
+
+// Whether a run's log holds no fault report: none with a script place, and no texture
+// write that a worker reports bare.
+bool reportsNothing(const GameRun& run) {
+  return !contains(run.log, "script/0.txt[") && !contains(run.log, "writeTexture");
+}
+
+// An image switch over a playing movie stops the movie first, in every worker kind and
+// every form of the switch: at once, with a cross-fade, cross-faded after a delay. Twice
+// in a row: a worker left writing would paint its frames over the second image, where the
+// first one it wrote into had lost its textures.
+TEST(MovieGame, AnImageSwitchStopsThePlayingMovieFirst) {
+  struct Case {
+    const char* what;
+    const char* file;
+    int kind;
+    const char* fadeAndDelay;  // arguments 6 and 7 of the first switch
+    int x, y;
+  };
+  const Case cases[] = {{"kind 0 at once", "rgb.mjpg", 0, "0, 0", 160, 120},
+                        {"kind 1 cross-faded", "rgb.mjpg", 1, "300, 0", 480, 120},
+                        {"kind 2 delayed", "rgb.mjpg", 2, "300, 200", 160, 360},
+                        {"Theora at once", "rgb.thor", 0, "0, 0", 480, 360}};
+  TestGame game;
+  makeFrames(game);
+  ASSERT_TRUE(shellInGame(game, "convert -size 640x480 xc:yellow bg640.png && convert -size 320x240 xc:white w.png && "
+                                "convert -size 320x240 xc:magenta m.png"));
+  ASSERT_TRUE(game.addPlugin("TheoraLib.so"));
+  std::string script = "screen 640, 480, 640, 10\ntheora_create\nsp 9, \"bg640.png\", 0, 0\n";
+  for (int i = 0; i < 4; ++i) {
+    const Case& c = cases[i];
+    const std::string n = std::to_string(i + 1);
+    script += "sp_ani " + n + ", \"" + c.file + "\", 0, 0, " + std::to_string(c.kind) + ", 0, 0\nsp_xy " + n + ", " +
+              std::to_string(c.x) + ", " + std::to_string(c.y) + "\n";
+  }
+  script += "draw\nsleep 300\n";
+  for (int i = 0; i < 4; ++i)
+    script += "sp_st " + std::to_string(i + 1) + ", \"w.png\", 0, 320, 240, " + cases[i].fadeAndDelay + "\n";
+  // Each movie would have shown its next frames by the shots.
+  script += "timeGetTime %0\n" + shotAt(1300, "w.png", 640, 480);
+  for (int i = 0; i < 4; ++i) script += "sp_st " + std::to_string(i + 1) + ", \"m.png\", 0, 320, 240, 0, 0\n";
+  script += "timeGetTime %0\n" + shotAt(1300, "m.png", 640, 480) + "sp_alv 1, 2, %5\nprint \"movie \", %5, \"|\"\n";
+  game.addScript("script/0.txt", script + "end\n");
+  ASSERT_TRUE(game.pack());
+  const GameRun run = runWithSettings(game, "VSyncWait=0");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(reportsNothing(run)) << fromCp932(run.log);
+  const std::vector<std::string> printed = printedItems(run.out);
+  ASSERT_EQ(printed.size(), 3u) << run.out;
+  EXPECT_EQ(printed[2], "movie 0");  // sp_alv answers 1 while a movie entry is left
+  for (const Case& c : cases) {
+    EXPECT_EQ(colourAt(game, "w.png", c.x, c.y), 0xFFFFFFu) << c.what;
+    EXPECT_EQ(colourAt(game, "m.png", c.x, c.y), 0xFF00FFu) << c.what;
+  }
+}
+
+// The other ways an object a movie writes into could be released leave no worker writing
+// into it: sp_reload (nothing for a movie), cacheClear, a device reset, a movie started
+// during a cross-fade that sp_ae then ends (sprite 2), logsp and getImgLog over a movie
+// (they stop it first), a save loaded over another movie, and an image switch during a
+// fast-forward.
+TEST(MovieGame, NoOtherCommandLeavesAWorkerOnAReleasedObject) {
+  TestGame game;
+  makeFrames(game);
+  ASSERT_TRUE(shellInGame(game, "convert -size 320x240 xc:white w.png && convert -size 320x240 xc:magenta m.png"));
+  game.addFile("save.dat", "");
+  game.addScript("script/0.txt",
+                 "loadSetting \"Maker\", \"Game\", 0\nscreen 640, 240, 640, 10\n"
+                 "sp 2, \"w.png\", 0, 0\nsp_xy 2, 480, 120\ndraw\nsp_st 2, \"m.png\", 0, 320, 240, 3000, 0\n"
+                 "sp_ani 1, \"rgb.mjpg\", 0, 0, 1, 0, 0\nsp_xy 1, 160, 120\ndraw\nsleep 100\n"
+                 "sp_ani 2, \"rgb.mjpg\", 0, 0, 1, 0, 0\ndraw\nsleep 100\nsp_ae 2\n"
+                 "sp_reload 1\ncacheClear\nsetMultiSample 4\ndraw\nsleep 100\nsetMultiSample 0\ndraw\n"
+                 // A backlog text and a backlog picture over movies 3 and 4 (behind 1 and 2).
+                 "setMessCreate 64, 32\nsp_ani 3, \"rgb.mjpg\", 0, 0, 1, 0, 0\nsp_ani 4, \"rgb.mjpg\", 0, 0, 1, 0, 0\n"
+                 "draw\nclearMess 0\nlogsp 3, \"log\", 0, 0\ngetImgLog 4, 1\ndraw\n"
+                 // Each worker writes its next frame meanwhile.
+                 "sleep 1000\ndraw\n"
+                 "makeSave\nsaveSave 1, 1\nsp_ani 1, \"rgb.mjpg\", 0, 0, 2, 0, 0\ndraw\nsleep 100\nloadSave 1, 1\nend\n"
+                 // The end of the fast-forward below comes back here too, with %9 set.
+                 "*load_lb\nif (%9 == 1) goto *forwarded\ncal %9 = 1\ntimeGetTime %0\n" +
+                 shotAt(400, "a.png", 640) +
+                 // During a fast-forward the switch makes a blank; the image comes with the rebuild.
+                 "setJump\nsp_st 1, \"w.png\", 0, 320, 240, 0, 0\nstopMode\nend\n"
+                 "*forwarded\ntimeGetTime %0\n" + shotAt(1300, "b.png", 640) + "end\n");
+  ASSERT_TRUE(game.pack());
+  const GameRun run = runWithSettings(game, "VSyncWait=0");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(reportsNothing(run)) << fromCp932(run.log);
+  ASSERT_EQ(printedItems(run.out).size(), 2u) << run.out;
+  for (int x : {160, 480}) EXPECT_TRUE(among(colourAt(game, "a.png", x, 120), dueColours(0, 3000, true))) << run.out;
+  EXPECT_EQ(colourAt(game, "b.png", 160, 120), 0xFFFFFFu);
+  EXPECT_TRUE(among(colourAt(game, "b.png", 480, 120), dueColours(0, 3000, true))) << run.out;
 }
 
 TEST(MovieGame, KindThreeShowsTheFirstFrameOnly) {

@@ -1,7 +1,7 @@
 // Sprite and screen commands as the engine binary runs them: draw order and groups,
 // image effects through sp_sv, the screen shift, zoom, quakes and motion blur, colour and
-// mask motions, each compared with the picture ImageMagick composes or sampled; queries
-// printed by a script and read from Lua.
+// mask motions, each compared with the picture ImageMagick composes or sampled; an alpha
+// given in the frame of a new source; queries printed by a script and read from Lua.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -163,6 +163,56 @@ TEST_F(SpriteCommandGame, SpriteQuakeMovesTheSpriteUntilItEndsAndEffectSkipHolds
   EXPECT_GT(differingPixels(rest, out("moving.png")), 1000);
   EXPECT_EQ(differingPixels(rest, out("ended.png")), 0);
   EXPECT_EQ(differingPixels(rest, out("held.png")), 0);
+}
+
+// An alpha set in the frame of a new source is drawn with it: the alpha, then another
+// file, the same file, an image switch (at once, and over a running cross-fade), a movie
+// or a string sprite, all in one frame, give the picture of the same source given the
+// alpha a frame later (and not the opaque one).
+TEST_F(SpriteCommandGame, AnAlphaSetInTheFrameOfANewSourceIsDrawn) {
+  shell("convert -size 100x80 xc:'#E0E020' '" + work("y.jpg") + "'");
+  shell(TestGame::packTool() + " movie '" + out("y.mjpg") + "' --mjpg --size 100x80 --fps 1 '" + work("y.jpg") + "'");
+  struct Row {
+    const char* before;  // the frame before, after the sprite's first image
+    const char* source;
+  } rows[] = {
+      {"", "sp {n}, \"img/g.png\", 0, 0"},
+      {"", "sp {n}, \"img/r.png\", 0, 0"},
+      {"", "sp_st {n}, \"img/g.png\", 0, 100, 80, 0, 0"},
+      {"sp_st {n}, \"img/b.png\", 0, 100, 80, 500, 0\n", "sp_st {n}, \"img/g.png\", 0, 100, 80, 0, 0"},
+      {"", "sp_ani {n}, \"y.mjpg\", 0, 0, 3, 0, 0"},
+      {"", "ssp {n}, \"Alpha\", 0"},
+  };
+  // `pattern` for the sprites first, first + 1, ... in a row each: {before} and {source}
+  // stand for the row's lines, {n} for the number, {x} and {y} for the sprite's place.
+  auto each = [&](int first, const std::string& pattern) {
+    auto put = [](std::string& text, const std::string& name, const std::string& value) {
+      for (size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), value);
+    };
+    std::string script;
+    for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+      std::string text = pattern;
+      put(text, "{before}", rows[i].before);
+      put(text, "{source}", rows[i].source);
+      put(text, "{n}", std::to_string(first + i));
+      put(text, "{x}", std::to_string(120 + 150 * (i % 4)));
+      put(text, "{y}", std::to_string(150 + 200 * (i / 4)));
+      script += text;
+    }
+    return script;
+  };
+  auto setUp = [&](int first) {
+    return each(first, "sp {n}, \"img/r.png\", 0, 0\nsp_xy {n}, {x}, {y}\n") + "draw\n" + each(first, "{before}") +
+           "draw\n";
+  };
+  const GameRun r = run("setMessCreate 64, 32\nssp_set \"ＭＳ ゴシック\", 26, 0, 0xFFFFFF, 0xFFFFFF, 0\n" + setUp(1) +
+                        each(1, "sp_a {n}, 128\n{source}\n") + each(1, "sp_ga {n}, %1\nprint %1, \" \"\n") +
+                        shot("same.png") + each(1, "sp_d {n}\n") +
+                        setUp(21) + each(21, "{source}\n") + "draw\n" + each(21, "sp_a {n}, 128\n") + shot("later.png") +
+                        each(21, "sp_a {n}, 255\n") + shot("opaque.png"));
+  EXPECT_EQ(r.out, "128 128 128 128 128 128 ");
+  EXPECT_EQ(differingPixels(out("later.png"), out("same.png")), 0);
+  EXPECT_GT(differingPixels(out("opaque.png"), out("same.png")), 6 * 3000);
 }
 
 TEST_F(SpriteCommandGame, QueriesPrintedByAScriptAndReadFromLua) {

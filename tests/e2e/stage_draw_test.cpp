@@ -121,32 +121,20 @@ TEST_F(StageGame, OneToOneSpritesOfOddAndEvenSizesArePixelExact) {
   EXPECT_EQ(pixelDifference(work("ref.png"), out("o.png")), 0);
 }
 
-// How many pixels of a shot are neither black nor white: the blend along a drawn edge.
-int greyPixels(const std::string& path) {
-  const std::string bytes = readWholeFile(path);
-  Image* image = loadImage(bytes.data(), static_cast<int>(bytes.size()));
-  if (!image) return -1;
-  int grey = 0;
-  for (int i = 0; i < image->width * image->height; ++i) {
-    const uint32_t green = image->pixels[i] >> 8 & 0xFF;
-    grey += green > 8 && green < 247;
-  }
-  freeImage(&image);
-  return grey;
-}
-
 // setMultiSample takes the highest count at or below the request that the device makes
-// (4 on the software driver), getMultiSample reads back the count in effect, and a
-// sprite's slanted edges come out smooth in a shot with it, hard without it.
-TEST_F(StageGame, MultiSamplingSmoothsSlantedEdgesInShots) {
-  shell("convert -size 200x200 xc:white PNG24:'" + work("w.png") + "'");
+// (4 on the software driver) and getMultiSample reads back the count in effect; with any
+// count the picture is the one without samples, pixel for pixel, also along the slanted,
+// scaled edges of a sprite turned 30 degrees at a place between pixels.
+TEST_F(StageGame, MultiSamplingLeavesEveryPixelAsItIs) {
+  shell("convert -size 200x120 gradient:white-navy PNG24:'" + work("w.png") + "'");
   ASSERT_TRUE(pack({"w.png"}));
-  const std::string sprite = "sp 0, \"img/w.png\", 0, 0\nsp_rz 0, 30\n";
+  const std::string sprite = "sp 0, \"img/w.png\", 0, 0\nsp_wh 0, 150, 150\nsp_xy 0, 400.37, 300.61\nsp_rz 0, 30\n";
   GameRun run = this->run(
       "setMultiSample 64\ngetMultiSample %0\nsetMultiSample 3\ngetMultiSample %1\n"
       "setMultiSample 0\ngetMultiSample %2\nsetMultiSample 4\ngetMultiSample %3\n"
       "print %0, \" \", %1, \" \", %2, \" \", %3\n" + sprite);
   EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_FALSE(contains(run.log, "script/0.txt[")) << fromCp932(run.log);
   int high = 0, three = 0, off = -1, four = 0;
   ASSERT_EQ(std::sscanf(run.out.c_str(), "%d %d %d %d", &high, &three, &off, &four), 4) << run.out << run.err;
   EXPECT_EQ(four, 4);
@@ -155,13 +143,14 @@ TEST_F(StageGame, MultiSamplingSmoothsSlantedEdgesInShots) {
   EXPECT_GE(three, 1);  // 3 or a lower count; 1 is always there
   EXPECT_LE(three, 3);
   EXPECT_EQ(off, 0);
-  // The square's edges cross about 1100 pixels; those with samples on both sides of an
-  // edge turn grey.
-  EXPECT_GT(greyPixels(out("o.png")), 250);
+  shell("mv '" + out("o.png") + "' '" + work("sampled.png") + "'");
 
   GameRun plain = this->run(sprite);
   EXPECT_EQ(plain.exitCode, 0) << plain.err;
-  EXPECT_EQ(greyPixels(out("o.png")), 0);
+  EXPECT_EQ(pixelDifference(work("sampled.png"), out("o.png")), 0);
+  // The sprite is drawn: 300 x 180 pixels over the black stage.
+  shell("convert -size 800x600 xc:black PNG24:'" + work("black.png") + "'");
+  EXPECT_GT(pixelDifference(work("black.png"), out("o.png")), 50000);
 }
 
 }  // namespace

@@ -414,15 +414,15 @@ TEST_F(DeviceGlTest, CanvasSampledAsATextureHasAlphaOneAndMayBeDrawnIntoItself) 
   EXPECT_EQ(moved[10 * 64 + 3], 0xFF0000FFu);   // left alone
 }
 
-// With multisampling the canvases are drawn antialiased, and whatever reads them (read-back,
-// copies, sampling, a draw into itself) sees the resolved picture, with the copies and
-// clears that reached the canvas between draws.
-TEST_F(DeviceGlTest, MultisampledCanvasesDrawSmoothEdgesAndReadResolved) {
+// With multisampling the canvases hold the very picture they hold without it (no edge is
+// smoothed), and whatever reads them (read-back, copies, sampling, a draw into itself) sees
+// the resolved picture, with the copies and clears that reached the canvas between draws.
+TEST_F(DeviceGlTest, MultisampledCanvasesDrawThePlainPictureAndReadResolved) {
   if (gpuCheckMultiSampleType(g_pDirect3D9, g_canvasFormat, 4, nullptr) != kGpuOk)
     GTEST_SKIP() << "the GL driver makes no 4-sample buffers";
   GpuTexture* black = makeTexture(4, 4, [](uint32_t, uint32_t) { return 0xFF000000u; });
-  // A black triangle whose long edge runs across the white canvas: pixels that edge cuts
-  // are grey with 4 samples, only black or white with 1.
+  // A black triangle whose long edge runs across the white canvas: antialiasing would turn
+  // the pixels that edge cuts grey.
   auto drawEdge = [&] {
     gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface);
     gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0xFFFFFFFFu, 1.0f);
@@ -432,22 +432,27 @@ TEST_F(DeviceGlTest, MultisampledCanvasesDrawSmoothEdgesAndReadResolved) {
     gpuSetTexture(g_pDevice, 0, black);
     gpuSetFvf(g_pDevice, kGpuFvfXyzRhw | kGpuFvfDiffuse | kGpuFvfTex1);
     EXPECT_EQ(gpuDrawPrimitiveUP(g_pDevice, kGpuPrimTriangleList, 1, tri, sizeof(Vertex)), kGpuOk);
-    int grey = 0;
-    for (uint32_t p : read(g_pBackSurface)) grey += (p & 0xFF) != 0 && (p & 0xFF) != 0xFF;
-    return grey;
+    return read(g_pBackSurface);
   };
-  EXPECT_EQ(drawEdge(), 0);
+  const auto plain = drawEdge();
+  int grey = 0, dark = 0;
+  for (uint32_t p : plain) {
+    grey += (p & 0xFF) != 0 && (p & 0xFF) != 0xFF;
+    dark += (p & 0xFF) == 0;
+  }
+  EXPECT_EQ(grey, 0);
+  EXPECT_GT(dark, 1000);  // the triangle is there: about half of 64 x 48
   ASSERT_EQ(setMultiSampleType(4), 1);
   ASSERT_EQ(g_presentParameters.multiSampleType, 4);
   ASSERT_NE(g_pBackSurface, nullptr);
-  EXPECT_GT(drawEdge(), 40);
-  const auto smooth = read(g_pBackSurface);
+  const auto sampled = drawEdge();
+  EXPECT_EQ(sampled, plain);
   // Sampled 1:1 into the other canvas, and copied, the picture stays as it was.
   gpuSetRenderTarget(g_pDevice, 0, g_pRenderSurface);
   drawQuad(g_pBackTexture, 0, 0, 64, 48);
-  EXPECT_EQ(read(g_pRenderSurface), smooth);
+  EXPECT_EQ(read(g_pRenderSurface), sampled);
   ASSERT_EQ(gpuStretchRect(g_pDevice, g_pRenderSurface, nullptr, g_pBackBuffer, nullptr, kGpuTexfPoint), kGpuOk);
-  EXPECT_EQ(read(g_pBackBuffer), smooth);
+  EXPECT_EQ(read(g_pBackBuffer), sampled);
   // A copy into part of a multisampled canvas, a clear of another part, then a draw: the
   // draw keeps both and the rest.
   GpuRect band{0, 40, 64, 48}, corner{56, 0, 64, 8};
@@ -466,12 +471,12 @@ TEST_F(DeviceGlTest, MultisampledCanvasesDrawSmoothEdgesAndReadResolved) {
       const uint32_t want = inBand     ? 0xFF0000FFu
                             : inCorner ? 0xFF00FF00u
                             : inQuad   ? 0xFF000000u
-                                       : smooth[y * 64 + x];
+                                       : sampled[y * 64 + x];
       ASSERT_EQ(mixed[y * 64 + x], want) << x << "," << y;
     }
   ASSERT_EQ(setMultiSampleType(0), 1);
   EXPECT_EQ(g_presentParameters.multiSampleType, 0);
-  EXPECT_EQ(drawEdge(), 0);
+  EXPECT_EQ(drawEdge(), plain);
   gpuReleaseTexture(black);
 }
 

@@ -1,7 +1,7 @@
 // Single transition frames on a real GL context, read back and compared within 2 per
 // channel with the frame computed on the processor from the draws' formulas: fade,
 // mosaic, the rule transition (processor path with 32- and 16-bit masks, shader path),
-// FadeSlide and FadeScroll.
+// FadeSlide and FadeScroll; and the same frames with and without multisampling.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/device.h"
 #include "graphics/present.h"
 #include "graphics/screen_quads.h"
 #include "graphics/transitions/fade_mosaic.h"
@@ -194,6 +195,44 @@ TEST_F(TransitionFrames, RuleThroughTheMaskFadeShader) {
               0)
         << "elapsed " << e;
   }
+}
+
+// Multisampling changes no pixel of a transition frame: the edges FadeSlide and FadeScroll
+// move to places between pixels, and the mosaic's last blocks, come out as without samples.
+TEST_F(TransitionFrames, MultisamplingChangesNoPixelOfTheMovingEdges) {
+  if (gpuCheckMultiSampleType(g_pDirect3D9, g_canvasFormat, 4, nullptr) != kGpuOk)
+    GTEST_SKIP() << "the GL driver makes no 4-sample buffers";
+  g_effectRunning = 16;  // mosaic softness 17
+  std::vector<std::function<int()>> frames;
+  for (uint32_t e : {101u, 333u, 457u, 611u, 777u}) {
+    for (const char* name : {"FadeSlideInUp", "FadeSlideOutLeft", "FadeScrollRight"})
+      frames.push_back([name, e] { return pattern(name)(e, 1002, 0); });
+  }
+  for (uint32_t e : {700u, 990u}) frames.push_back([e] { return drawMosaic(e, 1002, 0); });
+  auto shots = [&] {
+    g_pStageSurface = g_pBackSurface;  // a reset makes the canvases again
+    EXPECT_EQ(startMosaic(nullptr), 1);  // its scratch target takes the canvases' samples
+    std::vector<std::vector<uint32_t>> pictures;
+    for (const auto& draw : frames) {
+      gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface);
+      gpuClear(g_pDevice, nullptr, kGpuClearTarget, 0xFF808080u, 1.0f);
+      EXPECT_EQ(draw(), 1);
+      std::vector<uint32_t> got(W * H);
+      EXPECT_EQ(gpuReadSurface(g_pDevice, g_pBackSurface, nullptr, got.data(), W * 4), kGpuOk);
+      pictures.push_back(got);
+    }
+    return pictures;
+  };
+  const auto plain = shots();
+  ASSERT_EQ(setMultiSampleType(4), 1);
+  const auto sampled = shots();
+  ASSERT_EQ(setMultiSampleType(0), 1);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    int differing = 0;
+    for (int p = 0; p < W * H; ++p) differing += plain[i][p] != sampled[i][p];
+    EXPECT_EQ(differing, 0) << "frame " << i;
+  }
+  endScreenQuad();
 }
 
 TEST_F(TransitionFrames, FadeSlideAndFadeScrollMoveAndFadeTheRenderTexture) {

@@ -6,7 +6,7 @@
 
 #include "graphics/graphics.h"
 #include "graphics/screen_transform.h"
-#include "graphics/sprites/sprite_commit.h"
+#include "graphics/sprites/sprites.h"
 #include "graphics/sprites/stage_draw.h"
 #include "runtime/dbcs.h"
 #include "runtime/screen_state.h"
@@ -64,6 +64,7 @@ void cmd_getImgLog(void* vm) {
   const int e = logEntryOfAge(argInt(vm, 2));
   if (e < 0 || !g_logImages[e][0].imageName[0]) return;
   SpriteSlot& slot = g_spriteSlots[n];
+  endSlotSource(n, slot);  // a movie's worker writes into the objects made again here
   Sprite** back = &backSprite(n);
   destroySprite(back);
   const int width = g_gameSize[0];
@@ -86,10 +87,7 @@ void cmd_logsp(void* vm) {
   const uint32_t flags = g_scriptHost.countArgs(vm) >= 3 ? static_cast<uint32_t>(argInt(vm, 3)) : 0;
   int lines = g_scriptHost.countArgs(vm) >= 4 ? argInt(vm, 4) : 0;
   SpriteSlot& slot = g_spriteSlots[n];
-  if (slot.deleteAfterMotion != 0) {
-    slot.pending = kPendingDelete;
-    commitSprite(n, slot);
-  }
+  endSlotSource(n, slot);
   Sprite** back = &backSprite(n);
   const int length = static_cast<int>(text.size());
   if (g_jumpMode) {
