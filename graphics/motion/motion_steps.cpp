@@ -249,6 +249,9 @@ void stepSwitchMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elap
   SpriteSlot& slot = g_spriteSlots[n];
   if (elapsed < 0 || slot.deleteAfterMotion != 0 || (slot.pending & kPendingDelete)) return;
   if (elapsed >= m->duration) {
+    // A delayed switch first stepped after its whole duration (a short one, 2 ms, always
+    // is) loads its image now and completes at once, rather than ending without a switch.
+    if (motionSecondValue(*m) == 0) startSwitch(n, slot, m);
     if (slot.switching != 0) {
       slot.switching = 0;
       slot.pending &= 0xF0F;

@@ -99,6 +99,10 @@ TEST_F(MotionGame, DelayedSwitchWaitsThenFades) {
       "sp_exist 1, %3\nprint \"exist \", %3, \" \"\n" + untilStill());
   EXPECT_TRUE(contains(run.out, "exist 2 ")) << run.out;
   EXPECT_EQ(differingPixels(reference("b.png", 400), shot()), 0);
+  // Without a cross-fade the delayed switch is over before its first step (10 ms after its
+  // start on this clock): it still switches.
+  this->run("sp 1, \"img/a.png\", 0, 0\ndraw\nsp_st 1, \"img/b.png\", 0, 100, 80, 0, 310\ndraw\n" + untilStill());
+  EXPECT_EQ(differingPixels(reference("b.png", 400), shot()), 0);
 }
 
 }  // namespace
