@@ -186,6 +186,18 @@ TEST_F(SaveGame, SaveStackPushesAndPops) {
   EXPECT_EQ(depthOf(five), 2);
 }
 
+// A state saved outside a message wait and a subroutine goes on, when loaded, two lines
+// below makeSave in the script where it ran, not in the start script.
+TEST_F(SaveGame, ALoadGoesOnInTheScriptWhereTheStateWasMade) {
+  game_.addScript("script/scene.txt",
+                  "*scene\ncal %g_n = 7\nmakeSave\nsaveSave 1, 0\nprint \"scene \", %g_n, \"|\"\nend\n");
+  GameRun save = run("int g_n = 0\ngoto *scene\nprint \"start|\"\nprint \"start|\"\n");
+  EXPECT_EQ(save.out, "scene 7|") << save.err;
+  GameRun load = run("int g_n = 0\nloadSave 1, 0\nprint \"start|\"\nprint \"start|\"\n");
+  EXPECT_EQ(load.exitCode, 0) << load.err;
+  EXPECT_EQ(load.out, "scene 7|") << load.err;
+}
+
 TEST_F(SaveGame, PopToABacklogMessageReplaysUpToIt) {
   // popSave 0 goes back to the state recorded for the current message and runs forward
   // without drawing (getMode: 32 for popSave's run, 8 for its target) until the message's
