@@ -300,14 +300,25 @@ void restoreScriptPosition(const KeyValueViews& map, int preferFile2) {
     g_levelSwitch = 1;
     return;
   }
-  g_currentScriptKey = valueB32(position[0]);
+  const uint64_t key = valueB32(position[0]);
+  g_currentLine = valueDec(position[1]);
+  // The start script and script/1.txt go on in their own levels (also when the file names
+  // the start script by the key 0), not in a second copy read into level 2.
+  if (key == 0 || key == g_startScriptKey) {
+    g_levelSwitch = 1;
+    return;
+  }
+  if (key == g_secondScriptKey && !g_scriptLevels[1].empty()) {
+    g_levelSwitch = 2;
+    return;
+  }
+  g_currentScriptKey = key;
   if (auto name = g_scriptNames.find(g_currentScriptKey); name != g_scriptNames.end()) {
     copyText(g_currentScriptName, sizeof g_currentScriptName, name->second);
     g_levelSwitch = 4;
   } else {
     g_levelSwitch = 1;
   }
-  g_currentLine = valueDec(position[1]);
 }
 
 void restoreSounds(const KeyValueViews& map) {
