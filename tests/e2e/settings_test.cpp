@@ -91,8 +91,10 @@ TEST(SettingsEndToEnd, ShippedSettingsFromThePackingTool) {
   EXPECT_EQ(runProgram(TestGame::packTool(), {"settings", file, "LookaHead"}, game.root(), game.root() + "/p.out",
                        game.root() + "/p.err"),
             2);
-  ASSERT_EQ(runProgram(TestGame::packTool(), {"settings", file, "LookaHead=1", "BgmVolume=35"}, game.root(),
-                       game.root() + "/p.out", game.root() + "/p.err"),
+  // The Integer and String lines are keys of the file as well (written without blanks).
+  ASSERT_EQ(runProgram(TestGame::packTool(),
+                       {"settings", file, "LookaHead=1", "BgmVolume=35", "Integer=s_shipped=7,", "String=s_name='x',"},
+                       game.root(), game.root() + "/p.out", game.root() + "/p.err"),
             0)
       << readWholeFile(game.root() + "/p.err");
   const std::string text = unpack(readWholeFile(file));
@@ -100,11 +102,11 @@ TEST(SettingsEndToEnd, ShippedSettingsFromThePackingTool) {
   EXPECT_TRUE(contains(text, "\r\nLookaHead = 1\r\n")) << text;
   EXPECT_TRUE(contains(text, "\r\nSeVolume = 80\r\n")) << text;  // a default
   game.addScript("script/0.txt", std::string(kSettingsLines) +
-                                     "getBgmVolume %v\nprint %v\nscreen 320, 240, 320, 2\nend\n");
+                                     "getBgmVolume %v\nprint %v, %s_shipped, $s_name\nscreen 320, 240, 320, 2\nend\n");
   ASSERT_TRUE(game.pack());
   const GameRun run = game.run();
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "35");
+  EXPECT_EQ(run.out, "357x");
   EXPECT_TRUE(contains(run.log, "LookaHead1")) << run.log;
 }
 

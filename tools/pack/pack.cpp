@@ -403,7 +403,8 @@ int packSettings(int argc, char** argv) {
     }
     const std::string key(argv[i], static_cast<size_t>(equals - argv[i]));
     // Only the keys the engine writes: a misspelt one would be dropped without a word.
-    if (defaults.find("\r\n" + key + " = ") == std::string::npos) {
+    // (saveProtect, Integer and String are written without blanks around "=".)
+    if (defaults.find("\r\n" + key + " = ") == std::string::npos && defaults.find("\r\n" + key + "=") == std::string::npos) {
       std::fprintf(stderr, "pack: the settings file has no key %s\n", key.c_str());
       return 2;
     }
