@@ -48,6 +48,9 @@ Motion* lastQueuedMotion(MotionChain& map, int bit, int n);
 void finishPropertyMotion(MotionChain& map, int bit, int n, MotionSetter setter);
 // Every property to its end, a running image switch completed (sp_ae, save load).
 void finishSpriteMotions(int n);
+// A running image switch of n (its cross-fade) completed on its new image: the pair flips
+// and the old image's textures go. Nothing when none runs.
+void completeImageSwitch(int n);
 // The chains whose current repeat count is not 0 to their end; endless ones keep running.
 void finishFiniteMotions(int n);
 

@@ -130,17 +130,20 @@ void finishProperties(int n, bool all) {
 
 }  // namespace
 
+void completeImageSwitch(int n) {
+  SpriteSlot& slot = g_spriteSlots[n];
+  if (slot.switching == 0) return;
+  slot.switching = 0;
+  releaseSpriteTextures(&frontSprite(n));
+  slot.pending = 0;
+  slot.frontIndex ^= 1;
+}
+
 void finishSpriteMotions(int n) {
   if (!validSpriteNumber(n)) return;
   finishProperties(n, true);
-  SpriteSlot& slot = g_spriteSlots[n];
-  slot.runningMotions = 0;
-  if (slot.switching != 0) {
-    slot.switching = 0;
-    releaseSpriteTextures(&frontSprite(n));
-    slot.pending = 0;
-    slot.frontIndex ^= 1;
-  }
+  g_spriteSlots[n].runningMotions = 0;
+  completeImageSwitch(n);
 }
 
 void finishFiniteMotions(int n) {

@@ -172,8 +172,5 @@ void endRunningSwitch(int n) {
   if (slot.switching == 0) return;
   finishPropertyMotion(g_motionS, kMotionS, n, intMotionSetters[kIntS]);
   slot.runningMotions &= ~(1u << kMotionS);
-  slot.switching = 0;
-  releaseSpriteTextures(&frontSprite(n));
-  slot.pending = 0;
-  slot.frontIndex ^= 1;
+  completeImageSwitch(n);
 }
