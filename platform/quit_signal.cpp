@@ -12,9 +12,10 @@
 
 #include "platform/clock.h"
 
+volatile std::sig_atomic_t g_quitSignal = 0;
+
 namespace {
 
-volatile std::sig_atomic_t g_quitSignal = 0;
 // A pipe the handler writes one byte into: a sleep on another thread's signal wakes too.
 int g_wakePipe[2] = {-1, -1};
 
@@ -42,8 +43,6 @@ void platformCatchQuitSignals() {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 }
-
-int platformQuitSignal() { return g_quitSignal; }
 
 void platformSleepUnlessQuit(uint32_t ms) {
   if (g_quitSignal) return;

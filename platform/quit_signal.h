@@ -3,12 +3,15 @@
 // engine tears down as usual (settings written, windows closed). A second signal of the
 // same kind ends the process at once, for a run that is stuck where no one looks.
 #pragma once
+#include <csignal>
 #include <cstdint>
 
 // Installs the handlers (the process entry, before anything starts SDL, which then leaves
 // them in place).
 void platformCatchQuitSignals();
-// The signal that asked to quit (SIGINT or SIGTERM), 0 while none came.
-int platformQuitSignal();
+// The signal that asked to quit (SIGINT or SIGTERM), 0 while none came. Inline: the line
+// loop reads it after every statement.
+extern volatile std::sig_atomic_t g_quitSignal;
+inline int platformQuitSignal() { return g_quitSignal; }
 // Sleeps ms milliseconds, or less when a quit signal comes (none at all when one came).
 void platformSleepUnlessQuit(uint32_t ms);
