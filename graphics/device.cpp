@@ -328,7 +328,12 @@ int createTheDevice(Report& rep) {
 
 }  // namespace
 
+namespace {
+bool g_adapterAhead = false;  // openAdapter made the adapter object for the next createDevice
+}  // namespace
+
 void releaseDevice() {
+  g_adapterAhead = false;
   if (g_pDevice) releaseRenderTargets();
   releasePixelShaders();
   gpuReleaseDevice(g_pDevice);
@@ -337,14 +342,30 @@ void releaseDevice() {
   g_pDirect3D9 = nullptr;
 }
 
-int createDevice() {
-  Report rep;
+int openAdapter() {
   releaseDevice();
   g_pDirect3D9 = gpuCreateSystem(g_deviceWindow);
   if (!g_pDirect3D9) {
     reportError("Direct3DCreate9");
     return 0;
   }
+  g_adapterAhead = true;
+  return 1;
+}
+
+int largestRenderTarget() {
+  if (!g_pDirect3D9) return 0;
+  GpuCaps caps;
+  if (gpuGetDeviceCaps(g_pDirect3D9, kGpuDevHal, &caps) != kGpuOk &&
+      gpuGetDeviceCaps(g_pDirect3D9, kGpuDevRef, &caps) != kGpuOk)
+    return 0;
+  return (int)std::min({caps.maxTextureWidth, caps.maxTextureHeight, caps.maxRenderTargetSize, uint32_t{INT32_MAX}});
+}
+
+int createDevice() {
+  Report rep;
+  if (!g_adapterAhead && !openAdapter()) return 0;
+  g_adapterAhead = false;
   char description[512];
   GpuResult r = gpuGetAdapterDescription(g_pDirect3D9, description, sizeof description);
   if (r != kGpuOk) {

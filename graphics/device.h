@@ -40,6 +40,12 @@ extern int g_deviceMaxTextureWidth;
 extern int g_deviceMaxTextureHeight;
 extern float g_byteToUnit[256];  // i / 255
 
+// The adapter object on the device window, made ahead of the device so that the screen
+// set-up can size the canvas by the largest render target; createDevice then makes the
+// device on it. 1, or 0 after reporting.
+int openAdapter();
+// The largest canvas edge the open adapter can draw into; 0 while none is open.
+int largestRenderTarget();
 // Creation at the `screen` command: after the window shell made the main window and
 // computed the canvas size. Both return 1, or 0 after reporting (the run then ends).
 int createDevice();

@@ -27,8 +27,10 @@ namespace {
 
 GpuCaps readCaps() {
   GpuCaps c;
-  GLint maxSize = 0;
+  GLint maxSize = 0, maxRenderbuffer = 0, maxViewport[2] = {0, 0};
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
   c.caps = kGpuCapsReadScanline;  // offered; the raster status is never in vertical blank
   c.caps2 = kGpuCaps2CanManageResource | kGpuCaps2DynamicTextures;
   c.caps3 = kGpuCaps3AlphaFullscreenFlipOrDiscard | kGpuCaps3CopyToVidMem | kGpuCaps3CopyToSystemMem;
@@ -41,6 +43,8 @@ GpuCaps readCaps() {
                         kGpuFilterCapsMipLinear | kGpuFilterCapsMagPoint | kGpuFilterCapsMagLinear;
   c.textureAddressCaps = kGpuAddressCapsWrap | kGpuAddressCapsMirror | kGpuAddressCapsClamp;
   c.maxTextureWidth = c.maxTextureHeight = c.maxTextureRepeat = (uint32_t)maxSize;
+  // A canvas is a texture, multisampled renderbuffer storage and a viewport at once.
+  c.maxRenderTargetSize = (uint32_t)std::max(0, std::min({maxSize, maxRenderbuffer, maxViewport[0], maxViewport[1]}));
   c.textureOpCaps = 0xFFFF;  // DISABLE .. BLENDCURRENTALPHA
   c.maxTextureBlendStages = kGlStageCount;
   c.maxSimultaneousTextures = kGlStageCount;

@@ -59,13 +59,14 @@ struct GpuPresentParams {
 
 // The capability record (the D3DCAPS9 fields the renderer reads). The layer fills it
 // from GL: no power-of-two or square rule, largest texture from GL_MAX_TEXTURE_SIZE,
-// shader model 3, no scan-line query.
+// shader model 3, no scan-line query. maxRenderTargetSize has no D3DCAPS9 field: the
+// largest edge a canvas can be drawn into (texture, multisampled storage and viewport).
 struct GpuCaps {
   int32_t deviceType = kGpuDevHal;
   uint32_t caps = 0, caps2 = 0, caps3 = 0, presentationIntervals = 0, devCaps = 0;
   uint32_t primitiveMiscCaps = 0, srcBlendCaps = 0, destBlendCaps = 0;
   uint32_t textureCaps = 0, textureFilterCaps = 0, textureAddressCaps = 0;
-  uint32_t maxTextureWidth = 0, maxTextureHeight = 0, maxTextureRepeat = 0;
+  uint32_t maxTextureWidth = 0, maxTextureHeight = 0, maxTextureRepeat = 0, maxRenderTargetSize = 0;
   uint32_t textureOpCaps = 0, maxTextureBlendStages = 0, maxSimultaneousTextures = 0;
   uint32_t vertexShaderVersion = 0, maxVertexShaderConst = 0, pixelShaderVersion = 0;
   float pixelShader1xMaxValue = 0;

@@ -23,7 +23,7 @@ GpuCaps fakeCaps() {
   c.textureFilterCaps = kGpuFilterCapsMinPoint | kGpuFilterCapsMinLinear | kGpuFilterCapsMipPoint |
                         kGpuFilterCapsMipLinear | kGpuFilterCapsMagPoint | kGpuFilterCapsMagLinear;
   c.textureAddressCaps = kGpuAddressCapsWrap | kGpuAddressCapsMirror | kGpuAddressCapsClamp;
-  c.maxTextureWidth = c.maxTextureHeight = c.maxTextureRepeat = 8192;
+  c.maxTextureWidth = c.maxTextureHeight = c.maxTextureRepeat = c.maxRenderTargetSize = 8192;
   c.textureOpCaps = 0xFFFF;
   c.maxTextureBlendStages = 3;
   c.maxSimultaneousTextures = 3;

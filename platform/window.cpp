@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/display_modes.h"
 #include "platform/x11_window.h"
 
@@ -210,6 +212,19 @@ int platformGetMonitorRefreshRate(void* window) {
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(displayOf(window), &mode) != 0) return 0;
   return mode.refresh_rate;
+}
+
+int platformLargestScreenEdge() {
+  int largest = 0;
+  for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayBounds(display, &r) == 0) largest = std::max({largest, r.w, r.h});
+    for (int i = 0; i < SDL_GetNumDisplayModes(display); ++i) {
+      SDL_DisplayMode mode{};
+      if (SDL_GetDisplayMode(display, i, &mode) == 0) largest = std::max({largest, mode.w, mode.h});
+    }
+  }
+  return largest;
 }
 
 int platformWheelScrollLines() { return 3; }

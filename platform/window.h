@@ -61,6 +61,9 @@ int platformTestDisplayMode(void* window, int width, int height);
 // rectangle, -1 when the system cannot say (the rectangle is then all 0).
 int platformGetMonitorRect(void* window, PlatformRect* rect);
 int platformGetMonitorRefreshRate(void* window);
+// The longest edge any connected screen has, in its rectangle or in any display mode it
+// offers (so a screen turned on its side counts whole); 0 when the system names none.
+int platformLargestScreenEdge();
 // Wheel lines per notch the system uses (3 here: there is no such setting).
 int platformWheelScrollLines();
 
