@@ -27,7 +27,7 @@
 
 WindowSizePreset g_windowSizes[10] = {};
 FrameMetrics g_frameMetrics = {0, 0, 0, 0, 0, kOverlayMenuHeight};
-MonitorQueries g_monitorQueries = {platformGetMonitorRect, platformWindowMaximized};
+MonitorQueries g_monitorQueries = {platformGetMonitorRect, platformWindowMaximized, platformLargestScreenEdge};
 
 namespace {
 

@@ -39,10 +39,12 @@ void framePeriodFromRefresh(int refresh, uint32_t* num, uint32_t* den);
 int getMonitorArea(int32_t* left, int32_t* top, int32_t* width, int32_t* height);
 // The platform's answers about the main window that the display geometry asks for: the
 // monitor rectangle (1 found, 0 empty, -1 the query failed; window null: the primary
-// monitor) and the maximised state. The platform's functions by default; tests put fakes in.
+// monitor), the maximised state and the longest edge of any connected screen. The
+// platform's functions by default; tests put fakes in.
 struct MonitorQueries {
   int (*monitorRect)(void* window, PlatformRect* rect);
   bool (*windowMaximised)(void* window);
+  int (*largestScreenEdge)();
 };
 extern MonitorQueries g_monitorQueries;
 void applyScreenMode(int resetArg, int recentre, int keepMaximised);

@@ -2,6 +2,7 @@
 // the device and the canvases; any failure ends the run.
 #include "shell/screen_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
@@ -19,6 +20,7 @@
 #include "script/script.h"
 #include "shell/diagnostics_report.h"
 #include "shell/display_modes.h"
+#include "shell/display_width.h"
 #include "shell/launch_settings.h"
 #include "shell/main_window.h"
 #include "shell/screen_menu.h"
@@ -45,6 +47,18 @@ void windowRatios(int rw, int rh, int* wideW, int* wideH, int* narrowW, int* nar
   }
 }
 
+// The largest canvas edge the device draws into (known once the adapter is open).
+int largestCanvas() {
+  const int target = largestRenderTarget();
+  return target > 0 ? std::min(target, kMaxGameEdge) : kMaxGameEdge;
+}
+
+// The largest canvas edge a display width may give: also what a screen can show.
+int largestDisplayCanvas() {
+  const int screen = screenCanvasLimit(g_monitorQueries.largestScreenEdge());
+  return screen > 0 ? std::min(screen, largestCanvas()) : largestCanvas();
+}
+
 std::string formatLine(const char* format, int a, int b, int c, int d) {
   char line[160];
   std::snprintf(line, sizeof line, format, a, b, c, d);
@@ -67,7 +81,10 @@ int setupScreen(int gameW, int gameH, int assetW, int flags) {
   int rw = 0, rh = 0;
   buildWindowSizeTable(gameW, gameH, g_screenAspect2, &rw, &rh);
   if (g_startingSetUp && !(flags & 2)) showLaunchSettings(gameW, gameH, assetW, flags);
-  if (g_resolutionWindow) g_windowWidth = g_resolution;
+  // A display width larger than the machine can show is not used; the setting keeps it.
+  const int shownH = g_screenAspect2 && g_screenAspect ? std::max(1, gameW * 3 / 4) : gameH;
+  const int width = displayWidthInEffect(g_resolution, gameW, shownH, largestDisplayCanvas(), g_quitRequest != 0);
+  if (g_resolutionWindow) g_windowWidth = width;
   int wideW, wideH, narrowW, narrowH;
   windowRatios(rw, rh, &wideW, &wideH, &narrowW, &narrowH);
   if (g_screenAspect == 1) g_windowHeight = narrowW > 0 ? g_windowWidth * narrowH / narrowW : 0;
@@ -93,12 +110,13 @@ int setupScreen(int gameW, int gameH, int assetW, int flags) {
 
   g_screenCenterX = static_cast<float>(gameW >> 1);
   g_screenCenterY = static_cast<float>(gameH >> 1);
-  g_screenScale = static_cast<float>(g_resolution) / static_cast<float>(gameW);
-  g_assetDrawScale = static_cast<float>(g_resolution) / static_cast<float>(assetW);
+  g_screenScale = static_cast<float>(width) / static_cast<float>(gameW);
+  g_assetDrawScale = static_cast<float>(width) / static_cast<float>(assetW);
   g_assetScale = static_cast<float>(assetW) / static_cast<float>(gameW);
   g_invAssetScale = 1.0f / g_assetScale;
   updateCanvasGeometry(gameW, gameH, g_screenAspect2);
-  if (g_canvasWidth < 1 || g_canvasHeight < 1 || g_canvasWidth > kMaxGameEdge || g_canvasHeight > kMaxGameEdge) {
+  const int largest = largestCanvas();
+  if (g_canvasWidth < 1 || g_canvasHeight < 1 || g_canvasWidth > largest || g_canvasHeight > largest) {
     char text[128];
     std::snprintf(text, sizeof text, "screen: the canvas %d x %d cannot be made", g_canvasWidth, g_canvasHeight);
     reportError(text);
@@ -126,19 +144,17 @@ void cmd_screen(void* vm) {
   const int flags = count >= 4 ? g_scriptHost.getArgInt(vm, 4) : 0;
   // A game size the canvases cannot have ends the run with a clear report instead of a
   // device failure (or a division by zero) further on.
-  char text[128] = "";
-  if (gameW < 1 || gameH < 1 || gameW > kMaxGameEdge || gameH > kMaxGameEdge)
+  if (gameW < 1 || gameH < 1 || gameW > kMaxGameEdge || gameH > kMaxGameEdge) {
+    char text[128];
     std::snprintf(text, sizeof text, "screen: the game size %d x %d cannot be shown", gameW, gameH);
-  else if (g_resolution < 0 || g_resolution > kMaxGameEdge)
-    std::snprintf(text, sizeof text, "screen: the display width %d cannot be shown", g_resolution);
-  if (text[0] != '\0') {
     reportError(text);
     g_quitRequest = g_runFailed = 1;
     return;
   }
   if (assetW < 1) assetW = gameW;  // no asset width: the images were made for the game size
 
-  if (!createScreenWindows()) {
+  // The adapter comes before the set-up, which sizes the canvas by what it can draw into.
+  if (!createScreenWindows() || !openAdapter()) {
     g_quitRequest = g_runFailed = 1;
     return;
   }

@@ -241,6 +241,36 @@ TEST(SettingsEndToEnd, HostileValuesRunThroughTheScreen) {
   EXPECT_EQ(run.out, "done") << run.err;
 }
 
+// A display width larger than the machine can show (headless: twice the offscreen display's
+// 1024 pixels) is reported and the game drawn at its own width, while the settings file
+// written at the end keeps the value; a width just within is used as it is.
+TEST(SettingsEndToEnd, ADisplayWidthNoScreenCanShowIsReportedAndKeptInTheFile) {
+  const struct {
+    int resolution;
+    const char* printed;
+    bool reported;
+  } cases[] = {{16384, "1280 720", true}, {2049, "1280 720", true}, {2048, "2048 1152", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.resolution);
+    TestGame game;
+    game.addFile("save.dat", "");
+    const std::string line = "Resolution = " + std::to_string(c.resolution) + "\r\n";
+    game.addFile("save/settinC.dat", pack("TotalTime = 0\r\n" + line));
+    game.addScript("script/0.txt", std::string(kSettingsLines) +
+                                       "screen 1280, 720, 1280, 2\nspg 3, 640, 360, 0\ndraw\n"
+                                       "effect 1, 50, 0, \"\", 0, 0\ngetScreenWidth %v\nprint %v, \" \"\n"
+                                       "getScreenHeight %v\nprint %v\nend\n");
+    ASSERT_TRUE(game.pack());
+    GameRun run = game.run();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, c.printed) << run.err;
+    const std::string report = "screen: the display width " + std::to_string(c.resolution) + " makes a canvas of ";
+    EXPECT_EQ(contains(run.log, report), c.reported) << run.log;
+    EXPECT_TRUE(contains(run.log, "\r\nResolution" + std::to_string(c.resolution) + " ScreenAspect")) << run.log;
+    EXPECT_TRUE(contains(unpack(game.readFile("save/settinC.dat")), "\r\n" + line));
+  }
+}
+
 // The question on the first start: the answers given in turn and what they leave.
 TEST(SettingsEndToEnd, SaveLocationQuestion) {
   const struct {

@@ -24,6 +24,7 @@
 #include "script/core/line_loop.h"
 #include "script/core/script_host.h"
 #include "shell/display_modes.h"
+#include "shell/display_width.h"
 #include "shell/main_window.h"
 #include "shell/screen_command.h"
 
@@ -144,13 +145,16 @@ TEST_F(ScreenCommand, ImpossibleSizesEndTheRun) {
     EXPECT_EQ(g_pDevice, nullptr) << c;
   }
   // A resolution beyond any canvas, or one that makes a tall game's canvas too high, is
-  // refused before any device is made.
+  // not used: the game is shown at its own size, and the setting keeps the value.
   for (int resolution : {20000, 16000}) {
     g_quitRequest = 0;
     g_resolution = resolution;
     screen("720, 1280, 720, 2");
-    EXPECT_EQ(g_quitRequest, 1) << resolution;
-    EXPECT_EQ(g_pDevice, nullptr) << resolution;
+    EXPECT_EQ(g_quitRequest, 0) << resolution;
+    EXPECT_NE(g_pDevice, nullptr) << resolution;
+    EXPECT_EQ(g_canvasWidth, 720) << resolution;
+    EXPECT_EQ(g_canvasHeight, 1280) << resolution;
+    EXPECT_EQ(g_resolution, resolution);
   }
 }
 
@@ -199,6 +203,27 @@ TEST_F(ScreenCommand, RefusedDisplayModeFallsBackToCoveringTheMonitor) {
   EXPECT_NE(g_pDevice, nullptr);
 }
 
+// The display width in effect: the setting, or the game width where the canvas would be
+// larger than the limit (the device's and twice the longest screen edge). A width below
+// the game's is never held, whatever its canvas; 0 is the game width.
+TEST(DisplayWidth, LargerThanTheMachineCanShowGivesTheGameWidth) {
+  EXPECT_EQ(screenCanvasLimit(1024), 2048);
+  EXPECT_EQ(screenCanvasLimit(0), 0);
+  const struct {
+    int width, gameW, shownH, limit, want;
+  } rows[] = {
+      {16384, 1280, 720, 2048, 1280}, {2048, 1280, 720, 2048, 2048}, {2049, 1280, 720, 2048, 1280},
+      {1920, 1280, 960, 1440, 1280},  // the height is held as well
+      {1920, 1280, 960, 1441, 1280},  {1920, 1280, 960, 1920, 1920},
+      {16384, 1280, 720, 0, 16384},   // no limit known
+      {640, 4096, 4096, 2048, 640},   // below the game width
+      {0, 1280, 720, 2048, 1280},     {-5, 1280, 720, 2048, 1280},   {4096, 4096, 4096, 2048, 4096},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(displayWidthInEffect(r.width, r.gameW, r.shownH, r.limit, true), r.want)
+        << r.width << " for " << r.gameW << "x" << r.shownH << " within " << r.limit;
+}
+
 // Monitor queries answered from a table: answer k goes to the k-th call, the last one to
 // every call after it.
 struct MonitorAnswer {
@@ -208,6 +233,9 @@ struct MonitorAnswer {
 std::vector<MonitorAnswer> g_monitorAnswers;
 size_t g_monitorCalls = 0;
 bool g_screenFakeMaximised = false;
+
+int g_fakeScreenEdge = 0;
+int fakeLargestScreenEdge() { return g_fakeScreenEdge; }
 
 int fakeMonitorRect(void*, PlatformRect* rect) {
   const MonitorAnswer answer = g_monitorAnswers.empty() ? MonitorAnswer{-1, {}}
@@ -223,7 +251,8 @@ class FakeMonitor : public ScreenCommand {
   void SetUp() override {
     ScreenCommand::SetUp();
     saved_ = g_monitorQueries;
-    g_monitorQueries = {fakeMonitorRect, screenFakeMaximised};
+    g_monitorQueries = {fakeMonitorRect, screenFakeMaximised, fakeLargestScreenEdge};
+    g_fakeScreenEdge = 1920;
     g_monitorCalls = 0;
     g_screenFakeMaximised = false;
     std::filesystem::remove(folder_ + "Information.txt");
@@ -304,7 +333,48 @@ TEST_F(FakeMonitor, MaximisedWindowKeepsItsPlaceAndCentresThePicture) {
   g_frameExtraW = g_frameExtraH = g_frameTopH = 0;
 }
 
-
+// "Resolution" beyond what the largest screen can show, or beyond the largest render
+// target of the device, is reported and the game drawn at its own width; the setting
+// keeps its value (the settings file writes it back), and the window takes the size in
+// effect.
+TEST_F(FakeMonitor, ADisplayWidthTheMachineCannotShowGivesTheGameWidth) {
+  g_monitorAnswers = {{1, {0, 0, 1920, 1080}}};
+  const struct {
+    int resolution, screenEdge;
+    GpuCapsHook caps;
+    int canvasWidth;
+    const char* report;
+  } rows[] = {
+      {3840, 1920, nullptr, 3840, nullptr},
+      {3842, 1920, nullptr, 640,
+       "screen: the display width 3842 makes a canvas of 3842 x 2161, more than this machine can show (3840 pixels "
+       "an edge); the game width 640 is used\r\n"},
+      {1280, 1920, [](GpuCaps& c) { c.maxRenderTargetSize = 1000; }, 640,
+       "screen: the display width 1280 makes a canvas of 1280 x 720, more than this machine can show (1000 pixels "
+       "an edge); the game width 640 is used\r\n"},
+      {1000, 1920, [](GpuCaps& c) { c.maxRenderTargetSize = 1000; }, 1000, nullptr},
+      {3842, 0, nullptr, 3842, nullptr},  // no screen known: the device's limit alone
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.resolution);
+    std::filesystem::remove(folder_ + "Information.txt");
+    gpuSetCapsHook(row.caps);
+    g_fakeScreenEdge = row.screenEdge;
+    g_quitRequest = 0;
+    g_resolution = row.resolution;
+    g_windowWidth = g_windowHeight = 0;
+    screen("640, 360, 640, 2");
+    ASSERT_EQ(g_quitRequest, 0) << log();
+    ASSERT_NE(g_pDevice, nullptr);
+    EXPECT_EQ(g_canvasWidth, row.canvasWidth);
+    EXPECT_FLOAT_EQ(g_screenScale, row.canvasWidth / 640.0f);
+    EXPECT_EQ(g_resolution, row.resolution);
+    const std::string text = log();
+    if (row.report) EXPECT_NE(text.find(row.report), std::string::npos) << text;
+    else EXPECT_EQ(text.find("screen: "), std::string::npos) << text;
+  }
+  gpuSetCapsHook(nullptr);
+}
 // The automatic cache budget follows what the system can still give, page cache
 // included: a machine with 100 MiB free but 3 GiB available gets the full budget.
 TEST(ImageCacheBudget, FollowsTheAvailableMemory) {
