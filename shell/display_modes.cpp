@@ -273,6 +273,9 @@ void applyScreenMode(int resetArg, int recentre, [[maybe_unused]] int keepMaximi
     platformGetWindowAvailableSize(g_hWnd, &width, &height);
     platformSetWindowPictureArea(g_hWnd, std::max(0, (width - g_windowWidth) / 2), g_windowWidth, g_windowHeight);
   } else {
+    // A client size the monitor cannot hold (one kept through full screen) is fitted to it,
+    // as the set-up fits one in window mode.
+    layoutDisplayRects(g_monitorWidth, g_monitorHeight);
     const bool centre = recentre && g_windowPos == 0;
     platformSetWindowPictureArea(g_hWnd, 0, 0, 0);
     platformSetWindowClientSize(g_hWnd, g_windowWidth, g_windowHeight);

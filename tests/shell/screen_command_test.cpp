@@ -375,6 +375,28 @@ TEST_F(FakeMonitor, ADisplayWidthTheMachineCannotShowGivesTheGameWidth) {
   }
   gpuSetCapsHook(nullptr);
 }
+// A client size larger than the monitor, kept while the game starts in full screen, is
+// fitted to the monitor when the window comes back, as a window-mode start fits it.
+TEST_F(FakeMonitor, AWindowSizeKeptThroughFullScreenIsFittedOnTheWayBack) {
+  g_monitorAnswers = {{1, {0, 0, 1920, 1080}}};
+  g_fullScreen = 1;
+  g_resolutionWindow = 0;
+  g_windowWidth = 16384;
+  screen("640, 360, 640, 2");
+  ASSERT_EQ(g_quitRequest, 0) << log();
+  EXPECT_EQ(g_windowWidth, 16384);
+  changeFullScreen(0);
+  EXPECT_EQ(g_fullScreen, 0);
+  EXPECT_GT(g_windowWidth, 0);
+  EXPECT_LE(g_windowWidth, 1920);
+  EXPECT_LE(g_windowHeight, 1080);
+  EXPECT_EQ(g_windowWidth * 9, g_windowHeight * 16);
+  int width = 0, height = 0;
+  platformGetWindowClientSize(g_hWnd, &width, &height);
+  EXPECT_EQ(width, g_windowWidth);
+  EXPECT_EQ(height, g_windowHeight);
+}
+
 // The automatic cache budget follows what the system can still give, page cache
 // included: a machine with 100 MiB free but 3 GiB available gets the full budget.
 TEST(ImageCacheBudget, FollowsTheAvailableMemory) {
