@@ -326,10 +326,8 @@ int createTheDevice(Report& rep) {
   return 0;
 }
 
-}  // namespace
-
-namespace {
 bool g_adapterAhead = false;  // openAdapter made the adapter object for the next createDevice
+
 }  // namespace
 
 void releaseDevice() {

@@ -1,7 +1,6 @@
 // The display width in effect and the limits it is held to.
 #include "shell/display_width.h"
 
-#include <cstdint>
 #include <cstdio>
 
 #include "runtime/log.h"
@@ -11,7 +10,8 @@ int screenCanvasLimit(int screenEdge) { return screenEdge > 0 ? 2 * screenEdge :
 int displayWidthInEffect(int width, int gameW, int shownH, int limit, bool quiet) {
   if (width == 0 || width == gameW || gameW < 1) return gameW;
   const double scale = static_cast<double>(width) / gameW;
-  const long long canvasW = static_cast<int64_t>(gameW * scale + 0.5), canvasH = static_cast<int64_t>(shownH * scale + 0.5);
+  const long long canvasW = static_cast<long long>(gameW * scale + 0.5);
+  const long long canvasH = static_cast<long long>(shownH * scale + 0.5);
   // A width below the game's costs less than the game's own: only a larger one is held.
   const bool tooLarge = width > gameW && limit > 0 && (canvasW > limit || canvasH > limit);
   if (width >= 1 && !tooLarge) return width;
