@@ -376,10 +376,11 @@ TEST(MovieGame, AHugeTheoraFrameIsRefusedBeforeDecoding) {
   ASSERT_TRUE(game.addPlugin("TheoraLib.so"));
   game.addScript("script/0.txt", "screen 320, 240, 320, 10\ntheora_create\n"
                                  "sp_ani 1, \"huge.thor\", 0, 1, 0, 0, 0\nsp_ani 2, \"huge.thor\", 0, 0, 0, 0, 0\n"
-                                 // Drawing on for a second: the first movie's pass is over.
-                                 "timeGetTime %0\nfor %1, 1, 5000\ndraw\ntimeGetTime %2\ncal %2 = %2 - %0\n"
-                                 "if (%2 >= 1000) break\nsleep 5\nnext\n"
-                                 "sp_exist 1, %1\nsp_d 2\ndraw\nsp_ani 3, \"huge.thor\", 0, 0, 0, 0, 0\ndraw\n"
+                                 // Drawing on until the first movie's pass is over and its sprite gone
+                                 // (30 s at most).
+                                 "timeGetTime %0\nfor %3, 1, 100000\ndraw\nsp_exist 1, %1\nif (%1 == 0) break\n"
+                                 "timeGetTime %2\ncal %2 = %2 - %0\nif (%2 >= 30000) break\nsleep 5\nnext\n"
+                                 "sp_d 2\ndraw\nsp_ani 3, \"huge.thor\", 0, 0, 0, 0, 0\ndraw\n"
                                  "print \"still here \", %1, \"|\"\nend\n");
   ASSERT_TRUE(game.pack());
   const GameRun run = runWithSettings(game, "VSyncWait=0");
