@@ -28,6 +28,10 @@ using NoopFn = void (*)(void* image, int32_t a, int32_t b, int32_t c);
 using YuvFn = int32_t (*)(void* image, void* ignored, const Picture* picture);
 
 constexpr int32_t kReadBlock = 65536;
+// The largest frame decoded, in pixels: 4096 x 4096 holds every real movie (4K included).
+// A larger frame costs too much to decode at a movie's pace (the engine gives a stopping
+// worker one second), so such a stream is refused from its header, before any decoding.
+constexpr uint64_t kMaxFramePixels = uint64_t(4096) * 4096;
 
 struct Decoder {
   th_info info;
@@ -107,9 +111,9 @@ bool readStream(Decoder& d, void* stream, ReadFn read, SizeFn size) {
   }
   if (haveStream) ogg_stream_clear(&theora);
   ogg_sync_clear(&sync);
-  // Frames get the limits of pictures: 32768 a side and 64 M pixels.
+  // The coded frame sets the decode's cost; the picture lies inside it (libtheora checks).
   const bool sizeAllowed = d.info.frame_width <= 32768 && d.info.frame_height <= 32768 &&
-                           uint64_t(d.info.frame_width) * d.info.frame_height <= (uint64_t(1) << 26);
+                           uint64_t(d.info.frame_width) * d.info.frame_height <= kMaxFramePixels;
   return ok && headersDone && !d.packets.empty() && d.info.pixel_fmt == TH_PF_420 && d.info.pic_width > 0 &&
          d.info.pic_height > 0 && sizeAllowed;
 }

@@ -110,6 +110,7 @@ bool rebuildMovieSprite(int n, Sprite** q, SpriteSlot& slot) {
   SpriteMovie* m = findSpriteMovie(n);
   if (!m) return false;
   stopMovie(*m);
+  m = &spriteMovieEntry(n);  // a fresh entry when the worker had to be abandoned
   int width = 0, height = 0, resolution = 0;
   // A movie started while drawing was off never had a worker (state 1): it starts now too.
   if (readMovieHeader(n, slot.sourceName, &width, &height, &resolution)) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "images/image_ops_limits.h"
+#include "images/jpeg.h"
+#include "images/png.h"
 
 namespace {
 
@@ -55,6 +57,7 @@ MovieHeaderResult parseMovieHeader(const uint8_t* head, size_t headBytes, uint64
   }
   if (out.frameCount == 0 || width == 0 || height == 0) return kMovieHeaderBad;
   if (width > uint32_t(maxSide) || height > uint32_t(maxSide)) return kMovieHeaderBad;
+  if (uint64_t(width) * height > uint64_t(kMaxMovieFramePixels)) return kMovieHeaderBad;
   // Frames get the limits of pictures, whatever the device could hold.
   if (!decodeSizeAllowed(int(std::min<uint32_t>(width, INT32_MAX)), int(std::min<uint32_t>(height, INT32_MAX))))
     return kMovieHeaderBad;
@@ -100,4 +103,14 @@ size_t nextMovieChunk(const uint8_t* data, size_t size, const MovieChunk& c) {
       knownChunkTag(readLe32(data + next + 1)))
     return next + 1;
   return next;
+}
+
+bool movieFrameSizeAllowed(const uint8_t* data, uint32_t size) {
+  if (!data || size < 2 || size > INT32_MAX) return false;
+  int width = 0, height = 0, bits = 0;
+  if (data[0] == 0x89 && data[1] == 0x50)
+    readPngHeader(data, int(size), &width, &height, &bits);
+  else
+    readJpegHeader(data, int(size), &width, &height, &bits);
+  return width > 0 && height > 0 && int64_t(width) * height <= kMaxMovieFramePixels;
 }

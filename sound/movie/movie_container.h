@@ -14,6 +14,9 @@ constexpr int32_t kMovieHeaderBytes = 44;
 constexpr int32_t kAviFramesStart = 2048;
 constexpr uint32_t kMovieHeadBytes = 256;         // what the header reader looks at
 constexpr uint32_t kFileFrameBufferBytes = 1048576;  // largest chunk read from the file
+// The largest movie frame, in pixels: 4096 x 4096 holds every real movie (4K included)
+// and bounds what decoding one frame costs. Larger frames are refused before decoding.
+constexpr int64_t kMaxMovieFramePixels = int64_t(4096) * 4096;
 
 constexpr uint32_t fourCc(const char (&t)[5]) {
   return uint32_t(uint8_t(t[0])) | uint32_t(uint8_t(t[1])) << 8 | uint32_t(uint8_t(t[2])) << 16 |
@@ -48,7 +51,8 @@ struct MovieHeaderInfo {
 // head: the file's first headBytes bytes; fileSize: the whole file's size. fps: the
 // sp_ani argument (0 takes the AVI's rate); maxSide: the largest frame width or height.
 // Rejects a frame count of 0 or more than the data can hold, a duration or rate of 0, a
-// size of 0 or above maxSide, and a sound track or data reaching past the file.
+// size of 0, above maxSide or above kMaxMovieFramePixels, and a sound track or data
+// reaching past the file.
 MovieHeaderResult parseMovieHeader(const uint8_t* head, size_t headBytes, uint64_t fileSize, int32_t fps,
                                    int32_t maxSide, MovieHeaderInfo& out);
 
@@ -69,3 +73,5 @@ bool readMovieChunk(const uint8_t* data, size_t size, size_t offset, int form, M
 // odd-sized and the tag sits after a pad byte (RIFF writers pad chunks to even sizes).
 size_t nextMovieChunk(const uint8_t* data, size_t size, const MovieChunk& c);
 bool knownChunkTag(uint32_t tag);
+// Whether a frame's JPEG or PNG header gives a size within kMaxMovieFramePixels.
+bool movieFrameSizeAllowed(const uint8_t* data, uint32_t size);

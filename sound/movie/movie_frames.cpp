@@ -14,7 +14,7 @@
 #include "runtime/log.h"
 
 Image* decodeMovieFrame(const uint8_t* data, uint32_t size) {
-  if (!data || size < 2) return nullptr;
+  if (!movieFrameSizeAllowed(data, size)) return nullptr;
   if (data[0] == 0x89 && data[1] == 0x50) return loadPngImage(data, static_cast<int>(size));
   if (data[0] == 0xFF && data[1] == 0xD8) return loadJpegImage(data, static_cast<int>(size));
   return nullptr;

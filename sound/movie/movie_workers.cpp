@@ -44,7 +44,7 @@ bool memoryChunk(const MemoryChunks& c, size_t at, int n, MovieChunk& out) {
 void endWorker(SpriteMovie& m) {
   freeAligned(m.fileData);
   m.fileData = nullptr;
-  m.state.store(-1);
+  endMovieWorker(m);
 }
 
 void beginWorker(SpriteMovie& m) {
@@ -53,6 +53,12 @@ void beginWorker(SpriteMovie& m) {
 }
 
 }  // namespace
+
+void endMovieWorker(SpriteMovie& m) {
+  int32_t owner = kReleaseByMain;
+  if (!m.release.compare_exchange_strong(owner, kReleaseWorkerDone)) releaseMovieData(m);
+  m.state.store(-1);
+}
 
 void bufferThread0(SpriteMovie* movie) {
   SpriteMovie& m = *movie;
@@ -140,7 +146,7 @@ void bufferThread2(SpriteMovie* movie) {
   FILE* f = openRegularFile(path.c_str());
   if (!f) {
     reportError("bufferThread2\n" + name + " " + std::strerror(errno));
-    m.state.store(-1);
+    endMovieWorker(m);
     return;
   }
   std::vector<uint8_t> buffer;
@@ -149,7 +155,7 @@ void bufferThread2(SpriteMovie* movie) {
   } catch (const std::bad_alloc&) {
     reportError("bufferThread2\n" + name + " malloc");
     std::fclose(f);
-    m.state.store(-1);
+    endMovieWorker(m);
     return;
   }
   const long first = static_cast<long>(m.dataStart) + m.audioLength;
@@ -198,7 +204,7 @@ void bufferThread2(SpriteMovie* movie) {
     platformSleep(1);
   }
   std::fclose(f);
-  m.state.store(-1);
+  endMovieWorker(m);
 }
 
 void theoraThread(SpriteMovie* movie) {

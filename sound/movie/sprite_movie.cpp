@@ -33,8 +33,37 @@ MovieFrameSink g_movieFrameSink = writeFrameToSprite;
 
 namespace {
 
-// Entries whose worker did not stop; kept for good since the worker may still use them.
-std::vector<SpriteMovie*> s_abandoned;
+// Entries whose worker did not stop, kept until it has ended (state -1): it uses them.
+// Never destroyed: a worker still running at exit keeps its entry to the last.
+std::vector<SpriteMovie*>& s_abandoned = *new std::vector<SpriteMovie*>;
+
+void forgetEndedWorkers() {
+  std::erase_if(s_abandoned, [](SpriteMovie* m) {
+    if (m->state.load() != -1) return false;
+    delete m;  // its thread was detached
+    return true;
+  });
+}
+
+void keepAbandoned(SpriteMovie* m) {
+  forgetEndedWorkers();
+  s_abandoned.push_back(m);
+}
+
+// Hands everything the worker may still use over to it; false when it has just passed
+// its end and will not take them (it is then joined as usual).
+bool abandonWorker(SpriteMovie& m) {
+  int32_t owner = kReleaseByMain;
+  if (!m.release.compare_exchange_strong(owner, kReleaseByWorker)) return false;
+  {
+    // The sprite object goes with the movie: no frame may be on its way into it.
+    std::lock_guard<std::mutex> hold(m.targetLock);
+    m.target.store(nullptr);
+  }
+  m.thread.detach();
+  m.abandoned = true;
+  return true;
+}
 
 constexpr int32_t kNoDeviceSideLimit = 16384;
 
@@ -58,12 +87,22 @@ SpriteMovie* findSpriteMovie(int n) {
 
 SpriteMovie& spriteMovieEntry(int n) {
   std::unique_ptr<SpriteMovie>& entry = g_spriteMovies[n];
-  if (entry && entry->abandoned) s_abandoned.push_back(entry.release());
+  if (entry && entry->abandoned) {
+    // Only what the main thread alone writes is read from the abandoned entry.
+    auto fresh = std::make_unique<SpriteMovie>();
+    fresh->kind = entry->kind;
+    fresh->spriteNumber = entry->spriteNumber;
+    fresh->framesPerSecond = entry->framesPerSecond;
+    fresh->repeatCount.store(entry->repeatCount.load());
+    keepAbandoned(entry.release());
+    entry = std::move(fresh);
+  }
   if (!entry) entry = std::make_unique<SpriteMovie>();
   return *entry;
 }
 
 void writeFrameToSprite(SpriteMovie& movie, const uint32_t* pixels, int width, int height) {
+  std::lock_guard<std::mutex> hold(movie.targetLock);
   Sprite* object = movie.target.load();
   if (!object || !pixels) return;
   const int w = object->cellWidth, h = object->cellHeight;
@@ -217,6 +256,7 @@ Image* loadFirstMovieFrame(const char* name, int* resolutionKind) {
 }
 
 void stopMovie(SpriteMovie& m) {
+  if (m.abandoned) return;  // all it had is its worker's
   if (m.thread.joinable()) {
     int32_t s = m.state.load();
     while (s > 0 && !m.state.compare_exchange_weak(s, 0)) {
@@ -225,23 +265,30 @@ void stopMovie(SpriteMovie& m) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
     while (m.state.load() != -1 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (m.state.load() == -1) {
-      m.thread.join();
-    } else {
+    if (m.state.load() != -1 && abandonWorker(m)) {
       reportError(kMovieThreadNotEnded);
-      m.thread.detach();
-      m.abandoned = true;  // frames, file and stream stay with the worker
-      m.target.store(nullptr);
-      m.frames.release();
-      m.frameSlots = 0;
-      m.fileData = nullptr;
       return;
     }
+    m.thread.join();
   }
+  releaseMovieData(m);
+}
+
+void releaseMovieData(SpriteMovie& m) {
   freeFrames(m);
   freeAligned(m.fileData);
   m.fileData = nullptr;
-  closeTheoraStream(m.stream);  // opened for a worker that never ran
+  closeTheoraStream(m.stream);  // the worker closes its own; this one never had a worker
+}
+
+bool waitForAbandonedMovies(uint32_t ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    forgetEndedWorkers();
+    if (s_abandoned.empty() || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return s_abandoned.empty();
 }
 
 void removeSpriteMovie(int n) {
@@ -250,7 +297,7 @@ void removeSpriteMovie(int n) {
   std::unique_ptr<SpriteMovie> entry = std::move(it->second);
   g_spriteMovies.erase(it);
   stopMovie(*entry);
-  if (entry->abandoned) s_abandoned.push_back(entry.release());
+  if (entry->abandoned) keepAbandoned(entry.release());
 }
 
 void removeAllSpriteMovies() {
@@ -263,6 +310,7 @@ void startMovieThread(SpriteMovie& m) {
   if (m.kind < 0 || m.kind > 6 || !g_movieThreadProcs[m.kind]) return;
   if ((m.kind & 4) && !m.stream.decoder) return;  // no Theora worker without a decoder
   m.state.store(1);
+  m.release.store(kReleaseByMain);  // a worker before this one may have marked its end
   try {
     m.thread = std::thread(g_movieThreadProcs[m.kind], &m);
   } catch (const std::system_error&) {

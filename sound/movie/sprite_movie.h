@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 struct Image;
@@ -26,6 +27,12 @@ struct TheoraStream {
   int32_t lastPosition;  // last requested read position, relative to startOffset
   Image* frameImage;     // 32 bits, the cell size rounded up to multiples of 32
   void* decoder;
+};
+
+enum MovieRelease : int32_t {
+  kReleaseByMain = 0,
+  kReleaseByWorker = 1,  // set by the main thread when it abandons the worker
+  kReleaseWorkerDone = 2,  // set by the worker at its end while the main thread still owned it all
 };
 
 struct SpriteMovie {
@@ -54,10 +61,15 @@ struct SpriteMovie {
   // sprite code removes a movie (its worker stopped) before it frees the sprite; a worker
   // that did not stop finds it null.
   std::atomic<Sprite*> target{nullptr};
-  bool abandoned = false;  // the worker did not stop: nothing it may use is freed
+  std::mutex targetLock;  // held while a frame goes into target
+  // Who frees the frames, the file in memory and the Theora stream after the worker: the
+  // main thread, or the worker itself once the main thread gave up waiting for it.
+  std::atomic<int32_t> release{kReleaseByMain};
+  bool abandoned = false;  // main thread only: the worker did not stop and owns all above
 };
 
-// The entry of n, made when missing (a fresh one when the old one was abandoned).
+// The entry of n, made when missing (a fresh one with the same settings when the old one
+// was abandoned).
 SpriteMovie& spriteMovieEntry(int n);
 SpriteMovie* findSpriteMovie(int n);
 
@@ -89,8 +101,15 @@ int showFirstMovieFrame(int n);
 int showFirstFileFrame(int n);
 // A new image of a movie file's first frame, or null (log image rebuilds).
 Image* loadFirstMovieFrame(const char* name, int* resolutionKind);
-// Stops the worker (1000 ms at most), frees the frames and the file in memory.
+// Stops the worker (1000 ms at most), frees the frames, the file in memory and the
+// Theora stream. A worker that does not stop in time is reported and abandoned: it frees
+// them itself when it ends, and stopping the entry again frees nothing.
 void stopMovie(SpriteMovie& movie);
+// Frees the frames, the file in memory and the Theora stream (no worker may use them).
+void releaseMovieData(SpriteMovie& movie);
+// Waits up to ms for the abandoned workers to end and forgets the entries of those that
+// did; true when none is left running. Shutdown.
+bool waitForAbandonedMovies(uint32_t ms);
 // Stops and removes the movie of n, if any.
 void removeSpriteMovie(int n);
 void removeAllSpriteMovies();
@@ -104,6 +123,9 @@ bool movieHidesSprite(int n);
 size_t spriteMovieCount();
 
 // ---- Workers (movie_workers.cpp) ----
+// A worker's last act: frees what an abandoning main thread left to it, then sets state -1
+// and touches the entry no more.
+void endMovieWorker(SpriteMovie& movie);
 void bufferThread0(SpriteMovie* movie);
 void bufferThread1(SpriteMovie* movie);
 void bufferThread2(SpriteMovie* movie);

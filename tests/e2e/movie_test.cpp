@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/game_fixture.h"
+#include "movie/movie_fixture.h"
 #include "sound/movie/movie_writer.h"
 
 namespace {
@@ -359,3 +360,35 @@ TEST(MovieGame, BrokenMoviesAreReportedAndTheScriptGoesOn) {
 }
 
 }  // namespace
+
+// A Theora stream of a few kilobytes whose header claims 8192 x 8192 frames would cost
+// seconds a frame: it is refused before any decoding, reported as a movie the plug-in
+// cannot open, and the game goes on: the pass ends and the sprite goes, a second start is
+// deleted by the script, a third is playing when the engine quits.
+TEST(MovieGame, AHugeTheoraFrameIsRefusedBeforeDecoding) {
+  TestGame game;
+  ASSERT_TRUE(shellInGame(game, buildDir() + "/tools/theora-encode/theora-encode small.ogv 32 16 10 FF0000:3"));
+  const std::string huge = withTheoraFrameSize(game.readFile("small.ogv"), 8192, 8192);
+  ASSERT_FALSE(huge.empty());
+  game.addFile("huge.ogv", huge);
+  ASSERT_TRUE(shellInGame(game, buildDir() + "/tools/pack/pack movie huge.thor --thor --size 32x16 --frames 3 --fps 10 "
+                                              "huge.ogv"));
+  ASSERT_TRUE(game.addPlugin("TheoraLib.so"));
+  game.addScript("script/0.txt", "screen 320, 240, 320, 10\ntheora_create\n"
+                                 "sp_ani 1, \"huge.thor\", 0, 1, 0, 0, 0\nsp_ani 2, \"huge.thor\", 0, 0, 0, 0, 0\n"
+                                 // Drawing on until the first movie's pass is over and its sprite gone
+                                 // (30 s at most).
+                                 "timeGetTime %0\nfor %3, 1, 100000\ndraw\nsp_exist 1, %1\nif (%1 == 0) break\n"
+                                 "timeGetTime %2\ncal %2 = %2 - %0\nif (%2 >= 30000) break\nsleep 5\nnext\n"
+                                 "sp_d 2\ndraw\nsp_ani 3, \"huge.thor\", 0, 0, 0, 0, 0\ndraw\n"
+                                 "print \"still here \", %1, \"|\"\nend\n");
+  ASSERT_TRUE(game.pack());
+  const GameRun run = runWithSettings(game, "VSyncWait=0");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> printed = printedItems(run.out);
+  ASSERT_EQ(printed.size(), 1u) << run.out << run.err;
+  EXPECT_EQ(printed[0], "still here 0");
+  const std::string log = fromCp932(run.log);
+  EXPECT_EQ(occurrences(log, "uTheoraLib::load"), 3u) << log;
+  EXPECT_FALSE(contains(log, "動画スレッドが正常に終了出来ませんでした")) << log;
+}

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MovieChunk c;
     if (!readMovieChunk(data, size, offset, form, c)) break;
     if (c.tag == kTagEnd || c.tag == kTagIndex) break;
-    if (c.tag == kTagFrame && c.size > 0 && decoded < 4) {
+    // Frames are decoded as the workers do: only within the frame budget.
+    if (c.tag == kTagFrame && c.size > 0 && decoded < 4 && movieFrameSizeAllowed(data + c.dataOffset, c.size)) {
       ++decoded;
       Image* image = loadImage(data + c.dataOffset, static_cast<int>(c.size));
       freeImage(&image);

@@ -1,5 +1,6 @@
 // libFuzzer target: an Ogg Theora stream through the Theora plug-in's calls as the movie
-// sprites make them: load, then a few frames in order and one jump back.
+// sprites make them: load, then a few frames in order and one jump back; no picture
+// delivered is larger than the frame budget.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -48,6 +49,8 @@ namespace {
 // Touches every byte of the planes handed over, as the frame conversion does.
 int32_t yuv(void*, void*, const TheoraFuzzPicture* p) {
   const TheoraFuzzPicture& picture = *p;
+  // Streams with frames past 4096 x 4096 pixels are refused before decoding.
+  if (int64_t(picture.yWidth) * picture.yHeight > int64_t(4096) * 4096) __builtin_trap();
   uint32_t sum = 0;
   for (int32_t i = 0; i < picture.yStride * picture.yHeight; ++i) sum += picture.y[i];
   for (int32_t i = 0; i < picture.uvStride * picture.uvHeight; ++i) sum += picture.u[i] + picture.v[i];

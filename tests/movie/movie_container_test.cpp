@@ -89,7 +89,8 @@ TEST(MovieHeader, RefusesWhatCannotBeRight) {
   setLe32(dataPastEnd, 4, 1 << 20);
   setLe32(riffPastEnd, 4, 1 << 20);
   unknown.replace(0, 4, "OggS");
-  // Without a device to bound them, frames still get the limits of pictures.
+  // Without a device to bound them, frames still get the limits of pictures and of movie
+  // frames (16 M pixels).
   auto sized = [](uint32_t width, uint32_t height) {
     std::string m = mjpg();
     setLe32(m, 28, width);
@@ -114,7 +115,10 @@ TEST(MovieHeader, RefusesWhatCannotBeRight) {
       {"short header", mjpg().substr(0, 30), kMovieHeaderBad},
       {"negative fps", mjpg(), kMovieHeaderBad, -5},
       {"16384 x 16384, no device limit", sized(16384, 16384), kMovieHeaderBad, 0, INT32_MAX},
-      {"64 M pixels, no device limit", sized(32768, 2048), kMovieHeaderOk, 0, INT32_MAX},
+      {"4096 x 4096, no device limit", sized(4096, 4096), kMovieHeaderOk, 0, INT32_MAX},
+      {"16 M pixels in a wide frame", sized(32768, 512), kMovieHeaderOk, 0, INT32_MAX},
+      {"a row past 16 M pixels", sized(4096, 4097), kMovieHeaderBad, 0, INT32_MAX},
+      {"64 M pixels, no device limit", sized(32768, 2048), kMovieHeaderBad, 0, INT32_MAX},
       {"a side over 32768", sized(32769, 1), kMovieHeaderBad, 0, INT32_MAX},
       {"side past 31 bits", sized(0x80000000u, 1), kMovieHeaderBad, 0, INT32_MAX},
   };
@@ -122,6 +126,37 @@ TEST(MovieHeader, RefusesWhatCannotBeRight) {
     MovieHeaderInfo info;
     EXPECT_EQ(parse(c.file, c.fps, info, c.maxSide), c.expected) << c.what;
   }
+}
+
+// A frame's own header must keep within the frame budget (16 M pixels) before it is decoded.
+TEST(MovieChunks, FramesPastTheFrameBudgetAreRefused) {
+  auto claiming = [](bool jpeg, uint32_t width, uint32_t height) {
+    std::string frame = solidFrame(0x102030, 8, 8, jpeg);
+    const size_t at = jpeg ? frame.find("\xFF\xC0") + 5 : 16;  // SOF0 height, width; IHDR width, height
+    const uint32_t first = jpeg ? height : width, second = jpeg ? width : height;
+    const int bytes = jpeg ? 2 : 4;
+    for (int i = 0; i < bytes; ++i) {
+      frame[at + i] = static_cast<char>(first >> (8 * (bytes - 1 - i)));
+      frame[at + bytes + i] = static_cast<char>(second >> (8 * (bytes - 1 - i)));
+    }
+    return frame;
+  };
+  const struct {
+    const char* what;
+    std::string frame;
+    bool allowed;
+  } cases[] = {
+      {"PNG 8 x 8", claiming(false, 8, 8), true},
+      {"JPEG 8 x 8", claiming(true, 8, 8), true},
+      {"PNG 4096 x 4096", claiming(false, 4096, 4096), true},
+      {"PNG 4096 x 4097", claiming(false, 4096, 4097), false},
+      {"JPEG 8192 x 8192", claiming(true, 8192, 8192), false},
+      {"JPEG 0 x 8", claiming(true, 0, 8), false},
+      {"neither", "GIF89a", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(movieFrameSizeAllowed(reinterpret_cast<const uint8_t*>(c.frame.data()), c.frame.size()), c.allowed)
+        << c.what;
 }
 
 TEST(MovieChunks, FormsTagsAndPadding) {

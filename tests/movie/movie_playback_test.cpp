@@ -4,11 +4,13 @@
 // the header reports.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <utility>
+#include <thread>
 #include <vector>
 
 #include "graphics/sprites/sprites.h"
@@ -17,6 +19,7 @@
 #include "platform/clock.h"
 #include "runtime/dbcs.h"
 #include "script/game_folder_fixture.h"
+#include "sound/movie/movie_messages.h"
 #include "sound/movie/movie_save.h"
 #include "sound/movie/sprite_movie.h"
 
@@ -217,6 +220,56 @@ TEST_F(MoviePlayback, StopIsHonouredWhileWaitingForTheStart) {
   EXPECT_EQ(m.state.load(), -1);
   EXPECT_FALSE(m.thread.joinable());
   EXPECT_EQ(log(), "");
+}
+
+// A worker held inside a frame's decode until the test lets it go. It then uses all a
+// worker holds (the file in memory, its frames, the Theora frame image, the sprite object
+// through the frame sink) and ends as the workers do.
+std::atomic<bool> g_letWorkerGo{false};
+void heldWorker(SpriteMovie* movie) {
+  SpriteMovie& m = *movie;
+  char* data = m.fileData;
+  Image* frame = m.frames[0].load();
+  Image* theoraFrame = m.stream.frameImage;
+  while (!g_letWorkerGo.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  data[0] ^= 1;
+  frame->pixels[0] = 1;
+  theoraFrame->pixels[0] = 1;
+  writeFrameToSprite(m, theoraFrame->pixels, 8, 8);
+  endMovieWorker(m);
+}
+
+// A worker that outlasts the stop wait is reported and left everything it may still use:
+// stopping it again (the pass end, then the sprite's deletion), deleting the sprite
+// object and a new movie in the sprite free none of it; the worker frees it all when it ends
+// (the leak check sees the rest), and the shutdown's wait then finds no worker left.
+TEST_F(MoviePlayback, AnAbandonedWorkerKeepsWhatItUsesUntilItEnds) {
+  clockUseTestTime(false);
+  g_movieFrameSink = writeFrameToSprite;
+  g_letWorkerGo = false;
+  SpriteMovie& m = movieFrom(numberedMovie(3, 3000), 1, 2);
+  m.frames[0].store(createImage(8, 8, 32));
+  m.stream.frameImage = createImage(8, 8, 32);
+  Sprite* object = allocateSprite();
+  object->cellWidth = object->cellHeight = 8;
+  m.target.store(object);
+  m.thread = std::thread(heldWorker, &m);
+  stopMovie(m);
+  EXPECT_TRUE(m.abandoned);
+  EXPECT_EQ(m.target.load(), nullptr);
+  stopMovie(m);
+  removeSpriteMovie(kSprite);
+  destroySprite(&object);
+  SpriteMovie& next = movieFrom(numberedMovie(3, 3000), 1, 1);
+  EXPECT_NE(&next, &m);
+  removeSpriteMovie(kSprite);
+  EXPECT_FALSE(waitForAbandonedMovies(0));
+  g_letWorkerGo = true;
+  EXPECT_TRUE(waitForAbandonedMovies(60000));
+  const std::string text = log();
+  const size_t report = text.find(kMovieThreadNotEnded);
+  EXPECT_NE(report, std::string::npos) << text;
+  EXPECT_EQ(text.find(kMovieThreadNotEnded, report + 1), std::string::npos) << text;  // reported once
 }
 
 TEST_F(MoviePlayback, BadHeadersAndChunksAreReported) {

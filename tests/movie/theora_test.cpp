@@ -200,4 +200,25 @@ TEST_F(TheoraPlugin, BrokenStreamsLeaveNoDecoder) {
   EXPECT_FALSE(m.thread.joinable());
 }
 
+// A stream is refused from its header when one frame holds more than 4096 x 4096 pixels,
+// before anything is decoded; a frame of that size still plays.
+TEST_F(TheoraPlugin, FramesPastTheBudgetAreRefusedFromTheHeader) {
+  const std::string movie = theoraMovie();
+  constexpr size_t kOgg = 44 + 1001;
+  const struct {
+    int width, height;
+    bool opens;
+  } cases[] = {{4096, 4096, true}, {4112, 4096, false}, {8192, 8192, false}};
+  for (const auto& c : cases) {
+    const std::string ogv = withTheoraFrameSize(movie.substr(kOgg), c.width, c.height);
+    ASSERT_FALSE(ogv.empty());
+    std::ofstream(dir_ + "m.thor", std::ios::binary) << movie.substr(0, kOgg) + ogv;
+    SpriteMovie& m = open("m.thor");
+    EXPECT_EQ(m.stream.decoder != nullptr, c.opens) << c.width << " x " << c.height;
+    EXPECT_EQ(log().find("uTheoraLib::load") == std::string::npos, c.opens) << log();
+    std::remove((dir_ + "Information.txt").c_str());
+    removeAllSpriteMovies();
+  }
+}
+
 }  // namespace
