@@ -97,4 +97,26 @@ TEST_F(AlreadyFileTest, TrailByteEqualsDoesNotEndTheKey) {
   EXPECT_EQ(g_loadedScripts[7], ReadBlockMap{});
 }
 
+TEST_F(AlreadyFileTest, FlagsThatAreNoDigitKeepTheirValueAndAreReportedOnce) {
+  // "!" and "-" are no flags: their blocks keep their values, the other digits of the line
+  // keep their places, and the written text is sound again.
+  apply(line(0x123456789ull, "0!0") + line(42, "-1") + line(7, "x"));
+  EXPECT_EQ(g_loadedScripts[0x123456789ull], (ReadBlockMap{{1, 0}, {5, 0}, {9, 0}}));
+  EXPECT_EQ(g_loadedScripts[42], (ReadBlockMap{{3, 0}, {4, 1}}));
+  const std::string text = buildAlreadyText();
+  EXPECT_NE(text.find(line(0x123456789ull, "000")), std::string::npos);
+  EXPECT_NE(text.find(line(42, "01")), std::string::npos);
+  // One report naming the first damaged line's key and the count; "x" is a surplus byte of
+  // a script without blocks, passed over.
+  std::FILE* f = std::fopen((folder_ + "Information.txt").c_str(), "rb");
+  ASSERT_TRUE(f);
+  char buffer[256] = {};
+  const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+  std::fclose(f);
+  const std::string logged(buffer, n);
+  EXPECT_EQ(logged.rfind(ulltos32(0x123456789ull) + " \x82\xcc\x8a\xf9\x93\xc7", 0), 0u) << logged;
+  EXPECT_NE(logged.find("(already.dat: 2 "), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("\r\n"), logged.size() - 2);
+}
+
 }  // namespace
