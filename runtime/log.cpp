@@ -44,10 +44,12 @@ uint64_t g_logLimit = uint64_t{64} << 20;
 
 namespace {
 
+// Worker threads report too; one line at a time.
+std::mutex g_logMutex;
 // The log that has reached its limit in this run; nothing more is written to it.
 std::string g_fullLog;
 
-bool endsWith(const std::string& path, const std::string& tail) {
+bool logEndsWith(const std::string& path, const std::string& tail) {
   FILE* f = openHostFile(path.c_str(), "rb");
   if (!f) return false;
   std::string read(tail.size(), '\0');
@@ -60,9 +62,7 @@ bool endsWith(const std::string& path, const std::string& tail) {
 }  // namespace
 
 void appendLogLine(std::string_view text) {
-  // Worker threads report too; one line at a time.
-  static std::mutex logMutex;
-  std::lock_guard<std::mutex> lock(logMutex);
+  std::lock_guard<std::mutex> lock(g_logMutex);
   const std::string path = std::string(g_dataFolder) + "Information.txt";
   if (path == g_fullLog) return;
   FILE* f = openHostFile(path.c_str(), "ab");
@@ -80,11 +80,12 @@ void appendLogLine(std::string_view text) {
   std::fclose(f);
   g_fullLog = path;
   const std::string last = textModeBytes(std::string(kLogLimitReached) + '\n');
-  if (!endsWith(path, last)) writeStringFile(path.c_str(), last, "ab");
+  if (!logEndsWith(path, last)) writeStringFile(path.c_str(), last, "ab");
 }
 
 bool restartLog() {
-  std::string path = std::string(g_dataFolder) + "Information.txt";
+  std::lock_guard<std::mutex> lock(g_logMutex);
+  const std::string path = std::string(g_dataFolder) + "Information.txt";
   if (!writeStringFile(path.c_str(), "", "w")) return false;
   if (path == g_fullLog) g_fullLog.clear();
   return true;
