@@ -34,9 +34,11 @@ void applyAlreadyText(const char* text, size_t length) {
   // Each line: "S", the key up to the first "=" (double-byte characters stepped over
   // whole), then one digit per text block of the script in line order.
   // Lines of scripts the index no longer holds are reported once, with their count, so
-  // that a file of such lines cannot flood the log.
-  std::string firstUnknown;
-  size_t unknownLines = 0;
+  // that a file of such lines cannot flood the log. So are flags that are no digit: such
+  // a flag keeps its block's value, since written back it would take more than one place
+  // and shift every later flag of its line.
+  std::string firstUnknown, firstDamaged;
+  size_t unknownLines = 0, damagedFlags = 0;
   size_t line = 0;
   while (line < length) {
     size_t end = line;
@@ -54,7 +56,12 @@ void applyAlreadyText(const char* text, size_t length) {
         size_t i = equals + 1;
         for (auto& [blockLine, flag] : it->second) {
           if (i >= end) break;
-          flag = static_cast<uint32_t>(static_cast<unsigned char>(text[i++]) - '0');
+          const unsigned char c = static_cast<unsigned char>(text[i++]);
+          if (c >= '0' && c <= '9') {
+            flag = static_cast<uint32_t>(c - '0');
+          } else if (damagedFlags++ == 0) {
+            firstDamaged = keyText;
+          }
         }
       }
     }
@@ -64,6 +71,9 @@ void applyAlreadyText(const char* text, size_t length) {
   if (unknownLines > 1)
     reportError(firstUnknown + kScriptNoLongerExists + " (already.dat: " + std::to_string(unknownLines) +
                 kAlreadyLinesPassedOver);
+  if (damagedFlags > 0)
+    reportError(firstDamaged + kAlreadyFlagsBroken + " (already.dat: " + std::to_string(damagedFlags) +
+                kAlreadyFlagsPassedOver);
 }
 
 void readAlreadyFile() {

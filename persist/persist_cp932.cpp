@@ -6,3 +6,5 @@ const char kSaveDataBroken[] = " セーブデータが壊れています";
 const char kSaveNoComment[] = "コメントがありません";
 const char kSaveLabelMissing[] = " ラベルが存在しません";
 const char kAlreadyLinesPassedOver[] = " 行を読み飛ばしました)";
+const char kAlreadyFlagsBroken[] = " の既読フラグが壊れています";
+const char kAlreadyFlagsPassedOver[] = " 個を読み飛ばしました)";

@@ -6,3 +6,5 @@ extern const char kSaveDataBroken[];        // " セーブデータが壊れて�
 extern const char kSaveNoComment[];         // "コメントがありません"
 extern const char kSaveLabelMissing[];      // " ラベルが存在しません"
 extern const char kAlreadyLinesPassedOver[]; // " 行を読み飛ばしました)"
+extern const char kAlreadyFlagsBroken[];     // " の既読フラグが壊れています"
+extern const char kAlreadyFlagsPassedOver[]; // " 個を読み飛ばしました)"

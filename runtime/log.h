@@ -1,5 +1,6 @@
 // Message boxes, the console and the log file "Information.txt" in the storage folder.
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 enum { kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7 };
@@ -11,8 +12,13 @@ int confirmYesNoCancel(std::string_view message, std::string_view yesText, std::
 void showInformation(std::string_view message);
 // Appends the message and a line end to the log, then shows the "Error" box.
 void reportError(std::string_view message);
-// Appends one line ("\r\n" line end) to g_dataFolder + "Information.txt".
+// Appends one line ("\r\n" line end) to g_dataFolder + "Information.txt". A line that would
+// take the file past g_logLimit bytes is replaced by one closing line, and nothing more is
+// written to that file in this run (nor in a later one, until it starts anew).
 void appendLogLine(std::string_view text);
+// Empties the log, which may then grow to its limit again; false when it cannot be written.
+bool restartLog();
+extern uint64_t g_logLimit;  // bytes; 64 MiB (tests lower it)
 // True on the thread that started the process. Reports made on other threads (read-ahead
 // workers) go to the log only: no box, no script position.
 bool onMainThread();

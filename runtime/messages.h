@@ -19,3 +19,4 @@ extern const char kFolderNotCreated[];     // "フォルダを作成出来ませ
 extern const char kNotRegularFile[];       // " は通常のファイルではありません"
 extern const char kBrokenArchiveIndex[];   // " のインデックスが壊れています"
 extern const char kArchiveDataShort[];     // " のデータがアーカイブの外を指しています"
+extern const char kLogLimitReached[];      // "Information.txt が大きくなりすぎたため、以降の記録を省略します"

@@ -19,3 +19,4 @@ const char kFolderNotCreated[] = "フォルダを作成出来ませんでした"
 const char kNotRegularFile[] = " は通常のファイルではありません";
 const char kBrokenArchiveIndex[] = " のインデックスが壊れています";
 const char kArchiveDataShort[] = " のデータがアーカイブの外を指しています";
+const char kLogLimitReached[] = "Information.txt が大きくなりすぎたため、以降の記録を省略します";

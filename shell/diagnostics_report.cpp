@@ -123,7 +123,7 @@ void writeDiagnosticsReport() {
   const bool ownFolder = g_dataFolder[0] != '\0' && std::strcmp(g_dataFolder, g_gameFolder) != 0;
   if (ownFolder && !ensureFolder(g_dataFolder)) return;
   const std::string path = std::string(g_dataFolder) + "Information.txt";
-  if (!writeStringFile(path.c_str(), "", "w")) {
+  if (!restartLog()) {
     reportError(std::string("PrintVideoController\nInformation.txt ") + std::strerror(errno));
     return;
   }

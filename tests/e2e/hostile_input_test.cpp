@@ -97,4 +97,29 @@ TEST(HostileInputGame, TheSmallestScreenRuns) {
   }
 }
 
+// A script that calls itself without end reports at every call past the deepest one; the
+// log stops at its limit with one closing line, and a later run adds nothing to it.
+TEST(HostileInputGame, RunawayRecursionFillsTheLogOnlyToItsLimit) {
+  TestGame game;
+  game.addScript("script/0.txt",
+                 "*r\n"
+                 "cal %1 = %1 + 1\n"
+                 "if (%1 > 66000) end\n"
+                 "gosub *r\n"
+                 "goto *r\n");
+  ASSERT_TRUE(game.pack());
+  const std::string closing = toCp932("Information.txt が大きくなりすぎたため、以降の記録を省略します") + "\r\n";
+  constexpr size_t kLimit = 65536;
+  GameRun run = runWithSettings(game, "LogLimit=" + std::to_string(kLimit));
+  EXPECT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
+  EXPECT_GT(occurrences(run.err, "Error: "), 400u);  // every refused call was reported
+  ASSERT_GT(run.log.size(), kLimit / 2);
+  EXPECT_LE(run.log.size(), kLimit + closing.size());
+  EXPECT_EQ(run.log.substr(run.log.size() - closing.size()), closing);
+  EXPECT_EQ(occurrences(run.log, closing), 1u);
+  GameRun again = runWithSettings(game, "LogLimit=" + std::to_string(kLimit));
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_EQ(again.log, run.log);
+}
+
 }  // namespace

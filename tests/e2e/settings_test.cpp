@@ -363,4 +363,47 @@ TEST(SettingsEndToEnd, AWriteThatFailsHalfWayKeepsTheOldFile) {
   EXPECT_EQ(game.readFile("save/settinC.dat"), before);
 }
 
+// A flag of already.dat that is no digit is reported and dropped: written back it would take
+// more than one place and shift every later flag of its script a little more at each start.
+TEST(SettingsEndToEnd, ADamagedAlreadyReadFlagIsDroppedNotShifted) {
+  TestGame game;
+  game.addFile("save.dat", "");
+  game.addScript("script/0.txt", std::string(kSettingsLines) +
+                                     "saveAlready\nend\n\n"
+                                     "一つ目\\\n\n二つ目\\\n\n三つ目\\\n\n四つ目\\\n");
+  game.addScript("script/other.txt", "end\n\nあ\\\n\nい\\\n\nう\\\n");
+  ASSERT_TRUE(game.pack());
+  GameRun first = game.run();
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  // The two scripts' keys, told apart by their number of text blocks.
+  std::string mainKey, otherKey;
+  const std::string written = unpack(game.readFile("save/already.dat"));
+  for (size_t at = 0, end; (end = written.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = written.substr(at, end - at);
+    const size_t equals = line.find('=');
+    ASSERT_NE(equals, std::string::npos) << written;
+    (line.size() - equals - 1 == 4 ? mainKey : otherKey) = line.substr(1, equals - 1);
+  }
+  ASSERT_FALSE(mainKey.empty() || otherKey.empty()) << written;
+
+  // The damaged flag keeps its unread 0; every other flag keeps its place.
+  const std::string mainLine = "S" + mainKey + "=1011\n", otherLine = "S" + otherKey + "=101\n";
+  game.addFile("save/already.dat", pack("S" + mainKey + "=1!11\nS" + otherKey + "=101\n"));
+  const std::string report = mainKey + toCp932(" の既読フラグが壊れています (already.dat: 1 個を読み飛ばしました)");
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    std::filesystem::remove(game.gameFolder() + "/Information.txt");
+    GameRun run = game.run();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(occurrences(run.log, toCp932("既読フラグ")), start == 0 ? 1u : 0u) << fromCp932(run.log);
+    if (start == 0) {
+      EXPECT_TRUE(contains(run.log, report + "\r\n")) << fromCp932(run.log);
+    }
+    const std::string text = unpack(game.readFile("save/already.dat"));
+    EXPECT_TRUE(contains(text, mainLine) && contains(text, otherLine) &&
+                text.size() == mainLine.size() + otherLine.size())
+        << text;
+  }
+}
+
 }  // namespace

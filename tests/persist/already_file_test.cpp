@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "persist/already_file.h"
@@ -35,6 +37,10 @@ class AlreadyFileTest : public testing::Test {
   }
   std::string folder_;
   void apply(const std::string& text) { applyAlreadyText(text.data(), text.size()); }
+  std::string logged() const {
+    std::ifstream in(folder_ + "Information.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   static std::string line(uint64_t key, const std::string& digits) { return "S" + ulltos32(key) + "=" + digits + "\n"; }
   boost::unordered_flat_map<uint64_t, ReadBlockMap> saved_;
 };
@@ -60,17 +66,12 @@ TEST_F(AlreadyFileTest, DigitRunsShorterOrLongerThanTheBlocks) {
 }
 
 TEST_F(AlreadyFileTest, UnknownScriptIsReportedOnceAndTheRestRead) {
-  const std::string log = folder_ + "Information.txt";
   apply(line(999, "1") + line(42, "11"));
   EXPECT_EQ(g_loadedScripts[42], (ReadBlockMap{{3, 1}, {4, 1}}));
-  std::FILE* f = std::fopen(log.c_str(), "rb");
-  ASSERT_TRUE(f);
-  char buffer[256] = {};
-  const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
-  std::fclose(f);
   // "V7" is 999 in base 32; the text follows in Shift-JIS.
-  EXPECT_EQ(std::string(buffer, n).rfind("V7 \x82\xaa\x91\xb6\x8d\xdd", 0), 0u);
-  EXPECT_EQ(std::string(buffer, n).find("V7", 1), std::string::npos);
+  const std::string log = logged();
+  EXPECT_EQ(log.rfind("V7 \x82\xaa\x91\xb6\x8d\xdd", 0), 0u);
+  EXPECT_EQ(log.find("V7", 1), std::string::npos);
 }
 
 TEST_F(AlreadyFileTest, ManyUnknownLinesMakeOneReportWithTheirCount) {
@@ -78,15 +79,10 @@ TEST_F(AlreadyFileTest, ManyUnknownLinesMakeOneReportWithTheirCount) {
   for (int i = 0; i < 1000000; ++i) text += line(999, "1");
   apply(text + line(42, "11"));
   EXPECT_EQ(g_loadedScripts[42], (ReadBlockMap{{3, 1}, {4, 1}}));
-  std::FILE* f = std::fopen((folder_ + "Information.txt").c_str(), "rb");
-  ASSERT_TRUE(f);
-  char buffer[4096] = {};
-  const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
-  std::fclose(f);
-  const std::string logged(buffer, n);
-  EXPECT_EQ(logged.rfind("V7 \x82\xaa\x91\xb6\x8d\xdd", 0), 0u);
-  EXPECT_NE(logged.find("(already.dat: 1000000 "), std::string::npos);
-  EXPECT_EQ(logged.find("V7", 1), std::string::npos);
+  const std::string log = logged();
+  EXPECT_EQ(log.rfind("V7 \x82\xaa\x91\xb6\x8d\xdd", 0), 0u);
+  EXPECT_NE(log.find("(already.dat: 1000000 "), std::string::npos);
+  EXPECT_EQ(log.find("V7", 1), std::string::npos);
 }
 
 TEST_F(AlreadyFileTest, TrailByteEqualsDoesNotEndTheKey) {
@@ -95,6 +91,23 @@ TEST_F(AlreadyFileTest, TrailByteEqualsDoesNotEndTheKey) {
   apply("S1\x81=2=1\n" + line(42, "10"));
   EXPECT_EQ(g_loadedScripts[42], (ReadBlockMap{{3, 1}, {4, 0}}));
   EXPECT_EQ(g_loadedScripts[7], ReadBlockMap{});
+}
+
+TEST_F(AlreadyFileTest, FlagsThatAreNoDigitKeepTheirValueAndAreReportedOnce) {
+  // "!" and "-" are no flags: their blocks keep their values, the other digits of the line
+  // keep their places, and the written text is sound again.
+  apply(line(0x123456789ull, "!00") + line(42, "-1") + line(7, "x"));
+  EXPECT_EQ(g_loadedScripts[0x123456789ull], (ReadBlockMap{{1, 1}, {5, 0}, {9, 0}}));
+  EXPECT_EQ(g_loadedScripts[42], (ReadBlockMap{{3, 0}, {4, 1}}));
+  const std::string text = buildAlreadyText();
+  EXPECT_NE(text.find(line(0x123456789ull, "100")), std::string::npos);
+  EXPECT_NE(text.find(line(42, "01")), std::string::npos);
+  // One report naming the first damaged line's key and the count; "x" is a surplus byte of
+  // a script without blocks, passed over.
+  const std::string log = logged();
+  EXPECT_EQ(log.rfind(ulltos32(0x123456789ull) + " \x82\xcc\x8a\xf9\x93\xc7", 0), 0u) << log;
+  EXPECT_NE(log.find("(already.dat: 2 "), std::string::npos) << log;
+  EXPECT_EQ(log.find("\r\n"), log.size() - 2);
 }
 
 }  // namespace

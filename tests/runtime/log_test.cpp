@@ -7,9 +7,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "runtime/log.h"
+#include "runtime/messages.h"
 #include "runtime/paths.h"
 
 namespace {
@@ -30,6 +32,7 @@ class LogTest : public testing::Test {
     std::snprintf(g_dataFolder, sizeof g_dataFolder, "%s", dir_.c_str());
   }
   void TearDown() override {
+    g_logLimit = uint64_t{64} << 20;
     g_dataFolder[0] = 0;
     unsetenv("ENGINE_MESSAGEBOX_ANSWER");
     std::system(("rm -rf '" + dir_ + "'").c_str());
@@ -45,6 +48,35 @@ TEST_F(LogTest, ReportsAppendLinesAfterWhatIsThere) {
   std::string shown = testing::internal::GetCapturedStderr();
   EXPECT_EQ(readLog(dir_ + "Information.txt"), "diagnostics\r\nfirst\r\nsecond\r\nline\r\n");
   EXPECT_NE(shown.find("Error: first"), std::string::npos);
+}
+
+TEST_F(LogTest, TheLogStopsAtItsLimitWithOneClosingLine) {
+  const std::string closing = std::string(kLogLimitReached) + "\r\n";
+  const std::string log = dir_ + "Information.txt";
+  g_logLimit = 40;
+  for (int i = 0; i < 5; ++i) appendLogLine("0123456789");  // 12 bytes a line: three fit
+  const std::string full = "0123456789\r\n0123456789\r\n0123456789\r\n" + closing;
+  EXPECT_EQ(readLog(log), full);
+
+  // A later run finds the log closed: another folder's full log, then this one again.
+  const std::string other = dir_ + "other/";
+  ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+  std::ofstream(other + "Information.txt", std::ios::binary) << std::string(50, 'x') << closing;
+  std::snprintf(g_dataFolder, sizeof g_dataFolder, "%s", other.c_str());
+  appendLogLine("x");
+  EXPECT_EQ(readLog(other + "Information.txt"), std::string(50, 'x') + closing);
+  std::snprintf(g_dataFolder, sizeof g_dataFolder, "%s", dir_.c_str());
+  appendLogLine("x");
+  EXPECT_EQ(readLog(log), full);
+
+  // A restarted log takes lines again; one over its limit without the closing line gets it once.
+  ASSERT_TRUE(restartLog());
+  appendLogLine("again");
+  EXPECT_EQ(readLog(log), "again\r\n");
+  std::ofstream(log, std::ios::binary) << std::string(50, 'y');
+  appendLogLine("y");
+  appendLogLine("y");
+  EXPECT_EQ(readLog(log), std::string(50, 'y') + closing);
 }
 
 TEST_F(LogTest, NoStorageFolderMeansTheCurrentFolder) {
