@@ -183,9 +183,8 @@ void restoreAllSprites(const KeyValueViews& map) {
     if (left++ == 0) firstLeft = n;
   }
   if (left > 0)
-    reportError(std::to_string(left) + " sprites from Image" + std::to_string(firstLeft) +
-                " on are left empty: past the " + std::to_string(kRestoreTextureBytes >> 20) +
-                " MiB of textures one load may make");
+    reportError("Sprites left empty from Image" + std::to_string(firstLeft) + " on (" + std::to_string(left) +
+                "): past the " + std::to_string(kRestoreTextureBytes >> 20) + " MiB of textures one load may make");
 }
 
 template <typename T, typename Read>

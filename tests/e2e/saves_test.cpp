@@ -535,10 +535,11 @@ TEST_F(SaveGame, GroupSpritesPastWhatOneLoadMayMakeAreLeftEmpty) {
     EXPECT_LT(peakKilobytes, 3L << 20);
     const std::string log = game_.readFile("Information.txt");
     ASSERT_EQ(occurrences(log, "left empty"), 1u) << log;
-    const size_t at = log.find(" sprites from Image");
+    const std::string report = "Sprites left empty from Image";
+    const size_t at = log.find(report);
     ASSERT_NE(at, std::string::npos) << log;
-    const int left = std::atoi(log.c_str() + log.rfind('\n', at) + 1);
-    const int first = std::atoi(log.c_str() + at + std::strlen(" sprites from Image"));
+    const int first = std::atoi(log.c_str() + at + report.size());
+    const int left = std::atoi(log.c_str() + log.find('(', at) + 1);
     EXPECT_GT(first, 0);
     EXPECT_EQ(left, count - first) << log;
   }
