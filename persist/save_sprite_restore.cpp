@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "graphics/device.h"
 #include "graphics/motion/motion.h"
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprite_images.h"
@@ -13,6 +14,7 @@
 #include "images/image_ops_limits.h"
 #include "persist/save_values.h"
 #include "persist/saved_motions.h"
+#include "platform/gpu.h"
 #include "runtime/log.h"
 #include "sound/sound.h"
 #include "text/string_sprites.h"
@@ -93,9 +95,26 @@ bool createFrontObject(int n, SpriteSlot& slot, int width, int height, uint32_t 
   return true;
 }
 
+// Sprite n gone again: no object, movie or quake, an empty slot.
+void leaveSpriteEmpty(int n, SpriteSlot& slot) {
+  removeSpriteMovie(n);
+  g_spriteQuakes.erase(n);
+  destroySprite(&g_sprites[n][slot.frontIndex]);
+  std::memset(&slot, 0, sizeof slot);
+}
+
+// Whether the sprites made so far took more texture memory than one restore may.
+bool pastAllowance(RestoreAllowance& allowance) {
+  const uint64_t now = gpuTextureMemoryInUse(g_pDevice);
+  if (now > allowance.before && now - allowance.before > kRestoreTextureBytes) allowance.spent = true;
+  return allowance.spent;
+}
+
 }  // namespace
 
-void restoreSavedSprite(int n, std::span<const std::string_view> v, const KeyValueViews& map) {
+SpriteRestored restoreSavedSprite(int n, std::span<const std::string_view> v, const KeyValueViews& map,
+                                  RestoreAllowance& allowance) {
+  if (allowance.spent) return SpriteRestored::kPastLimit;
   SpriteSlot& slot = g_spriteSlots[n];
   copyValue(slot.sourceName, sizeof slot.sourceName, v[0]);
   if (v.size() > 55) copyValue(slot.secondName, sizeof slot.secondName, v[55]);
@@ -135,9 +154,8 @@ void restoreSavedSprite(int n, std::span<const std::string_view> v, const KeyVal
     // Reported and left empty; the rest of the save is restored.
     reportError("Image" + std::to_string(n) + ": the sprite (" + std::to_string(width) + " x " +
                 std::to_string(height) + ") cannot be made and is left empty");
-    destroySprite(&g_sprites[n][slot.frontIndex]);
-    std::memset(&slot, 0, sizeof slot);
-    return;
+    leaveSpriteEmpty(n, slot);
+    return SpriteRestored::kFailed;
   }
   Sprite** front = &g_sprites[n][slot.frontIndex];
   Sprite* s = *front;
@@ -161,9 +179,15 @@ void restoreSavedSprite(int n, std::span<const std::string_view> v, const KeyVal
     slot.maskY = valueDec(v[54]);
   }
   if (slot.maskName[0]) loadTexture2(front, slot, slot.maskX, slot.maskY);
+  // Made, then measured: the sizes a save gives are not all the textures a sprite takes.
+  if (pastAllowance(allowance)) {
+    leaveSpriteEmpty(n, slot);
+    return SpriteRestored::kPastLimit;
+  }
   Sprite** twin = &g_sprites[n][slot.frontIndex ^ 1];
-  if (!spSetting2(front, twin, slot, n, s->parent)) return;
+  if (!spSetting2(front, twin, slot, n, s->parent)) return SpriteRestored::kFailed;
   restoreMotionChains(n, map);
+  return SpriteRestored::kMade;
 }
 
 void resumeMotionChains(MotionChain& map, int bit, uint32_t now) {

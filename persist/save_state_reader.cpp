@@ -9,6 +9,7 @@
 
 #include "graphics/motion/motion.h"
 #include "graphics/motion/screen_motion.h"
+#include "graphics/device.h"
 #include "graphics/screen_transform.h"
 #include "graphics/sprites/sprites.h"
 #include "persist/save_format.h"
@@ -19,8 +20,10 @@
 #include "persist/saved_motions.h"
 #include "settings/settings.h"
 #include "platform/clock.h"
+#include "platform/gpu.h"
 #include "runtime/crc.h"
 #include "runtime/keyvalue.h"
+#include "runtime/log.h"
 #include "script/script.h"
 #include "shell/screen_command.h"
 #include "sound/movie/sprite_movie.h"
@@ -168,12 +171,20 @@ void restoreScreen(const KeyValueViews& map) {
   }
 }
 
+// The sprites past what one restore may make are reported once, in one line.
 void restoreAllSprites(const KeyValueViews& map) {
+  RestoreAllowance allowance{gpuTextureMemoryInUse(g_pDevice)};
+  int firstLeft = -1, left = 0;
   char key[24];
   for (int n = 0; n < kSpriteCount; ++n) {
     std::snprintf(key, sizeof key, "Image%d", n);
-    if (const Values v = findValues(map, key, 53); !v.empty()) restoreSavedSprite(n, v, map);
+    const Values v = findValues(map, key, 53);
+    if (v.empty() || restoreSavedSprite(n, v, map, allowance) != SpriteRestored::kPastLimit) continue;
+    if (left++ == 0) firstLeft = n;
   }
+  if (left > 0)
+    reportError("Sprites left empty from Image" + std::to_string(firstLeft) + " on (" + std::to_string(left) +
+                "): past the " + std::to_string(kRestoreTextureBytes >> 20) + " MiB of textures one load may make");
 }
 
 template <typename T, typename Read>

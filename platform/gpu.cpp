@@ -217,12 +217,17 @@ namespace {
 
 uint64_t g_textureBudget = 0;
 
-// The software driver's textures live in the machine's memory: half of it bounds them,
-// so that textures enough to exhaust it are refused instead of ending the process.
+// A game's textures always fitted the 2 GiB a 32-bit process can address, so no game needs
+// more. The software driver keeps them in the machine's memory: on a small machine half of
+// that bounds them, so that textures enough to exhaust it are refused instead of ending
+// the process.
+constexpr uint64_t kGameTextureBytes = uint64_t(2) << 30;
+
 uint64_t textureBudget() {
   if (g_textureBudget) return g_textureBudget;
   const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-  return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) / 2 : uint64_t(1) << 32;
+  if (pages <= 0 || pageSize <= 0) return kGameTextureBytes;
+  return std::min(kGameTextureBytes, uint64_t(pages) * uint64_t(pageSize) / 2);
 }
 
 // A multisampled target also holds its samples, 4 bytes each.
@@ -235,6 +240,7 @@ uint64_t textureMemoryBytes(uint32_t width, uint32_t height, uint32_t levels, Gp
 }  // namespace
 
 void gpuSetTextureBudget(uint64_t bytes) { g_textureBudget = bytes; }
+uint64_t gpuTextureMemoryInUse(const GpuDevice* d) { return d ? d->textureBytes : 0; }
 
 GpuResult gpuFaultDue(GpuFaultPoint point) {
   Fault& f = g_faults[point];

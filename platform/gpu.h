@@ -205,8 +205,11 @@ enum GpuFaultPoint {
 void gpuInjectFault(GpuFaultPoint point, GpuResult result, int skip = 0, int count = -1);
 void gpuClearFaults();  // also clears the caps hook, format and sample-count overrides and raster hook
 // The texture memory a device may hold, as video memory would bound it: a texture past it
-// is refused with D3DERR_OUTOFVIDEOMEMORY. 0: half the machine's memory (the default).
+// is refused with D3DERR_OUTOFVIDEOMEMORY. 0: 2 GiB, or half the machine's memory when
+// that is less (the default).
 void gpuSetTextureBudget(uint64_t bytes);
+// The memory of the device's live textures, as the budget counts it.
+uint64_t gpuTextureMemoryInUse(const GpuDevice* device);
 // A hook that replaces the raster status (tests simulate a beam; null: none).
 using GpuRasterHook = GpuResult (*)(int32_t* inVBlank, uint32_t* scanLine);
 void gpuSetRasterHook(GpuRasterHook hook);

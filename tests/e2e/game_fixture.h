@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,8 +133,10 @@ inline void writeWholeFile(const std::filesystem::path& path, const std::string&
 
 // Runs program with args in folder; standard output and error go to the two files.
 // Returns the exit status, 128 + signal when killed, -1 when it could not start.
+// peakKilobytes (when not null) receives the largest resident size the program reached.
 inline int runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
-                      const std::string& outPath, const std::string& errPath, unsigned timeoutSeconds = 60) {
+                      const std::string& outPath, const std::string& errPath, unsigned timeoutSeconds = 60,
+                      long* peakKilobytes = nullptr) {
   pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
@@ -151,8 +154,10 @@ inline int runProgram(const std::string& program, const std::vector<std::string>
     _exit(127);
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
   }
+  if (peakKilobytes) *peakKilobytes = usage.ru_maxrss;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }

@@ -496,4 +496,52 @@ TEST_F(SaveGame, HighResolutionGroupsAreRecordedInGamePixels) {
   EXPECT_EQ(values[36] + "x" + values[37], "320x240") << line;
 }
 
+// A save of group sprites of the largest picture size (8192 x 8192: 256 MiB of texture
+// each) asks for gigabytes in a few kilobytes. The load makes sprites up to what one load
+// may make, leaves the rest empty with one report, and the game goes on, in bounded memory
+// and time: under a virtual memory limit, except in the address checker's build, which
+// reserves terabytes of address space and cannot start under one.
+TEST_F(SaveGame, GroupSpritesPastWhatOneLoadMayMakeAreLeftEmpty) {
+  for (const int count : {30, 60}) {
+    SCOPED_TRACE(count);
+    std::string state;
+    for (int n = 0; n < count; ++n) {
+      std::vector<std::string> v(55, "0");
+      v[0] = v[1] = "";
+      v[2] = "\x04";  // a group render target
+      v[32] = "255", v[35] = "FFFFFF", v[36] = v[37] = "8192", v[40] = v[41] = "1", v[45] = v[46] = "1";
+      state += "Image" + std::to_string(n) + "=";
+      for (size_t i = 0; i < v.size(); ++i) state += (i ? "," : "") + v[i];
+      state += "\n";
+    }
+    game_.addFile("save/save001.txt", state + "File=0,4\nComment=x\n");
+    game_.addScript("script/0.txt", std::string(kHead) +
+                                        "int e\nloadSave 1, 0\nprint \"not reached\"\nend\n"
+                                        "*load_lb\nsp_exist 0, %e\nprint %e\nsp_exist " +
+                                        std::to_string(count - 1) + ", %e\nprint %e\ndraw\nprint \" drawn\"\nend\n");
+    ASSERT_TRUE(game_.pack());
+    std::string limit = "ulimit -v 8000000 && ";
+#if defined(__SANITIZE_ADDRESS__)
+    limit.clear();
+#endif
+    const std::string out = game_.root() + "/engine.out", err = game_.root() + "/engine.err";
+    long peakKilobytes = 0;
+    const int status = runProgram("/bin/sh", {"-c", limit + "exec \"$0\"", TestGame::engineBinary()},
+                                  game_.gameFolder(), out, err, 60, &peakKilobytes);
+    EXPECT_EQ(status, 0) << readWholeFile(err);
+    EXPECT_EQ(readWholeFile(out), "20 drawn");
+    // 30 such sprites would hold 7.5 GiB.
+    EXPECT_LT(peakKilobytes, 3L << 20);
+    const std::string log = game_.readFile("Information.txt");
+    ASSERT_EQ(occurrences(log, "left empty"), 1u) << log;
+    const std::string report = "Sprites left empty from Image";
+    const size_t at = log.find(report);
+    ASSERT_NE(at, std::string::npos) << log;
+    const int first = std::atoi(log.c_str() + at + report.size());
+    const int left = std::atoi(log.c_str() + log.find('(', at) + 1);
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(left, count - first) << log;
+  }
+}
+
 }  // namespace

@@ -2,8 +2,12 @@
 // fault injection, the caps hook and the call log.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/gpu.h"
 #include "platform/gpu_fake.h"
@@ -113,6 +117,32 @@ TEST_F(GpuLayerTest, FaultsFireAfterTheirSkipForTheirCount) {
   EXPECT_EQ(results[2], kGpuErrOutOfVideoMemory);
   EXPECT_EQ(results[3], kGpuOk);
   for (GpuTexture* t : made) gpuReleaseTexture(t);
+}
+
+// Without a budget set, the device holds what a game can use: 2 GiB of textures, or half
+// the machine's memory when that is less. Managed textures of 256 MiB each (the fake driver
+// gives them no memory until they are locked) fill it; the next is refused, and a released
+// one makes room again.
+TEST_F(GpuLayerTest, TheDefaultTextureBudgetIsWhatAGameCanUse) {
+  const uint64_t each = uint64_t(8192) * 8192 * 4;
+  const uint64_t half = uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE)) / 2;
+  const uint64_t budget = std::min(uint64_t(2) << 30, half);
+  std::vector<GpuTexture*> made;
+  GpuResult r = kGpuOk;
+  while (made.size() < 64) {
+    GpuTexture* t = nullptr;
+    r = gpuCreateTexture(device_, 8192, 8192, 1, 0, kGpuFmtA8R8G8B8, kGpuPoolManaged, &t);
+    if (r != kGpuOk) break;
+    made.push_back(t);
+  }
+  EXPECT_EQ(r, kGpuErrOutOfVideoMemory);
+  EXPECT_EQ(made.size(), budget / each);
+  EXPECT_EQ(gpuTextureMemoryInUse(device_), made.size() * each);
+  ASSERT_FALSE(made.empty());
+  gpuReleaseTexture(made.back());
+  EXPECT_EQ(gpuCreateTexture(device_, 8192, 8192, 1, 0, kGpuFmtA8R8G8B8, kGpuPoolManaged, &made.back()), kGpuOk);
+  for (GpuTexture* t : made) gpuReleaseTexture(t);
+  EXPECT_EQ(gpuTextureMemoryInUse(device_), 0u);
 }
 
 void tinyTextures(GpuCaps& caps) { caps.maxTextureWidth = caps.maxTextureHeight = 16; }
