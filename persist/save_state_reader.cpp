@@ -97,7 +97,7 @@ void clearSavedSprites() {
     if (group == g_spriteGroups.end()) continue;
     auto member = group->second.find(n);
     if (member == group->second.end()) continue;
-    const int32_t key = member->second;
+    const SpriteOrderKey key = member->second;
     group->second.erase(member);
     if (auto order = g_spriteOrder.find(parent); order != g_spriteOrder.end()) {
       auto at = order->second.find(key);
