@@ -13,6 +13,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${FUZZ_BUILD_DIR:-$root/build/fuzz}
 mkdir -p "$out"
+# Runs started side by side build one after the other into the same folder.
+exec 9>"$out/.build-lock"
+flock 9
 cxx=${CXX_FUZZ:-clang++}
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I"$root" -I"$out/generated")
 # The image library and the runtime units it needs, the archive reader among them (message
@@ -159,6 +162,7 @@ avi[132:136] = struct.pack("<I", 10)
 avi[196:200] = b"MJPG"
 open(os.path.join(target, "three.avi"), "wb").write(bytes(avi) + chunks)
 SEEDS
+flock -u 9
 if [ $# -ge 2 ]; then
   target=$1
   seconds=$2
@@ -171,6 +175,9 @@ if [ $# -ge 2 ]; then
   limits=()
   if [ "$target" = squirrel ]; then limits=(-max_len=1024 -entropic=0); fi
   if [ "$target" = squirrel_closure ]; then limits=(-entropic=0); fi
-  exec "./fuzz_$target" -max_total_time="$seconds" -jobs=1 -workers=1 -rss_limit_mb=4096 -print_final_stats=1 \
-    "${limits[@]}" "$@" "corpus_$target"
+  # Each target has its own log and its own folder of findings, so that targets fuzzed at the
+  # same time keep theirs: fuzz-<target>.log and artifacts/<target>/.
+  mkdir -p "artifacts/$target"
+  "./fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 \
+    -artifact_prefix="artifacts/$target/" "${limits[@]}" "$@" "corpus_$target" 2>&1 | tee "fuzz-$target.log"
 fi
