@@ -1,0 +1,135 @@
+// The frame steps of the save and settings targets (see frame_steps.h): the engine's own
+// restore, motion, commit and placement code, on the stand-ins of frame_stubs.cpp.
+#include "tests/fuzz/frame_steps.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "graphics/motion/frame_commit.h"
+#include "graphics/motion/motion.h"
+#include "graphics/motion/screen_motion.h"
+#include "graphics/sprites/sprite_geometry.h"
+#include "graphics/sprites/sprites.h"
+#include "persist/save_format.h"
+#include "persist/save_restore.h"
+#include "persist/save_values.h"
+#include "persist/saved_motions.h"
+#include "runtime/screen_state.h"
+#include "script/core/reading_modes.h"
+#include "settings/settings.h"
+#include "text/commands/typing_commands.h"
+#include "text/message_layout.h"
+#include "text/message_window.h"
+#include "text/text_object.h"
+
+namespace {
+
+// The sprite number of an "Image<n>" key, or -1.
+int imageNumber(std::string_view key) {
+  if (!key.starts_with("Image") || key.size() < 6 || key.size() > 8) return -1;
+  int n = 0;
+  for (char c : key.substr(5)) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return validSpriteNumber(n) ? n : -1;
+}
+
+void resetMessage() {
+  for (CString* t : {&g_messageText, &g_messageRuby}) {
+    t->glyphCount = t->shown = t->typeBase = t->fadeStart = 0;
+    t->pauses.clear();
+  }
+  g_messTextPos = g_penColumn = g_penX = g_messIndent = 0;
+  g_messLineCount = g_pendingBreaks = g_pageMessageCount = g_messWait = 0;
+  g_messLineJoin = g_messLineFlags = g_messBracketIndent = g_messIndentMode = 0;
+  g_messRevealTime = g_messRevealStart = 0;
+}
+
+}  // namespace
+
+void resetMessageState() {
+  resetMessage();
+  g_curTextSpeed = g_textSpeed;
+  g_curAutoWait = g_autoWait;
+  g_messFontSize = g_messGlyphHeight = 26;
+  g_messCharSpacing = 0;
+  g_messLineSpacing = 2;
+  g_messColumns = 23;
+  g_messRows = 16;
+}
+
+void resetFrameState() {
+  for (MotionChain* map : g_motionMaps) map->clear();
+  g_spriteQuakes.clear();
+  releaseAllSprites();
+  std::memset(g_spriteSlots, 0, sizeof g_spriteSlots);
+  resetMessageState();
+}
+
+void restoreFrameState(const KeyValueViews& state, uint32_t now) {
+  // Sprites in ascending number, as the reader restores them.
+  std::vector<std::pair<int, ValueRun>> images;
+  for (const auto& [key, run] : state.keys)
+    if (const int n = imageNumber(key); n >= 0 && run.count >= 53) images.emplace_back(n, run);
+  std::sort(images.begin(), images.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [n, run] : images) restoreSavedSprite(n, valuesOf(state, run), state);
+  // The message speeds and the window's metrics of the "Massage" and "Window" lines.
+  if (const auto m = valuesOf(state, "Massage"); m.size() >= 9) {
+    if (valueDec(m[0]) != kKeepSpeed) g_curTextSpeed = valueDec(m[0]);
+    if (valueDec(m[1]) != kKeepSpeed) g_curAutoWait = valueDec(m[1]);
+    g_messLineJoin = valueDec(m[2]);
+    g_messLineFlags = valueDec(m[3]);
+    g_messBracketIndent = valueDec(m[4]);
+    g_messIndentMode = valueDec(m[5]);
+  }
+  if (const auto w = valuesOf(state, "Window"); w.size() >= 15) {
+    g_messFontSize = valueDec(w[3]);
+    g_messGlyphHeight = valueDec(w[4]);
+    g_messCharSpacing = valueDec(w[5]);
+    g_messLineSpacing = valueDec(w[6]);
+    g_messColumns = valueDec(w[7]);
+    g_messRows = valueDec(w[8]);
+  }
+  // The timers resume: quakes and motion chains count from now.
+  for (const auto& [n, unused] : g_spriteQuakes) {
+    (void)unused;
+    if (!validSpriteNumber(n)) continue;
+    SpriteSlot& slot = g_spriteSlots[n];
+    if (slot.quakeStartX) slot.quakeStartX = now - slot.quakeStartX;
+    if (slot.quakeStartY) slot.quakeStartY = now - slot.quakeStartY;
+  }
+  for (const SavedMotionProperty& p : kSavedMotionProperties) resumeMotionChains(*p.map, p.bit, now);
+}
+
+void runMessageFrame(std::string_view line, uint32_t now) {
+  const std::string text(line);
+  startReveal(now);
+  layoutMessageLine(text.c_str(), static_cast<int>(text.size()), 0, 0);
+  // Typed out at a few moments, the last far beyond any typing time.
+  for (const uint32_t later : {0u, 16u, 1000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) advanceReveal(now + later);
+  finishReveal();
+  layoutMessageLine(text.c_str(), static_cast<int>(text.size()), 1, 0);
+}
+
+void runSpriteFrame(uint32_t now) {
+  stepFrameMotions(now);
+  commitFrame();
+  // Every sprite in draw order, the stage's and each group's, placed and measured.
+  for (const auto& [group, order] : g_spriteOrder) {
+    (void)group;
+    for (const auto& [key, n] : order) {
+      (void)key;
+      if (!validSpriteNumber(n)) continue;
+      SpriteSlot& slot = g_spriteSlots[n];
+      Sprite** front = &frontSprite(n);
+      if (!*front) continue;
+      (*front)->transformDirty = 1;
+      placeSprite3D(front, front, slot, static_cast<float>(g_canvasHalfW), static_cast<float>(g_canvasHalfH),
+                    g_canvasAspect, 0, 0);
+      SpriteRect rect;
+      getSpriteRect(&rect, front, slot);
+    }
+  }
+}
