@@ -10,6 +10,8 @@
 // Sprite n from its "Image" line (at least 53 values) and its motion lines in map. A
 // source that cannot be loaded leaves the slot's copied values and no object or motion.
 void restoreSavedSprite(int n, std::span<const std::string_view> values, const KeyValueViews& map);
+// The screen quake and the screen animation of the "ScQ" and "ScXYWH" lines, when there.
+void restoreSavedScreen(const KeyValueViews& map);
 // Makes each chain's first motion the current one of its sprite, its start time now less
 // the recorded elapsed time, and sets the property's running bit.
 void resumeMotionChains(MotionChain& map, int bit, uint32_t now);

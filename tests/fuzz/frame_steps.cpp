@@ -9,6 +9,7 @@
 #include "graphics/motion/frame_commit.h"
 #include "graphics/motion/motion.h"
 #include "graphics/motion/screen_motion.h"
+#include "graphics/screen_transform.h"
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprites.h"
 #include "persist/save_format.h"
@@ -61,6 +62,13 @@ void resetMessageState() {
 }
 
 void resetFrameState() {
+  g_quakeFuncX = g_quakeFuncY = nullptr;
+  g_quakeAmpX = g_quakeAmpY = 0;
+  g_screenTweenDeltaX = g_screenTweenDeltaY = g_screenTweenDeltaW = g_screenTweenDeltaH = 0;
+  for (int i = 0; i < 2; ++i) {
+    g_screenX[i] = g_screenY[i] = 0.0f;
+    g_screenW[i] = g_screenH[i] = 100.0f;
+  }
   for (MotionChain* map : g_motionMaps) map->clear();
   g_spriteQuakes.clear();
   releaseAllSprites();
@@ -69,6 +77,7 @@ void resetFrameState() {
 }
 
 void restoreFrameState(const KeyValueViews& state, uint32_t now) {
+  restoreSavedScreen(state);
   // Sprites in ascending number, as the reader restores them.
   std::vector<std::pair<int, ValueRun>> images;
   for (const auto& [key, run] : state.keys)
@@ -93,6 +102,8 @@ void restoreFrameState(const KeyValueViews& state, uint32_t now) {
     g_messRows = valueDec(w[8]);
   }
   // The timers resume: quakes and motion chains count from now.
+  if (g_quakeStartX) g_quakeStartX = now - g_quakeStartX;
+  if (g_quakeStartY) g_quakeStartY = now - g_quakeStartY;
   for (const auto& [n, unused] : g_spriteQuakes) {
     (void)unused;
     if (!validSpriteNumber(n)) continue;

@@ -11,7 +11,7 @@
 void resetMessageState();
 // The same, and empties the sprite tables, motion maps and quakes.
 void resetFrameState();
-// Restores the sprites, the message speeds and the message window's metrics of a checked
+// Restores the screen's quake and animation, the sprites, the message speeds and the message window's metrics of a checked
 // save state, then resumes their timers at `now`, as a load does.
 void restoreFrameState(const KeyValueViews& state, uint32_t now);
 // A message line laid out and typed out at times from `now` on, with the typing settings
