@@ -190,13 +190,8 @@ void restoreBacklog(const KeyValueViews& map, bool escaped) {
 }
 
 void restoreMessageSettings(const KeyValueViews& map) {
+  restoreMessageLayout(map);
   if (const Values m = findValues(map, "Massage", 9); !m.empty()) {
-    if (valueDec(m[0]) != kKeepSpeed) g_curTextSpeed = valueDec(m[0]);
-    if (valueDec(m[1]) != kKeepSpeed) g_curAutoWait = valueDec(m[1]);
-    g_messLineJoin = valueDec(m[2]);
-    g_messLineFlags = valueDec(m[3]);
-    g_messBracketIndent = valueDec(m[4]);
-    g_messIndentMode = valueDec(m[5]);
     const int index = valueDec(m[6]);
     g_logIndex = index >= 0 && index < kLogEntries ? index : 0;
     g_logCount = std::clamp(valueDec(m[7]), 1, kLogEntries);
@@ -214,13 +209,6 @@ void restoreMessageSettings(const KeyValueViews& map) {
     g_sspFontColor2 = static_cast<int32_t>(valueHex(f[8]));
     g_sspFontColor3 = static_cast<int32_t>(valueHex(f[9]));
     g_sspFontSize = valueDec(f[10]);
-  }
-  if (const Values v = findValues(map, "Window", 15); !v.empty()) {
-    int* window[15] = {&g_messX,          &g_messY,          &g_messWindowReserved, &g_messFontSize,
-                       &g_messGlyphHeight, &g_messCharSpacing, &g_messLineSpacing,   &g_messColumns,
-                       &g_messRows,       &g_logFontSize,    &g_logCharWidth,       &g_logCharSpacing,
-                       &g_logLineSpacing, &g_logColumns,     &g_logRows};
-    for (int i = 0; i < 15; ++i) *window[i] = valueDec(v[i]);
   }
 }
 
@@ -308,20 +296,6 @@ void restoreSounds(const KeyValueViews& map) {
   }
 }
 
-void resumeTimers() {
-  const uint32_t now = timeGetTime();
-  if (g_quakeStartX) g_quakeStartX = now - g_quakeStartX;
-  if (g_quakeStartY) g_quakeStartY = now - g_quakeStartY;
-  for (const auto& [n, unused] : g_spriteQuakes) {
-    (void)unused;
-    if (!validSpriteNumber(n)) continue;
-    SpriteSlot& slot = g_spriteSlots[n];
-    if (slot.quakeStartX) slot.quakeStartX = now - slot.quakeStartX;
-    if (slot.quakeStartY) slot.quakeStartY = now - slot.quakeStartY;
-  }
-  for (const SavedMotionProperty& p : kSavedMotionProperties) resumeMotionChains(*p.map, p.bit, now);
-}
-
 }  // namespace
 
 void restoreSaveState(const char* text, size_t length, int preferFile2) {
@@ -347,7 +321,7 @@ void restoreSaveStateLines(const KeyValueViews& stored, int preferFile2) {
   restoreScriptPosition(map, preferFile2);
   if (const Values v = findValues(map, "Comment", 1); !v.empty()) g_saveComment = v[0];
   restoreSounds(map);
-  resumeTimers();
+  resumeRestoredTimers(timeGetTime());
   // The line that called the load is left: its statements no longer count for the
   // position a gosub to "load_lb" records.
   g_tokenIndex = 0;

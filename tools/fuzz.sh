@@ -132,7 +132,8 @@ done
 # restored or read speeds. The window, the GPU, fonts and the interpreter are stand-ins
 # (tests/fuzz/frame_stubs.cpp).
 frame_objs=("${more_objs[@]}")
-for u in persist/save_sprite_restore.cpp persist/save_screen_restore.cpp graphics/sprites/sprite_registry.cpp graphics/sprites/sprite_tables.cpp \
+for u in persist/save_sprite_restore.cpp persist/save_screen_restore.cpp persist/save_message_restore.cpp \
+         graphics/sprites/sprite_registry.cpp graphics/sprites/sprite_tables.cpp \
          graphics/sprites/sprite_geometry.cpp graphics/sprites/sprite_placement.cpp graphics/sprites/sprite_memory.cpp \
          graphics/sprites/sprite_objects.cpp graphics/sprites/sprite_commit.cpp graphics/sprites/sprite_movie_hooks.cpp \
          graphics/motion/motion_frame.cpp graphics/motion/motion_steps.cpp graphics/motion/motion_chain.cpp \

@@ -15,7 +15,6 @@
 #include "persist/save_format.h"
 #include "persist/save_restore.h"
 #include "persist/save_values.h"
-#include "persist/saved_motions.h"
 #include "runtime/screen_state.h"
 #include "script/core/reading_modes.h"
 #include "settings/settings.h"
@@ -84,34 +83,8 @@ void restoreFrameState(const KeyValueViews& state, uint32_t now) {
     if (const int n = imageNumber(key); n >= 0 && run.count >= 53) images.emplace_back(n, run);
   std::sort(images.begin(), images.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [n, run] : images) restoreSavedSprite(n, valuesOf(state, run), state);
-  // The message speeds and the window's metrics of the "Massage" and "Window" lines.
-  if (const auto m = valuesOf(state, "Massage"); m.size() >= 9) {
-    if (valueDec(m[0]) != kKeepSpeed) g_curTextSpeed = valueDec(m[0]);
-    if (valueDec(m[1]) != kKeepSpeed) g_curAutoWait = valueDec(m[1]);
-    g_messLineJoin = valueDec(m[2]);
-    g_messLineFlags = valueDec(m[3]);
-    g_messBracketIndent = valueDec(m[4]);
-    g_messIndentMode = valueDec(m[5]);
-  }
-  if (const auto w = valuesOf(state, "Window"); w.size() >= 15) {
-    g_messFontSize = valueDec(w[3]);
-    g_messGlyphHeight = valueDec(w[4]);
-    g_messCharSpacing = valueDec(w[5]);
-    g_messLineSpacing = valueDec(w[6]);
-    g_messColumns = valueDec(w[7]);
-    g_messRows = valueDec(w[8]);
-  }
-  // The timers resume: quakes and motion chains count from now.
-  if (g_quakeStartX) g_quakeStartX = now - g_quakeStartX;
-  if (g_quakeStartY) g_quakeStartY = now - g_quakeStartY;
-  for (const auto& [n, unused] : g_spriteQuakes) {
-    (void)unused;
-    if (!validSpriteNumber(n)) continue;
-    SpriteSlot& slot = g_spriteSlots[n];
-    if (slot.quakeStartX) slot.quakeStartX = now - slot.quakeStartX;
-    if (slot.quakeStartY) slot.quakeStartY = now - slot.quakeStartY;
-  }
-  for (const SavedMotionProperty& p : kSavedMotionProperties) resumeMotionChains(*p.map, p.bit, now);
+  restoreMessageLayout(state);
+  resumeRestoredTimers(now);
 }
 
 void runMessageFrame(std::string_view line, uint32_t now) {

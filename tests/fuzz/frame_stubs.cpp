@@ -19,6 +19,7 @@
 #include "settings/settings.h"
 #include "sound/movie/movie_save.h"
 #include "text/backlog.h"
+#include "text/message_window.h"
 #include "text/ruby_text.h"
 #include "text/string_sprites.h"
 #include "text/text_object.h"
@@ -82,8 +83,11 @@ bool restoreMovieSprite(int, Sprite** q, SpriteSlot& slot, const int32_t*, int) 
 }
 
 // ---- The message window's text metrics, as a save restores them ----
+int g_messX = 8, g_messY = 16, g_messWindowReserved = 0;
 int g_messFontSize = 26, g_messGlyphHeight = 26, g_messCharSpacing = 0, g_messLineSpacing = 2;
 int g_messColumns = 23, g_messRows = 16;
+int g_logFontSize = 26, g_logCharWidth = 26, g_logCharSpacing = 0, g_logLineSpacing = 2, g_logColumns = 23,
+    g_logRows = 16;
 
 // ---- Message text: glyphs are counted, with the pauses their punctuation makes ----
 CString g_messageText, g_messageRuby;
