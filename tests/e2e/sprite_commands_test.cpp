@@ -123,6 +123,19 @@ TEST_F(SpriteCommandGame, MaskProgressShowsOrHidesTheSprite) {
   EXPECT_EQ(differingPixels(work("bg.png"), out("hidden.png")), 0);
 }
 
+TEST_F(SpriteCommandGame, MaskProgressOfAnySizeWithoutShaders) {
+  // The mask threshold worked out on the processor: a progress whose products leave the
+  // 32-bit range draws as one beyond the threshold table that does not.
+  game_.addScript("script/0.txt", "screen 800, 600, 800, 10\nsp 999, \"img/bg.png\", 0, 0\n"
+                                  "sp 1, \"img/r.png\", 0, 0\nsp_xy 1, 300, 300\n"
+                                  "sp_mask 1, \"img/m.png\", 0, 2000000, 2, 0, 0\n" + shot("beyond.png") +
+                                  "sp_mask 1, \"img/m.png\", 0, 100000000, 2, 0, 0\n" + shot("far.png") + "end\n");
+  ASSERT_TRUE(game_.pack());
+  const GameRun result = runWithSettings(game_, "VSyncWait=0;TestClock=1000;PixelShader=0");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(differingPixels(out("beyond.png"), out("far.png")), 0);
+}
+
 TEST_F(SpriteCommandGame, ScreenShiftLeavesWindowLayerSpritesAndMotionBlurBlends) {
   // The stage moves 100 to the right; sprite 2 (window layer, flag 2) stays where it is.
   run("sp 1, \"img/r.png\", 0, 0\nsp_xy 1, 200, 300\nsp 2, \"img/g.png\", 2, 0\nsp_xy 2, 600, 300\n"
