@@ -9,6 +9,8 @@
 #   tools/fuzz.sh                 build all targets into build/fuzz
 #   tools/fuzz.sh tlg 300         build, then fuzz the TLG reader for 300 seconds
 #   tools/fuzz.sh squirrel 600 -runs=1000000   further libFuzzer options follow the time
+# A run writes build/fuzz/fuzz-<target>.log and keeps its findings in build/fuzz/artifacts/<target>/,
+# so that several targets may be fuzzed at the same time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${FUZZ_BUILD_DIR:-$root/build/fuzz}
