@@ -28,6 +28,14 @@ enum class SpriteRestored { kMade, kFailed, kPastLimit };
 // the sprite is left empty without a report of its own (the caller makes one for all).
 SpriteRestored restoreSavedSprite(int n, std::span<const std::string_view> values, const KeyValueViews& map,
                                   RestoreAllowance& allowance);
+// The typing speeds, line flags and indents of the "Massage" line and the message window's
+// metrics of the "Window" line, when there.
+void restoreMessageLayout(const KeyValueViews& map);
+// The screen quake and the screen animation of the "ScQ" and "ScXYWH" lines, when there.
+void restoreSavedScreen(const KeyValueViews& map);
 // Makes each chain's first motion the current one of its sprite, its start time now less
 // the recorded elapsed time, and sets the property's running bit.
 void resumeMotionChains(MotionChain& map, int bit, uint32_t now);
+// The restored timers count from now: the screen's and the sprites' quakes, each given as
+// the time it had run, and the motion chains (resumeMotionChains).
+void resumeRestoredTimers(uint32_t now);

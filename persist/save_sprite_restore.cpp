@@ -8,6 +8,7 @@
 
 #include "graphics/device.h"
 #include "graphics/motion/motion.h"
+#include "graphics/screen_transform.h"
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprite_images.h"
 #include "graphics/sprites/sprites.h"
@@ -198,4 +199,17 @@ void resumeMotionChains(MotionChain& map, int bit, uint32_t now) {
     map.setPlaying(n, &first);
     g_spriteSlots[n].runningMotions |= 1u << bit;
   });
+}
+
+void resumeRestoredTimers(uint32_t now) {
+  if (g_quakeStartX) g_quakeStartX = now - g_quakeStartX;
+  if (g_quakeStartY) g_quakeStartY = now - g_quakeStartY;
+  for (const auto& [n, unused] : g_spriteQuakes) {
+    (void)unused;
+    if (!validSpriteNumber(n)) continue;
+    SpriteSlot& slot = g_spriteSlots[n];
+    if (slot.quakeStartX) slot.quakeStartX = now - slot.quakeStartX;
+    if (slot.quakeStartY) slot.quakeStartY = now - slot.quakeStartY;
+  }
+  for (const SavedMotionProperty& p : kSavedMotionProperties) resumeMotionChains(*p.map, p.bit, now);
 }

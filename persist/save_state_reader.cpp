@@ -100,7 +100,7 @@ void clearSavedSprites() {
     if (group == g_spriteGroups.end()) continue;
     auto member = group->second.find(n);
     if (member == group->second.end()) continue;
-    const int32_t key = member->second;
+    const SpriteOrderKey key = member->second;
     group->second.erase(member);
     if (auto order = g_spriteOrder.find(parent); order != g_spriteOrder.end()) {
       auto at = order->second.find(key);
@@ -138,37 +138,6 @@ void tearDown() {
   for (CSoundSlot& slot : g_soundSlots) slot.stop(0);
   clearSavedSprites();
   resetScreen();
-}
-
-void restoreScreen(const KeyValueViews& map) {
-  if (const Values q = findValues(map, "ScQ", 15); !q.empty()) {
-    g_quakeTargets = valueDec(q[0]);
-    g_quakeAmpX = valueDec(q[1]), g_quakeAmpY = valueDec(q[2]);
-    g_quakeCountX = valueDec(q[3]), g_quakeCountY = valueDec(q[4]);
-    g_quakeEaseX = valueDec(q[5]), g_quakeEaseY = valueDec(q[6]);
-    g_quakeStartX = static_cast<uint32_t>(valueDec(q[7])), g_quakeStartY = static_cast<uint32_t>(valueDec(q[8]));
-    g_quakePeriodX = static_cast<uint32_t>(valueDec(q[9])), g_quakePeriodY = static_cast<uint32_t>(valueDec(q[10]));
-    g_quakeOffsetX = valueFloat(q[11]), g_quakeOffsetY = valueFloat(q[12]);
-    const int kindX = valueDec(q[13]), kindY = valueDec(q[14]);
-    g_quakeFuncX = kindX == 1 ? stepQuakeXBump : kindX == 2 ? stepQuakeXSwing : nullptr;
-    g_quakeFuncY = kindY == 1 ? stepQuakeYBump : kindY == 2 ? stepQuakeYSwing : nullptr;
-  }
-  if (const Values t = findValues(map, "ScXYWH", 24); !t.empty()) {
-    g_screenTweenEaseXY[0] = valueDec(t[0]), g_screenTweenEaseXY[1] = valueDec(t[1]);
-    g_screenTweenEaseWH[0] = valueDec(t[2]), g_screenTweenEaseWH[1] = valueDec(t[3]);
-    g_screenTweenTimeXY[0] = static_cast<uint32_t>(valueDec(t[4])), g_screenTweenTimeXY[1] = static_cast<uint32_t>(valueDec(t[5]));
-    g_screenTweenTimeWH[0] = static_cast<uint32_t>(valueDec(t[6])), g_screenTweenTimeWH[1] = static_cast<uint32_t>(valueDec(t[7]));
-    g_screenTweenDurXY[0] = valueDec(t[8]), g_screenTweenDurXY[1] = valueDec(t[9]);
-    g_screenTweenDurWH[0] = valueDec(t[10]), g_screenTweenDurWH[1] = valueDec(t[11]);
-    g_screenTweenStartX = valueDec(t[12]), g_screenTweenStartY = valueDec(t[13]);
-    g_screenTweenStartW = valueDec(t[14]), g_screenTweenStartH = valueDec(t[15]);
-    g_screenTweenDeltaX = valueDec(t[16]), g_screenTweenDeltaY = valueDec(t[17]);
-    g_screenTweenDeltaW = valueDec(t[18]), g_screenTweenDeltaH = valueDec(t[19]);
-    g_screenX[0] = g_screenX[1] = valueFloat(t[20]);
-    g_screenY[0] = g_screenY[1] = valueFloat(t[21]);
-    g_screenW[0] = g_screenW[1] = valueFloat(t[22]);
-    g_screenH[0] = g_screenH[1] = valueFloat(t[23]);
-  }
 }
 
 // The sprites past what one restore may make are reported once, in one line.
@@ -232,13 +201,8 @@ void restoreBacklog(const KeyValueViews& map, bool escaped) {
 }
 
 void restoreMessageSettings(const KeyValueViews& map) {
+  restoreMessageLayout(map);
   if (const Values m = findValues(map, "Massage", 9); !m.empty()) {
-    if (valueDec(m[0]) != kKeepSpeed) g_curTextSpeed = valueDec(m[0]);
-    if (valueDec(m[1]) != kKeepSpeed) g_curAutoWait = valueDec(m[1]);
-    g_messLineJoin = valueDec(m[2]);
-    g_messLineFlags = valueDec(m[3]);
-    g_messBracketIndent = valueDec(m[4]);
-    g_messIndentMode = valueDec(m[5]);
     const int index = valueDec(m[6]);
     g_logIndex = index >= 0 && index < kLogEntries ? index : 0;
     g_logCount = std::clamp(valueDec(m[7]), 1, kLogEntries);
@@ -256,13 +220,6 @@ void restoreMessageSettings(const KeyValueViews& map) {
     g_sspFontColor2 = static_cast<int32_t>(valueHex(f[8]));
     g_sspFontColor3 = static_cast<int32_t>(valueHex(f[9]));
     g_sspFontSize = valueDec(f[10]);
-  }
-  if (const Values v = findValues(map, "Window", 15); !v.empty()) {
-    int* window[15] = {&g_messX,          &g_messY,          &g_messWindowReserved, &g_messFontSize,
-                       &g_messGlyphHeight, &g_messCharSpacing, &g_messLineSpacing,   &g_messColumns,
-                       &g_messRows,       &g_logFontSize,    &g_logCharWidth,       &g_logCharSpacing,
-                       &g_logLineSpacing, &g_logColumns,     &g_logRows};
-    for (int i = 0; i < 15; ++i) *window[i] = valueDec(v[i]);
   }
 }
 
@@ -350,20 +307,6 @@ void restoreSounds(const KeyValueViews& map) {
   }
 }
 
-void resumeTimers() {
-  const uint32_t now = timeGetTime();
-  if (g_quakeStartX) g_quakeStartX = now - g_quakeStartX;
-  if (g_quakeStartY) g_quakeStartY = now - g_quakeStartY;
-  for (const auto& [n, unused] : g_spriteQuakes) {
-    (void)unused;
-    if (!validSpriteNumber(n)) continue;
-    SpriteSlot& slot = g_spriteSlots[n];
-    if (slot.quakeStartX) slot.quakeStartX = now - slot.quakeStartX;
-    if (slot.quakeStartY) slot.quakeStartY = now - slot.quakeStartY;
-  }
-  for (const SavedMotionProperty& p : kSavedMotionProperties) resumeMotionChains(*p.map, p.bit, now);
-}
-
 }  // namespace
 
 void restoreSaveState(const char* text, size_t length, int preferFile2) {
@@ -378,7 +321,7 @@ void restoreSaveStateLines(const KeyValueViews& stored, int preferFile2) {
   const bool escaped = decodeSaveTexts(stored, decoded, decodedTexts);
   const KeyValueViews& map = escaped ? decoded : stored;
   tearDown();
-  restoreScreen(map);
+  restoreSavedScreen(map);
   restoreAllSprites(map);
   restoreBacklog(map, escaped);
   restoreMessageSettings(map);
@@ -389,7 +332,7 @@ void restoreSaveStateLines(const KeyValueViews& stored, int preferFile2) {
   restoreScriptPosition(map, preferFile2);
   if (const Values v = findValues(map, "Comment", 1); !v.empty()) g_saveComment = v[0];
   restoreSounds(map);
-  resumeTimers();
+  resumeRestoredTimers(timeGetTime());
   // The line that called the load is left: its statements no longer count for the
   // position a gosub to "load_lb" records.
   g_tokenIndex = 0;

@@ -14,5 +14,6 @@
 #include "runtime/regexp.h"
 #include "runtime/messages.h"
 #include "runtime/safe_write.h"
+#include "runtime/saturate.h"
 #include "runtime/screen_state.h"
 #include "runtime/trim.h"

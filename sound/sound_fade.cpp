@@ -4,7 +4,12 @@
 #include "platform/clock.h"
 
 void beginFade(const SoundFade& fade, int32_t target, int32_t ms) {
-  if (fade.time != 0) fade.value = static_cast<int32_t>(fade.current.load());
+  if (fade.time != 0) {
+    // Between a start and a target of any 32-bit values the wrapped product below may
+    // carry the current value past the 32-bit range: it is held at the range's ends.
+    const double current = fade.current.load();
+    fade.value = current <= INT32_MIN ? INT32_MIN : current >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(current);
+  }
   fade.start = timeGetTime();
   fade.target = target;
   fade.time = ms;  // last: the streaming thread reads the others once it sees a length
@@ -26,7 +31,8 @@ bool stepFade(const SoundFade& fade, uint32_t now) {
     return true;
   }
   const int32_t from = fade.value;
-  // The product in 32-bit integers, the division in double precision.
-  fade.current = from + static_cast<double>((fade.target - from) * static_cast<int32_t>(elapsed)) / length;
+  // The product in 32-bit integers, wrapping, the division in double precision.
+  const uint32_t product = (static_cast<uint32_t>(fade.target.load()) - static_cast<uint32_t>(from)) * elapsed;
+  fade.current = from + static_cast<double>(static_cast<int32_t>(product)) / length;
   return false;
 }

@@ -6,6 +6,7 @@
 #include "settings/settings.h"
 #include "platform/clock.h"
 #include "runtime/log.h"
+#include "runtime/saturate.h"
 #include "script/script.h"
 #include "text/backlog.h"
 #include "text/message_window.h"
@@ -44,13 +45,13 @@ void countLineBreak() {
 }
 
 // A new window line at the continuation indent.
-void startIndentedLine(int cell) {
+void startIndentedLine(int64_t cell) {
   g_penColumn = g_messIndent;
-  g_penX = g_messIndent * cell / 2;
+  g_penX = saturatingInt(g_messIndent * cell / 2);
 }
 
 // The indent of a window line that starts at s.
-void chooseIndent(const char* text, int s, int len, int cell) {
+void chooseIndent(const char* text, int s, int len, int64_t cell) {
   int q = s;
   if (q < len && text[q] == '[') {
     while (q < len && text[q] != ']') q += isLeadAt(text, q, len) ? 2 : 1;
@@ -63,7 +64,7 @@ void chooseIndent(const char* text, int s, int len, int cell) {
     if (g_messIndentMode == 1) {
       if (!g_pendingBreaks) appendLogText("\x81\x40", 2);
       g_penColumn = 2;
-      g_penX = cell;
+      g_penX = saturatingInt(cell);
     }
   } else {
     g_messIndent = 0;
@@ -85,9 +86,11 @@ int finishWithWait(int wait, int len) {
 }  // namespace
 
 int layoutMessageLine(const char* text, int len, int next, int afterNext) {
-  const int cols = 2 * g_messColumns;
-  const int cell = g_messFontSize + g_messCharSpacing;
-  const int lineH = g_messGlyphHeight + g_messLineSpacing;
+  // The window's metrics come from setMessWH or a save and may be any values: the pen and
+  // line positions are worked out in 64 bits and held within the 32-bit range.
+  const int64_t cols = 2 * int64_t{g_messColumns};
+  const int64_t cell = int64_t{g_messFontSize} + g_messCharSpacing;
+  const int64_t lineH = int64_t{g_messGlyphHeight} + g_messLineSpacing;
   if (g_messTextPos < 0 || g_messTextPos > len) g_messTextPos = 0;
   int s = g_messTextPos;
   int ruby = 0, rubyColumn = 0, rubyFirst = 0;
@@ -155,8 +158,8 @@ int layoutMessageLine(const char* text, int len, int next, int afterNext) {
     } else if (b == '/' && ruby) {
       int position = p + 1;
       const int handler = g_jumpMode >= 0 && g_jumpMode < 5 ? g_jumpMode : 1;
-      g_rubyHandlers[handler](text, &ruby, &position, g_penColumn, len, rubyColumn, cell,
-                              g_messLineCount * lineH - g_messGlyphHeight / 2, rubyFirst,
+      g_rubyHandlers[handler](text, &ruby, &position, g_penColumn, len, rubyColumn, saturatingInt(cell),
+                              saturatingInt(g_messLineCount * lineH - g_messGlyphHeight / 2), rubyFirst,
                               g_messageText.glyphCount - 1);
       p = std::min(std::max(position + 1, p + 1), len);
       continue;
@@ -184,16 +187,17 @@ int layoutMessageLine(const char* text, int len, int next, int afterNext) {
     if (!g_jumpMode) {
       const unsigned char first = static_cast<unsigned char>(text[p]);
       if (width == 2)
-        g_messageText.AddChar(g_penX, g_messLineCount * lineH, first, static_cast<unsigned char>(text[p + 1]));
+        g_messageText.AddChar(g_penX, saturatingInt(g_messLineCount * lineH), first,
+                              static_cast<unsigned char>(text[p + 1]));
       else
-        g_messageText.AddChar(g_penX, g_messLineCount * lineH, 0, first);
+        g_messageText.AddChar(g_penX, saturatingInt(g_messLineCount * lineH), 0, first);
     }
     g_penColumn += width;
     // A fixed-pitch pen follows the column (what AdvancePen does, without the call per glyph).
     if (g_messageText.fixedPitch)
-      g_penX = g_penColumn * cell / 2;
+      g_penX = saturatingInt(g_penColumn * cell / 2);
     else
-      g_messageText.AdvancePen(&g_penX, g_penColumn * cell / 2);
+      g_messageText.AdvancePen(&g_penX, saturatingInt(g_penColumn * cell / 2));
     g_messRevealTime += static_cast<uint32_t>(g_autoChar) + static_cast<uint32_t>(g_curTextSpeed);  // wraps as the timer does
     if (ruby) ++ruby;
     p += width;

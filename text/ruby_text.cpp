@@ -7,6 +7,7 @@
 
 #include "text/text_object.h"
 #include "runtime/dbcs.h"
+#include "runtime/saturate.h"
 
 namespace {
 
@@ -194,20 +195,21 @@ int layoutRuby(const char* text, int* groupState, int* position, int penColumn, 
       r.AddChar(0, rubyY, codes[j] > 255 ? codes[j] >> 8 : 0, codes[j] & 0xFF);
       if (r.glyphCount == before) continue;
       const int k = before;
-      r.pX[k] = ((t.pW[f] - r.pW[k]) >> 1) + t.pX[f];
+      r.pX[k] = saturatingInt(((int64_t{t.pW[f]} - r.pW[k]) >> 1) + t.pX[f]);
       r.PlaceChar(k, static_cast<float>(r.pX[k]), static_cast<float>(r.pY[k]));
     }
   } else {
-    const int g = t.pX[firstBase];
-    const int h = t.fixedPitch ? (cellAdvance * penColumn) >> 1 : t.pX[lastBase] + t.pW[lastBase];
+    // In 64 bits: the window's metrics may put the base glyphs anywhere in the int range.
+    const int64_t g = t.pX[firstBase];
+    const int64_t h = t.fixedPitch ? (int64_t{cellAdvance} * penColumn) >> 1 : int64_t{t.pX[lastBase]} + t.pW[lastBase];
     int s = 0;
     for (int j = 0; j < count; ++j) {
       const int before = r.glyphCount;
       r.AddChar(0, rubyY, codes[j] > 255 ? codes[j] >> 8 : 0, codes[j] & 0xFF);
       if (r.glyphCount > before) s += r.pW[before];
     }
-    const int w = h - g;
-    int x = 0, gap = 0;
+    const int64_t w = h - g;
+    int64_t x = 0, gap = 0;
     if (w < s) {
       x = g - ((s - w) >> 1);
     } else {
@@ -215,8 +217,8 @@ int layoutRuby(const char* text, int* groupState, int* position, int penColumn, 
       x = g + gap;
     }
     for (int k = e; k < r.glyphCount; ++k) {
-      r.pX[k] = x;
-      r.PlaceChar(k, static_cast<float>(x), static_cast<float>(r.pY[k]));
+      r.pX[k] = saturatingInt(x);
+      r.PlaceChar(k, static_cast<float>(r.pX[k]), static_cast<float>(r.pY[k]));
       x += r.pW[k] + gap;
     }
   }

@@ -6,6 +6,7 @@
 #include "graphics/graphics.h"
 #include "settings/settings.h"
 #include "platform/clock.h"
+#include "runtime/saturate.h"
 #include "text/text_object.h"
 #include "text/text_scale.h"
 
@@ -26,7 +27,7 @@ void CString::AddChar(int x, int y, int lead, int trail) {
   if (!fixedPitch && i == 0 && isOpeningBracket(code)) {
     // The bracket is pushed to the right edge of a full cell and counts as one.
     pY[0] = y;
-    pX[0] = x + fontSize - pW[0];
+    pX[0] = saturatingInt(int64_t{x} + fontSize - pW[0]);
     PlaceChar(0, static_cast<float>(pX[0]), static_cast<float>(y));
     pW[0] = fontSize;
   } else {
@@ -41,7 +42,7 @@ void CString::AdvancePen(int* pen, int fixedPen) {
   if (fixedPitch) {
     *pen = fixedPen;
   } else if (g_messageText.glyphCount > 0) {
-    *pen += g_messageText.pW[g_messageText.glyphCount - 1];
+    *pen = saturatingInt(int64_t{*pen} + g_messageText.pW[g_messageText.glyphCount - 1]);
   }
 }
 
@@ -167,6 +168,7 @@ void CString::GetEndPos(int* x, int* y) const {
     *y = 0;
     return;
   }
-  *x = static_cast<int>(static_cast<float>(pX[glyphCount - 1]) / g_screenScale + 0.5f) + fontSize;
-  *y = static_cast<int>(static_cast<float>(pY[glyphCount - 1]) / g_screenScale + 0.5f);
+  *x = saturatingInt(int64_t{saturatingFloatToInt(static_cast<float>(pX[glyphCount - 1]) / g_screenScale + 0.5f)} +
+                     fontSize);
+  *y = saturatingFloatToInt(static_cast<float>(pY[glyphCount - 1]) / g_screenScale + 0.5f);
 }

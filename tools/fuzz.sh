@@ -9,10 +9,15 @@
 #   tools/fuzz.sh                 build all targets into build/fuzz
 #   tools/fuzz.sh tlg 300         build, then fuzz the TLG reader for 300 seconds
 #   tools/fuzz.sh squirrel 600 -runs=1000000   further libFuzzer options follow the time
+# A run writes build/fuzz/fuzz-<target>.log and keeps its findings in build/fuzz/artifacts/<target>/,
+# so that several targets may be fuzzed at the same time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${FUZZ_BUILD_DIR:-$root/build/fuzz}
 mkdir -p "$out"
+# Runs started side by side build one after the other into the same folder.
+exec 9>"$out/.build-lock"
+flock 9
 cxx=${CXX_FUZZ:-clang++}
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I"$root" -I"$out/generated")
 # The image library and the runtime units it needs, the archive reader among them (message
@@ -120,8 +125,35 @@ for u in persist/persist_cp932.cpp sound/sound_messages_cp932.cpp; do
   "${CXX_CP932:-g++}" -std=c++20 -O1 -finput-charset=UTF-8 -fexec-charset=CP932 -I"$root" -c "$root/$u" -o "$o"
   more_objs+=("$o")
 done
-for t in save_state settings already sound movie; do
+for t in already sound movie; do
   "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$root/tests/fuzz/fuzz_$t.cpp" "${more_objs[@]}" \
+    "${libs[@]}" -o "$out/fuzz_$t"
+done
+# Saves and settings go on through a frame: a restored state's sprites into their tables,
+# their motions, quakes, commit, draw order and placement, and a message typed out with the
+# restored or read speeds. The window, the GPU, fonts and the interpreter are stand-ins
+# (tests/fuzz/frame_stubs.cpp).
+frame_objs=("${more_objs[@]}")
+for u in persist/save_sprite_restore.cpp persist/save_screen_restore.cpp persist/save_message_restore.cpp \
+         graphics/sprites/sprite_registry.cpp graphics/sprites/sprite_tables.cpp \
+         graphics/sprites/sprite_geometry.cpp graphics/sprites/sprite_placement.cpp graphics/sprites/sprite_memory.cpp \
+         graphics/sprites/sprite_objects.cpp graphics/sprites/sprite_commit.cpp graphics/sprites/sprite_movie_hooks.cpp \
+         graphics/motion/motion_frame.cpp graphics/motion/motion_steps.cpp graphics/motion/motion_chain.cpp \
+         graphics/motion/easing.cpp graphics/motion/screen_motion.cpp graphics/motion/frame_commit.cpp \
+         graphics/screen_transform.cpp graphics/graphics_hooks.cpp graphics/text_hooks.cpp \
+         text/message_layout.cpp text/commands/typing_commands.cpp script/core/reading_modes.cpp \
+         tests/fuzz/frame_steps.cpp tests/fuzz/frame_stubs.cpp; do
+  o="$out/obj/ub_$(echo "$u" | tr / _).o"
+  "$cxx" "${flags[@]}" $(pkg-config --cflags freetype2) -fsanitize=fuzzer-no-link,address,undefined -c "$root/$u" -o "$o"
+  frame_objs+=("$o")
+done
+for u in graphics/sprites/sprite_messages_cp932.cpp graphics/motion/motion_messages_cp932.cpp; do
+  o="$out/obj/$(echo "$u" | tr / _).o"
+  "${CXX_CP932:-g++}" -std=c++20 -O1 -finput-charset=UTF-8 -fexec-charset=CP932 -I"$root" -c "$root/$u" -o "$o"
+  frame_objs+=("$o")
+done
+for t in save_state settings; do
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$root/tests/fuzz/fuzz_$t.cpp" "${frame_objs[@]}" \
     "${libs[@]}" -o "$out/fuzz_$t"
 done
 # The plug-in's callback types are its own (a C interface): calls across it are not checked
@@ -159,6 +191,7 @@ avi[132:136] = struct.pack("<I", 10)
 avi[196:200] = b"MJPG"
 open(os.path.join(target, "three.avi"), "wb").write(bytes(avi) + chunks)
 SEEDS
+flock -u 9
 if [ $# -ge 2 ]; then
   target=$1
   seconds=$2
@@ -171,6 +204,11 @@ if [ $# -ge 2 ]; then
   limits=()
   if [ "$target" = squirrel ]; then limits=(-max_len=1024 -entropic=0); fi
   if [ "$target" = squirrel_closure ]; then limits=(-entropic=0); fi
-  exec "./fuzz_$target" -max_total_time="$seconds" -jobs=1 -workers=1 -rss_limit_mb=4096 -print_final_stats=1 \
-    "${limits[@]}" "$@" "corpus_$target"
+  # Each target has its own log and its own folder of findings, so that targets fuzzed at the
+  # same time keep theirs: fuzz-<target>.log and artifacts/<target>/.
+  mkdir -p "artifacts/$target"
+  # Undefined behaviour stops the run as a crash does, so that the input is kept.
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+  "./fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 \
+    -artifact_prefix="artifacts/$target/" "${limits[@]}" "$@" "corpus_$target" 2>&1 | tee "fuzz-$target.log"
 fi

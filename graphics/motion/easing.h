@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "runtime/saturate.h"
+
 // (t normalised time, b start, c change) -> value; b at t = 0, b + c at t = 1.
 using EasingFunction = float (*)(float t, float b, float c);
 
@@ -17,14 +19,6 @@ extern const EasingFunction* const easingTable;
 
 // The curve of an index; an index outside -20..20 gives the linear curve.
 EasingFunction easingFunction(int32_t index);
-
-// Float to int truncating toward zero, saturated at the int range, NaN -> 0.
-inline int32_t saturatingFloatToInt(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483648.0f) return INT32_MAX;
-  if (v <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
 
 // change * elapsed as 32-bit two's complement, without signed overflow.
 inline int32_t wrappedTweenProduct(int32_t change, int32_t elapsed) {

@@ -20,7 +20,8 @@ void advanceMotionChain(int bit, int n, MotionList& chain, Motion* m) {
   SpriteSlot& slot = g_spriteSlots[n];
   MotionChain& map = motionMapOfBit(bit);
   const Motion* cur = map.playing(n) ? map.playing(n) : m;
-  const int32_t over = m->timeOffset - m->duration;
+  // As a 32-bit two's complement difference: a restored chain may hold any two values.
+  const int32_t over = static_cast<int32_t>(static_cast<uint32_t>(m->timeOffset) - static_cast<uint32_t>(m->duration));
   const int32_t carry = (m->timeOffset != 0 && over > 0) ? over : 0;
   const uint32_t repeat = cur->repeatCount;
   auto at = chain.begin();

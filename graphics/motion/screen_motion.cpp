@@ -62,13 +62,14 @@ int quakeWaveSwing(const uint32_t* now, uint32_t* start, uint32_t period, float*
   const int state = periodState(*now, start, period, offset, amplitude, count, &a);
   if (state >= 0) return state;
   const int32_t r = asInt(a % q), quarter = asInt(q);
+  const int32_t back = asInt(0u - static_cast<uint32_t>(*amplitude));  // wrapping: INT32_MIN has no negative
   switch (a / q) {
     case 0: *offset = tweenFloat(*amplitude, r, quarter, easing); break;
     case 1: *offset = tweenFloat(*amplitude, quarter - r, quarter, easing); break;
-    case 2: *offset = tweenFloat(-*amplitude, r, quarter, easing); break;
+    case 2: *offset = tweenFloat(back, r, quarter, easing); break;
     case 3: {
       const int32_t e = (*count == 1 && easing != 0) ? inOutOf(easing) : easing;
-      *offset = tweenFloat(-*amplitude, quarter - r, quarter, e);
+      *offset = tweenFloat(back, quarter - r, quarter, e);
       break;
     }
     case 4: *offset = 0.0f; break;

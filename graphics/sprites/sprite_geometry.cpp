@@ -1,6 +1,7 @@
 // Tile quads for the anchor, cell selection and the screen rectangle of a sprite.
 #include "graphics/sprites/sprite_geometry.h"
 
+#include "runtime/saturate.h"
 #include "runtime/screen_state.h"
 
 namespace {
@@ -121,28 +122,30 @@ void getSpriteRect(SpriteRect* rect, Sprite** entry, const SpriteSlot& slot) {
   float sx = s->scaleX, sy = s->scaleY;
   if (inTable && lastEndValue(g_motionW, n, slot.runningMotions, 4u, &end)) sx = static_cast<float>(end) / 100.0f;
   if (inTable && lastEndValue(g_motionH, n, slot.runningMotions, 8u, &end)) sy = static_cast<float>(end) / 100.0f;
-  if (sx != 1.0f) w = static_cast<int>(static_cast<float>(w) * sx + 0.5f);
-  if (sy != 1.0f) h = static_cast<int>(static_cast<float>(h) * sy + 0.5f);
+  // Scales, sizes and positions from a save or a script may be any values: the arithmetic
+  // runs in 64 bits and every result is held within the 32-bit range.
+  if (sx != 1.0f) w = saturatingFloatToInt(static_cast<float>(w) * sx + 0.5f);
+  if (sy != 1.0f) h = saturatingFloatToInt(static_cast<float>(h) * sy + 0.5f);
   if (s->resolutionKind & 2) {
-    w = static_cast<int>(static_cast<float>(w) * g_invAssetScale + 0.5f);
-    h = static_cast<int>(static_cast<float>(h) * g_invAssetScale + 0.5f);
+    w = saturatingFloatToInt(static_cast<float>(w) * g_invAssetScale + 0.5f);
+    h = saturatingFloatToInt(static_cast<float>(h) * g_invAssetScale + 0.5f);
   }
   if (slot.fontSize != 0) {
-    h = static_cast<int>(static_cast<float>(slot.fontSize) / g_screenScale + 0.5f);
+    h = saturatingFloatToInt(static_cast<float>(slot.fontSize) / g_screenScale + 0.5f);
     int bytes = 0;
     while (bytes < static_cast<int>(sizeof slot.sourceName) && slot.sourceName[bytes]) ++bytes;
-    w = h * bytes / 2;
+    w = saturatingInt(int64_t{h} * bytes / 2);
   }
   if (s->parent > 0 && s->parent < kSpriteCount) {
     if (const Sprite* p = g_sprites[s->parent][g_spriteSlots[s->parent].frontIndex]) {
-      x += static_cast<float>(static_cast<int>(p->x) - (p->anchorX * p->cellWidth >> 1));
-      y += static_cast<float>(static_cast<int>(p->y) - (p->anchorY * p->cellHeight >> 1));
+      x += static_cast<float>(saturatingFloatToInt(p->x) - (int64_t{p->anchorX} * p->cellWidth >> 1));
+      y += static_cast<float>(saturatingFloatToInt(p->y) - (int64_t{p->anchorY} * p->cellHeight >> 1));
     }
   }
-  rect->left = static_cast<int>(x) - (w * s->anchorX >> 1);
-  rect->right = rect->left + w;
-  rect->centreX = rect->left + (w >> 1);
-  rect->top = static_cast<int>(y) - (h * s->anchorY >> 1);
-  rect->bottom = rect->top + h;
-  rect->centreY = rect->top + (h >> 1);
+  rect->left = saturatingInt(saturatingFloatToInt(x) - (int64_t{w} * s->anchorX >> 1));
+  rect->right = saturatingInt(int64_t{rect->left} + w);
+  rect->centreX = saturatingInt(int64_t{rect->left} + (w >> 1));
+  rect->top = saturatingInt(saturatingFloatToInt(y) - (int64_t{h} * s->anchorY >> 1));
+  rect->bottom = saturatingInt(int64_t{rect->top} + h);
+  rect->centreY = saturatingInt(int64_t{rect->top} + (h >> 1));
 }

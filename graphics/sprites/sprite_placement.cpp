@@ -8,6 +8,7 @@
 #include "settings/settings.h"
 #include "runtime/cpu.h"
 #include "runtime/matrix.h"
+#include "runtime/saturate.h"
 #include "runtime/screen_state.h"
 
 namespace {
@@ -82,14 +83,14 @@ const TargetMatrices& targetMatrices(float halfWidth, float halfHeight, float as
 // pixel would sample halfway between two texels (a soft extra column at the far edge).
 // Such a sprite sits half a pixel further back at every position, so a moving one does
 // not jump: at whole positions each pixel from the near edge on takes one texel.
-float alignOneToOne(float x, int cellSize, int anchor) { return (anchor * cellSize) % 2 != 0 ? x - 0.5f : x; }
+float alignOneToOne(float x, int cellSize, int anchor) { return (int64_t{anchor} * cellSize) % 2 != 0 ? x - 0.5f : x; }
 
 }  // namespace
 
 void scaleSpriteAxis(const SpriteSlot& slot, uint32_t motionBit, float* value, float position) {
   if (*value == 0.0f) {
     const float p = position * g_screenScale;
-    *value = (slot.runningMotions & motionBit) ? p : static_cast<float>(static_cast<int>(p + 0.5f));
+    *value = (slot.runningMotions & motionBit) ? p : static_cast<float>(saturatingFloatToInt(p + 0.5f));
   } else {
     *value = (*value + position) * g_screenScale;
   }
@@ -131,8 +132,8 @@ bool computeSpritePlacement(float* x, float* y, float* scaleX, float* scaleY, Sp
         *y += q->y;
       }
     } else if (g_screenScale != 1.0f && q->resolutionKind != 1) {
-      *x += static_cast<float>(static_cast<int>(q->x * g_screenScale + 0.5f));
-      *y += static_cast<float>(static_cast<int>(q->y * g_screenScale + 0.5f));
+      *x += static_cast<float>(saturatingFloatToInt(q->x * g_screenScale + 0.5f));
+      *y += static_cast<float>(saturatingFloatToInt(q->y * g_screenScale + 0.5f));
     } else {
       *x += q->x;
       *y += q->y;

@@ -35,7 +35,7 @@ void joinStage(int n) {
 }  // namespace
 
 void registerSpriteOrder(SpriteSlot& slot, int n, int groupKey) {
-  const int32_t key = slot.order != 0 ? slot.order * 1024 + n : n;
+  const SpriteOrderKey key = slot.order != 0 ? SpriteOrderKey{slot.order} * 1024 + n : n;
   g_spriteGroups[groupKey][n] = key;
   g_spriteOrder[groupKey][key] = n;
 }
@@ -187,7 +187,7 @@ void deleteSprite(int n) {
   slot.effectMosaic = effects[7];
   if (auto group = g_spriteGroups.find(parent); group != g_spriteGroups.end()) {
     if (auto member = group->second.find(n); member != group->second.end()) {
-      const int32_t key = member->second;
+      const SpriteOrderKey key = member->second;
       group->second.erase(member);
       if (auto order = g_spriteOrder.find(parent); order != g_spriteOrder.end()) {
         auto at = order->second.find(key);

@@ -256,11 +256,14 @@ inline uint8_t spriteSourceKind(const SpriteSlot& slot) { return static_cast<uin
 
 extern SpriteSlot g_spriteSlots[kSpriteCount];
 extern Sprite* g_sprites[kSpriteCount][2];
+// A member's draw-order key: order * 1024 + number (the number alone for order 0), in 64
+// bits so that every 32-bit order a script or a save gives keeps its place.
+using SpriteOrderKey = int64_t;
 // Group key -> (member number -> order key); key 0 is the stage.
-using SpriteMemberMap = boost::unordered_flat_map<int32_t, int32_t>;
+using SpriteMemberMap = boost::unordered_flat_map<int32_t, SpriteOrderKey>;
 extern boost::unordered_flat_map<int32_t, SpriteMemberMap> g_spriteGroups;
 // Group key -> (order key -> number), both in descending key order.
-using SpriteOrderMap = std::map<int32_t, int32_t, std::greater<int32_t>>;
+using SpriteOrderMap = std::map<SpriteOrderKey, int32_t, std::greater<SpriteOrderKey>>;
 extern std::map<int32_t, SpriteOrderMap, std::greater<int32_t>> g_spriteOrder;
 
 inline Sprite*& frontSprite(int n) { return g_sprites[n][g_spriteSlots[n].frontIndex]; }

@@ -105,28 +105,28 @@ bool rewriteMaskAlpha(GpuTexture* mask, const Sprite* p, const Sprite* q, int t)
     return false;
   }
   const int w = q->maskMode < 0 ? 0 : q->maskMode > 511 ? 511 : q->maskMode;
-  const int progress = q->maskValue1;
+  const int64_t progress = q->maskValue1;  // any value a save or a script gave: 64-bit products
   const bool forward = q->maskValue2 != 0;
   const int width = p->tileTexWidth[t], height = p->tileTexHeight[t];
   if (gpuGetTextureFormat(mask) == kGpuFmtA4R4G4B4) {
     const int w4 = w >> 4;
-    const int base = w4 * 64 + 15 + ((w4 + 15) * progress) / 512;
+    const int64_t base = w4 * 64 + 15 + ((w4 + 15) * progress) / 512;
     const uint8_t* ramp = &g_ruleAlphaTable4[0][0];
     for (int y = 0; y < height; ++y) {
       auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(locked.bits) + static_cast<size_t>(y) * locked.pitch);
       for (int x = 0; x < width; ++x) {
-        const int index = base - (row[x] & 0xF);
+        const int64_t index = base - (row[x] & 0xF);
         const int a = (index >= 0 && index < 32 * 64 ? ramp[index] : 0) >> 4;
         row[x] = static_cast<uint16_t>((row[x] & 0x0FFF) | (forward ? a : 15 - a) << 12);
       }
     }
   } else {
-    const int base = w * 1024 + 255 + ((w + 255) * progress) / 512;
+    const int64_t base = w * 1024 + 255 + ((w + 255) * progress) / 512;
     const uint8_t* ramp = &g_ruleAlphaTable[0][0];
     for (int y = 0; y < height; ++y) {
       uint8_t* row = static_cast<uint8_t*>(locked.bits) + static_cast<size_t>(y) * locked.pitch;
       for (int x = 0; x < width; ++x) {
-        const int index = base - row[x * 4];
+        const int64_t index = base - row[x * 4];
         const int a = index >= 0 && index < 512 * 1024 ? ramp[index] : 0;
         row[x * 4 + 3] = static_cast<uint8_t>(forward ? a : 255 - a);
       }

@@ -271,6 +271,25 @@ TEST(SettingsEndToEnd, ADisplayWidthNoScreenCanShowIsReportedAndKeptInTheFile) {
   }
 }
 
+// The largest typing and waiting times a settings file may hold run through a message that
+// is typed out: every time is added in the engine's 32-bit clock arithmetic.
+TEST(SettingsEndToEnd, LargestTimesRunThroughATypedMessage) {
+  TestGame game;
+  game.addFile("save.dat", "");
+  game.addFile("save/settinC.dat", pack("TextSpeed = 2147483647\r\nAutoChar = 2147483647\r\n"
+                                        "AutoWait = 2147483647\r\nPointWait = 255\r\n"));
+  game.addScript("script/0.txt", std::string(kSettingsLines) +
+                                     "screen 320, 240, 320, 2\nsetMessCreate 256, 64\nsetMessWH 20, 3, 12, 12, 0, 2\n"
+                                     "setWindowVisible 3\nsufMessGosub \"*after\"\n"
+                                     "あい、うえ。おか\\\n\nprint \"done\"\nend\n"
+                                     "*after\nformatMessDraw\nsetMessDraw %v\ndraw\nsetMessDraw %v\n"
+                                     "print %v, \" \"\nendMessDraw\nreturn\n");
+  ASSERT_TRUE(game.pack());
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "1 done") << run.err << fromCp932(run.log);
+}
+
 // The question on the first start: the answers given in turn and what they leave.
 TEST(SettingsEndToEnd, SaveLocationQuestion) {
   const struct {

@@ -78,6 +78,23 @@ TEST_F(SpriteCommandGame, OrderPutsLowerKeysInFront) {
   EXPECT_EQ(differingPixels(onBackground("ref3.png", {r, b}), out("o3.png")), 0);
 }
 
+TEST_F(SpriteCommandGame, OrdersAtTheEdgesOfTheirRangeKeepTheirPlaceThroughASave) {
+  // The background furthest back at the largest order, g (3) before it, r (5) at 3000000
+  // before g, b (9) at the smallest order before all; a save restores the same picture.
+  game_.addFile("save.dat", "");
+  const std::string orders =
+      "sp_o 999, 2147483647\nsp 5, \"img/r.png\", 0, 0\nsp_xy 5, 300, 300\nsp_o 5, 3000000\n"
+      "sp 3, \"img/g.png\", 0, 0\nsp_xy 3, 340, 320\nsp_o 3, 2147483646\n"
+      "sp 9, \"img/b.png\", 0, 0\nsp_xy 9, 380, 340\nsp_o 9, -2147483647 - 1\n";
+  const GameRun result = run("loadSetting \"Maker\", \"Game\", 0\n" + orders + shot("before.png") +
+      "sp_go 9, %1\nprint %1, \";\"\nmakeSave\nsaveSave 1, 0\nsp_o 9, 0\nsp_o 5, 0\nloadSave 1, 0\nend\n"
+      "*load_lb\n" + shot("after.png") + "sp_go 9, %1\nsp_go 5, %2\nprint %1, \" \", %2, \";\"\n");
+  const std::string ref = onBackground("ref.png", {{"g.png", {290, 280}}, {"r.png", {250, 260}}, {"b.png", {330, 300}}});
+  EXPECT_EQ(differingPixels(ref, out("before.png")), 0);
+  EXPECT_EQ(differingPixels(ref, out("after.png")), 0);
+  EXPECT_EQ(result.out, "-2147483648;-2147483648 3000000;");
+}
+
 TEST_F(SpriteCommandGame, GroupMemberIsDrawnInsideTheGroupTarget) {
   // A 200 x 100 group centred on (400, 300): its top-left is (300, 250). Member 11 at
   // group-local (50, 40) lies at the group's top-left corner.
@@ -104,6 +121,19 @@ TEST_F(SpriteCommandGame, MaskProgressShowsOrHidesTheSprite) {
       "sp_mask 1, \"img/m.png\", 0, 512, 2, 0, 0\n" + shot("hidden.png") + "sp_gm 1, $1\nprint $1, \";\"\n");
   EXPECT_EQ(differingPixels(onBackground("whole_ref.png", {{"r.png", {250, 260}}}), out("whole.png")), 0);
   EXPECT_EQ(differingPixels(work("bg.png"), out("hidden.png")), 0);
+}
+
+TEST_F(SpriteCommandGame, MaskProgressOfAnySizeWithoutShaders) {
+  // The mask threshold worked out on the processor: a progress whose products leave the
+  // 32-bit range draws as one beyond the threshold table that does not.
+  game_.addScript("script/0.txt", "screen 800, 600, 800, 10\nsp 999, \"img/bg.png\", 0, 0\n"
+                                  "sp 1, \"img/r.png\", 0, 0\nsp_xy 1, 300, 300\n"
+                                  "sp_mask 1, \"img/m.png\", 0, 2000000, 2, 0, 0\n" + shot("beyond.png") +
+                                  "sp_mask 1, \"img/m.png\", 0, 100000000, 2, 0, 0\n" + shot("far.png") + "end\n");
+  ASSERT_TRUE(game_.pack());
+  const GameRun result = runWithSettings(game_, "VSyncWait=0;TestClock=1000;PixelShader=0");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(differingPixels(out("beyond.png"), out("far.png")), 0);
 }
 
 TEST_F(SpriteCommandGame, ScreenShiftLeavesWindowLayerSpritesAndMotionBlurBlends) {

@@ -530,6 +530,17 @@ TEST(QuakeWave, SegmentsAndEnds) {
   }
 }
 
+TEST(QuakeWave, SwingOfTheSmallestAmplitudeTurnsBackWrapping) {
+  // A saved amplitude of INT32_MIN has no negative: the way back uses it as it is.
+  for (uint32_t a : {5u, 7u}) {
+    uint32_t start = 1000, now = 1000 + a;
+    float offset = 0.0f;
+    int32_t amplitude = INT32_MIN, count = 0;
+    EXPECT_EQ(quakeWaveSwing(&now, &start, 10, &offset, &amplitude, 0, &count), 0);
+    EXPECT_FLOAT_EQ(offset, -1073741824.0f);  // half of INT32_MIN, a quarter's millisecond in
+  }
+}
+
 TEST(QuakeWave, ScreenStepClearsItsFunctionAtTheEnd) {
   g_quakeFuncY = stepQuakeYSwing;
   g_quakeStartY = 0;

@@ -136,6 +136,23 @@ TEST_F(SpriteTest, RectangleUsesTheFinalValueOfARunningMotion) {
   EXPECT_EQ(rect.left, 280);
 }
 
+TEST_F(SpriteTest, RectangleOfValuesBeyondTheIntegerRangeIsHeldAtItsEnds) {
+  // A save may hold any position, scale and anchor: each edge is held within the range.
+  ASSERT_TRUE(load(31, 40, 20));
+  Sprite** s = &backSprite(31);
+  (*s)->x = 3e9f;
+  (*s)->y = -3e9f;
+  (*s)->scaleX = 1e30f;
+  (*s)->anchorX = INT32_MAX;
+  (*s)->anchorY = INT32_MIN;
+  SpriteRect rect{};
+  getSpriteRect(&rect, s, g_spriteSlots[31]);
+  EXPECT_EQ(rect.left, INT32_MIN);
+  EXPECT_EQ(rect.right, -1);
+  EXPECT_EQ(rect.top, INT32_MAX);
+  EXPECT_EQ(rect.bottom, INT32_MAX);
+}
+
 }  // namespace
 
 namespace {

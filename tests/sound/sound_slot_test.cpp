@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "sound/sound_fade.h"
 #include "sound/sound_fixture.h"
 
 namespace {
@@ -246,6 +247,36 @@ TEST(SoundExports, ChannelPairsByIndexAndByName) {
   EXPECT_EQ(enabled, &g_volumeMute[kChannelFlag].enabled);
   getSoundSe(&volume, nullptr);
   EXPECT_EQ(volume, &g_volumeMute[kChannelSe].volume);
+}
+
+// A fade between any two 32-bit values: the step's product wraps in 32 bits as it always
+// did, and a fade started over a running one takes its current value, held in range.
+TEST(SoundFades, AnyStartAndTargetStepAndRestartDefined) {
+  struct Case {
+    int32_t from, target, length;
+    uint32_t elapsed;
+    double current;     // after the step
+    int32_t restarted;  // the start value of a fade begun then
+  } cases[] = {
+      {0, 100, 1000, 500, 50.0, 50},
+      {100, 0, 4, 3, 25.0, 25},
+      {INT32_MAX, INT32_MIN, 4, 3, INT32_MAX + 0.75, INT32_MAX},  // (-2^32 + 1) * 3 wraps to 3
+      {INT32_MIN, INT32_MAX, 4, 2, INT32_MIN - 0.5, INT32_MIN},   // (2^32 - 1) * 2 wraps to -2
+      {0, 2000000, 3000000, 2000000, 1385447424 / 3000000.0, 461},  // 4 * 10^12 wraps to 1385447424
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    std::atomic<int32_t> value{c.from}, target{0}, time{0};
+    std::atomic<double> current{static_cast<double>(c.from)};
+    std::atomic<uint32_t> start{0};
+    const SoundFade fade{value, current, target, time, start};
+    beginFade(fade, c.target, c.length);
+    start = 1000;
+    EXPECT_FALSE(stepFade(fade, 1000 + c.elapsed));
+    EXPECT_EQ(current.load(), c.current);
+    beginFade(fade, 0, 10);
+    EXPECT_EQ(value.load(), c.restarted);
+  }
 }
 
 }  // namespace

@@ -126,6 +126,23 @@ TEST_F(MessageLayoutTest, LinesBreaksIndentsWaitsAndRuby) {
   }
 }
 
+TEST_F(MessageLayoutTest, MetricsOfAnySizeHoldPositionsWithinRange) {
+  // A save or setMessWH may give any window metrics: the places are held at the range's ends.
+  const int saved[5] = {g_messFontSize, g_messCharSpacing, g_messGlyphHeight, g_messLineSpacing, g_messColumns};
+  g_messFontSize = g_messCharSpacing = g_messGlyphHeight = g_messLineSpacing = INT32_MAX;
+  g_messColumns = INT32_MAX;
+  g_messageText.Clear();
+  g_messIndentMode = 1;  // the first line starts a whole cell in
+  run(sjis("あい/う{漢字/かんじ}"));
+  ASSERT_EQ(g_messageText.glyphCount, 5);
+  EXPECT_EQ(g_messageText.pX[0], INT32_MAX);
+  EXPECT_EQ(g_messageText.pY[0], 0);
+  EXPECT_EQ(g_messageText.pY[2], INT32_MAX);
+  EXPECT_EQ(g_messLineCount, 2);
+  g_messFontSize = saved[0], g_messCharSpacing = saved[1], g_messGlyphHeight = saved[2];
+  g_messLineSpacing = saved[3], g_messColumns = saved[4];
+}
+
 TEST_F(MessageLayoutTest, WaitsResumeAndCompleteTheMessage) {
   g_messColumns = 10;
   const std::string line = sjis("一行目の文章@続きの文章\\");
