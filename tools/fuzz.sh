@@ -20,6 +20,13 @@ exec 9>"$out/.build-lock"
 flock 9
 cxx=${CXX_FUZZ:-clang++}
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I"$root" -I"$out/generated")
+# Units that hold only message strings: compiled by g++, since clang has no
+# -fexec-charset=CP932. Prints the object's path.
+compile_cp932() {
+  local o="$out/obj/$(echo "$1" | tr / _).o"
+  "${CXX_CP932:-g++}" -std=c++20 -O1 -finput-charset=UTF-8 -fexec-charset=CP932 -I"$root" -c "$root/$1" -o "$o"
+  echo "$o"
+}
 # The image library and the runtime units it needs, the archive reader among them (message
 # texts keep their UTF-8 bytes here, and reports are dropped: tests/fuzz/report_stubs.cpp).
 mkdir -p "$out/generated"
@@ -82,11 +89,7 @@ for u in script/core/tokenizer.cpp script/core/labels.cpp script/core/expression
   "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link,address -c "$root/$u" -o "$o"
   script_objs+=("$o")
 done
-for u in script/core/script_cp932.cpp script/core/script_host_cp932.cpp; do
-  o="$out/obj/$(echo "$u" | tr / _).o"
-  "${CXX_CP932:-g++}" -std=c++20 -O1 -finput-charset=UTF-8 -fexec-charset=CP932 -I"$root" -c "$root/$u" -o "$o"
-  script_objs+=("$o")
-done
+for u in script/core/script_cp932.cpp script/core/script_host_cp932.cpp; do script_objs+=("$(compile_cp932 "$u")"); done
 "$cxx" "${flags[@]}" -fsanitize=fuzzer,address "$root/tests/fuzz/fuzz_script.cpp" "${script_objs[@]}" "${libs[@]}" \
   -o "$out/fuzz_script"
 mkdir -p "$out/corpus_script"
@@ -120,11 +123,7 @@ for u in persist/save_format.cpp persist/settings_file.cpp persist/settings_keys
   more_objs+=("$o")
 done
 more_objs+=("$out/obj/runtime_keyvalue.cpp.o")
-for u in persist/persist_cp932.cpp sound/sound_messages_cp932.cpp; do
-  o="$out/obj/$(echo "$u" | tr / _).o"
-  "${CXX_CP932:-g++}" -std=c++20 -O1 -finput-charset=UTF-8 -fexec-charset=CP932 -I"$root" -c "$root/$u" -o "$o"
-  more_objs+=("$o")
-done
+for u in persist/persist_cp932.cpp sound/sound_messages_cp932.cpp; do more_objs+=("$(compile_cp932 "$u")"); done
 for t in already sound movie; do
   "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$root/tests/fuzz/fuzz_$t.cpp" "${more_objs[@]}" \
     "${libs[@]}" -o "$out/fuzz_$t"
@@ -148,9 +147,7 @@ for u in persist/save_sprite_restore.cpp persist/save_screen_restore.cpp persist
   frame_objs+=("$o")
 done
 for u in graphics/sprites/sprite_messages_cp932.cpp graphics/motion/motion_messages_cp932.cpp; do
-  o="$out/obj/$(echo "$u" | tr / _).o"
-  "${CXX_CP932:-g++}" -std=c++20 -O1 -finput-charset=UTF-8 -fexec-charset=CP932 -I"$root" -c "$root/$u" -o "$o"
-  frame_objs+=("$o")
+  frame_objs+=("$(compile_cp932 "$u")")
 done
 for t in save_state settings; do
   "$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined "$root/tests/fuzz/fuzz_$t.cpp" "${frame_objs[@]}" \

@@ -18,6 +18,7 @@
 #include "script/core/script_host.h"
 #include "settings/settings.h"
 #include "sound/movie/movie_save.h"
+#include "sound/movie/sprite_movie.h"
 #include "text/backlog.h"
 #include "text/message_window.h"
 #include "text/ruby_text.h"
@@ -89,6 +90,7 @@ bool rebuildStringSprite(Sprite** object, SpriteSlot& slot) {
 bool restoreMovieSprite(int, Sprite** q, SpriteSlot& slot, const int32_t*, int) {
   return createSpriteTexture(q, nameSize(slot.sourceName, 9), nameSize(slot.sourceName, 10), 2);
 }
+void removeSpriteMovie(int) {}
 
 // ---- The message window's text metrics, as a save restores them ----
 int g_messX = 8, g_messY = 16, g_messWindowReserved = 0;
