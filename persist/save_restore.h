@@ -9,10 +9,10 @@
 
 // What the sprites of one restore may add to texture memory in all. A save gives the sizes
 // and sources of its sprites, and a few lines can ask for gigabytes (group sprites of the
-// largest picture size). 1 GiB holds some 128 full-screen layers at 1920 x 1080 or 32 at
+// largest picture size). 512 MiB holds some 64 full-screen layers at 1920 x 1080 or 16 at
 // 3840 x 2160, more than a saved screen has; past it a load would only take the machine's
-// memory and minutes of drawing.
-constexpr uint64_t kRestoreTextureBytes = uint64_t(1) << 30;
+// memory, and the first frame after it seconds of filling render targets.
+constexpr uint64_t kRestoreTextureBytes = uint64_t(1) << 29;
 
 // One restore's texture memory: what was in use before its first sprite, and whether a
 // sprite went past the limit (that sprite and every later one are left empty).
