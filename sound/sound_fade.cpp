@@ -2,13 +2,13 @@
 #include "sound/sound_fade.h"
 
 #include "platform/clock.h"
+#include "runtime/saturate.h"
 
 void beginFade(const SoundFade& fade, int32_t target, int32_t ms) {
   if (fade.time != 0) {
     // Between a start and a target of any 32-bit values the wrapped product below may
     // carry the current value past the 32-bit range: it is held at the range's ends.
-    const double current = fade.current.load();
-    fade.value = current <= INT32_MIN ? INT32_MIN : current >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(current);
+    fade.value = saturatingDoubleToInt(fade.current.load());
   }
   fade.start = timeGetTime();
   fade.target = target;
