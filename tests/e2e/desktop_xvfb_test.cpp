@@ -83,7 +83,7 @@ class OnDesktop : public testing::Test {
       ADD_FAILURE() << "the engine does not start";
       return false;
     }
-    const std::string found = xdotool("search --sync --onlyvisible --pid " + std::to_string(engine_));
+    const std::string found = visibleWindowOf(display_, engine_);
     window_ = std::strtoul(found.c_str(), nullptr, 10);
     if (window_ == 0 || !awaitTitle("ready")) {
       ADD_FAILURE() << "no window titled \"ready\": " << found << report();

@@ -94,7 +94,7 @@ class OnXServer : public testing::Test {
     game_.addScript("script/0.txt", script);
     startEngine();
     if (HasFatalFailure()) return "";
-    const std::string window = xdotool("search --sync --onlyvisible --pid " + std::to_string(engine_));
+    const std::string window = visibleWindowOf(display_, engine_);
     EXPECT_FALSE(window.empty()) << report();
     return window;
   }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -96,4 +97,25 @@ inline pid_t startEngineOnX(const std::string& engine, const std::string& displa
                        {"ENGINE_MESSAGEBOX_ANSWER", answerBoxes ? "1" : ""},
                        {"ENGINE_TEST_SETTINGS", settings}},
                       folder, logPath);
+}
+
+// xdotool's answer for the first visible window of process pid (its id and a line break,
+// waiting for it), or its error text. A window that goes away while xdotool walks the
+// window tree (a frame the window manager replaces) fails its walk with an X error: the
+// search then runs again.
+inline std::string visibleWindowOf(const std::string& display, pid_t pid) {
+  std::string answer;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    answer.clear();
+    const std::string command =
+        "DISPLAY=" + display + " timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(pid) + " 2>&1";
+    if (FILE* out = popen(command.c_str(), "r")) {
+      char buffer[256];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) answer.append(buffer, n);
+      pclose(out);
+    }
+    if (answer.find("X Error") == std::string::npos) break;
+  }
+  return answer;
 }
