@@ -1584,10 +1584,10 @@ class Compiler {
       case TK_INTEGER: v = SQObjectPtr::Int(neg ? (int32_t)(0u - (uint32_t)lex_.ivalue) : lex_.ivalue); break;
       case TK_FLOAT: v = SQObjectPtr::Float(neg ? -lex_.fvalue : lex_.fvalue); break;
       case TK_STRING_LITERAL:
-        if (neg) Error("scalar expected : integer, float or string");
+        if (neg) Error("scalar expected : integer,float or string");
         v = MakeString(ss_, lex_.svalue.data(), (SQInteger)lex_.svalue.size());
         break;
-      default: Error("scalar expected : integer, float or string");
+      default: Error("scalar expected : integer,float or string");
     }
     Lex();
     return v;

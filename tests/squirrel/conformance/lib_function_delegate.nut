@@ -1,0 +1,73 @@
+// The function default delegate: calls with an explicit this, bound environments and getinfos.
+// Each case is an expression (` stands for a double quote); run() prints what it gives.
+function repr(x) {
+  switch (typeof x) {
+    case "string": {
+      local s = "`";
+      foreach (c in x) {
+        c = c & 0xFF;
+        s += c < 32 || c >= 127 || c == '`' || c == '\\' ? format("\\x%02x", c) : c.tochar();
+      }
+      return s + "`";
+    }
+    case "array": {
+      local s = "[";
+      foreach (i, v in x) s += (i ? ", " : "") + repr(v);
+      return s + "]";
+    }
+    case "table": {
+      local keys = [];
+      foreach (k, v in x) keys.append(k);
+      keys.sort();
+      local s = "{";
+      foreach (i, k in keys) s += (i ? ", " : "") + k + "=" + repr(x[k]);
+      return s + "}";
+    }
+    case "float": return "float " + x;
+    default: return x + "";
+  }
+}
+function run(cases) {
+  foreach (src in cases) {
+    local code = "";
+    foreach (c in src) code += (c == '`' ? '"' : c).tochar();
+    local r;
+    try {
+      r = repr(compilestring("return " + code)());
+    } catch (e) {
+      r = "error: " + e;
+    }
+    print(src + " -> " + r + "\n");
+  }
+}
+
+function va(a, ...) { return vargv.len(); }
+function two(a, b = 5) { return [this == getroottable(), a, b]; }
+function ident() { return this; }
+function fails() { throw "failed"; }
+T <- { name = "T" };
+// getinfos: a function with rest arguments lists them as "vargv" and "..."; a native without a
+// type mask has no typecheck.
+run([
+  "va.getinfos()", "two.getinfos()", "ident.getinfos().parameters", "(@() 1).getinfos().name", "ident.getinfos(1)",
+  "print.getinfos()", "array.getinfos()", "[].sort.getinfos()", "split.getinfos()", "getroottable.getinfos()",
+  "blob.constructor.getinfos()", "T.len.getinfos().typecheck", "(1).tochar.getinfos().typecheck",
+]);
+// call and pcall take this first; acall and pacall take this and the arguments in an array.
+// Without a this no script function can run.
+run([
+  "two.call(T, 1)", "two.call(T)", "two.call(T, 1, 2, 3)", "two.call()", "va.call(T, 1, 2, 3)", "ident.call(5)",
+  "two.pcall(T, 1)", "two.pcall()", "fails.pcall(T)", "two.acall([T, 1])", "two.acall([T])", "two.acall([])",
+  "ident.acall([7])", "va.acall([T, 1, 2])", "two.pacall([])", "fails.pacall([T])", "two.acall(5)", "two.acall()",
+  "ident.acall([1], 2)", "print.acall([])", "callee.acall([]) != null", "dummy.call()", "dummy.acall([])",
+]);
+// bindenv: this is the bound table, class or instance whatever the call passes.
+class C { name = "C" }
+CI <- C();
+CI.name = "CI";
+run([
+  "ident.bindenv(T)().name", "ident.bindenv(T).call(5).name", "ident.bindenv(C)().name", "ident.bindenv(CI)().name",
+  "ident.bindenv(5)", "ident.bindenv([])", "ident.bindenv()", "print.bindenv(T) == print", "typeof print.bindenv(T)",
+  "two.bindenv(T)(1)", "typeof va.tostring()", "va.tostring().slice(0, 11)", "va.weakref().ref() == va",
+  "va.getinfos().src",
+]);
