@@ -1,4 +1,5 @@
 // The string library: format, strip, split and the regexp class.
+#include <algorithm>
 #include <cstring>
 #include <cctype>
 #include <cstdio>
@@ -77,8 +78,8 @@ bool Format(HSQUIRRELVM v, SQInteger fmtidx, std::string &out) {
           return false;
         }
         spec.push_back(conv);
-        snprintf(buf, sizeof buf, spec.c_str(), n);
-        out += buf;
+        // Counted, not read to the first zero: "%c" of 0 writes a zero byte.
+        out.append(buf, (size_t)std::clamp(snprintf(buf, sizeof buf, spec.c_str(), n), 0, (int)sizeof buf - 1));
         break;
       }
       case 'f': case 'e': case 'E': case 'g': case 'G': {
@@ -88,8 +89,7 @@ bool Format(HSQUIRRELVM v, SQInteger fmtidx, std::string &out) {
           return false;
         }
         spec.push_back(conv);
-        snprintf(buf, sizeof buf, spec.c_str(), (double)f);
-        out += buf;
+        out.append(buf, (size_t)std::clamp(snprintf(buf, sizeof buf, spec.c_str(), (double)f), 0, (int)sizeof buf - 1));
         break;
       }
       case 's': {

@@ -45,7 +45,7 @@ function run(cases) {
 // two digits at most.
 run([
   "format(`%s %d 0x%02X`, `this is a test :`, 123, 10)", "format(`%5.1f|%-4d|%+d|%x|%o|%e`, 3.14159, 7, 7, 255, 8, 1.5)",
-  "format(`%c`, 65)", "format(`%d`, 2.9)", "format(`%f`, 2)", "format(`%5s|%-5s|%.2s`, `ab`, `ab`, `abc`)",
+  "format(`%c`, 65)", "format(`a%cb`, 0) == `a\\0b`", "format(`%d`, 2.9)", "format(`%f`, 2)", "format(`%5s|%-5s|%.2s`, `ab`, `ab`, `abc`)",
   "format(`%i|%u`, -1, -1)", "format(`%g|%G|%E`, 1e20, 1e-20, 2.0)", "format(`100%%`)", "format(`%%%d`, 5)",
   "format(`%s`, 12)", "format(`%d`, `1`)", "format(`%f`, null)", "format(`%c`, `a`)", "format(`%d`)", "format(`%d %d`, 1)",
   "format(`%`)", "format(`%`, 1)", "format(`abc%`)", "format(`%5`, 1)", "format(`%z`, 1)", "format(`%lld`, 1)",
