@@ -251,25 +251,30 @@ SQInteger array_slice(HSQUIRRELVM v) {
   return Ret(v, ro);
 }
 
-// Calls a script callback of a library function. An error it raises is reported where it
-// leaves the library function, not inside the callback.
-void CallBack(SQVM *v, const SQObjectPtr &fn, std::initializer_list<SQObjectPtr> args, SQObjectPtr &res) {
-  v->Reserve((SQInteger)args.size());
-  for (const SQObjectPtr &a : args) v->stack[v->top++] = a;
-  CallValue(v, fn, (SQInteger)args.size(), res, false);
+// Calls a script callback of a library function with 'this' and the arguments. An error it
+// raises is reported where it leaves the library function, not inside the callback.
+template <class... Args>
+void CallBack(SQVM *v, const SQObjectPtr &fn, SQObjectPtr &res, const Args &...args) {
+  v->Reserve(1 + (SQInteger)sizeof...(args));
+  SQInteger funcidx = v->top;
+  v->stack[v->top++] = fn;
+  ((v->stack[v->top++] = args), ...);
+  CallStackValue(v, funcidx, (SQInteger)sizeof...(args), false);
+  res = std::move(v->stack[funcidx]);
+  v->top = funcidx;
 }
 
 // Compares items i and j of the array being sorted: with the script comparator, whose answer
 // counts by its integer part, or by the language's ordering.
 SQInteger SortCompare(SQVM *v, const SQObjectPtr &cmp, SQArray *arr, size_t size, size_t i, size_t j) {
-  SQObjectPtr a = arr->values[i], b = arr->values[j];
   SQInteger r;
   if (cmp._type == OT_NULL) {
+    SQObjectPtr a = arr->values[i], b = arr->values[j];  // held: a _cmp may change the array
     r = Compare(v, a, b);
   } else {
     SQObjectPtr res;
     try {
-      CallBack(v, cmp, {v->roottable, a, b}, res);
+      CallBack(v, cmp, res, v->roottable, arr->values[i], arr->values[j]);
     } catch (SQException &) {
       if (v->lasterror._type != OT_STRING) RaiseError(v, "compare func failed");
       throw;
@@ -319,7 +324,7 @@ SQInteger array_map(HSQUIRRELVM v) {
   SQObjectPtr ro(r);
   for (size_t i = 0; i < _array(self)->values.size(); ++i) {
     SQObjectPtr res;
-    CallBack(v, fn, {self, _array(self)->values[i]}, res);
+    CallBack(v, fn, res, self, _array(self)->values[i]);
     r->values.push_back(res);
   }
   return Ret(v, ro);
@@ -328,7 +333,7 @@ SQInteger array_apply(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0), fn = Arg(v, 1);
   for (size_t i = 0; i < _array(self)->values.size(); ++i) {
     SQObjectPtr res;
-    CallBack(v, fn, {self, _array(self)->values[i]}, res);
+    CallBack(v, fn, res, self, _array(self)->values[i]);
     if (i < _array(self)->values.size()) _array(self)->values[i] = res;
   }
   return 0;  // like the other mutators, null
@@ -340,7 +345,7 @@ SQInteger array_reduce(HSQUIRRELVM v) {
   SQObjectPtr acc = a[0];
   for (size_t i = 1; i < _array(self)->values.size(); ++i) {
     SQObjectPtr res;
-    CallBack(v, fn, {self, acc, _array(self)->values[i]}, res);
+    CallBack(v, fn, res, self, acc, _array(self)->values[i]);
     acc = res;
   }
   return Ret(v, acc);
@@ -352,7 +357,7 @@ SQInteger array_filter(HSQUIRRELVM v) {
   for (size_t i = 0; i < _array(self)->values.size(); ++i) {
     SQObjectPtr item = _array(self)->values[i];
     SQObjectPtr res;
-    CallBack(v, fn, {self, SQObjectPtr::Int((SQInteger)i), item}, res);
+    CallBack(v, fn, res, self, SQObjectPtr::Int((SQInteger)i), item);
     if (!IsFalse(res)) r->values.push_back(item);
   }
   return Ret(v, ro);
