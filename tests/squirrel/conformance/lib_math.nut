@@ -1,45 +1,5 @@
 // The math library with edge arguments; rand() is the run-time library's generator, seeded 1.
-// Each case is an expression (` stands for a double quote); run() prints what it gives.
-function repr(x) {
-  switch (typeof x) {
-    case "string": {
-      local s = "`";
-      foreach (c in x) {
-        c = c & 0xFF;
-        s += c < 32 || c >= 127 || c == '`' || c == '\\' ? format("\\x%02x", c) : c.tochar();
-      }
-      return s + "`";
-    }
-    case "array": {
-      local s = "[";
-      foreach (i, v in x) s += (i ? ", " : "") + repr(v);
-      return s + "]";
-    }
-    case "table": {
-      local keys = [];
-      foreach (k, v in x) keys.append(k);
-      keys.sort();
-      local s = "{";
-      foreach (i, k in keys) s += (i ? ", " : "") + k + "=" + repr(x[k]);
-      return s + "}";
-    }
-    case "float": return "float " + x;
-    default: return x + "";
-  }
-}
-function run(cases) {
-  foreach (src in cases) {
-    local code = "";
-    foreach (c in src) code += (c == '`' ? '"' : c).tochar();
-    local r;
-    try {
-      r = repr(compilestring("return " + code)());
-    } catch (e) {
-      r = "error: " + e;
-    }
-    print(src + " -> " + r + "\n");
-  }
-}
+dofile("lib_cases.inc");
 
 function draws(n) {
   local a = [];
