@@ -47,25 +47,26 @@ std::string scriptArchiveName(int number, int useLocalLanguage) {
 struct Utf8Script {
   uint64_t key = 0;
   size_t line = 0;
-  size_t count = 0;
+  std::vector<uint64_t> keys;  // every such script (one read again for a later archive counts once)
 };
 
 void noteUtf8Script(Utf8Script& found, uint64_t key, std::string_view text) {
   size_t bad = 0;
   if (!readsAsUtf8NotShiftJis(text, &bad)) return;
-  if (found.count++ > 0 && key != g_startScriptKey) return;
+  if (std::find(found.keys.begin(), found.keys.end(), key) == found.keys.end()) found.keys.push_back(key);
+  if (found.keys.size() > 1 && key != g_startScriptKey) return;
   found.key = key;
   found.line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n'));
 }
 
 // One report for the run, however many scripts are alike: the first one found names them.
 void reportUtf8Script(const Utf8Script& found) {
-  if (found.count == 0) return;
+  if (found.keys.empty()) return;
   const std::string name = found.key == g_startScriptKey    ? "script/0.txt"
                            : found.key == g_secondScriptKey ? "script/1.txt"
                                                             : ulltos32(found.key);
   std::string text = std::string(kUtf8Script) + "\r\n" + name + "[" + std::to_string(found.line) + "]";
-  if (found.count > 1) text += std::string("\r\n") + kUtf8ScriptsMore + std::to_string(found.count - 1);
+  if (found.keys.size() > 1) text += std::string("\r\n") + kUtf8ScriptsMore + std::to_string(found.keys.size() - 1);
   errord(text, 1);
 }
 
