@@ -478,7 +478,7 @@ void evaluateRestOfText(ScriptArgCell& out) {
     return;
   }
   level1(out);
-  // The value is what the levels built, as ever; the mistake is reported, once per line.
+  // The value is what the levels built, as ever; the mistake is reported once for its line.
   if (g_exprLexer.unclosedQuote) reportScriptMistake(kUnclosedQuote + g_exprLexer.source);
   else if (g_exprLexer.unfinished) reportScriptMistake(kUnfinishedExpression + g_exprLexer.source);
 }
