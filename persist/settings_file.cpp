@@ -49,14 +49,19 @@ bool decimalWithin(const std::string& text, int32_t low, int32_t high, int32_t& 
   return true;
 }
 
-// A value the engine cannot use is reported with the file and the key; the setting keeps
-// its default, which the next write puts back into the file.
-void readKey(const SettingKey& k, const std::string& value, bool escaped, const char* fileName) {
+// A value the engine cannot use is reported with the file and the key (or handed to the
+// caller in `refused`); the setting keeps its default, which the next write puts back into
+// the file.
+void readKey(const SettingKey& k, const std::string& value, bool escaped, const char* fileName,
+             std::vector<RefusedSetting>* refused) {
   int32_t number = 0;
   if (k.form == kFormDecimal || k.form == kFormMiB || k.form == kFormSystemActive) {
     if (!decimalWithin(value, k.low, k.high, number)) {
-      reportError(std::string(fileName) + ": " + k.key + " = " + value.substr(0, 32) +
-                  " cannot be used; the default is kept");
+      if (refused)
+        refused->push_back({k.key, value});
+      else
+        reportError(std::string(fileName) + ": " + k.key + " = " + value.substr(0, 32) +
+                    " cannot be used; the default is kept");
       return;
     }
   }
@@ -161,9 +166,9 @@ std::string quotedString(const std::string& text) {
 }
 
 // Only the variables the writer saves ("s_" names) are declared; the others are passed
-// over with one report for the line.
+// over with one report for the line (or each handed to the caller in `refused`).
 void declareVariables(const KeyValueMap& map, const char* key, void (*declare)(const char*, int),
-                      const char* fileName) {
+                      const char* fileName, std::vector<RefusedSetting>* refused) {
   auto it = map.find(key);
   if (it == map.end()) return;
   size_t passedOver = 0;
@@ -172,6 +177,8 @@ void declareVariables(const KeyValueMap& map, const char* key, void (*declare)(c
     if (item.empty()) continue;
     if (startsWithSavePrefix(item)) {
       declare(item.data(), static_cast<int>(item.size()));
+    } else if (refused) {
+      refused->push_back({key, item});
     } else if (passedOver++ == 0) {
       first = item.substr(0, std::min<size_t>(item.find('='), 64));
     }
@@ -205,14 +212,15 @@ std::string buildSettingsText(uint32_t now) {
   return out;
 }
 
-void applySettingsText(const char* text, size_t length, bool takeOver, const char* fileName) {
+void applySettingsText(const char* text, size_t length, bool takeOver, const char* fileName,
+                       std::vector<RefusedSetting>* refused) {
   KeyValueMap map;
   parseKeyValues(map, text, length);
   if (const std::string* v = firstPiece(map, "TotalTime")) g_totalTime = stoi16(*v);
   // Only a file our writer escaped has the escape line; any other is read as it stands.
   const bool escaped = map.contains(kSaveEscapeKey);
   for (const SettingKey& k : settingKeys()) {
-    if (const std::string* v = firstPiece(map, k.key)) readKey(k, *v, escaped, fileName);
+    if (const std::string* v = firstPiece(map, k.key)) readKey(k, *v, escaped, fileName, refused);
     if (k.afterRead) k.afterRead();
   }
   if (takeOver) return;
@@ -221,8 +229,8 @@ void applySettingsText(const char* text, size_t length, bool takeOver, const cha
     for (size_t i = 0; i < std::size(g_saveProtect); ++i)
       g_saveProtect[i] = i < it->second.size() && stoi10(it->second[i]) != 0 ? 1 : 0;
   }
-  declareVariables(map, "Integer", handleInt, fileName);
-  declareVariables(map, "String", escaped ? declareEscapedString : handleString, fileName);
+  declareVariables(map, "Integer", handleInt, fileName, refused);
+  declareVariables(map, "String", escaped ? declareEscapedString : handleString, fileName, refused);
 }
 
 void keepBadFile(const char* path) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Reads g_settingsPath, or with takeOverPath another game's settings file, whose save
 // protection flags and "s_" variables are not taken. Without a settings file at
@@ -18,9 +19,15 @@ int saveSettingBody();
 
 // The file's text for the current settings, with the play time as of `now` (ms).
 std::string buildSettingsText(uint32_t now);
+// A value the reader refuses: its key and the value as the text holds it.
+struct RefusedSetting {
+  std::string key, value;
+};
 // Sets the globals from a settings text; a take-over stops before "saveProtect". Values
-// the engine cannot use and variables the writer never saves are reported, naming the file.
-void applySettingsText(const char* text, size_t length, bool takeOver, const char* fileName = "settinC.dat");
+// the engine cannot use and variables the writer never saves are passed over and reported,
+// naming the file; with `refused` given they are listed there instead, unreported.
+void applySettingsText(const char* text, size_t length, bool takeOver, const char* fileName = "settinC.dat",
+                       std::vector<RefusedSetting>* refused = nullptr);
 
 // A data file of ours that cannot be read is moved aside as "<path>.bad", so that the
 // next write does not destroy what may still be recovered.

@@ -23,11 +23,6 @@ namespace {
 
 ControlDialog* g_openDialog = nullptr;  // the one whose rectangles the test hook asks for
 
-bool headlessDriver() {
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-}
-
 // A frame with a caption over its top edge, as a group box draws itself.
 void drawGroupBox(const DialogControl& c, const ImVec2& origin) {
   ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -152,11 +147,11 @@ int buttonOfKey(const ControlDialog& d, uint32_t key) {
 }  // namespace
 
 bool platformDialogCanShow() {
-  if (headlessDriver()) {
-    const char* hook = std::getenv("ENGINE_TEST_DIALOG");
-    if (!hook || std::strcmp(hook, "1") != 0) return false;
-  }
-  return platformInitVideo();
+  const char* hook = std::getenv("ENGINE_TEST_DIALOG");
+  const bool testHook = hook && std::strcmp(hook, "1") == 0;
+  if (platformVideoHeadless() && !testHook) return false;
+  // Without a display the video started headless all the same.
+  return platformInitVideo() && (testHook || !platformVideoHeadless());
 }
 
 void platformDisplayDpiScale(double* x, double* y) {

@@ -181,6 +181,11 @@ int platformInitVideo() {
   return 1;
 }
 
+bool platformVideoHeadless() {
+  const char* driver = g_videoStarted ? SDL_GetCurrentVideoDriver() : SDL_getenv("SDL_VIDEODRIVER");
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 void platformQuitVideo() {
   if (!g_videoStarted) return;
   platformCloseTray();

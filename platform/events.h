@@ -40,6 +40,10 @@ struct WindowMessage {
 // close request, not a quit: quitting comes only from signals (quit_signal.h) and SDL_QUIT.
 int platformInitVideo();
 void platformQuitVideo();
+// Whether the video draws where no one sees it: the driver SDL_VIDEODRIVER names before the
+// video is started, the driver in use after. With no display reachable SDL falls back to
+// its offscreen driver by itself, so a started video can be headless with the variable unset.
+bool platformVideoHeadless();
 
 // Takes the next event that maps to a message and fills `msg` (1), or returns 0 with
 // `msg` untouched when the queue holds none. Events that mean nothing here are dropped.

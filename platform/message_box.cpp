@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/control_dialog.h"
+#include "platform/events.h"
 #include "platform/ui_font.h"
 
 namespace {
@@ -21,10 +22,9 @@ SDL_Window* g_boxParent;
 // Static initialisation runs on the main thread; boxes are only shown there.
 const std::thread::id g_mainThread = std::this_thread::get_id();
 
-bool headless() {
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-}
+// No one can see a box: a headless driver is asked for, or the video started headless
+// because no display is reachable.
+bool headless() { return platformVideoHeadless() || (platformInitVideo() && platformVideoHeadless()); }
 
 // ENGINE_MESSAGEBOX_ANSWER: one button id answers every box; a comma-separated list
 // answers the boxes in turn, and the boxes after its end get 0 (nothing shown).
@@ -179,7 +179,7 @@ MessageBoxLayout messageBoxLayout(const std::string& text, const std::vector<std
 
 int showMessageBox(const char* title, const char* text, MessageBoxButtons buttons, MessageBoxIcon icon,
                    const char* yesText, const char* noText) {
-  if (std::this_thread::get_id() != g_mainThread || headless() || std::getenv("ENGINE_MESSAGEBOX_ANSWER"))
+  if (std::this_thread::get_id() != g_mainThread || std::getenv("ENGINE_MESSAGEBOX_ANSWER") || headless())
     return printed(title, text);
   const std::vector<BoxButton> list = boxButtons(buttons, yesText, noText);
   SDL_ShowCursor(SDL_ENABLE);  // the game may have hidden it

@@ -39,6 +39,9 @@ void writeConsole(std::string_view text) {
   const std::string utf8 = convertForTerminal() ? cp932ToUtf8(std::string(text)) : std::string();
   if (!utf8.empty()) text = utf8;
   std::fwrite(text.data(), 1, text.size(), stdout);
+  // A pipe or file gets each text as it is written, not only at exit (nor never, when the
+  // run is killed).
+  std::fflush(stdout);
 }
 
 void closeConsole() {

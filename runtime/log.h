@@ -27,5 +27,5 @@ bool onMainThread();
 void openConsole();
 void closeConsole();
 // Writes script text to the console: as UTF-8 when standard output is a terminal whose
-// locale is UTF-8, otherwise the Shift-JIS bytes as they are.
+// locale is UTF-8, otherwise the Shift-JIS bytes as they are; flushed at once.
 void writeConsole(std::string_view text);

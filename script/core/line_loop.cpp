@@ -180,14 +180,14 @@ const std::string kEmpty;
 
 int passMessageLine() { return 1; }
 
-// A quit signal ends the run at the next statement, also in a loop that pumps no messages
-// (a draw loop).
+}  // namespace
+
 bool quitRequested() {
+  // A quit signal ends the run at the next statement, also in a loop that pumps no
+  // messages (a draw loop).
   if (platformQuitSignal()) g_quitRequest = 1;
   return g_quitRequest != 0;
 }
-
-}  // namespace
 
 const MessageLineHooks kDefaultMessageLineHooks = {passMessageLine};
 MessageLineHooks g_messageLineHooks = kDefaultMessageLineHooks;

@@ -43,6 +43,10 @@ extern int g_levelSwitch;
 extern uint32_t g_pendingLabel;  // crc32 of a label to gosub after the switch (0 none)
 extern int g_skipToNext;         // set by break while the rest of a for loop is skipped
 extern int g_quitRequest;        // the loop stops at its next test
+// Whether the run is to end: g_quitRequest, set first when a quit signal (SIGINT, SIGTERM)
+// has come. The line loop asks after every statement, the Lua and Squirrel hosts after
+// every engine call.
+bool quitRequested();
 // Set with the quit request by the failures that end the run (a start that fails, a
 // window or device that cannot be made, ...): the process then exits with status 1.
 extern int g_runFailed;

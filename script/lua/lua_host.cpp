@@ -13,6 +13,7 @@
 #include "script/host/command_args.h"
 #include "script/host/command_table.h"
 #include "script/core/error_report.h"
+#include "script/core/line_loop.h"
 #include "script/lua/lua_dbcs_string.h"
 #include "script/commands/script_helpers.h"
 #include "script/lua/lua_host_internal.h"
@@ -31,6 +32,7 @@ char g_closeMarker;           // its address is the marker error value
 void closeLuaStateNow() {
   g_closeRequested = false;
   if (g_pLuaState) {
+    lua_sethook(g_pLuaState, nullptr, 0, 0);
     lua_close(g_pLuaState);
     g_pLuaState = nullptr;
   }
@@ -49,8 +51,23 @@ constexpr size_t kMaxLuaEntries = 512;
 LuaEntrySlot g_entrySlots[kMaxLuaEntries];
 size_t g_entrySlotCount = 0;
 
+// Raised at every instruction of a state that is to be closed: a pcall around the code
+// that called end (or met a quit) catches it, but the code after the pcall cannot run on.
+void stopAtNextInstruction(lua_State* L, lua_Debug*) {
+  pushLuaCloseMarker(L);
+  lua_error(L);
+}
+
+// Unwinds the Lua code of L, a state (or a coroutine of one) that is to be closed.
+int stopLuaCode(lua_State* L) {
+  lua_sethook(L, stopAtNextInstruction, LUA_MASKCOUNT, 1);
+  pushLuaCloseMarker(L);
+  return lua_error(L);
+}
+
 template <size_t N>
 int luaEntry(lua_State* L) {
+  if (g_closeRequested) return stopLuaCode(L);
   const LuaEntrySlot& slot = g_entrySlots[N];
   // Reports locate the call in the thread that made it (a coroutine has a stack of its own).
   bool fromLua = g_scriptHost.hostKind == kHostLua;
@@ -58,11 +75,10 @@ int luaEntry(lua_State* L) {
   if (fromLua) g_scriptHost.currentVm = L;
   slot.body(L);
   if (fromLua && g_scriptHost.hostKind == kHostLua) g_scriptHost.currentVm = vm;
-  // The state is to be closed (end, or a failure further in): stop the Lua code here.
-  if (g_closeRequested) {
-    pushLuaCloseMarker(L);
-    return lua_error(L);
-  }
+  // A quit (end, a signal, the window gone) ends the Lua run as it ends the own script's.
+  if (quitRequested()) requestLuaStateClose();
+  // The state is to be closed (a quit, or a failure further in): stop the Lua code here.
+  if (g_closeRequested) return stopLuaCode(L);
   // A fixed count: when the body pushed fewer values the ones below are handed back, as
   // Lua does; a stack shorter than the count is padded with nil.
   if (lua_gettop(L) < slot.results && lua_checkstack(L, slot.results)) lua_settop(L, slot.results);
@@ -103,7 +119,10 @@ void leaveLua() {
   if (g_luaDepth == 0 && g_closeRequested) closeLuaStateNow();
 }
 
-void requestLuaStateClose() { g_closeRequested = true; }
+void requestLuaStateClose() {
+  g_closeRequested = true;
+  if (g_pLuaState && g_luaDepth > 0) lua_sethook(g_pLuaState, stopAtNextInstruction, LUA_MASKCOUNT, 1);
+}
 bool luaStateCloseRequested() { return g_closeRequested; }
 
 void pushLuaCloseMarker(lua_State* L) { lua_pushlightuserdata(L, &g_closeMarker); }

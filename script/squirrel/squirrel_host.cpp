@@ -14,6 +14,7 @@
 #include "runtime/paths.h"
 #include "script/archive/archive.h"
 #include "script/core/error_report.h"
+#include "script/core/line_loop.h"
 #include "script/core/script_cp932.h"
 #include "script/core/tokenizer.h"
 #include "script/host/command_args.h"
@@ -50,24 +51,35 @@ size_t g_entryCount = 0;
 
 SQInteger silentErrorHandler(HSQUIRRELVM) { return 0; }
 
-// Unwinds the Squirrel code of a VM that is to be closed, without an error report.
-SQInteger stopForClose(HSQUIRRELVM v) {
+// The Squirrel code of a VM that is to be closed stops without an error report. With no
+// steps left every call and backward jump raises, and the error passes every catch: a
+// try around the code that called end (or met a quit) cannot keep it running.
+void silenceAndStop(HSQUIRRELVM v) {
   for (HSQUIRRELVM target : {v, g_pSquirrelVM}) {
     if (!target) continue;
     sq_newclosure(target, silentErrorHandler, 0);
     sq_seterrorhandler(target);
   }
+  sq_setexecutionbudget(v, 0);
+}
+
+// Unwinds the Squirrel code of a VM that is to be closed.
+SQInteger stopForClose(HSQUIRRELVM v) {
+  silenceAndStop(v);
   return sq_throwerror(v, "end");
 }
 
 template <size_t N>
 SQInteger squirrelEntry(HSQUIRRELVM v) {
+  if (g_squirrelCloseRequested) return stopForClose(v);
   // Reports locate the call in the thread that made it (a thread has a stack of its own).
   bool fromSquirrel = g_scriptHost.hostKind == kHostSquirrel;
   void* vm = g_scriptHost.currentVm;
   if (fromSquirrel) g_scriptHost.currentVm = v;
   g_entryBodies[N](v);
   if (fromSquirrel && g_scriptHost.hostKind == kHostSquirrel) g_scriptHost.currentVm = vm;
+  // A quit (end, a signal, the window gone) ends the Squirrel run as it ends the own script's.
+  if (quitRequested()) requestSquirrelClose();
   if (g_squirrelCloseRequested) return stopForClose(v);
   // One value: what the body pushed last, or what was on top before (the last argument
   // or the environment object) when it pushed nothing.
@@ -118,6 +130,7 @@ void leaveSquirrel() {
 void requestSquirrelClose() {
   g_squirrelCloseRequested = true;
   if (g_squirrelDepth == 0) closeSquirrelNow();
+  else if (g_pSquirrelVM) silenceAndStop(g_pSquirrelVM);
 }
 
 bool squirrelCloseRequested() { return g_squirrelCloseRequested; }

@@ -1,11 +1,16 @@
 // Console text on a terminal: converted from Shift-JIS to UTF-8 only when standard output is
-// a terminal whose locale is UTF-8; pipes and files keep the script's bytes.
+// a terminal whose locale is UTF-8; pipes and files keep the script's bytes, and get each
+// print as it is made.
 #include <gtest/gtest.h>
 #include <pty.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "e2e/game_fixture.h"
+#include "e2e/x_server.h"
 
 namespace {
 
@@ -62,6 +67,27 @@ TEST(ConsoleTerminal, ShiftJisBecomesUtf8OnlyOnAUtf8Terminal) {
   else unsetenv("LC_ALL");
   EXPECT_EQ(run.out.rfind(toCp932(shown), 0), 0u) << run.out;
   EXPECT_TRUE(contains(run.out, toCp932(warned)));
+}
+
+// What the own script, Lua's print and Squirrel's print write reaches a file while the run
+// goes on: a log read during the game (or left by a killed one) holds it.
+TEST(ConsoleTerminal, EachPrintReachesAFileAtOnce) {
+  TestGame game;
+  game.addFile("p.lua", "print('lua|')\n");
+  game.addFile("p.nut", "print(\"squirrel|\");\n");
+  game.addScript("script/0.txt",
+                 "print \"own|\"\nloadLua \"p.lua\"\nloadSqu \"p.nut\"\nsaveText 'ready.txt'\nsleep 600000\n");
+  ASSERT_TRUE(game.pack());
+  const std::string out = game.root() + "/engine.out";
+  const pid_t engine = startProgram(TestGame::engineBinary(), {}, {}, game.gameFolder(), out);
+  ASSERT_GT(engine, 0);
+  const std::string ready = game.gameFolder() + "/ready.txt";
+  for (int i = 0; i < 600 && !std::filesystem::exists(ready); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::string printed = readWholeFile(out);
+  stopProgram(engine);
+  ASSERT_TRUE(std::filesystem::exists(ready)) << printed;
+  EXPECT_TRUE(contains(printed, "own|lua|squirrel|")) << printed;
 }
 
 }  // namespace

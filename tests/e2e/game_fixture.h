@@ -93,6 +93,17 @@ inline std::string unpack(const std::string& file) {
   return text;
 }
 
+// A compressed data file holding text, as the engine writes one (unpack's inverse).
+inline std::string packText(const std::string& text) {
+  uLongf room = compressBound(text.size());
+  std::string out(4 + room, '\0');
+  const uint32_t n = static_cast<uint32_t>(text.size());
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(n >> (8 * i));
+  compress2(reinterpret_cast<Bytef*>(out.data() + 4), &room, reinterpret_cast<const Bytef*>(text.data()), n, 9);
+  out.resize(4 + room);
+  return out;
+}
+
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Standard output and error of a shell command.

@@ -14,16 +14,6 @@
 
 namespace {
 
-std::string pack(const std::string& text) {
-  uLongf room = compressBound(text.size());
-  std::string out(4 + room, '\0');
-  const uint32_t n = static_cast<uint32_t>(text.size());
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(n >> (8 * i));
-  compress2(reinterpret_cast<Bytef*>(out.data() + 4), &room, reinterpret_cast<const Bytef*>(text.data()), n, 9);
-  out.resize(4 + room);
-  return out;
-}
-
 // Each run is given its own environment for the variables the test sets.
 struct Env {
   explicit Env(std::vector<std::pair<const char*, std::string>> vars) : vars_(std::move(vars)) {
@@ -44,7 +34,7 @@ TEST(SettingsEndToEnd, SettingsProtectionAndSaveVariablesSurviveARestart) {
   game.addFile("save.dat", "");
   std::string protect = "saveProtect=";
   for (int i = 0; i < 100; ++i) protect += i == 7 ? "1," : "0,";
-  game.addFile("save/settinC.dat", pack("TotalTime = 10\r\n" + protect + "\r\n"));
+  game.addFile("save/settinC.dat", packText("TotalTime = 10\r\n" + protect + "\r\n"));
   game.addScript("script/0.txt", std::string(kSettingsLines) +
                                      "setBgmVolume 55\nsetMessSpeed 5, 33\nsetConfirmDialog 0, 3\n"
                                      "setPointWait 300\nsetFullScreen 1\n"
@@ -246,10 +236,10 @@ TEST(SettingsEndToEnd, TextSettingsReadBackByteForByte) {
 }
 
 TEST(SettingsEndToEnd, BrokenFilesAreReportedKeptAsideAndTheDefaultsStay) {
-  std::string unterminated = pack("BgmVolume = 12\r\nSeVolume = 13");
-  std::string wrongLength = pack("BgmVolume = 12\r\n");
+  std::string unterminated = packText("BgmVolume = 12\r\nSeVolume = 13");
+  std::string wrongLength = packText("BgmVolume = 12\r\n");
   wrongLength[0] = 100;
-  std::string badZlib = pack("BgmVolume = 12\r\n");
+  std::string badZlib = packText("BgmVolume = 12\r\n");
   badZlib[8] ^= 0x55;
   const struct {
     const char* name;
@@ -287,7 +277,7 @@ TEST(SettingsEndToEnd, HostileValuesRunThroughTheScreen) {
   TestGame game;
   game.addFile("save.dat", "");
   game.addFile("save/settinC.dat",
-               pack("FullMode = 99\r\nFullScreen = 1\r\nInterpolation = -4\r\nStreamBufferSize = -1\r\n"
+               packText("FullMode = 99\r\nFullScreen = 1\r\nInterpolation = -4\r\nStreamBufferSize = -1\r\n"
                     "LimitFPS = -60\r\nCacheMaxSize = 99999\r\nWindowWidth = -5\r\nTextureMax = -9\r\n"
                     "FontColor1 = 0\r\nsaveProtect=9\r\nInteger=s_a=1/0,=3,s_b=\r\nString=s_c='\r\n"));
   game.addScript("script/0.txt", std::string(kSettingsLines) + "screen 320, 180, 320, 0\nprint \"done\"\nend\n");
@@ -311,7 +301,7 @@ TEST(SettingsEndToEnd, ADisplayWidthNoScreenCanShowIsReportedAndKeptInTheFile) {
     TestGame game;
     game.addFile("save.dat", "");
     const std::string line = "Resolution = " + std::to_string(c.resolution) + "\r\n";
-    game.addFile("save/settinC.dat", pack("TotalTime = 0\r\n" + line));
+    game.addFile("save/settinC.dat", packText("TotalTime = 0\r\n" + line));
     game.addScript("script/0.txt", std::string(kSettingsLines) +
                                        "screen 1280, 720, 1280, 2\nspg 3, 640, 360, 0\ndraw\n"
                                        "effect 1, 50, 0, \"\", 0, 0\ngetScreenWidth %v\nprint %v, \" \"\n"
@@ -332,7 +322,7 @@ TEST(SettingsEndToEnd, ADisplayWidthNoScreenCanShowIsReportedAndKeptInTheFile) {
 TEST(SettingsEndToEnd, LargestTimesRunThroughATypedMessage) {
   TestGame game;
   game.addFile("save.dat", "");
-  game.addFile("save/settinC.dat", pack("TextSpeed = 2147483647\r\nAutoChar = 2147483647\r\n"
+  game.addFile("save/settinC.dat", packText("TextSpeed = 2147483647\r\nAutoChar = 2147483647\r\n"
                                         "AutoWait = 2147483647\r\nPointWait = 255\r\n"));
   game.addScript("script/0.txt", std::string(kSettingsLines) +
                                      "screen 320, 240, 320, 2\nsetMessCreate 256, 64\nsetMessWH 20, 3, 12, 12, 0, 2\n"
@@ -387,7 +377,7 @@ TEST(SettingsEndToEnd, SaveLocationQuestion) {
 TEST(SettingsEndToEnd, TakeOverDialog) {
   std::string protect = "saveProtect=";
   for (int i = 0; i < 100; ++i) protect += "1,";
-  const std::string other = pack("TotalTime = 9999\r\nBgmVolume = 33\r\n" + protect + "\r\nInteger=s_x=4,\r\n");
+  const std::string other = packText("TotalTime = 9999\r\nBgmVolume = 33\r\n" + protect + "\r\nInteger=s_x=4,\r\n");
   const struct {
     const char* name;
     const char* events;
@@ -463,7 +453,7 @@ TEST(SettingsEndToEnd, ADamagedAlreadyReadFlagIsDroppedNotShifted) {
 
   // The damaged flag keeps its unread 0; every other flag keeps its place.
   const std::string mainLine = "S" + mainKey + "=1011\n", otherLine = "S" + otherKey + "=101\n";
-  game.addFile("save/already.dat", pack("S" + mainKey + "=1!11\nS" + otherKey + "=101\n"));
+  game.addFile("save/already.dat", packText("S" + mainKey + "=1!11\nS" + otherKey + "=101\n"));
   const std::string report = mainKey + toCp932(" の既読フラグが壊れています (already.dat: 1 個を読み飛ばしました)");
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start);

@@ -56,6 +56,7 @@ int usage(FILE* out = stderr, int status = 2) {
                "  pack settings OUT [KEY=VALUE]...\n"
                "      settings file (the save folder's settinC.dat) holding every setting's default,\n"
                "      or VALUE for each KEY given (\"LookaHead=1\"), as a game ships its first settings.\n"
+               "      A VALUE the engine cannot use is named and nothing is written (status 2).\n"
                "  pack --help\n",
                kScriptArchiveLocal, kScriptArchiveEnglish, kScriptArchiveLocal, kScriptArchiveEnglish);
   return status;
@@ -375,7 +376,12 @@ int packSettings(int argc, char** argv) {
     }
     given += key + " = " + (equals + 1) + "\r\n";
   }
-  applySettingsText(given.data(), given.size(), false);
+  // A value the engine's reader would drop fails the build step that asked for it.
+  std::vector<RefusedSetting> refused;
+  applySettingsText(given.data(), given.size(), false, argv[2], &refused);
+  for (const RefusedSetting& r : refused)
+    std::fprintf(stderr, "pack: the engine cannot use %s = %s; nothing written\n", r.key.c_str(), r.value.c_str());
+  if (!refused.empty()) return 2;
   const std::string text = buildSettingsText(g_sessionStart);  // no play time
   std::error_code ec;
   const fs::path out(argv[2]);
