@@ -840,6 +840,14 @@ SQRESULT sq_next(HSQUIRRELVM v, SQInteger idx) {
       v->Push(_array(o)->values[(size_t)pos]);
       return SQ_OK;
     }
+    case OT_STRING: {
+      if (pos >= _string(o)->len) return SQ_ERROR;
+      v->Pop();
+      v->Push(SQObjectPtr::Int(pos + 1));
+      v->Push(SQObjectPtr::Int(pos));
+      v->Push(SQObjectPtr::Int((signed char)_string(o)->data[pos]));
+      return SQ_OK;
+    }
     case OT_CLASS:
     case OT_INSTANCE: {
       SQClass *c = o._type == OT_CLASS ? _class(o) : _instance(o)->klass;

@@ -87,7 +87,7 @@ class Compiler {
       DeclareLocal(MakeString(ss_, "vargv"));  // the main chunk takes any arguments
       fs.proto->varparams = true;
       Lex();
-      while (lex_.token != TK_EOF) Statement();
+      while (lex_.token != TK_EOF) ListedStatement();
       Emit(OP_RETURN, 0, 0, 0);
       CloseFunction();
       out = SQObjectPtr(NewClosure(ss_, fs.proto));
@@ -137,6 +137,12 @@ class Compiler {
       return;
     }
     if (!IsEndOfStatement()) Error("end of statement expected (; or lf)");
+  }
+  // A statement of a list (the script, a block, a function body, a case): its end is asked for
+  // unless its last token was '}' or ';'. Statements themselves leave their ';' to their caller.
+  void ListedStatement() {
+    Statement();
+    if (lex_.prevtoken != '}' && lex_.prevtoken != ';') EndStatement();
   }
 
   struct DepthGuard {
@@ -535,25 +541,18 @@ class Compiler {
           } else {
             name = ExpectIdent();
           }
-          if (e->kind == N_CONSTVAL && e->val._type == OT_TABLE) {  // enum member
-            SQObjectPtr c;
-            if (!_table(e->val)->Get(name, c)) Error("invalid enum member");
-            e = ConstNode(c);
-            break;
-          }
           e = NewNode(N_MEMBER, e, StrNode(name));
           break;
         }
         case '[': {
-          if (lex_.newlinebefore) return e;
+          if (lex_.newlinebefore) Error("cannot brake deref/or comma needed after [exp]=exp slot declaration");
           Lex();
           Node *k = Exp();
           Expect(']');
           e = NewNode(N_MEMBER, e, k);
           break;
         }
-        case '(': {
-          if (lex_.newlinebefore && e->kind != N_ENV && e->kind != N_MEMBER && e->kind != N_LOCAL) return e;
+        case '(': {  // a call may start on the next line
           Lex();
           Node *n = NewNode(N_CALL, e);
           // The comma between arguments may be left out.
@@ -602,7 +601,15 @@ class Compiler {
       case TK_IDENTIFIER: {
         SQObjectPtr name = MakeString(ss_, lex_.svalue.data(), (SQInteger)lex_.svalue.size());
         Lex();
-        return ResolveIdent(name);
+        n = ResolveIdent(name);
+        if (n->kind == N_CONSTVAL && n->val._type == OT_TABLE) {  // an enumeration names one member
+          Expect('.');
+          SQObjectPtr member = ExpectIdent(), c;
+          if (!_table(n->val)->Get(member, c))
+            Error(std::string("invalid constant [") + _string(name)->data + "." + _string(member)->data + "]");
+          n = ConstNode(c);
+        }
+        return n;
       }
       case TK_DOUBLE_COLON: {
         Lex();
@@ -725,7 +732,7 @@ class Compiler {
         m.val = Exp();
       }
       n->members.push_back(m);
-      if (lex_.token == ';' || lex_.token == ',') Lex();
+      if (lex_.token == ';') Lex();
     }
     Lex();
   }
@@ -772,7 +779,7 @@ class Compiler {
       ReturnExpr(e);
     } else if (lex_.token == '{') {
       Lex();
-      while (lex_.token != '}') Statement();
+      while (lex_.token != '}') ListedStatement();
       fs.curline = lex_.tokline;
       Lex();
     } else {
@@ -1082,9 +1089,12 @@ class Compiler {
     int delta = n->op & 0xFFFF;
     if (lhs->kind == N_LOCAL) {
       int reg = lhs->ival;
-      if (dst >= 0 && !prefix) Emit(OP_INC, dst, reg, 0);  // checks the type, copies the old value
-      Emit(OP_INC, reg, reg, delta);
-      if (dst >= 0 && prefix) Emit(OP_MOVE, dst, reg, 0);
+      if (dst >= 0 && !prefix) {
+        Emit(OP_PINC, dst, reg, delta);
+      } else {
+        Emit(OP_INC, reg, reg, delta);
+        if (dst >= 0) Emit(OP_MOVE, dst, reg, 0);
+      }
       fs_->freereg = save;
       return;
     }
@@ -1101,8 +1111,8 @@ class Compiler {
         break;
     }
     SetLine(n);
-    if (dst >= 0 && !prefix) Emit(OP_INC, dst, t, 0);
-    Emit(OP_INC, t, t, delta);
+    if (dst >= 0 && !prefix) Emit(OP_PINC, dst, t, delta);
+    else Emit(OP_INC, t, t, delta);
     switch (lhs->kind) {
       case N_OUTER: Emit(OP_SETOUTER, lhs->ival, t, 0); break;
       case N_ENV: Emit(OP_SETENV, t, key, 0); break;
@@ -1214,7 +1224,7 @@ class Compiler {
       case TK_FOR: ForStatement(); return;
       case TK_FOREACH: ForeachStatement(); return;
       case TK_SWITCH: SwitchStatement(); return;
-      case TK_LOCAL: LocalStatement(); EndStatement(); return;
+      case TK_LOCAL: LocalStatement(); return;
       case TK_RETURN: {
         Lex();
         if (IsEndOfStatement()) {
@@ -1222,7 +1232,6 @@ class Compiler {
         } else {
           ReturnExpr(CommaExpr());
         }
-        EndStatement();
         return;
       }
       case TK_YIELD: {
@@ -1236,7 +1245,6 @@ class Compiler {
           Emit(OP_YIELD, r, 1, 0);
           fs_->freereg = save;
         }
-        EndStatement();
         return;
       }
       case TK_BREAK:
@@ -1255,7 +1263,6 @@ class Compiler {
         Emit(OP_CLOSE, loop->closereg, 0, 0);
         int j = EmitJump();
         (isbreak ? loop->breaks : loop->continues).push_back(j);
-        EndStatement();
         return;
       }
       case TK_FUNCTION: FunctionStatement(); return;
@@ -1265,7 +1272,7 @@ class Compiler {
       case '{': {
         Lex();
         int first = NumLocalRegs();
-        while (lex_.token != '}') Statement();
+        while (lex_.token != '}') ListedStatement();
         Lex();
         EndScope(first);
         return;
@@ -1277,7 +1284,6 @@ class Compiler {
         int r = ExprReg(CommaExpr());
         Emit(OP_THROW, r, 0, 0);
         fs_->freereg = save;
-        EndStatement();
         return;
       }
       default:
@@ -1289,7 +1295,6 @@ class Compiler {
     }
     Node *e = CommaExpr();
     CompileEffect(e);
-    EndStatement();
   }
   // A statement in its own scope (the body of if, while...).
   void ScopedStatement() {
@@ -1304,11 +1309,13 @@ class Compiler {
     Expect(')');
     int jf = CondJump(c, false);
     ScopedStatement();
+    if (lex_.token != '}' && lex_.token != TK_ELSE) EndStatement();
     if (lex_.token == TK_ELSE) {
       int je = EmitJump();
       PatchHere(jf);
       Lex();
       ScopedStatement();
+      EndStatement();
       PatchHere(je);
     } else {
       PatchHere(jf);
@@ -1352,7 +1359,6 @@ class Compiler {
     int jt = CondJump(c, true);
     PatchTo(jt, start);
     EndLoop(condpc, Pc());
-    if (lex_.token == ';') Lex();
   }
   void ForStatement() {
     Lex();
@@ -1472,7 +1478,7 @@ class Compiler {
       pendingtest = EmitJump();
       if (fallthrough >= 0) PatchHere(fallthrough);
       int bfirst = NumLocalRegs();
-      while (lex_.token != TK_CASE && lex_.token != TK_DEFAULT && lex_.token != '}') Statement();
+      while (lex_.token != TK_CASE && lex_.token != TK_DEFAULT && lex_.token != '}') ListedStatement();
       EndScope(bfirst);
       fallthrough = EmitJump();
     }
@@ -1482,7 +1488,7 @@ class Compiler {
       Lex();
       Expect(':');
       int bfirst = NumLocalRegs();
-      while (lex_.token != '}') Statement();
+      while (lex_.token != '}') ListedStatement();
       EndScope(bfirst);
     }
     Expect('}');
@@ -1584,10 +1590,10 @@ class Compiler {
       case TK_INTEGER: v = SQObjectPtr::Int(neg ? (int32_t)(0u - (uint32_t)lex_.ivalue) : lex_.ivalue); break;
       case TK_FLOAT: v = SQObjectPtr::Float(neg ? -lex_.fvalue : lex_.fvalue); break;
       case TK_STRING_LITERAL:
-        if (neg) Error("scalar expected : integer, float or string");
+        if (neg) Error("scalar expected : integer,float");
         v = MakeString(ss_, lex_.svalue.data(), (SQInteger)lex_.svalue.size());
         break;
-      default: Error("scalar expected : integer, float or string");
+      default: Error(neg ? "scalar expected : integer,float" : "scalar expected : integer,float or string");
     }
     Lex();
     return v;
@@ -1608,14 +1614,13 @@ class Compiler {
     SQObjectPtr name = ExpectIdent();
     Expect('{');
     SQObjectPtr table(new SQTable(ss_, 0));
-    SQInteger next = 0;
+    SQInteger next = 0;  // counts the members without a value only
     while (lex_.token != '}') {
       SQObjectPtr key = ExpectIdent();
       SQObjectPtr v;
       if (lex_.token == '=') {
         Lex();
         v = ConstantLiteral();
-        if (v._type == OT_INTEGER) next = _integer(v) + 1;
       } else {
         v = SQObjectPtr::Int(next++);
       }

@@ -25,7 +25,7 @@ enum SQOpcode : uint8_t {
   OP_BAND, OP_BOR, OP_BXOR, OP_SHL, OP_SHR, OP_USHR,
   OP_EQ, OP_NE, OP_LT, OP_LE, OP_GT, OP_GE, OP_CMP3,
   OP_UNM, OP_BNOT, OP_NOT,  // R[a] = op R[b]
-  OP_INC,         // R[a] = R[b] + (int16)c, numbers only
+  OP_INC,         // R[a] = R[b] + (int16)c
   OP_JMP,         // pc += sbx
   OP_JZ,          // if R[a] is false: pc += sbx
   OP_JNZ,         // if R[a] is true: pc += sbx
@@ -51,6 +51,7 @@ enum SQOpcode : uint8_t {
   OP_FOREACH,     // iterate R[a] with state R[a+1] into key R[a+2], value R[a+3]; at the end pc += sbx
   OP_BASE,        // R[a] = base class of the function's class
   OP_FORINC,      // R[a] += (c & 0x100) ? -1 : 1; compare it with RK[b] by (c & 0xff); if true take the next word
+  OP_PINC,        // R[a] = R[b], then R[b] = R[b] + (int16)c (the sum taken first)
   OP_COUNT
 };
 

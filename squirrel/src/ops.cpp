@@ -364,7 +364,7 @@ bool Get(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &
         SQInteger i = NumToInt(key);
         SQString *s = _string(self);
         if (i < 0 || i >= s->len) return false;
-        out.SetInt((unsigned char)s->data[i]);
+        out.SetInt((signed char)s->data[i]);  // string bytes are signed, as C char
         return true;
       }
       return !raw && GetFromDelegate(v, OT_STRING, key, out);

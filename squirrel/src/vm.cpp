@@ -595,7 +595,7 @@ static void RunLoop(SQVM *v) {
   // Each handler jumps straight to the next one through this table (one indirect jump per
   // handler, which the processor predicts far better than a single shared one); the switch
   // below is only the first entry and the way back for the debug hook.
-  static_assert(OP_COUNT == 64, "the dispatch table lists every opcode in order, then the fallback");
+  static_assert(OP_COUNT == 65, "the dispatch table lists every opcode in order, then the fallback");
   static const void *const kDispatch[OP_COUNT + 1] = {
       &&L_OP_LOADK, &&L_OP_LOADINT, &&L_OP_LOADFLOAT, &&L_OP_LOADNULL, &&L_OP_LOADBOOL, &&L_OP_LOADROOT,
       &&L_OP_LOADCONSTS, &&L_OP_MOVE, &&L_OP_GETOUTER, &&L_OP_SETOUTER, &&L_OP_GETENV, &&L_OP_SETENV,
@@ -606,7 +606,7 @@ static void RunLoop(SQVM *v) {
       &&L_OP_TAILCALL, &&L_OP_RETURN, &&L_OP_CLOSURE, &&L_OP_CLOSE, &&L_OP_NEWTABLE, &&L_OP_NEWARRAY,
       &&L_OP_APPEND, &&L_OP_NEWCLASS, &&L_OP_TYPEOF, &&L_OP_INSTANCEOF, &&L_OP_IN, &&L_OP_CLONE,
       &&L_OP_RESUME, &&L_OP_YIELD, &&L_OP_THROW, &&L_OP_PUSHTRAP, &&L_OP_POPTRAP, &&L_OP_FOREACH, &&L_OP_BASE,
-      &&L_OP_FORINC, &&L_default,
+      &&L_OP_FORINC, &&L_OP_PINC, &&L_default,
   };
 #define NEXT()                                        \
   do {                                                \
@@ -858,10 +858,12 @@ static void RunLoop(SQVM *v) {
           }
         } else {
           SAVE();
-          if (x._type == OT_FLOAT) x.SetFloat(_float(x) + ((ins->c & 0x100) ? -1.0f : 1.0f));
-          else if (x._type != OT_INTEGER)
-            RaiseError(v, "arith op %c on between '%s' and 'integer'", (ins->c & 0x100) ? '-' : '+', TypeName(x));
-          else x.SetInt((SQInteger)((uint32_t)_integer(x) + ((ins->c & 0x100) ? 0xFFFFFFFFu : 1u)));
+          {
+            SQObjectPtr tmp;
+            Arith(v, OP_ADD, SQObjectPtr(x), SQObjectPtr::Int((ins->c & 0x100) ? -1 : 1), tmp);
+            AFTERCALL();
+            R[ins->a] = std::move(tmp);
+          }
           if (kind == CMP_NE) {
             res = !IsEqual(R[ins->a], (ins->k & 1) ? K[ins->b] : R[ins->b]);
           } else {
@@ -910,9 +912,29 @@ static void RunLoop(SQVM *v) {
           R[ins->a].SetInt((SQInteger)((uint32_t)_integer(x) + (uint32_t)d));
         } else if (x._type == OT_FLOAT) {
           R[ins->a].SetFloat(_float(x) + (SQFloat)d);
+        } else {  // '++' and '--' are '+ 1' and '+ -1': a string grows, an instance's _add is asked
+          SAVE();
+          SQObjectPtr tmp;
+          Arith(v, OP_ADD, SQObjectPtr(x), SQObjectPtr::Int(d), tmp);
+          AFTERCALL();
+          R[ins->a] = std::move(tmp);
+        }
+        NEXT();
+      }
+      case OP_PINC: L_OP_PINC: {
+        SQObjectPtr &x = R[ins->b];
+        SQInteger d = (int16_t)ins->c;
+        if (x._type == OT_INTEGER) {
+          SQInteger old = _integer(x);
+          x.SetInt((SQInteger)((uint32_t)old + (uint32_t)d));
+          R[ins->a].SetInt(old);
         } else {
           SAVE();
-          RaiseError(v, "arith op %c on between '%s' and 'integer'", d < 0 ? '-' : '+', TypeName(x));
+          SQObjectPtr old = x, tmp;
+          Arith(v, OP_ADD, old, SQObjectPtr::Int(d), tmp);
+          AFTERCALL();
+          R[ins->b] = std::move(tmp);
+          R[ins->a] = std::move(old);
         }
         NEXT();
       }
@@ -1201,7 +1223,7 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
         return;
       }
       R[i.a + 2].SetInt(pos);
-      R[i.a + 3].SetInt((unsigned char)s->data[pos]);
+      R[i.a + 3].SetInt((signed char)s->data[pos]);
       R[i.a + 1].SetInt(pos + 1);
       return;
     }

@@ -432,4 +432,27 @@ TEST_F(Vm, CaseChangesStepOverDoubleByteCharacters) {
   sq_settop(v, 0);
 }
 
+TEST_F(Vm, StringBytesReachTheHostSigned) {
+  sq_pushstring(v, "\x83\x41\xe0", 3);
+  std::string got;
+  for (SQInteger i = 0; i < 3; ++i) {  // sq_get with an index
+    sq_pushinteger(v, i);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+    SQInteger b = 0;
+    sq_getinteger(v, -1, &b);
+    got += std::to_string(b) + " ";
+    sq_pop(v, 1);
+  }
+  sq_pushnull(v);  // sq_next walks the bytes too
+  while (SQ_SUCCEEDED(sq_next(v, -2))) {
+    SQInteger k = 0, b = 0;
+    sq_getinteger(v, -2, &k);
+    sq_getinteger(v, -1, &b);
+    got += std::to_string(k) + ":" + std::to_string(b) + " ";
+    sq_pop(v, 2);
+  }
+  EXPECT_EQ(got, "-125 65 -32 0:-125 1:65 2:-32 ");
+  sq_settop(v, 0);
+}
+
 }  // namespace
