@@ -165,7 +165,8 @@ class Compiler {
   }
   void CloseFunction() {
     FuncState &fs = *fs_;
-    for (LocalVar &l : fs.locals) fs.proto->locals[l.infoindex].endpc = (uint32_t)fs.proto->code.size();
+    for (LocalVar &l : fs.locals)
+      if (l.infoindex >= 0) fs.proto->locals[l.infoindex].endpc = (uint32_t)fs.proto->code.size();
     fs.proto->stacksize = (uint16_t)(fs.maxstack + 1);
     fs_ = fs.parent;
   }
@@ -208,17 +209,23 @@ class Compiler {
   int NumLocalRegs() const { return (int)fs_->locals.size(); }
   bool IsLocalReg(int r) const { return r < NumLocalRegs(); }
 
-  int DeclareLocal(const SQObjectPtr &name) {
+  // A local; a hidden one (a value the statement keeps, as a foreach's container) gets no
+  // debug information, so no error report or getlocal shows it.
+  int DeclareLocal(const SQObjectPtr &name, bool hidden = false) {
     FuncState &fs = *fs_;
     int reg = (int)fs.locals.size();
     if (fs.freereg <= reg) AllocReg();
-    SQLocalVarInfo info;
-    info.name = name;
-    info.reg = (uint16_t)reg;
-    info.startpc = (uint32_t)fs.proto->code.size();
-    info.endpc = UINT32_MAX;
-    fs.proto->locals.push_back(info);
-    fs.locals.push_back({name, reg, (int)fs.proto->locals.size() - 1});
+    int infoindex = -1;
+    if (!hidden) {
+      SQLocalVarInfo info;
+      info.name = name;
+      info.reg = (uint16_t)reg;
+      info.startpc = (uint32_t)fs.proto->code.size();
+      info.endpc = UINT32_MAX;
+      fs.proto->locals.push_back(info);
+      infoindex = (int)fs.proto->locals.size() - 1;
+    }
+    fs.locals.push_back({name, reg, infoindex});
     return reg;
   }
   // Ends the scope of locals from index 'first' on; emits a close when any was captured.
@@ -226,7 +233,7 @@ class Compiler {
     FuncState &fs = *fs_;
     bool captured = false;
     for (int i = first; i < (int)fs.locals.size(); ++i) {
-      fs.proto->locals[fs.locals[i].infoindex].endpc = (uint32_t)Pc();
+      if (fs.locals[i].infoindex >= 0) fs.proto->locals[fs.locals[i].infoindex].endpc = (uint32_t)Pc();
       captured |= fs.locals[i].captured;
     }
     if (captured) Emit(OP_CLOSE, first, 0, 0);
@@ -1164,6 +1171,7 @@ class Compiler {
       uint8_t k = 0;
       int key = ExprRK(m.key, k, 1);
       int val = ExprRK(m.val, k, 2);
+      k |= 16;  // a member of the class body
       if (m.isstatic) k |= 4;
       int ar = 0;
       if (m.attrs) {
@@ -1434,12 +1442,12 @@ class Compiler {
     int first = NumLocalRegs();
     Node *e = CommaExpr();
     Expect(')');
-    int base = DeclareLocal(MakeString(ss_, "@container@"));
+    int base = DeclareLocal(MakeString(ss_, "@container@"), true);
     CompileExpr(e, base);
-    DeclareLocal(MakeString(ss_, "@iterator@"));
-    Emit(OP_LOADNULL, base + 1, 1, 0);
-    DeclareLocal(keyname._type == OT_NULL ? MakeString(ss_, "@index@") : keyname);
+    DeclareLocal(keyname._type == OT_NULL ? MakeString(ss_, "@INDEX@") : keyname);
     DeclareLocal(valname);
+    DeclareLocal(MakeString(ss_, "@ITERATOR@"));
+    Emit(OP_LOADNULL, base + 1, 3, 0);
     int loop = Pc();
     int jexit = EmitSBX(OP_FOREACH, base, 0);
     BeginLoop(false);
@@ -1458,7 +1466,7 @@ class Compiler {
     Expect('(');
     int save = fs_->freereg;
     int first = NumLocalRegs();
-    int val = DeclareLocal(MakeString(ss_, "@switch@"));
+    int val = DeclareLocal(MakeString(ss_, "@switch@"), true);
     CompileExpr(CommaExpr(), val);
     Expect(')');
     Expect('{');

@@ -528,12 +528,14 @@ static inline const SQObjectPtr *InstanceMember(SQInstance *inst, const SQObject
                             : &inst->klass->methods[(size_t)(d & kMemberIndexMask)].val;
 }
 
-// A new slot; for a class member the next instruction names the register of its attributes.
+// A new slot; k bit 4 marks a member of a class body, bit 3 one with attributes, whose register
+// the next instruction names.
 // Out of the interpreter loop: inline it costs the hot handlers registers.
 static __attribute__((noinline)) void NewSlotInstr(SQVM *v, SQObjectPtr *R, const SQObjectPtr *K,
                                                    const SQInstr *ins) {
   SQObjectPtr so = R[ins->a], sk = RKB, sv = RKC;
-  if (ins->k & 8) NewSlotWithAttrs(v, so, sk, sv, R[ins[1].a], (ins->k & 4) != 0);
+  if (ins->k & 8) NewMemberSlot(v, so, sk, sv, &R[ins[1].a], (ins->k & 4) != 0);
+  else if (ins->k & 16) NewMemberSlot(v, so, sk, sv, nullptr, (ins->k & 4) != 0);
   else NewSlot(v, so, sk, sv, (ins->k & 4) != 0, false);
 }
 
@@ -665,7 +667,7 @@ static void RunLoop(SQVM *v) {
         SQObjectPtr tmp;
         if (!Get(v, SQObjectPtr(self), key, tmp, false)) {
           if (!Get(v, v->roottable, key, tmp, false))
-            RaiseError(v, "the index '%s' does not exist", _string(key)->data);
+            RaiseIndexError(v, key);
         }
         AFTERCALL();
         R[ins->a] = tmp;
@@ -679,8 +681,10 @@ static void RunLoop(SQVM *v) {
         if (ins->op == OP_NEWSLOTENV) {
           NewSlot(v, self, key, val, false, false);
         } else if (!Set(v, self, key, val, false)) {
+          // Only a table, an instance or a userdata falls back to the root table.
+          if (!(self._type & (OT_TABLE | OT_INSTANCE | OT_USERDATA))) SetOrThrow(v, self, key, val);
           if (!Set(v, v->roottable, key, val, false))
-            RaiseError(v, "the index '%s' does not exist", _string(key)->data);
+            RaiseIndexError(v, key);
         }
         AFTERCALL();
         break;
@@ -1091,7 +1095,7 @@ static void RunLoop(SQVM *v) {
         const SQObjectPtr &c = RKC;
         if (c._type != OT_CLASS) {
           SAVE();
-          RaiseError(v, "cannot apply instanceof between a %s and a %s", TypeName(x), TypeName(c));
+          RaiseError(v, "cannot apply instanceof between a %s and a %s", TypeName(c), TypeName(x));
         }
         R[ins->a].SetBool(x._type == OT_INSTANCE && _instance(x)->InstanceOf(_class(c)));
         NEXT();
@@ -1113,7 +1117,7 @@ static void RunLoop(SQVM *v) {
       }
       case OP_RESUME: L_OP_RESUME: {
         SAVE();
-        if (R[ins->b]._type != OT_GENERATOR) RaiseError(v, "trying to resume a '%s', only generators can be resumed", TypeName(R[ins->b]));
+        if (R[ins->b]._type != OT_GENERATOR) RaiseError(v, "trying to resume a '%s',only genenerator can be resumed", TypeName(R[ins->b]));
         SQObjectPtr g = R[ins->b], tmp;
         ResumeGenerator(v, _generator(g), tmp);
         AFTERCALL();
@@ -1185,11 +1189,12 @@ static void RunLoop(SQVM *v) {
   }
 }
 
-// One step of a foreach loop: container R[a], iterator R[a+1], key R[a+2], value R[a+3].
+// One step of a foreach loop: container R[a], key R[a+1], value R[a+2], iterator R[a+3].
 static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
   SQInteger base = R - v->stack;
+  const int key = i.a + 1, val = i.a + 2, iter = i.a + 3;
   SQObjectPtr container = R[i.a];
-  SQInteger pos = R[i.a + 1]._type == OT_INTEGER ? _integer(R[i.a + 1]) : 0;
+  SQInteger pos = R[iter]._type == OT_INTEGER ? _integer(R[iter]) : 0;
   switch (container._type) {
     case OT_TABLE: {
       SQTable *t = _table(container);
@@ -1198,10 +1203,10 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
         done = true;
         return;
       }
-      R[i.a + 2] = t->entries[e].key;
-      R[i.a + 3] = t->entries[e].val;
-      if (R[i.a + 3]._type == OT_WEAKREF) R[i.a + 3] = _weakref(R[i.a + 3])->obj;
-      R[i.a + 1].SetInt(e + 1);
+      R[key] = t->entries[e].key;
+      R[val] = t->entries[e].val;
+      if (R[val]._type == OT_WEAKREF) R[val] = _weakref(R[val])->obj;
+      R[iter].SetInt(e + 1);
       return;
     }
     case OT_ARRAY: {
@@ -1210,10 +1215,10 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
         done = true;
         return;
       }
-      R[i.a + 2].SetInt(pos);
-      R[i.a + 3] = vals[(size_t)pos];
-      if (R[i.a + 3]._type == OT_WEAKREF) R[i.a + 3] = _weakref(R[i.a + 3])->obj;
-      R[i.a + 1].SetInt(pos + 1);
+      R[key].SetInt(pos);
+      R[val] = vals[(size_t)pos];
+      if (R[val]._type == OT_WEAKREF) R[val] = _weakref(R[val])->obj;
+      R[iter].SetInt(pos + 1);
       return;
     }
     case OT_STRING: {
@@ -1222,9 +1227,9 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
         done = true;
         return;
       }
-      R[i.a + 2].SetInt(pos);
-      R[i.a + 3].SetInt((signed char)s->data[pos]);
-      R[i.a + 1].SetInt(pos + 1);
+      R[key].SetInt(pos);
+      R[val].SetInt((signed char)s->data[pos]);
+      R[iter].SetInt(pos + 1);
       return;
     }
     case OT_CLASS: {
@@ -1234,46 +1239,32 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
         done = true;
         return;
       }
-      R[i.a + 2] = c->members->entries[e].key;
-      SQObjectPtr val;
-      c->Get(c->members->entries[e].key, val);
-      R[i.a + 3] = val;
-      R[i.a + 1].SetInt(e + 1);
+      R[key] = c->members->entries[e].key;
+      SQObjectPtr member;
+      c->Get(c->members->entries[e].key, member);
+      R[val] = member;
+      R[iter].SetInt(e + 1);
       return;
     }
     case OT_INSTANCE:
-    case OT_USERDATA: {
+    case OT_USERDATA: {  // only through _nexti
+      if (container._type == OT_USERDATA && !_userdata(container)->delegate) RaiseError(v, "cannot iterate userdata");
       SQObjectPtr mm;
-      if (GetMetaMethod(v, container, MT_NEXTI, mm)) {
-        SQObjectPtr prev = R[i.a + 1], next;
-        SQObjectPtr args[2] = {container, prev};
-        CallWith(v, mm, args, 2, next);
-        R = v->stack + base;
-        if (next._type == OT_NULL) {
-          done = true;
-          return;
-        }
-        SQObjectPtr val;
-        GetOrThrow(v, container, next, val);
-        R = v->stack + base;
-        R[i.a + 1] = next;
-        R[i.a + 2] = next;
-        R[i.a + 3] = val;
-        return;
-      }
-      if (container._type == OT_USERDATA) RaiseError(v, "cannot iterate userdata");
-      SQInstance *inst = _instance(container);
-      SQTable *m = inst->klass->members;
-      int32_t e = m->NextLive((uint32_t)pos);
-      if (e < 0) {
+      if (!GetMetaMethod(v, container, MT_NEXTI, mm)) RaiseError(v, "_nexti failed");
+      SQObjectPtr prev = R[iter], next;
+      SQObjectPtr args[2] = {container, prev};
+      CallWith(v, mm, args, 2, next);
+      R = v->stack + base;
+      if (next._type == OT_NULL) {
         done = true;
         return;
       }
-      R[i.a + 2] = m->entries[e].key;
-      SQInteger d = _integer(m->entries[e].val);
-      R[i.a + 3] = (d & kMemberField) ? inst->values[(size_t)(d & kMemberIndexMask)]
-                                      : inst->klass->methods[(size_t)(d & kMemberIndexMask)].val;
-      R[i.a + 1].SetInt(e + 1);
+      SQObjectPtr member;
+      if (!Get(v, container, next, member, false)) RaiseError(v, "_nexti returned an invalid idx");
+      R = v->stack + base;
+      R[iter] = next;
+      R[key] = next;
+      R[val] = member;
       return;
     }
     case OT_GENERATOR: {
@@ -1282,16 +1273,17 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
         done = true;
         return;
       }
-      SQObjectPtr val;
-      bool alive = ResumeGenerator(v, g, val);
+      SQObjectPtr yielded;
+      bool alive = ResumeGenerator(v, g, yielded);
       R = v->stack + base;
       if (!alive) {
         done = true;
         return;
       }
-      R[i.a + 2].SetInt(pos);
-      R[i.a + 3] = val;
-      R[i.a + 1].SetInt(pos + 1);
+      SQInteger n = R[iter]._type == OT_INTEGER ? _integer(R[iter]) + 1 : 0;  // the key is the count
+      R[key].SetInt(n);
+      R[val] = yielded;
+      R[iter].SetInt(n);
       return;
     }
     default: RaiseError(v, "cannot iterate %s", TypeName(container));
