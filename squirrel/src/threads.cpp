@@ -20,7 +20,7 @@ SQInteger base_suspend(HSQUIRRELVM v) {
   if (v->executedepth != 1) return sq_throwerror(v, "cannot suspend through native calls");
   for (size_t k = 0; k + 1 < v->frames.size(); ++k)
     if (!v->frames[k].closure) return sq_throwerror(v, "cannot suspend through native calls");
-  v->suspendvalue = NArgs(v) > 1 ? Arg(v, 1) : SQObjectPtr();
+  v->suspendvalue = Arg(v, NArgs(v) > 1 ? 1 : 0);  // with no value, the caller gets 'this' of the call
   v->suspending = true;
   return 0;
 }

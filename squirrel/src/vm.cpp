@@ -99,6 +99,7 @@ __attribute__((always_inline)) static inline void PopFrame(SQVM *v) {
   SQCallInfo f = v->frames.back();
   CloseOuters(v, f.base);
   if (f.native) v->nativedepth--;
+  if (f.gen) f.gen->state = GenState::Dead;  // a yield marks it suspended again afterwards
   uint32_t level = (uint32_t)v->frames.size() - 1;
   while (!v->traps.empty() && v->traps.back().framelevel >= level) v->traps.pop_back();
   SQInteger end = f.top > v->top ? f.top : v->top;
@@ -376,27 +377,27 @@ void CallErrorHandler(SQVM *v, const SQObjectPtr &err) {
 }
 
 // ------------------------------------------------------------------ generators
-bool ResumeGenerator(SQVM *v, SQGenerator *g, SQObjectPtr &out) {
+// Puts a suspended generator's frame back on the stack above funcidx, its traps with it.
+static void PushGeneratorFrame(SQVM *v, SQGenerator *g, SQInteger funcidx, bool root) {
   if (g->state == GenState::Dead) RaiseError(v, "resuming dead generator");
   if (g->state == GenState::Running) RaiseError(v, "resuming active generator");
-  SQObjectPtr keep(g);
+  if (v->frames.size() >= 100000) RaiseError(v, "stack overflow");
+  if (v->ss->budgeted) SpendBudget(v);
   SQClosure *c = _closure(g->closure);
   SQInteger n = (SQInteger)g->stack.size();
-  v->Reserve(n + 9);
-  SQInteger funcidx = v->top;
   SQInteger base = funcidx + 1;
+  if (base + n + 8 > v->stacksize) v->Grow(base + n + 8);
   v->stack[funcidx] = g->closure;
   for (SQInteger i = 0; i < n; ++i) v->stack[base + i] = std::move(g->stack[(size_t)i]);
   g->stack.clear();
-  SQCallInfo ci;
+  SQCallInfo &ci = v->frames.emplace_back();
   ci.ip = c->proto->code.data() + g->pc;
   ci.closure = c;
   ci.base = base;
   ci.top = base + n;
   ci.traps = (uint32_t)v->traps.size();
-  ci.root = true;
+  ci.root = root;
   ci.gen = g;
-  v->frames.push_back(ci);
   uint32_t level = (uint32_t)v->frames.size() - 1;
   for (SQTrap t : g->traps) {
     t.framelevel = level;
@@ -406,6 +407,29 @@ bool ResumeGenerator(SQVM *v, SQGenerator *g, SQObjectPtr &out) {
   g->traps.clear();
   v->top = base + n;
   g->state = GenState::Running;
+}
+
+// A generator frame resumed by the instruction before ip (a resume or a foreach) has yielded
+// val, or returned it (alive false); gives the instruction to go on with.
+static const SQInstr *GeneratorLeft(SQObjectPtr *R, const SQInstr *ip, SQObjectPtr &&val, bool alive) {
+  const SQInstr *from = ip - 1;
+  if (from->op == OP_RESUME) {
+    R[from->a] = std::move(val);
+    return ip;
+  }
+  if (!alive) return ip + from->sbx;  // the foreach is over; what the generator returned is dropped
+  const int key = from->a + 1, value = from->a + 2, iter = from->a + 3;
+  SQInteger n = R[iter]._type == OT_INTEGER ? _integer(R[iter]) + 1 : 0;  // the key is the count
+  R[key].SetInt(n);
+  R[value] = std::move(val);
+  R[iter].SetInt(n);
+  return ip;
+}
+
+bool ResumeGenerator(SQVM *v, SQGenerator *g, SQObjectPtr &out) {
+  SQObjectPtr keep(g);
+  SQInteger funcidx = v->top;
+  PushGeneratorFrame(v, g, funcidx, true);
   size_t entry = v->frames.size() - 1;
   try {
     Execute(v, true, entry);
@@ -1023,12 +1047,12 @@ static void RunLoop(SQVM *v) {
           PopFrame(v);
           v->stack[fbase - 1] = std::move(res);
         }
-        if (fgen) fgen->state = GenState::Dead;
         if (froot) {
           v->top = fbase;
           return;
         }
         ENTER_FRAME();
+        if (fgen) ip = GeneratorLeft(R, ip, std::move(v->stack[fbase - 1]), false);
         v->top = ci->top;
         NEXT();
       }
@@ -1115,13 +1139,13 @@ static void RunLoop(SQVM *v) {
         R[ins->a] = tmp;
         break;
       }
+      // A generator runs in this loop like a called function, so a suspend() inside it
+      // suspends the thread; its yield or return comes back through GeneratorLeft.
       case OP_RESUME: L_OP_RESUME: {
         SAVE();
         if (R[ins->b]._type != OT_GENERATOR) RaiseError(v, "trying to resume a '%s',only genenerator can be resumed", TypeName(R[ins->b]));
-        SQObjectPtr g = R[ins->b], tmp;
-        ResumeGenerator(v, _generator(g), tmp);
-        AFTERCALL();
-        R[ins->a] = tmp;
+        PushGeneratorFrame(v, _generator(R[ins->b]), ci->top, false);
+        ENTER_FRAME();
         break;
       }
       case OP_YIELD: L_OP_YIELD: {
@@ -1144,11 +1168,19 @@ static void RunLoop(SQVM *v) {
           g->traps.push_back(t);
         }
         v->traps.resize(first);
+        bool froot = ci->root;
         PopFrame(v);
-        v->stack[base - 1] = val;
         g->state = GenState::Suspended;
         v->top = base;
-        return;
+        if (froot) {
+          v->stack[base - 1] = std::move(val);
+          return;
+        }
+        v->stack[base - 1].Null();
+        ENTER_FRAME();
+        ip = GeneratorLeft(R, ip, std::move(val), true);
+        v->top = ci->top;
+        break;
       }
       case OP_THROW: L_OP_THROW: SAVE(); RaiseValue(v, R[ins->a]);
       case OP_PUSHTRAP: L_OP_PUSHTRAP: {
@@ -1166,6 +1198,11 @@ static void RunLoop(SQVM *v) {
         NEXT();
       case OP_FOREACH: L_OP_FOREACH: {
         SAVE();
+        if (R[ins->a]._type == OT_GENERATOR && _generator(R[ins->a])->state != GenState::Dead) {
+          PushGeneratorFrame(v, _generator(R[ins->a]), ci->top, false);
+          ENTER_FRAME();
+          break;
+        }
         bool done = false;
         Foreach(v, R, *ins, done);
         AFTERCALL();
@@ -1267,25 +1304,7 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
       R[val] = member;
       return;
     }
-    case OT_GENERATOR: {
-      SQGenerator *g = _generator(container);
-      if (g->state == GenState::Dead) {
-        done = true;
-        return;
-      }
-      SQObjectPtr yielded;
-      bool alive = ResumeGenerator(v, g, yielded);
-      R = v->stack + base;
-      if (!alive) {
-        done = true;
-        return;
-      }
-      SQInteger n = R[iter]._type == OT_INTEGER ? _integer(R[iter]) + 1 : 0;  // the key is the count
-      R[key].SetInt(n);
-      R[val] = yielded;
-      R[iter].SetInt(n);
-      return;
-    }
+    case OT_GENERATOR: done = true; return;  // a dead one: a live one runs in the interpreter loop
     default: RaiseError(v, "cannot iterate %s", TypeName(container));
   }
 }
