@@ -384,12 +384,20 @@ class Compiler {
     }
     return l;
   }
-  // 'in' and 'instanceof' bind as loosely as '&&': "k" in t == x is "k" in (t == x).
+  // 'in' and 'instanceof' bind as loosely as '&&': "k" in t == x is "k" in (t == x), and
+  // a && "k" in t is a && ("k" in t).
   Node *LogicalAnd() {
+    Node *l = AndOperand();
+    while (lex_.token == TK_AND) {
+      Lex();
+      l = NewNode(N_AND, l, AndOperand());
+    }
+    return l;
+  }
+  Node *AndOperand() {
     Node *l = BitOr();
     for (;;) {
       switch (lex_.token) {
-        case TK_AND: Lex(); l = NewNode(N_AND, l, BitOr()); break;
         case TK_IN: Lex(); l = NewNode(N_BINARY, l, BitOr(), OP_IN); break;
         case TK_INSTANCEOF: Lex(); l = NewNode(N_BINARY, l, BitOr(), OP_INSTANCEOF); break;
         default: return l;
@@ -515,7 +523,7 @@ class Compiler {
         Lex();
         Node *e = Prefixed();
         if (e->kind != N_MEMBER) {
-          if (e->kind == N_LOCAL || e->kind == N_OUTER) Error("cannot delete a local");
+          if (e->kind == N_LOCAL || e->kind == N_OUTER) Error("cannot delete an (outer) local");
           if (e->kind != N_ENV) Error("can't delete an expression");
           Node *m = NewNode(N_MEMBER, NewNode(N_THIS), StrNode(e->val));
           e = m;

@@ -151,8 +151,7 @@ void ToString(SQVM *v, const SQObjectPtr &o, SQObjectPtr &out) {
           out = res;
           return;
         }
-        RaiseError(v, "_tostring must return a string");
-      }
+      }  // an answer that is no string leaves the plain form
     }
       [[fallthrough]];
     // The address as the Windows runtime prints a pointer: upper-case hex digits, no second "0x".
@@ -270,9 +269,12 @@ bool IsEqual(const SQObject &a, const SQObject &b) {
   return false;
 }
 
+// Two integers compare by their difference (what '<=>' gives), held within 32 bits so that its
+// sign stays right; a _cmp answer is given as it is.
 SQInteger Compare(SQVM *v, const SQObjectPtr &a, const SQObjectPtr &b) {
   uint32_t ta = a._type, tb = b._type;
-  if ((ta | tb) == OT_INTEGER) return _integer(a) < _integer(b) ? -1 : (_integer(a) > _integer(b) ? 1 : 0);
+  if ((ta | tb) == OT_INTEGER)
+    return (SQInteger)std::clamp<int64_t>((int64_t)_integer(a) - _integer(b), INT32_MIN, INT32_MAX);
   if (((ta | tb) & ~(OT_INTEGER | OT_FLOAT)) == 0) {
     SQFloat x = NumToFloat(a), y = NumToFloat(b);
     return x < y ? -1 : (x > y ? 1 : 0);
@@ -289,8 +291,7 @@ SQInteger Compare(SQVM *v, const SQObjectPtr &a, const SQObjectPtr &b) {
     if ((ta & (OT_TABLE | OT_INSTANCE | OT_USERDATA)) && GetMetaMethod(v, a, MT_CMP, mm)) {
       SQObjectPtr self = a, arg = b, res;
       CallMeta(v, mm, self, &arg, 1, res);
-      if (res._type == OT_INTEGER) return _integer(res) < 0 ? -1 : (_integer(res) > 0 ? 1 : 0);
-      if (res._type == OT_FLOAT) return _float(res) < 0 ? -1 : (_float(res) > 0 ? 1 : 0);
+      if (res._type == OT_INTEGER) return _integer(res);
       RaiseError(v, "_cmp must return an integer");
     }
     // Values of one kind with no order of their own (two nulls, bools, arrays, tables,
@@ -584,11 +585,17 @@ void NewSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQO
       return;
     }
     case OT_CLASS: NewClassSlot(v, self, key, val, nullptr, isstatic, false, raw); return;
-    case OT_INSTANCE:
-      if (Set(v, self, key, val, raw)) return;
+    case OT_INSTANCE: {  // no new slot, not even for an existing field, except through _newslot
+      SQObjectPtr mm;
+      if (!raw && GetMetaMethod(v, self, MT_NEWSLOT, mm)) {
+        SQObjectPtr args[2] = {key, val}, res;
+        CallMeta(v, mm, SQObjectPtr(self), args, 2, res);
+        return;
+      }
       RaiseError(v, "class instances do not support the new slot operator");
+    }
     default:
-      RaiseError(v, "trying to set '%s'", TypeName(self));
+      RaiseError(v, "indexing %s with %s", TypeName(self), TypeName(key));
   }
 }
 
