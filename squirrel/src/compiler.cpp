@@ -1547,11 +1547,10 @@ class Compiler {
   void FunctionStatement() {
     Lex();
     SQObjectPtr name = ExpectIdent();
-    Node *target = ResolveIdent(name);
-    if (lex_.token == TK_DOUBLE_COLON) {  // the owner of a t::m function is found in the environment
-      target = NewNode(N_ENV);
-      target->val = name;
-    }
+    // The function (or the owner of a t::m function) goes to the environment, even where a
+    // local of that name exists.
+    Node *target = NewNode(N_ENV);
+    target->val = name;
     while (lex_.token == TK_DOUBLE_COLON) {
       Lex();
       if (lex_.token == TK_CONSTRUCTOR) {  // a constructor defined outside its class
@@ -1564,12 +1563,7 @@ class Compiler {
     }
     Node *f = FunctionExpr(name, false);
     Node *assign = NewNode(N_ASSIGN);
-    if (target->kind == N_LOCAL || target->kind == N_OUTER) {
-      assign->op = '=';
-    } else {
-      if (target->kind != N_ENV && target->kind != N_MEMBER) Error("invalid function name");
-      assign->op = TK_NEWSLOT;
-    }
+    assign->op = TK_NEWSLOT;
     assign->a = target;
     assign->b = f;
     CompileEffect(assign);
@@ -1577,17 +1571,15 @@ class Compiler {
   void ClassStatement() {
     Lex();
     SQObjectPtr name = ExpectIdent();
-    Node *target = nullptr;
-    Node *prev = nullptr;
-    prev = ResolveIdent(name);
-    if (prev->kind == N_LOCAL || prev->kind == N_OUTER) Error("cannot create a class in a local with the syntax(class <local>)");
-    target = NewNode(N_MEMBER, NewNode(N_THIS), StrNode(name));
-    if (prev->kind == N_ENV) target = prev;
+    Node *target = ResolveIdent(name);  // a slot of the environment, or a member of any object
+    if (IsConstant(target)) Error("invalid class name");
     while (lex_.token == '.') {
       Lex();
       SQObjectPtr member = ExpectIdent();
       target = NewNode(N_MEMBER, target, StrNode(member));
     }
+    if (target->kind == N_LOCAL || target->kind == N_OUTER)
+      Error("cannot create a class in a local with the syntax(class <local>)");
     Node *c = ClassExpr();
     Node *assign = NewNode(N_ASSIGN);
     assign->op = TK_NEWSLOT;

@@ -189,7 +189,10 @@ int SQLexer::Lex() {
             if (svalue == k.text) return token = k.token;
           return token = TK_IDENTIFIER;
         }
-        return Fail("unexpected character");
+        // Any other byte is a token of its own, which the parser then refuses where it stands.
+        if (c < 0x20 || c == 0x7F) return Fail("unexpected character(control)");
+        Next();
+        return token = c;
     }
   }
 }

@@ -132,10 +132,7 @@ static void PrepareArgs(SQVM *v, SQClosure *c, SQInteger base, SQInteger nargs) 
   } else if (nargs > np) {
     RaiseError(v, "wrong number of parameters");
   }
-  if (c->env._type == OT_WEAKREF) {
-    SQObject target = _weakref(c->env)->obj;
-    if (target._type != OT_NULL) S[base] = target;
-  }
+  if (c->env._type == OT_WEAKREF) S[base] = _weakref(c->env)->obj;  // null once the environment died
 }
 
 // Pushes a frame for a script closure whose callee and arguments sit at funcidx.
@@ -202,10 +199,7 @@ static void CallNative(SQVM *v, SQNativeClosure *nc, SQInteger funcidx, SQIntege
   SQInteger top = base + nargs + nouters;
   if (top + 32 > v->stacksize) v->Grow(top + 32);
   for (SQInteger k = 0; k < nouters; ++k) v->stack[base + nargs + k] = nc->outers[(size_t)k];
-  if (nc->env._type == OT_WEAKREF) {
-    SQObject target = _weakref(nc->env)->obj;
-    if (target._type != OT_NULL) v->stack[base] = target;
-  }
+  if (nc->env._type == OT_WEAKREF) v->stack[base] = _weakref(nc->env)->obj;
   SQCallInfo ci;
   ci.native = nc;
   ci.base = base;
@@ -570,6 +564,9 @@ __attribute__((noinline)) static void TakeOverFrame(SQVM *v, SQInteger base, SQI
   CloseOuters(v, base);
   SQInteger funcidx = base - 1, n = nargs + 1;
   for (SQInteger k = 0; k < n; ++k) v->stack[funcidx + k] = std::move(v->stack[from + k]);
+  // A bound environment that only this frame's locals hold must outlive their release.
+  const SQObjectPtr &env = _closure(v->stack[funcidx])->env;
+  SQObjectPtr keepenv = env._type == OT_WEAKREF ? SQObjectPtr(_weakref(env)->obj) : SQObjectPtr();
   SQCallInfo &ci = v->frames.back();
   for (SQInteger k = funcidx + n; k < ci.top; ++k) v->stack[k].Null();
   bool root = ci.root;
