@@ -617,6 +617,7 @@ SQRESULT sq_newslot(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) {
   v->Pop(2);
   return r;
 }
+SQRESULT sq_createslot(HSQUIRRELVM v, SQInteger idx) { return sq_newslot(v, idx, SQFalse); }
 SQRESULT sq_deleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval) {
   SQObjectPtr self = At(v, idx), key = At(v, -1);
   if (self._type != OT_TABLE) return Fail(v, "invalid type");
