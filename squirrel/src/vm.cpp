@@ -372,7 +372,7 @@ void CallErrorHandler(SQVM *v, const SQObjectPtr &err) {
 
 // ------------------------------------------------------------------ generators
 // Puts a suspended generator's frame back on the stack above funcidx, its traps with it.
-static void PushGeneratorFrame(SQVM *v, SQGenerator *g, SQInteger funcidx, bool root) {
+static __attribute__((noinline)) void PushGeneratorFrame(SQVM *v, SQGenerator *g, SQInteger funcidx, bool root) {
   if (g->state == GenState::Dead) RaiseError(v, "resuming dead generator");
   if (g->state == GenState::Running) RaiseError(v, "resuming active generator");
   if (v->frames.size() >= 100000) RaiseError(v, "stack overflow");
@@ -405,7 +405,7 @@ static void PushGeneratorFrame(SQVM *v, SQGenerator *g, SQInteger funcidx, bool 
 
 // A generator frame resumed by the instruction before ip (a resume or a foreach) has yielded
 // val, or returned it (alive false); gives the instruction to go on with.
-static const SQInstr *GeneratorLeft(SQObjectPtr *R, const SQInstr *ip, SQObjectPtr &&val, bool alive) {
+static __attribute__((noinline)) const SQInstr *GeneratorLeft(SQObjectPtr *R, const SQInstr *ip, SQObjectPtr &&val, bool alive) {
   const SQInstr *from = ip - 1;
   if (from->op == OP_RESUME) {
     R[from->a] = std::move(val);
@@ -557,6 +557,31 @@ static __attribute__((noinline)) void NewSlotInstr(SQVM *v, SQObjectPtr *R, cons
   else NewSlot(v, so, sk, sv, (ins->k & 4) != 0, false);
 }
 
+// '++'/'--' as '+ 1' or '+ -1' on any value (a float, a string that grows, an instance's _add).
+// Postfix, the slot dst gets the value from before.
+static __attribute__((noinline)) void IncrementSlow(SQVM *v, SQInteger src, SQInteger dst, SQInteger d, bool postfix) {
+  SQObjectPtr old = v->stack[src], sum;
+  if (old._type == OT_INTEGER) sum.SetInt((SQInteger)((uint32_t)_integer(old) + (uint32_t)d));
+  else if (old._type == OT_FLOAT) sum.SetFloat(_float(old) + (SQFloat)d);
+  else Arith(v, OP_ADD, old, SQObjectPtr::Int(d), sum);
+  if (postfix) {
+    v->stack[src] = std::move(sum);
+    v->stack[dst] = std::move(old);
+  } else {
+    v->stack[dst] = std::move(sum);
+  }
+}
+
+// A fused loop step on a value or limit that is no integer; true when the loop goes on.
+static __attribute__((noinline)) bool ForIncSlow(SQVM *v, SQInteger base, const SQObjectPtr *K, const SQInstr *ins) {
+  IncrementSlow(v, base + ins->a, base + ins->a, (ins->c & 0x100) ? -1 : 1, false);
+  SQObjectPtr x = v->stack[base + ins->a], lim = (ins->k & 1) ? K[ins->b] : v->stack[base + ins->b];
+  int kind = ins->c & 0xFF;
+  if (kind == CMP_NE) return !IsEqual(x, lim);
+  SQInteger c = Compare(v, x, lim);
+  return kind == CMP_LT ? c < 0 : kind == CMP_LE ? c <= 0 : kind == CMP_GT ? c > 0 : c >= 0;
+}
+
 // A tail call into a script function takes over the caller's frame: the callee and its
 // arguments move down over it. The move may free the running closure, and its code with it,
 // so nothing of the caller's code is read once it starts.
@@ -617,9 +642,13 @@ static void RunLoop(SQVM *v) {
   }
   // Each handler jumps straight to the next one through this table (one indirect jump per
   // handler, which the processor predicts far better than a single shared one); the switch
-  // below is only the first entry and the way back for the debug hook.
+  // below is only the first entry and the way back for the debug hook. Every byte value has an
+  // entry, so an opcode needs no range check (the compiler and the closure reader only make
+  // known ones; any other lands on the fallback).
   static_assert(OP_COUNT == 65, "the dispatch table lists every opcode in order, then the fallback");
-  static const void *const kDispatch[OP_COUNT + 1] = {
+#define DEFAULT4 &&L_default, &&L_default, &&L_default, &&L_default
+#define DEFAULT16 DEFAULT4, DEFAULT4, DEFAULT4, DEFAULT4
+  static const void *const kDispatch[] = {
       &&L_OP_LOADK, &&L_OP_LOADINT, &&L_OP_LOADFLOAT, &&L_OP_LOADNULL, &&L_OP_LOADBOOL, &&L_OP_LOADROOT,
       &&L_OP_LOADCONSTS, &&L_OP_MOVE, &&L_OP_GETOUTER, &&L_OP_SETOUTER, &&L_OP_GETENV, &&L_OP_SETENV,
       &&L_OP_SETENV, &&L_OP_GET, &&L_OP_SET, &&L_OP_NEWSLOT, &&L_OP_DELETE, &&L_OP_ADD, &&L_OP_ADD,
@@ -629,13 +658,19 @@ static void RunLoop(SQVM *v) {
       &&L_OP_TAILCALL, &&L_OP_RETURN, &&L_OP_CLOSURE, &&L_OP_CLOSE, &&L_OP_NEWTABLE, &&L_OP_NEWARRAY,
       &&L_OP_APPEND, &&L_OP_NEWCLASS, &&L_OP_TYPEOF, &&L_OP_INSTANCEOF, &&L_OP_IN, &&L_OP_CLONE,
       &&L_OP_RESUME, &&L_OP_YIELD, &&L_OP_THROW, &&L_OP_PUSHTRAP, &&L_OP_POPTRAP, &&L_OP_FOREACH, &&L_OP_BASE,
-      &&L_OP_FORINC, &&L_OP_PINC, &&L_default,
+      &&L_OP_FORINC, &&L_OP_PINC, &&L_default, &&L_default, &&L_default,  // 68 entries
+      DEFAULT4, DEFAULT4, DEFAULT4,                                          // 80
+      DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16,                 // 160
+      DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16,      // 256
   };
+  static_assert(sizeof kDispatch / sizeof kDispatch[0] == 256, "one entry per byte value");
+#undef DEFAULT16
+#undef DEFAULT4
 #define NEXT()                                        \
   do {                                                \
-    if (hooked) goto next_instr;                      \
-    ins = ip++;                                        \
-    goto *kDispatch[ins->op < OP_COUNT ? ins->op : (int)OP_COUNT]; \
+    if (__builtin_expect(hooked, 0)) goto next_instr; \
+    ins = ip++;                                       \
+    goto *kDispatch[ins->op];                         \
   } while (0)
   const SQInstr *ins;  // the instruction running (ip is already past it)
   for (;;) {
@@ -883,19 +918,15 @@ static void RunLoop(SQVM *v) {
           }
         } else {
           SAVE();
-          {
-            SQObjectPtr tmp;
-            Arith(v, OP_ADD, SQObjectPtr(x), SQObjectPtr::Int((ins->c & 0x100) ? -1 : 1), tmp);
-            AFTERCALL();
-            R[ins->a] = std::move(tmp);
-          }
-          if (kind == CMP_NE) {
-            res = !IsEqual(R[ins->a], (ins->k & 1) ? K[ins->b] : R[ins->b]);
+          res = ForIncSlow(v, base, K, ins);
+          AFTERCALL();
+          if (res) {
+            BACKWARD(ip->sbx);
+            ip += ip->sbx + 1;
           } else {
-            SQInteger c = Compare(v, SQObjectPtr(R[ins->a]), SQObjectPtr((ins->k & 1) ? K[ins->b] : R[ins->b]));
-            AFTERCALL();
-            res = kind == CMP_LT ? c < 0 : kind == CMP_LE ? c <= 0 : kind == CMP_GT ? c > 0 : c >= 0;
+            ++ip;
           }
+          NEXT();
         }
         if (res) {
           BACKWARD(ip->sbx);
@@ -937,32 +968,18 @@ static void RunLoop(SQVM *v) {
           R[ins->a].SetInt((SQInteger)((uint32_t)_integer(x) + (uint32_t)d));
         } else if (x._type == OT_FLOAT) {
           R[ins->a].SetFloat(_float(x) + (SQFloat)d);
-        } else {  // '++' and '--' are '+ 1' and '+ -1': a string grows, an instance's _add is asked
-          SAVE();
-          SQObjectPtr tmp;
-          Arith(v, OP_ADD, SQObjectPtr(x), SQObjectPtr::Int(d), tmp);
-          AFTERCALL();
-          R[ins->a] = std::move(tmp);
-        }
-        NEXT();
-      }
-      case OP_PINC: L_OP_PINC: {
-        SQObjectPtr &x = R[ins->b];
-        SQInteger d = (int16_t)ins->c;
-        if (x._type == OT_INTEGER) {
-          SQInteger old = _integer(x);
-          x.SetInt((SQInteger)((uint32_t)old + (uint32_t)d));
-          R[ins->a].SetInt(old);
         } else {
           SAVE();
-          SQObjectPtr old = x, tmp;
-          Arith(v, OP_ADD, old, SQObjectPtr::Int(d), tmp);
+          IncrementSlow(v, base + ins->b, base + ins->a, d, false);
           AFTERCALL();
-          R[ins->b] = std::move(tmp);
-          R[ins->a] = std::move(old);
         }
         NEXT();
       }
+      case OP_PINC: L_OP_PINC:  // rare in loops: out of line
+        SAVE();
+        IncrementSlow(v, base + ins->b, base + ins->a, (int16_t)ins->c, true);
+        AFTERCALL();
+        NEXT();
       case OP_JMP: L_OP_JMP:
         BACKWARD(ins->sbx);
         ip += ins->sbx;
