@@ -161,18 +161,12 @@ __attribute__((always_inline)) static inline bool PushScriptFrame(SQVM *v, SQClo
   return true;
 }
 
-// A suspended generator holds its 'this' only weakly; resumed, it holds it again (or null).
-static void KeepThisWeakly(SQObjectPtr &self) {
-  if (IsRefCounted(self._type)) self = SQObjectPtr(GetWeakRef(_refcounted(self)));
-}
-
 static void MakeGenerator(SQVM *v, SQClosure *c, SQInteger base) {
   SQFunctionProto *p = c->proto;
   SQGenerator *g = new SQGenerator(v->ss, SQObjectPtr(c));
   SQObjectPtr go(g);
   g->stack.resize(p->stacksize);
   for (SQInteger i = 0; i < p->stacksize; ++i) g->stack[(size_t)i] = std::move(v->stack[base + i]);
-  KeepThisWeakly(g->stack[0]);
   v->stack[base - 1] = go;
   v->top = base;
 }
@@ -389,7 +383,6 @@ static __attribute__((noinline)) void PushGeneratorFrame(SQVM *v, SQGenerator *g
   if (base + n + 8 > v->stacksize) v->Grow(base + n + 8);
   v->stack[funcidx] = g->closure;
   for (SQInteger i = 0; i < n; ++i) v->stack[base + i] = std::move(g->stack[(size_t)i]);
-  if (n > 0 && v->stack[base]._type == OT_WEAKREF) v->stack[base] = _weakref(v->stack[base])->obj;
   g->stack.clear();
   SQCallInfo &ci = v->frames.emplace_back();
   ci.ip = c->proto->code.data() + g->pc;
@@ -1179,7 +1172,6 @@ static void RunLoop(SQVM *v) {
         SQInteger n = cl->proto->stacksize;
         g->stack.resize((size_t)n);
         for (SQInteger k = 0; k < n; ++k) g->stack[(size_t)k] = std::move(R[k]);
-        KeepThisWeakly(g->stack[0]);
         g->pc = (uint32_t)(ip - cl->proto->code.data());
         uint32_t level = (uint32_t)v->frames.size() - 1;
         size_t first = v->traps.size();
