@@ -12,6 +12,8 @@ th = newthread(function() { return holder.runroot(); });
 print((th.call() == getroottable()) + "\n");
 th = newthread(function() { suspend(); });
 print((th.call() == getroottable()) + " " + (th.wakeup() == null) + "\n");
+th = newthread(function() { suspend("first", "last"); });
+print(th.call() + "\n");
 
 function steps(n) {
   for (local i = 1; i <= n; i++) {
