@@ -418,7 +418,8 @@ SQChar *sq_getscratchpad(HSQUIRRELVM v, SQInteger minsize) {
 SQRESULT sq_getclosureinfo(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger *nparams, SQUnsignedInteger *nfreevars) {
   SQObjectPtr &o = At(v, idx);
   if (o._type == OT_CLOSURE) {
-    *nparams = _closure(o)->proto->nparams;
+    const SQFunctionProto *p = _closure(o)->proto;
+    *nparams = p->nparams + (p->varparams ? 1 : 0);  // 'this', the parameters and vargv
     *nfreevars = (SQUnsignedInteger)_closure(o)->outers.size();
     return SQ_OK;
   }

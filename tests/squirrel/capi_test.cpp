@@ -432,6 +432,22 @@ TEST_F(Vm, CaseChangesStepOverDoubleByteCharacters) {
   sq_settop(v, 0);
 }
 
+TEST_F(Vm, ClosureInfoCountsThisAndVargvAmongTheParameters) {
+  ASSERT_TRUE(Run("fixed <- function(a, b) {}; rest <- function(a, ...) {}; "
+                  "local x = 1; captures <- function() { return x; };"));
+  std::string got;
+  for (const char *name : {"fixed", "rest", "captures"}) {
+    sq_pushroottable(v);
+    sq_pushstring(v, name, -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+    SQUnsignedInteger nparams = 0, nfree = 0;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_getclosureinfo(v, -1, &nparams, &nfree)));
+    got += std::string(name) + ":" + std::to_string(nparams) + "/" + std::to_string(nfree) + " ";
+    sq_settop(v, 0);
+  }
+  EXPECT_EQ(got, "fixed:3/0 rest:3/0 captures:1/1 ");
+}
+
 TEST_F(Vm, StringBytesReachTheHostSigned) {
   sq_pushstring(v, "\x83\x41\xe0", 3);
   std::string got;
