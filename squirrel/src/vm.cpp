@@ -1212,7 +1212,7 @@ static void RunLoop(SQVM *v) {
         NEXT();
       case OP_FOREACH: L_OP_FOREACH: {
         SAVE();
-        if (R[ins->a]._type == OT_GENERATOR && _generator(R[ins->a])->state != GenState::Dead) {
+        if (R[ins->a]._type == OT_GENERATOR && _generator(R[ins->a])->state == GenState::Suspended) {
           PushGeneratorFrame(v, _generator(R[ins->a]), ci->top, false);
           ENTER_FRAME();
           break;
@@ -1318,7 +1318,10 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
       R[val] = member;
       return;
     }
-    case OT_GENERATOR: done = true; return;  // a dead one: a live one runs in the interpreter loop
+    case OT_GENERATOR:  // a suspended one runs in the interpreter loop; a running one cannot be walked
+      if (_generator(container)->state != GenState::Dead) RaiseError(v, "cannot iterate generator");
+      done = true;
+      return;
     default: RaiseError(v, "cannot iterate %s", TypeName(container));
   }
 }

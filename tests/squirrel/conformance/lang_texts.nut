@@ -20,6 +20,7 @@ local cases = [
   @() 2.5 > "x",
   function() { local t = {}; t[long] = 1; },
   @() delete {}[long],
+  function() { function walk() { foreach (x in ::self_walker) yield x; } ::self_walker <- walk(); resume ::self_walker; },
 ];
 foreach (i, f in cases) {
   try { f(); print(i + ": no error\n"); } catch (e) { print(i + ": " + e + "\n"); }
