@@ -371,7 +371,10 @@ void CallErrorHandler(SQVM *v, const SQObjectPtr &err) {
 }
 
 // ------------------------------------------------------------------ generators
-// Puts a suspended generator's frame back on the stack above funcidx, its traps with it.
+// Puts a suspended generator's frame back on the stack above funcidx, its traps with it. A frame
+// that runs in the loop of the instruction that resumed it keeps the generator alive in the slot
+// below funcidx (its code might drop the last other reference); that slot is cleared when it
+// yields or returns, or with the frames above an error's trap.
 static __attribute__((noinline)) void PushGeneratorFrame(SQVM *v, SQGenerator *g, SQInteger funcidx, bool root) {
   if (g->state == GenState::Dead) RaiseError(v, "resuming dead generator");
   if (g->state == GenState::Running) RaiseError(v, "resuming active generator");
@@ -381,6 +384,7 @@ static __attribute__((noinline)) void PushGeneratorFrame(SQVM *v, SQGenerator *g
   SQInteger n = (SQInteger)g->stack.size();
   SQInteger base = funcidx + 1;
   if (base + n + 8 > v->stacksize) v->Grow(base + n + 8);
+  if (!root) v->stack[funcidx - 1] = SQObjectPtr(g);
   v->stack[funcidx] = g->closure;
   for (SQInteger i = 0; i < n; ++i) v->stack[base + i] = std::move(g->stack[(size_t)i]);
   g->stack.clear();
@@ -1066,7 +1070,10 @@ static void RunLoop(SQVM *v) {
           return;
         }
         ENTER_FRAME();
-        if (fgen) ip = GeneratorLeft(R, ip, std::move(v->stack[fbase - 1]), false);
+        if (fgen) {
+          ip = GeneratorLeft(R, ip, std::move(v->stack[fbase - 1]), false);
+          v->stack[fbase - 2].Null();
+        }
         v->top = ci->top;
         NEXT();
       }
@@ -1158,7 +1165,7 @@ static void RunLoop(SQVM *v) {
       case OP_RESUME: L_OP_RESUME: {
         SAVE();
         if (R[ins->b]._type != OT_GENERATOR) RaiseError(v, "trying to resume a '%s',only genenerator can be resumed", TypeName(R[ins->b]));
-        PushGeneratorFrame(v, _generator(R[ins->b]), ci->top, false);
+        PushGeneratorFrame(v, _generator(R[ins->b]), ci->top + 1, false);
         ENTER_FRAME();
         break;
       }
@@ -1190,9 +1197,11 @@ static void RunLoop(SQVM *v) {
           v->stack[base - 1] = std::move(val);
           return;
         }
+        SQInteger keepslot = base - 2;
         v->stack[base - 1].Null();
         ENTER_FRAME();
         ip = GeneratorLeft(R, ip, std::move(val), true);
+        v->stack[keepslot].Null();  // may release the generator: nothing of it is used after
         v->top = ci->top;
         break;
       }
@@ -1213,7 +1222,7 @@ static void RunLoop(SQVM *v) {
       case OP_FOREACH: L_OP_FOREACH: {
         SAVE();
         if (R[ins->a]._type == OT_GENERATOR && _generator(R[ins->a])->state == GenState::Suspended) {
-          PushGeneratorFrame(v, _generator(R[ins->a]), ci->top, false);
+          PushGeneratorFrame(v, _generator(R[ins->a]), ci->top + 1, false);
           ENTER_FRAME();
           break;
         }
