@@ -99,7 +99,6 @@ __attribute__((always_inline)) static inline void PopFrame(SQVM *v) {
   SQCallInfo f = v->frames.back();
   CloseOuters(v, f.base);
   if (f.native) v->nativedepth--;
-  if (f.gen) f.gen->state = GenState::Dead;  // a yield marks it suspended again afterwards
   uint32_t level = (uint32_t)v->frames.size() - 1;
   while (!v->traps.empty() && v->traps.back().framelevel >= level) v->traps.pop_back();
   SQInteger end = f.top > v->top ? f.top : v->top;
@@ -107,6 +106,12 @@ __attribute__((always_inline)) static inline void PopFrame(SQVM *v) {
   for (SQInteger i = f.base; i < end; ++i) v->stack[i].Null();
   v->frames.pop_back();
   v->top = f.base;
+}
+
+// Drops a frame an error leaves: a generator running in it dies.
+static void DropFrame(SQVM *v) {
+  if (v->frames.back().gen) v->frames.back().gen->state = GenState::Dead;
+  PopFrame(v);
 }
 
 static void MakeGenerator(SQVM *v, SQClosure *c, SQInteger base);
@@ -226,7 +231,7 @@ bool ResumeSuspended(SQVM *v, const SQObjectPtr &wakeval, SQObjectPtr &out, bool
     Execute(v, raiseerror, root);
   } catch (SQException &) {
     ReportUncaught(v, raiseerror);
-    while (v->frames.size() > root) PopFrame(v);
+    while (v->frames.size() > root) DropFrame(v);
     for (SQInteger k = funcidx; k < v->top; ++k) v->stack[k].Null();
     v->top = funcidx;
     throw;
@@ -297,7 +302,7 @@ static void CallAt(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror)
     }
   } catch (SQException &) {
     // Dropped before the report: a native that failed shows no frame of its own.
-    while (v->frames.size() > level) PopFrame(v);
+    while (v->frames.size() > level) DropFrame(v);
     ReportUncaught(v, raiseerror);
     for (SQInteger k = funcidx + 1; k < v->top; ++k) v->stack[k].Null();
     v->top = funcidx + 1;
@@ -433,7 +438,7 @@ bool ResumeGenerator(SQVM *v, SQGenerator *g, SQObjectPtr &out) {
     Execute(v, true, entry);
   } catch (SQException &) {
     g->state = GenState::Dead;
-    while (v->frames.size() > entry) PopFrame(v);
+    while (v->frames.size() > entry) DropFrame(v);
     for (SQInteger k = funcidx; k < v->top; ++k) v->stack[k].Null();
     v->top = funcidx;
     throw;
@@ -498,7 +503,7 @@ static void Execute(SQVM *v, bool raiseerror, size_t rootlevel) {
       if (!v->traps.empty() && v->traps.back().framelevel >= rootlevel && TrapWithinBudget(v)) {
         SQTrap t = v->traps.back();
         v->traps.pop_back();
-        while (v->frames.size() - 1 > t.framelevel) PopFrame(v);
+        while (v->frames.size() - 1 > t.framelevel) DropFrame(v);
         SQCallInfo &ci = v->frames.back();
         for (SQInteger k = ci.top; k < v->top; ++k) v->stack[k].Null();
         v->top = ci.top;
@@ -507,7 +512,7 @@ static void Execute(SQVM *v, bool raiseerror, size_t rootlevel) {
         continue;
       }
       ReportUncaught(v, raiseerror);
-      while (v->frames.size() > rootlevel + 1) PopFrame(v);
+      while (v->frames.size() > rootlevel + 1) DropFrame(v);
       // A tail call that failed to start has already dropped the root frame.
       if (v->frames.size() == rootlevel + 1 && v->frames.back().gen) v->frames.back().gen->state = GenState::Dead;
       throw;
@@ -1065,6 +1070,7 @@ static void RunLoop(SQVM *v) {
           PopFrame(v);
           v->stack[fbase - 1] = std::move(res);
         }
+        if (fgen) fgen->state = GenState::Dead;
         if (froot) {
           v->top = fbase;
           return;
