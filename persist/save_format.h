@@ -73,6 +73,9 @@ void appendEscapedSaveText(std::string& out, std::string_view text);
 std::string decodeSaveText(std::string_view text);
 // Whether a state's texts are escaped.
 bool saveTextsEscaped(const KeyValueViews& lines);
+// Declares the string variable of one escaped "String" item: a name, "=" and the escaped text
+// in quotes (the form of an escaped state and of an escaped settings file).
+void declareEscapedString(const char* item, int length);
 // Appends the "Comment" line to a state text, escaping the comment (and marking the state)
 // when it needs it.
 void appendSaveComment(std::string& state, std::string_view comment);

@@ -246,18 +246,6 @@ void declareVariables(const KeyValueViews& map, const char* key, void (*declare)
     if (!item.empty()) declare(item.data(), static_cast<int>(item.size()));
 }
 
-// The items of an escaped "String" line: a name, "=" and the escaped text in quotes.
-void declareEscapedStrings(const KeyValueViews& map) {
-  for (const std::string_view item : valuesOf(map, "String")) {
-    const size_t equals = item.find('=');
-    if (equals == std::string_view::npos) continue;
-    std::string_view text = item.substr(equals + 1);
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    if (text.size() < 2) continue;
-    *declareStringVariable(item.substr(0, equals)) = decodeSaveText(text.substr(1, text.size() - 2));
-  }
-}
-
 void restoreScriptPosition(const KeyValueViews& map, int preferFile2) {
   g_currentScriptName[0] = 0;
   g_currentScriptKey = 0;
@@ -327,8 +315,7 @@ void restoreSaveStateLines(const KeyValueViews& stored, int preferFile2) {
   restoreMessageSettings(map);
   applyFonts();
   declareVariables(map, "Integer", handleInt);
-  if (escaped) declareEscapedStrings(map);
-  else declareVariables(map, "String", handleString);
+  declareVariables(map, "String", escaped ? declareEscapedString : handleString);
   restoreScriptPosition(map, preferFile2);
   if (const Values v = findValues(map, "Comment", 1); !v.empty()) g_saveComment = v[0];
   restoreSounds(map);

@@ -9,6 +9,7 @@
 
 #include "persist/save_format.h"
 #include "runtime/dbcs.h"
+#include "script/script.h"
 
 namespace {
 
@@ -127,6 +128,16 @@ std::string decodeSaveText(std::string_view text) {
 }
 
 bool saveTextsEscaped(const KeyValueViews& lines) { return lines.keys.contains(kSaveEscapeKey); }
+
+void declareEscapedString(const char* item, int length) {
+  const std::string_view whole(item, static_cast<size_t>(length));
+  const size_t equals = whole.find('=');
+  if (equals == std::string_view::npos) return;
+  std::string_view text = whole.substr(equals + 1);
+  while (!text.empty() && isBlank(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  if (text.size() < 2) return;
+  *declareStringVariable(whole.substr(0, equals)) = decodeSaveText(text.substr(1, text.size() - 2));
+}
 
 void appendSaveComment(std::string& state, std::string_view comment) {
   // The comment is the line's first value. A plain state's texts read back alike with the

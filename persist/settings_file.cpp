@@ -7,6 +7,7 @@
 
 #include "graphics/graphics.h"
 #include "settings/settings.h"
+#include "persist/save_format.h"
 #include "persist/settings_keys.h"
 #include "platform/clock.h"
 #include "runtime/convert.h"
@@ -50,7 +51,7 @@ bool decimalWithin(const std::string& text, int32_t low, int32_t high, int32_t& 
 
 // A value the engine cannot use is reported with the file and the key; the setting keeps
 // its default, which the next write puts back into the file.
-void readKey(const SettingKey& k, const std::string& value, const char* fileName) {
+void readKey(const SettingKey& k, const std::string& value, bool escaped, const char* fileName) {
   int32_t number = 0;
   if (k.form == kFormDecimal || k.form == kFormMiB || k.form == kFormSystemActive) {
     if (!decimalWithin(value, k.low, k.high, number)) {
@@ -73,12 +74,39 @@ void readKey(const SettingKey& k, const std::string& value, const char* fileName
       *static_cast<int*>(k.global) = static_cast<int>(atoi16(value.c_str() + (value.size() < 2 ? value.size() : 2)));
       break;
     case kFormText:
-      copyText(static_cast<char*>(k.global), value);
+    case kFormPath:
+      copyText(static_cast<char*>(k.global), escaped ? decodeSaveText(value) : value);
       break;
   }
 }
 
-void writeKey(std::string& out, const SettingKey& k) {
+// Texts the file carries neither as they stand nor in quotes: a line break, a carriage
+// return, or a lead byte at the end (it would pair with the byte written after it). A file
+// holding one is written with every text escaped, as an escaped save state is.
+bool needsEscape(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos ||
+         (!text.empty() && isLeadByte(static_cast<unsigned char>(text.back())));
+}
+
+// A text the reader would cut at a comma, trim, or take out of quotes it begins and ends
+// with: written in double quotes, which the reader takes off and keeps the rest as it is.
+bool needsQuotes(std::string_view text) {
+  if (text.empty()) return false;
+  const auto edge = [](char c) { return c == ' ' || c == '\t' || c == '"'; };
+  return text.find(',') != std::string_view::npos || edge(text.front()) || edge(text.back());
+}
+
+bool startsWithSavePrefix(const std::string& name) { return name.size() >= 2 && name[0] == 's' && name[1] == '_'; }
+
+bool settingTextsNeedEscape() {
+  for (const SettingKey& k : settingKeys())
+    if (isTextForm(k.form) && needsEscape(static_cast<const char*>(k.global))) return true;
+  for (const auto& [name, value] : g_stringVariables)
+    if (startsWithSavePrefix(name) && needsEscape(value)) return true;
+  return false;
+}
+
+void writeKey(std::string& out, const SettingKey& k, bool escape) {
   out += k.key;
   out += " = ";
   switch (k.form) {
@@ -94,12 +122,12 @@ void writeKey(std::string& out, const SettingKey& k) {
     case kFormColor:
       out += "0x" + itos16(static_cast<uint32_t>(*static_cast<const int*>(k.global)));
       break;
-    case kFormText: {
+    case kFormText:
+    case kFormPath: {
       char* text = static_cast<char*>(k.global);
-      toForwardSlashes(text);
-      // A name with a comma, or one that starts with a quote, is written in double
-      // quotes so that it reads back whole.
-      if (std::strchr(text, ',') || text[0] == '"') out += std::string("\"") + text + "\"";
+      if (k.form == kFormPath) toForwardSlashes(text);
+      if (escape) appendEscapedSaveText(out, text);
+      else if (needsQuotes(text)) out += std::string("\"") + text + "\"";
       else out += text;
       break;
     }
@@ -112,8 +140,6 @@ const std::string* firstPiece(const KeyValueMap& map, const char* key) {
   if (it == map.end() || it->second.empty()) return nullptr;
   return &it->second.front();
 }
-
-bool startsWithSavePrefix(const std::string& name) { return name.size() >= 2 && name[0] == 's' && name[1] == '_'; }
 
 // A text is written between quotes it does not hold: single ones, or double ones when its
 // first quote is a single one. A quote that closes the run starts a new run between the
@@ -159,15 +185,22 @@ void declareVariables(const KeyValueMap& map, const char* key, void (*declare)(c
 
 std::string buildSettingsText(uint32_t now) {
   std::string out = "TotalTime = " + itos16(g_totalTime + (now - g_sessionStart) / 1000) + "\r\n";
-  for (const SettingKey& k : settingKeys()) writeKey(out, k);
+  const bool escape = settingTextsNeedEscape();
+  for (const SettingKey& k : settingKeys()) writeKey(out, k, escape);
+  if (escape) out += std::string(kSaveEscapeKey) + " = %\r\n";
   out += "saveProtect=";
   for (uint8_t flag : g_saveProtect) out += flag ? "1," : "0,";
   out += "\r\nInteger=";
   for (const auto& [name, value] : g_intVariables)
     if (startsWithSavePrefix(name)) out += name + "=" + itos10(value) + ",";
   out += "\r\nString=";
-  for (const auto& [name, value] : g_stringVariables)
-    if (startsWithSavePrefix(name)) out += name + "=" + quotedString(value) + ",";
+  for (const auto& [name, value] : g_stringVariables) {
+    if (!startsWithSavePrefix(name)) continue;
+    out += name + "=";
+    if (escape) out += '\'', appendEscapedSaveText(out, value), out += '\'';
+    else out += quotedString(value);
+    out += ',';
+  }
   out += "\r\n";
   return out;
 }
@@ -176,8 +209,10 @@ void applySettingsText(const char* text, size_t length, bool takeOver, const cha
   KeyValueMap map;
   parseKeyValues(map, text, length);
   if (const std::string* v = firstPiece(map, "TotalTime")) g_totalTime = stoi16(*v);
+  // Only a file our writer escaped has the escape line; any other is read as it stands.
+  const bool escaped = map.contains(kSaveEscapeKey);
   for (const SettingKey& k : settingKeys()) {
-    if (const std::string* v = firstPiece(map, k.key)) readKey(k, *v, fileName);
+    if (const std::string* v = firstPiece(map, k.key)) readKey(k, *v, escaped, fileName);
     if (k.afterRead) k.afterRead();
   }
   if (takeOver) return;
@@ -187,7 +222,7 @@ void applySettingsText(const char* text, size_t length, bool takeOver, const cha
       g_saveProtect[i] = i < it->second.size() && stoi10(it->second[i]) != 0 ? 1 : 0;
   }
   declareVariables(map, "Integer", handleInt, fileName);
-  declareVariables(map, "String", handleString, fileName);
+  declareVariables(map, "String", escaped ? declareEscapedString : handleString, fileName);
 }
 
 void keepBadFile(const char* path) {

@@ -147,8 +147,8 @@ const SettingKey kSettingKeys[] = {
     n("SeMin", &g_seMin),
     r("FadeVolDown", &g_fadeVolDown, -kMaxMs, kMaxMs),
     // The cursor is loaded from CursorFile by the cursor code once it exists.
-    {"CursorFile", kFormText, g_cursorFile, nullptr},
-    {"WallPaper", kFormText, g_wallPaper, nullptr},
+    {"CursorFile", kFormPath, g_cursorFile, nullptr},
+    {"WallPaper", kFormPath, g_wallPaper, nullptr},
 };
 static_assert(std::size(kSettingKeys) == kNumberedSettingKeys + 2);
 

@@ -10,12 +10,15 @@ enum SettingForm : uint8_t {
   kFormSystemActive,  // bit 0 of the word; the reader ORs the value in
   kFormColor,         // "0x" and upper-case hexadecimal
   kFormText,          // a 256-byte text
+  kFormPath,          // a 256-byte path, its backslashes written as slashes
 };
+
+inline bool isTextForm(SettingForm form) { return form == kFormText || form == kFormPath; }
 
 struct SettingKey {
   const char* key;
   SettingForm form;
-  void* global;        // int* (uint32_t* for kFormMiB), or char[256] for kFormText
+  void* global;        // int* (uint32_t* for kFormMiB), or char[256] for kFormText and kFormPath
   void (*afterRead)(); // run once the key is handled, whether or not the file held it
   // The values the engine can use (decimal forms); the reader refuses any other.
   int32_t low = INT32_MIN, high = INT32_MAX;

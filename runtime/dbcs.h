@@ -78,5 +78,13 @@ std::string& foldCase(std::string& text);
 char* toLowerAscii(char* text);  // one-byte A-Z only, double-byte characters skipped
 char* toUpperAscii(char* text);
 bool isHighSurrogate(char16_t unit);
+
+// Which code a text is written in. Shift-JIS: every character a code the engine can show
+// (firstBad, when given, receives where the first other one starts). UTF-8: well formed,
+// shortest forms, no surrogates, nothing past U+10FFFF. A script that is UTF-8 and not
+// Shift-JIS was saved in the wrong code: its Japanese text would not show.
+bool isShiftJisText(std::string_view text, size_t* firstBad = nullptr);
+bool isUtf8Text(std::string_view text);
+bool readsAsUtf8NotShiftJis(std::string_view text, size_t* firstBad = nullptr);
 bool lessName(const std::string& a, const std::string& b);        // plain byte order
 bool lessNameNoCase(const std::string& a, const std::string& b);  // byte order of foldCase copies

@@ -87,6 +87,10 @@ int setupScreen(int gameW, int gameH, int assetW, int flags) {
   if (g_resolutionWindow) g_windowWidth = width;
   int wideW, wideH, narrowW, narrowH;
   windowRatios(rw, rh, &wideW, &wideH, &narrowW, &narrowH);
+  // Without flag 8 the 4:3 choice (made by the player, or forced on a shape that has no
+  // size list) makes the canvas 4:3 whatever the game's shape: the window takes the
+  // canvas's shape, or the picture would be squeezed and clicks read in the wrong place.
+  if (g_screenAspect2 && g_screenAspect == 1) narrowW = 4, narrowH = 3;
   if (g_screenAspect == 1) g_windowHeight = narrowW > 0 ? g_windowWidth * narrowH / narrowW : 0;
   else g_windowHeight = wideW > 0 ? g_windowWidth * wideH / wideW : 0;
   if (flags & 4) {

@@ -1,6 +1,7 @@
 // F6 and the Screen menu's picture items.
 #include "shell/screenshot.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -15,6 +16,22 @@
 namespace {
 
 std::string imageFolder() { return std::string(g_dataFolder) + "image/"; }
+
+// The first free name of the shot in folder, "image<time>.png" then "image<time>_2.png" ...,
+// made as an empty file at once so that no other shot (of this or another run) takes it: a
+// picture the player kept is never written over. "" when none can be made.
+std::string claimScreenshotPath(const std::string& folder, const std::string& name) {
+  const std::string stem = folder + name.substr(0, name.size() - 4);
+  for (int n = 1; n < 1000; ++n) {
+    const std::string path = n == 1 ? folder + name : stem + "_" + std::to_string(n) + ".png";
+    if (FILE* f = openHostFile(path.c_str(), "wbx")) {
+      std::fclose(f);
+      return path;
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -31,12 +48,13 @@ std::string screenshotFileName(long long when) {
 int takeScreenshot() {
   const std::string folder = imageFolder();
   if (!ensureFolder(folder.c_str())) return 0;
-  const std::string path = folder + screenshotFileName(static_cast<long long>(std::time(nullptr)));
+  const std::string path = claimScreenshotPath(folder, screenshotFileName(static_cast<long long>(std::time(nullptr))));
+  if (path.empty()) return 0;
   Image* picture = nullptr;
   captureScreenImage(&picture, 0, 0, g_screenAspect2 != 0 && g_screenAspect != 0);
-  if (!picture) return 0;
-  const int saved = saveImage(path.c_str(), picture, 1, 24, 1, 0);
+  const int saved = picture ? saveImage(path.c_str(), picture, 1, 24, 1, 0) : 0;
   freeImage(&picture);
+  if (!saved) removeFile(path.c_str());  // no empty picture is left behind
   return saved;
 }
 

@@ -7,6 +7,7 @@
 #include "runtime/paths.h"
 #include "script/script.h"
 #include "sound/sound_device.h"
+#include "sound/sound_messages.h"
 #include "sound/sound_requests.h"
 #include "sound/sound_slot.h"
 
@@ -28,11 +29,21 @@ void answerQuery(void* vm, const char* command) {
   g_scriptHost.returnInt(vm, 2, slot && !hasPendingSound(number) ? (slot->*Query)() : 0);
 }
 
+// Sound output starts with sd_create: a sound asked for before it cannot play. Said once a
+// run, so that a game written to run without sound raises one box at most.
+void reportSoundBeforeCreate(const std::string& name) {
+  static bool reported = false;
+  if (sdCreateCalled() || reported) return;
+  reported = true;
+  errorc(kSoundBeforeCreate + name, 1);
+}
+
 }  // namespace
 
 void cmd_sd(void* vm) {
   setCommandName("sd");
   const std::string name = fileArg(vm, 2);
+  reportSoundBeforeCreate(name);
   sdPlay(argInt(vm, 1), name.c_str(), argInt(vm, 3), argInt(vm, 4), argInt(vm, 5), argInt(vm, 6), argInt(vm, 7),
          argInt(vm, 8));
 }
@@ -55,6 +66,7 @@ void cmd_sd_load(void* vm) {
   if (!slot) return;
   applyPendingSound(number);
   const std::string name = fileArg(vm, 2);
+  reportSoundBeforeCreate(name);
   if (!g_jumpMode) slot->load(name.c_str(), 0, 0);
 }
 

@@ -91,7 +91,14 @@ bool CSoundDevice::create() {
   return true;
 }
 
+namespace {
+bool g_sdCreateCalled = false;
+}  // namespace
+
+bool sdCreateCalled() { return g_sdCreateCalled; }
+
 void sdCreate() {
+  g_sdCreateCalled = true;
   if (loadWuvorbis("plugin/wuvorbis.dll") != 0 && loadWuvorbis("wuvorbis.dll") != 0)
     reportError(kWuvorbisLoadFailed);
   if (!g_soundDevice.create()) return;

@@ -64,5 +64,7 @@ void initSound();
 
 // sd_create: loads the Vorbis plug-in, creates the device and binds the 30 slots.
 void sdCreate();
+// Whether sd_create has run (successfully or not) in this run.
+bool sdCreateCalled();
 // The end of the run: unloads the 30 slots and releases the device.
 void shutdownSound();

@@ -14,3 +14,4 @@ const char kSoundNameTooLong[] = " 名前が長すぎます";
 const char kLoopValueTooLong[] = ": 再生情報が長すぎます";
 const char kLoopPointOutOfRange[] = ": 再生情報の位置が曲の範囲外です";
 const char kSoundSlotOutOfRange[] = "サウンド番号が範囲外です: ";
+const char kSoundBeforeCreate[] = "sd_create より前なので音は鳴りません: ";

@@ -205,7 +205,8 @@ FILE* openFile(const char* name, uint32_t& size, uint64_t& key) {
   if (!f || length < 0) {
     int error = f ? EISDIR : errno;
     if (f) std::fclose(f);
-    g_archiveHooks.errorc(path + " " + systemError(error) + "(openFile3)", 1);
+    // The name as the script gave it: the one report of a missing file (loadFile adds none).
+    g_archiveHooks.errorc(std::string(name) + " " + systemError(error), 1);
     errno = error;
     return nullptr;
   }
@@ -289,10 +290,7 @@ int loadFile(const char* name, char*& buffer, uint32_t& size, uint32_t& capacity
   uint32_t stored = 0;
   uint64_t key = 0;
   FILE* f = openFile(name, stored, key);
-  if (!f) {
-    g_archiveHooks.errorc(std::string(name) + " " + systemError(errno) + "(loadFile1)", 1);
-    return 0;
-  }
+  if (!f) return 0;  // openFile has reported it
   if (isCompressedEntry(key)) return loadCompressed(name, f, stored, key, buffer, size, capacity);
 
   // Never read past the data, whatever the caller asked for.

@@ -34,6 +34,7 @@ int readArchiveIndexFile(const char* path, ArchiveIndex& index);
 void readArchiveIndex();
 
 // Stream at the file's first data byte; size set when passed as 0; key 0 for loose files.
+// A file that cannot be opened is reported (fatal), naming it as given, and gives null.
 FILE* openFile(const char* name, uint32_t& size, uint64_t& key);
 // Whole file into buffer (grown to capacity as needed); pass size 0 to read it all.
 // Passing g_workBuffer / g_workBufferCapacity uses the shared work buffer.

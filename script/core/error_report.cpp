@@ -6,9 +6,11 @@
 #include "squirrel.h"
 
 #include <algorithm>
+#include <boost/unordered/unordered_flat_set.hpp>
 #include <cstring>
 
 #include "runtime/convert.h"
+#include "runtime/crc.h"
 #include "runtime/log.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
@@ -141,5 +143,13 @@ std::string scriptErrorText(const std::string& message) {
 }  // namespace
 
 void reportScriptError(const std::string& message) { reportError(scriptErrorText(message)); }
+
+void reportScriptMistake(const std::string& message) {
+  static boost::unordered_flat_set<uint64_t> reported;
+  const uint64_t* script = g_currentLevel >= 0 && g_currentLevel <= 2 ? g_levelScriptKeys[g_currentLevel] : nullptr;
+  const uint64_t place = (script ? *script : 0) ^
+                         static_cast<uint64_t>(static_cast<uint32_t>(g_currentLine)) * 0x9E3779B97F4A7C15u;
+  if (reported.insert(place ^ crc64_hash(message.c_str())).second) errorc(message, 1);
+}
 
 void noteScriptError(const std::string& message) { errord(scriptErrorText(message), 0); }

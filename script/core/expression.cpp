@@ -168,6 +168,7 @@ void unaryOperand(ScriptArgCell& out) {
     nextToken();
     readIntReference(out);
   } else {
+    if (exprAtEnd()) g_exprLexer.unfinished = true;  // "(3 +": the value stays the empty text
     if (g_exprLexer.tokenIsNumber) setNumber(out, g_exprLexer.tokenNumber);
     else setString(out, g_exprLexer.token.data(), g_exprLexer.token.size());
     nextToken();
@@ -407,6 +408,7 @@ void loadExpressionText(const char* text, size_t length) {
   g_exprLexer.token.clear();
   g_exprLexer.tokenIsNumber = g_exprLexer.tokenIsText = 0;
   g_exprLexer.tokenNumber = 0;
+  g_exprLexer.unclosedQuote = g_exprLexer.unfinished = false;
 }
 
 const char* nextToken() {
@@ -456,6 +458,7 @@ const char* nextToken() {
     while (q < end && static_cast<unsigned char>(*q) != c) q += isLeadByte(*q) && q + 1 < end ? 2 : 1;
     g_exprLexer.token.assign(p + 1, q - (p + 1));
     g_exprLexer.text = q < end ? q + 1 : q;  // an unclosed quote runs to the end
+    if (q == end) g_exprLexer.unclosedQuote = true;
     g_exprLexer.tokenIsText = 1;
   } else {
     g_exprLexer.token.clear();
@@ -475,6 +478,9 @@ void evaluateRestOfText(ScriptArgCell& out) {
     return;
   }
   level1(out);
+  // The value is what the levels built, as ever; the mistake is reported once for its line.
+  if (g_exprLexer.unclosedQuote) reportScriptMistake(kUnclosedQuote + g_exprLexer.source);
+  else if (g_exprLexer.unfinished) reportScriptMistake(kUnfinishedExpression + g_exprLexer.source);
 }
 
 void evaluateExpressionInto(ScriptArgCell& out, const char* text, size_t length) {

@@ -21,6 +21,8 @@ struct ExprLexer {
   int tokenIsNumber = 0;     // non-zero when the current token is a number
   double tokenNumber = 0;    // the number token's value
   int tokenIsText = 0;       // 1 when the current token is a word or a quoted text
+  bool unclosedQuote = false;  // a quoted text ran to the end of the text
+  bool unfinished = false;     // the text ended where an operand was wanted
 };
 extern ExprLexer g_exprLexer;
 

@@ -1,6 +1,7 @@
 // Script archives: the script index, reading one script and loading all of them.
 #include "script/core/script_loader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,12 +12,14 @@
 
 #include "runtime/convert.h"
 #include "runtime/crc.h"
+#include "runtime/dbcs.h"
 #include "runtime/files.h"
 #include "runtime/game_info.h"
 #include "runtime/paths.h"
 #include "script/archive/archive.h"
 #include "script/core/command_map.h"
 #include "script/core/error_report.h"
+#include "script/core/line_loop.h"
 #include "script/core/script_cp932.h"
 
 int g_scriptIndexPresent;
@@ -39,9 +42,37 @@ std::string scriptArchiveName(int number, int useLocalLanguage) {
   return name;
 }
 
+// The first script found written in UTF-8 (the start script before any other), with the
+// line of its first character that is not Shift-JIS.
+struct Utf8Script {
+  uint64_t key = 0;
+  size_t line = 0;
+  std::vector<uint64_t> keys;  // every such script (one read again for a later archive counts once)
+};
+
+void noteUtf8Script(Utf8Script& found, uint64_t key, std::string_view text) {
+  size_t bad = 0;
+  if (!readsAsUtf8NotShiftJis(text, &bad)) return;
+  if (std::find(found.keys.begin(), found.keys.end(), key) == found.keys.end()) found.keys.push_back(key);
+  if (found.keys.size() > 1 && key != g_startScriptKey) return;
+  found.key = key;
+  found.line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n'));
+}
+
+// One report for the run, however many scripts are alike: the first one found names them.
+void reportUtf8Script(const Utf8Script& found) {
+  if (found.keys.empty()) return;
+  const std::string name = found.key == g_startScriptKey    ? "script/0.txt"
+                           : found.key == g_secondScriptKey ? "script/1.txt"
+                                                            : ulltos32(found.key);
+  std::string text = std::string(kUtf8Script) + "\r\n" + name + "[" + std::to_string(found.line) + "]";
+  if (found.keys.size() > 1) text += std::string("\r\n") + kUtf8ScriptsMore + std::to_string(found.keys.size() - 1);
+  errord(text, 1);
+}
+
 }  // namespace
 
-int readScript(uint64_t key, std::vector<ScriptLine>& lines) {
+int readScript(uint64_t key, std::vector<ScriptLine>& lines, std::string_view* text) {
   auto it = g_scriptIndexPresent ? g_scriptFileIndex.find(key) : g_scriptFileIndex.end();
   if (it == g_scriptFileIndex.end()) {
     errord(ulltos32(key) + kBadScriptHash, 1);
@@ -109,6 +140,7 @@ int readScript(uint64_t key, std::vector<ScriptLine>& lines) {
     errord(ulltos32(key) + kScriptTooLarge, 1);
     return 0;
   }
+  if (text) *text = std::string_view(buffer, length);
   return 1;
 }
 
@@ -119,6 +151,7 @@ bool hasScriptArchive(int useLocalLanguage) {
 }
 
 int loadScriptArchives(int useLocalLanguage) {
+  Utf8Script utf8;
   for (int number = 0; number < kArchiveFileCount; ++number) {
     const std::string path = scriptArchiveName(number, useLocalLanguage);
     if (!readScriptIndex(path.c_str(), g_scriptFileIndex)) continue;
@@ -126,11 +159,14 @@ int loadScriptArchives(int useLocalLanguage) {
     g_titleHash = crc64_hash(kGameTitle);
     std::vector<ScriptLine> lines;
     for (const auto& [key, entry] : g_scriptFileIndex) {
-      if (!readScript(key, lines)) return 0;
+      std::string_view text;
+      if (!readScript(key, lines, &text)) return 0;
+      noteUtf8Script(utf8, key, text);
       ReadBlockMap& readState = g_loadedScripts[key];
       if (!scanLabels(key, lines, g_labelMap, g_scriptNames, readState)) return 0;
       lines.clear();
     }
   }
+  reportUtf8Script(utf8);
   return 1;
 }

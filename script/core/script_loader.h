@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -22,6 +23,7 @@ bool hasScriptArchive(int useLocalLanguage);
 // Adds the entries of one script archive to index; 1 when the file opened.
 int readScriptIndex(const char* path, ArchiveIndex& index);
 // Appends the tokenized lines of the script with this key. Reports failures (fatal), 0.
-int readScript(uint64_t key, std::vector<ScriptLine>& lines);
+// `text`, when given, receives the inflated text (valid until the work buffer is reused).
+int readScript(uint64_t key, std::vector<ScriptLine>& lines, std::string_view* text = nullptr);
 // Run-time mask of a script's data: low half of its key XOR the low half of g_titleHash.
 uint32_t scriptMaskKey(uint64_t key);

@@ -17,6 +17,7 @@
 #include "script/core/script_cp932.h"
 #include "script/core/tokenizer.h"
 #include "script/host/command_args.h"
+#include "script/commands/random.h"
 #include "script/commands/script_helpers.h"
 #include "script/squirrel/squirrel_host_internal.h"
 #include "script/squirrel/squirrel_messages.h"
@@ -164,6 +165,9 @@ HSQUIRRELVM createSquirrelVm() {
   sqstd_register_iolib(vm);
   sqstd_register_bloblib(vm);
   sqstd_register_mathlib(vm);
+  // rand() and srand() are the run-time library's generator, shared with the rand command.
+  sqstd_setrandomhooks(
+      vm, [](SQUnsignedInteger seed) { seedRandom(seed); }, []() -> SQInteger { return nextRandom(); });
   sqstd_register_systemlib(vm);
   sqstd_register_stringlib(vm);
   sqstd_seterrorhandlers(vm);

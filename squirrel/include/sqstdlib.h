@@ -44,6 +44,12 @@ SQUserPointer sqstd_createblob(HSQUIRRELVM v, SQInteger size);
 SQRESULT sqstd_getblob(HSQUIRRELVM v, SQInteger idx, SQUserPointer *ptr);
 SQInteger sqstd_getblobsize(HSQUIRRELVM v, SQInteger idx);
 
+/* rand() and srand() use the host's generator when it sets one; else each VM has the run-time
+   library's own (state x 214013 + 2531011, seeded 1) */
+typedef void (*SQRANDSEEDHOOK)(SQUnsignedInteger seed);
+typedef SQInteger (*SQRANDHOOK)(void);
+void sqstd_setrandomhooks(HSQUIRRELVM v, SQRANDSEEDHOOK seed, SQRANDHOOK next);
+
 /* files */
 typedef void *SQFILE;
 SQRESULT sqstd_createfile(HSQUIRRELVM v, SQFILE file, SQBool own);

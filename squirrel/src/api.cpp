@@ -759,7 +759,7 @@ SQRESULT sq_setdelegate(HSQUIRRELVM v, SQInteger idx) {
   else return Fail(v, "only tables and userdata can have delegates");
   if (d._type == OT_TABLE) {
     for (SQTable *t = _table(d); t; t = t->delegate)
-      if (self._type == OT_TABLE && t == _table(self)) return Fail(v, "delegate cycle");
+      if (self._type == OT_TABLE && t == _table(self)) return Fail(v, "delagate cycle");
     AddRef(_table(d));
   }
   SQTable *old = *slot;

@@ -70,15 +70,19 @@ SQInteger base_setconsttable(HSQUIRRELVM v) {
   return Ret(v, old);
 }
 
+// A handler or hook that is not a function (or null to remove it) is ignored.
 SQInteger base_seterrorhandler(HSQUIRRELVM v) {
-  v->errorhandler = Arg(v, 1);
+  if (Arg(v, 1)._type & (OT_CLOSURE | OT_NATIVECLOSURE | OT_NULL)) v->errorhandler = Arg(v, 1);
   return 0;
 }
 
 SQInteger base_setdebughook(HSQUIRRELVM v) {
-  v->debughook = Arg(v, 1);
+  v->Push(SQObjectPtr(Arg(v, 1)));
+  sq_setdebughook(v);
   return 0;
 }
+
+SQInteger base_dummy(HSQUIRRELVM) { return 0; }
 
 SQInteger base_type(HSQUIRRELVM v) { return Ret(v, MakeString(v->ss, TypeName(Arg(v, 1)))); }
 
@@ -106,10 +110,11 @@ const NativeDef kBaseFuncs[] = {
     {"setroottable", base_setroottable, 2, ".t"},
     {"getconsttable", base_getconsttable, 1, nullptr},
     {"setconsttable", base_setconsttable, 2, ".t"},
-    {"seterrorhandler", base_seterrorhandler, 2, ".c|o"},
-    {"setdebughook", base_setdebughook, 2, ".c|o"},
+    {"seterrorhandler", base_seterrorhandler, 2, nullptr},
+    {"setdebughook", base_setdebughook, 2, nullptr},
     {"type", base_type, 2, nullptr},
-    {"callee", base_callee, 1, nullptr},
+    {"callee", base_callee, 0, nullptr},
+    {"dummy", base_dummy, 0, nullptr},
     {"getstackinfos", base_getstackinfos, 2, ".n"},
 };
 

@@ -46,25 +46,23 @@ SQInteger obj_clear(HSQUIRRELVM v) {
 }
 
 // ------------------------------------------------------------------ numbers and bools
-SQInteger num_tointeger(HSQUIRRELVM v) {
-  SQObjectPtr &o = Arg(v, 0);
-  if (o._type == OT_BOOL) return Ret(v, SQObjectPtr::Int(_integer(o)));
-  return Ret(v, SQObjectPtr::Int(NumToInt(o)));
-}
+// Numbers and bools share these: a bool counts as 1 or 0.
+SQInteger NumOrBoolToInt(const SQObject &o) { return o._type == OT_BOOL ? _integer(o) : NumToInt(o); }
+SQInteger num_tointeger(HSQUIRRELVM v) { return Ret(v, SQObjectPtr::Int(NumOrBoolToInt(Arg(v, 0)))); }
 SQInteger num_tofloat(HSQUIRRELVM v) {
   SQObjectPtr &o = Arg(v, 0);
   if (o._type == OT_BOOL) return Ret(v, SQObjectPtr::Float(_integer(o) ? 1.0f : 0.0f));
   return Ret(v, SQObjectPtr::Float(NumToFloat(o)));
 }
 SQInteger num_tochar(HSQUIRRELVM v) {
-  char c = (char)NumToInt(Arg(v, 0));
+  char c = (char)NumOrBoolToInt(Arg(v, 0));
   return Ret(v, MakeString(v->ss, &c, 1));
 }
 
 // ------------------------------------------------------------------ strings
-// Reads the decimal number at the front of a string, after any white space, as the C library
-// does: "12 " and "100px" read 12 and 100, "3.7.1" reads 3.7. No hexadecimal, "inf" or "nan".
-// Returns false when no digit is there.
+// Reads the whole number at the front of a string without a '.', after any white space, as
+// the C library does: "12 " and "100px" read 12. Digits followed by an exponent ("1e3") read
+// as a float. Returns false when no digit is there.
 bool ParseFront(const SQString *s, bool &isfloat, SQInteger &i, SQFloat &f) {
   const char *p = s->data, *end = s->data + s->len;
   while (p < end && isspace((unsigned char)*p)) ++p;
@@ -72,17 +70,8 @@ bool ParseFront(const SQString *s, bool &isfloat, SQInteger &i, SQFloat &f) {
   if (p < end && (*p == '+' || *p == '-')) ++p;
   const char *digits = p;
   while (p < end && isdigit((unsigned char)*p)) ++p;
-  bool whole = p > digits;
+  if (p == digits) return false;
   isfloat = false;
-  if (p < end && *p == '.') {
-    const char *q = p + 1;
-    while (q < end && isdigit((unsigned char)*q)) ++q;
-    if (whole || q > p + 1) {
-      isfloat = true;
-      p = q;
-    }
-  }
-  if (!whole && !isfloat) return false;
   if (p < end && (*p == 'e' || *p == 'E')) {
     const char *q = p + 1;
     if (q < end && (*q == '+' || *q == '-')) ++q;
@@ -99,46 +88,61 @@ bool ParseFront(const SQString *s, bool &isfloat, SQInteger &i, SQFloat &f) {
   i = n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : (SQInteger)n;
   return true;
 }
+// A string holding a '.' reads as the C library's strtod reads it; any other reads as a whole
+// number (so "-0" is integer 0 and "99999999999" the integer range's end), a float only when an
+// exponent follows its digits.
+bool StringNumber(const SQString *s, bool &isfloat, SQInteger &i, SQFloat &f) {
+  if (memchr(s->data, '.', strlen(s->data))) {
+    char *end;
+    f = (SQFloat)strtod(s->data, &end);
+    isfloat = true;
+    return end != s->data;
+  }
+  if (!ParseFront(s, isfloat, i, f)) return false;
+  if (!isfloat) f = (SQFloat)i;
+  return true;
+}
 SQInteger str_tointeger(HSQUIRRELVM v) {
   bool isfloat;
   SQInteger i;
   SQFloat f;
-  if (!ParseFront(_string(Arg(v, 0)), isfloat, i, f)) return sq_throwerror(v, "cannot convert the string");
+  if (!StringNumber(_string(Arg(v, 0)), isfloat, i, f)) return sq_throwerror(v, "cannot convert the string");
   return Ret(v, SQObjectPtr::Int(isfloat ? FloatToInt(f) : i));
 }
 SQInteger str_tofloat(HSQUIRRELVM v) {
   bool isfloat;
   SQInteger i;
   SQFloat f;
-  if (!ParseFront(_string(Arg(v, 0)), isfloat, i, f)) return sq_throwerror(v, "cannot convert the string");
+  if (!StringNumber(_string(Arg(v, 0)), isfloat, i, f)) return sq_throwerror(v, "cannot convert the string");
   return Ret(v, SQObjectPtr::Float(f));
 }
 
-// Resolves slice bounds (negative values count from the end); null when they are good, else
-// the error's text.
+// Resolves slice bounds: start defaults to 0 and end to len, negative values count from the
+// end. Null when they are good, else the error's text.
 const char *SliceBounds(SQVM *v, SQInteger len, SQInteger &start, SQInteger &end) {
-  start = NumToInt(Arg(v, 1));
-  end = NArgs(v) > 2 && Arg(v, 2)._type != OT_NULL ? NumToInt(Arg(v, 2)) : len;
+  start = NArgs(v) > 1 ? NumToInt(Arg(v, 1)) : 0;
+  end = NArgs(v) > 2 ? NumToInt(Arg(v, 2)) : len;
   if (start < 0) start += len;
   if (end < 0) end += len;
   if (end < start) return "wrong indexes";
-  if (start < 0 || end > len) return "slice out of range";
+  if (end > len) return "slice out of range";
   return nullptr;
 }
 SQInteger str_slice(HSQUIRRELVM v) {
   SQString *s = _string(Arg(v, 0));
   SQInteger a, b;
   if (const char *err = SliceBounds(v, s->len, a, b)) return sq_throwerror(v, err);
+  if (a < 0) return sq_throwerror(v, "slice out of range");  // before the string's first byte
   return Ret(v, MakeString(v->ss, s->data + a, b - a));
 }
+// Searches as strstr does: both strings end at their first zero byte; a start outside the
+// string finds nothing.
 SQInteger str_find(HSQUIRRELVM v) {
   SQString *s = _string(Arg(v, 0));
-  SQString *sub = _string(Arg(v, 1));
   SQInteger start = NArgs(v) > 2 ? NumToInt(Arg(v, 2)) : 0;
-  if (start < 0 || start > s->len) return sq_throwerror(v, "invalid start index");
-  for (SQInteger i = start; i + sub->len <= s->len; ++i)
-    if (memcmp(s->data + i, sub->data, (size_t)sub->len) == 0) return Ret(v, SQObjectPtr::Int(i));
-  return Ret(v, SQObjectPtr());
+  if (start < 0 || start >= s->len) return Ret(v, SQObjectPtr());
+  const char *found = strstr(s->data + start, _string(Arg(v, 1))->data);
+  return Ret(v, found ? SQObjectPtr::Int((SQInteger)(found - s->data)) : SQObjectPtr());
 }
 SQInteger str_case(HSQUIRRELVM v, bool upper) {
   SQString *s = _string(Arg(v, 0));
@@ -234,44 +238,84 @@ SQInteger array_reverse(HSQUIRRELVM v) {
   sq_arrayreverse(v, 1);
   return 0;
 }
+// A start before the first item gives nulls for the missing places.
 SQInteger array_slice(HSQUIRRELVM v) {
   std::vector<SQObjectPtr> &a = Vals(v);
   SQInteger s, e;
   if (const char *err = SliceBounds(v, (SQInteger)a.size(), s, e)) return sq_throwerror(v, err);
+  if (e - s > kMaxArrayItems) return sq_throwerror(v, "out of memory");
   SQArray *r = new SQArray(v->ss);
   SQObjectPtr ro(r);
-  r->values.assign(a.begin() + s, a.begin() + e);
+  r->values.resize((size_t)(e - s));
+  for (SQInteger k = std::max<SQInteger>(s, 0); k < e; ++k) r->values[(size_t)(k - s)] = a[(size_t)k];
   return Ret(v, ro);
 }
 
-// Compares two items for sort: the script comparator or the language's ordering.
-bool SortLess(SQVM *v, const SQObjectPtr &cmp, const SQObjectPtr &a, const SQObjectPtr &b) {
-  if (cmp._type == OT_NULL) return Compare(v, a, b) < 0;
-  SQObjectPtr args[3] = {v->roottable, a, b}, res;
-  CallWith(v, cmp, args, 3, res);
-  if (!(res._type & (OT_INTEGER | OT_FLOAT))) RaiseError(v, "numeric value expected as return value of the compare function");
-  return NumToFloat(res) < 0;
+// Calls a script callback of a library function with 'this' and the arguments. An error it
+// raises is reported where it leaves the library function, not inside the callback.
+template <class... Args>
+void CallBack(SQVM *v, const SQObjectPtr &fn, SQObjectPtr &res, const Args &...args) {
+  v->Reserve(1 + (SQInteger)sizeof...(args));
+  SQInteger funcidx = v->top;
+  v->stack[v->top++] = fn;
+  ((v->stack[v->top++] = args), ...);
+  CallStackValue(v, funcidx, (SQInteger)sizeof...(args), false);
+  res = std::move(v->stack[funcidx]);
+  v->top = funcidx;
 }
-// Merge sort: stays in bounds whatever the comparator answers.
-void MergeSort(SQVM *v, const SQObjectPtr &cmp, std::vector<SQObjectPtr> &a, std::vector<SQObjectPtr> &tmp,
-               size_t lo, size_t hi) {
-  if (hi - lo < 2) return;
-  size_t mid = lo + (hi - lo) / 2;
-  MergeSort(v, cmp, a, tmp, lo, mid);
-  MergeSort(v, cmp, a, tmp, mid, hi);
-  size_t i = lo, j = mid, k = lo;
-  while (i < mid && j < hi) tmp[k++] = SortLess(v, cmp, a[j], a[i]) ? a[j++] : a[i++];
-  while (i < mid) tmp[k++] = a[i++];
-  while (j < hi) tmp[k++] = a[j++];
-  for (k = lo; k < hi; ++k) a[k] = tmp[k];
+
+// Compares items i and j of the array being sorted: with the script comparator, whose answer
+// counts by its integer part, or by the language's ordering.
+SQInteger SortCompare(SQVM *v, const SQObjectPtr &cmp, SQArray *arr, size_t size, size_t i, size_t j) {
+  SQInteger r;
+  if (cmp._type == OT_NULL) {
+    SQObjectPtr a = arr->values[i], b = arr->values[j];  // held: a _cmp may change the array
+    r = Compare(v, a, b);
+  } else {
+    SQObjectPtr res;
+    try {
+      CallBack(v, cmp, res, v->roottable, arr->values[i], arr->values[j]);
+    } catch (SQException &) {
+      if (v->lasterror._type != OT_STRING) RaiseError(v, "compare func failed");
+      throw;
+    }
+    if (!(res._type & (OT_INTEGER | OT_FLOAT)))
+      RaiseError(v, "numeric value expected as return value of the compare function");
+    r = NumToInt(res);
+  }
+  // The items are swapped in place: the sort needs the items it started with (a comparator
+  // that appends leaves the new items after them, unsorted).
+  if (arr->values.size() < size) RaiseError(v, "the compare function removed items of the array");
+  return r;
 }
+
+// Moves the item at root down the heap that ends at bottom. Node k's children are 2k and
+// 2k + 1, so the first node is its own first child.
+void SiftDown(SQVM *v, const SQObjectPtr &cmp, SQArray *arr, size_t size, size_t root, size_t bottom) {
+  while (root * 2 <= bottom) {
+    size_t child = root * 2;
+    if (child != bottom && SortCompare(v, cmp, arr, size, child, child + 1) <= 0) ++child;
+    if (SortCompare(v, cmp, arr, size, root, child) >= 0) return;
+    if (root == child) RaiseError(v, "inconsistent compare function");
+    std::swap(arr->values[root], arr->values[child]);
+    root = child;
+  }
+}
+
+// A heap sort in place, so items that compare equal come out in the heap's order, and a
+// comparator sees the array as it is being sorted.
 SQInteger array_sort(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0);
   SQObjectPtr cmp;
   if (NArgs(v) > 1) cmp = Arg(v, 1);
-  std::vector<SQObjectPtr> work = _array(self)->values, tmp(work.size());
-  MergeSort(v, cmp, work, tmp, 0, work.size());
-  _array(self)->values = std::move(work);
+  SQArray *arr = _array(self);
+  size_t n = arr->values.size();
+  if (n < 2) return 0;
+  for (size_t i = n / 2 + 1; i-- > 0;) SiftDown(v, cmp, arr, n, i, n - 1);
+  for (size_t i = n - 1; i >= 1; --i) {
+    std::swap(arr->values[0], arr->values[i]);
+    SiftDown(v, cmp, arr, n, 0, i - 1);
+  }
   return 0;
 }
 SQInteger array_map(HSQUIRRELVM v) {
@@ -279,8 +323,8 @@ SQInteger array_map(HSQUIRRELVM v) {
   SQArray *r = new SQArray(v->ss);
   SQObjectPtr ro(r);
   for (size_t i = 0; i < _array(self)->values.size(); ++i) {
-    SQObjectPtr args[2] = {self, _array(self)->values[i]}, res;
-    CallWith(v, fn, args, 2, res);
+    SQObjectPtr res;
+    CallBack(v, fn, res, self, _array(self)->values[i]);
     r->values.push_back(res);
   }
   return Ret(v, ro);
@@ -288,11 +332,11 @@ SQInteger array_map(HSQUIRRELVM v) {
 SQInteger array_apply(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0), fn = Arg(v, 1);
   for (size_t i = 0; i < _array(self)->values.size(); ++i) {
-    SQObjectPtr args[2] = {self, _array(self)->values[i]}, res;
-    CallWith(v, fn, args, 2, res);
+    SQObjectPtr res;
+    CallBack(v, fn, res, self, _array(self)->values[i]);
     if (i < _array(self)->values.size()) _array(self)->values[i] = res;
   }
-  return Ret(v, self);
+  return 0;  // like the other mutators, null
 }
 SQInteger array_reduce(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0), fn = Arg(v, 1);
@@ -300,8 +344,8 @@ SQInteger array_reduce(HSQUIRRELVM v) {
   if (a.empty()) return Ret(v, SQObjectPtr());
   SQObjectPtr acc = a[0];
   for (size_t i = 1; i < _array(self)->values.size(); ++i) {
-    SQObjectPtr args[3] = {self, acc, _array(self)->values[i]}, res;
-    CallWith(v, fn, args, 3, res);
+    SQObjectPtr res;
+    CallBack(v, fn, res, self, acc, _array(self)->values[i]);
     acc = res;
   }
   return Ret(v, acc);
@@ -312,8 +356,8 @@ SQInteger array_filter(HSQUIRRELVM v) {
   SQObjectPtr ro(r);
   for (size_t i = 0; i < _array(self)->values.size(); ++i) {
     SQObjectPtr item = _array(self)->values[i];
-    SQObjectPtr args[3] = {self, SQObjectPtr::Int((SQInteger)i), item}, res;
-    CallWith(v, fn, args, 3, res);
+    SQObjectPtr res;
+    CallBack(v, fn, res, self, SQObjectPtr::Int((SQInteger)i), item);
     if (!IsFalse(res)) r->values.push_back(item);
   }
   return Ret(v, ro);
@@ -340,12 +384,10 @@ SQInteger CallForward(SQVM *v, const SQObjectPtr &fn, std::vector<SQObjectPtr> &
 SQInteger func_call(SQVM *v, bool raiseerror) {
   std::vector<SQObjectPtr> args;
   for (SQInteger k = 1; k < NArgs(v); ++k) args.push_back(Arg(v, k));
-  if (args.empty()) args.push_back(v->roottable);
   return CallForward(v, SQObjectPtr(Arg(v, 0)), args, raiseerror);
 }
 SQInteger func_acall(SQVM *v, bool raiseerror) {
   std::vector<SQObjectPtr> args = _array(Arg(v, 1))->values;
-  if (args.empty()) return sq_throwerror(v, "the array must contain at least the 'this' object");
   return CallForward(v, SQObjectPtr(Arg(v, 0)), args, raiseerror);
 }
 SQInteger closure_call(HSQUIRRELVM v) { return func_call(v, true); }
@@ -369,19 +411,26 @@ SQInteger closure_getinfos(HSQUIRRELVM v) {
     t->NewSlot(Str(v, "parameters"), SQObjectPtr(params));
     params->values.push_back(Str(v, "this"));
     for (const SQObjectPtr &n : p->paramnames) params->values.push_back(n);
-    if (p->varparams) params->values.push_back(Str(v, "..."));
+    if (p->varparams) {
+      params->values.push_back(Str(v, "vargv"));  // the rest arguments' own parameter
+      params->values.push_back(Str(v, "..."));
+    }
     SQArray *defs = new SQArray(v->ss);
     t->NewSlot(Str(v, "defparams"), SQObjectPtr(defs));
     defs->values = _closure(o)->defaults;
-    t->NewSlot(Str(v, "varargs"), SQObjectPtr::Int(p->varparams ? 1 : 0));
+    t->NewSlot(Str(v, "varargs"), SQObjectPtr::Bool(p->varparams));
   } else {
     SQNativeClosure *nc = _nativeclosure(o);
     t->NewSlot(Str(v, "native"), SQObjectPtr::Bool(true));
     t->NewSlot(Str(v, "name"), nc->name);
     t->NewSlot(Str(v, "paramscheck"), SQObjectPtr::Int(nc->nparamscheck));
-    SQArray *tc = new SQArray(v->ss);
-    t->NewSlot(Str(v, "typecheck"), SQObjectPtr(tc));
-    for (int32_t m : nc->typecheck) tc->values.push_back(SQObjectPtr::Int(m));
+    SQObjectPtr tco;  // null without a type mask
+    if (!nc->typecheck.empty()) {
+      SQArray *tc = new SQArray(v->ss);
+      tco = SQObjectPtr(tc);
+      for (int32_t m : nc->typecheck) tc->values.push_back(SQObjectPtr::Int(m));
+    }
+    t->NewSlot(Str(v, "typecheck"), tco);
   }
   return Ret(v, to);
 }
@@ -433,14 +482,15 @@ const NativeDef kNumber[] = {
 };
 const NativeDef kBool[] = {
     {"tointeger", num_tointeger, 1, "n|b"}, {"tofloat", num_tofloat, 1, "n|b"},
-    {"tostring", obj_tostring, 1, "."},     {"weakref", obj_weakref, 1, nullptr},
+    {"tostring", obj_tostring, 1, "."},     {"tochar", num_tochar, 1, "n|b"},
+    {"weakref", obj_weakref, 1, nullptr},
 };
 const NativeDef kString[] = {
     {"len", obj_len, 1, "s"},
     {"tointeger", str_tointeger, 1, "s"},
     {"tofloat", str_tofloat, 1, "s"},
     {"tostring", obj_tostring, 1, "."},
-    {"slice", str_slice, -2, "s n n"},
+    {"slice", str_slice, -1, "s n n"},
     {"find", str_find, -2, "s s n"},
     {"tolower", str_tolower, 1, "s"},
     {"toupper", str_toupper, 1, "s"},
@@ -470,7 +520,7 @@ const NativeDef kArray[] = {
     {"resize", array_resize, -2, "an"},
     {"reverse", array_reverse, 1, "a"},
     {"sort", array_sort, -1, "ac"},
-    {"slice", array_slice, -2, "ann"},
+    {"slice", array_slice, -1, "ann"},
     {"weakref", obj_weakref, 1, nullptr},
     {"tostring", obj_tostring, 1, "."},
     {"clear", obj_clear, 1, "."},

@@ -298,6 +298,10 @@ SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC readf, SQUserPointer up) {
   r.Bytes(tail, 4);
   if (!r.ok || memcmp(tail, "TAIL", 4) != 0) return sq_throwerror(v, "invalid or damaged compiled closure");
   if (!p->outers.empty()) return sq_throwerror(v, "invalid or damaged compiled closure");
-  v->Push(SQObjectPtr(NewClosure(v->ss, p)));
+  SQClosure *c = NewClosure(v->ss, p);
+  v->Push(SQObjectPtr(c));
+  // Default values belong to the closure that was written, not to its code: the new closure's
+  // parameters default to null.
+  c->defaults.resize(p->ndefaults);
   return SQ_OK;
 }

@@ -22,6 +22,7 @@ struct Blob : SQStream {
     return n;
   }
   SQInteger Write(const void *buf, SQInteger size) override {
+    if (size <= 0) return 0;
     if (pos + size > kMaxBlob) return 0;
     if ((size_t)(pos + size) > data.size()) data.resize((size_t)(pos + size));
     memcpy(data.data() + pos, buf, (size_t)size);
@@ -55,7 +56,7 @@ Blob *BlobSelf(HSQUIRRELVM v, SQInteger idx = 1) {
 
 SQInteger blob_constructor(HSQUIRRELVM v) {
   SQInteger size = 0;
-  if (sq_gettop(v) > 1) sq_getinteger(v, 2, &size);
+  if (sq_gettop(v) == 2) sq_getinteger(v, 2, &size);  // a size followed by more arguments is ignored
   if (size < 0 || size > kMaxBlob) return sq_throwerror(v, "cannot create blob with negative size");
   Blob *b = new Blob();
   b->data.assign((size_t)size, 0);
@@ -64,12 +65,15 @@ SQInteger blob_constructor(HSQUIRRELVM v) {
   return 0;
 }
 
+// Sets the room the blob has: its length changes only when the room gets shorter than it.
+// Room past the length holds nothing a script can see (writes there start from zeros).
 SQInteger blob_resize(HSQUIRRELVM v) {
   Blob *b = BlobSelf(v);
+  if (!b) return sq_throwerror(v, "invalid type tag");
   SQInteger size;
   sq_getinteger(v, 2, &size);
-  if (!b || size < 0 || size > kMaxBlob) return sq_throwerror(v, "resize failed");
-  b->data.resize((size_t)size);
+  if (size < 0 || size > kMaxBlob) return sq_throwerror(v, "resize failed");
+  if ((size_t)size < b->data.size()) b->data.resize((size_t)size);
   if (b->pos > size) b->pos = size;
   return 0;
 }
@@ -77,15 +81,17 @@ SQInteger blob_resize(HSQUIRRELVM v) {
 template <int N>
 SQInteger blob_swap(HSQUIRRELVM v) {
   Blob *b = BlobSelf(v);
-  if (!b) return sq_throwerror(v, "invalid blob");
+  if (!b) return sq_throwerror(v, "invalid type tag");
   for (size_t i = 0; i + N <= b->data.size(); i += N)
     for (int k = 0; k < N / 2; ++k) std::swap(b->data[i + (size_t)k], b->data[i + N - 1 - (size_t)k]);
   return 0;
 }
 
+// A float index counts by its integer part.
 SQInteger blob_get(HSQUIRRELVM v) {
   Blob *b = BlobSelf(v);
-  if (!b || sq_gettype(v, 2) != OT_INTEGER) {
+  if (!b) return sq_throwerror(v, "invalid type tag");
+  if (!(sq_gettype(v, 2) & (OT_INTEGER | OT_FLOAT))) {
     sq_pushnull(v);  // not a byte index: the key is simply missing
     return sq_throwobject(v);
   }
@@ -98,10 +104,10 @@ SQInteger blob_get(HSQUIRRELVM v) {
 
 SQInteger blob_set(HSQUIRRELVM v) {
   Blob *b = BlobSelf(v);
-  if (!b || sq_gettype(v, 2) != OT_INTEGER) return sq_throwerror(v, "wrong index");
+  if (!b) return sq_throwerror(v, "invalid type tag");
   SQInteger i, val;
   sq_getinteger(v, 2, &i);
-  if (SQ_FAILED(sq_getinteger(v, 3, &val))) return sq_throwerror(v, "integer expected");
+  sq_getinteger(v, 3, &val);
   if (i < 0 || i >= (SQInteger)b->data.size()) return sq_throwerror(v, "index out of range");
   b->data[(size_t)i] = (unsigned char)val;
   sq_push(v, 3);
@@ -110,7 +116,7 @@ SQInteger blob_set(HSQUIRRELVM v) {
 
 SQInteger blob_nexti(HSQUIRRELVM v) {
   Blob *b = BlobSelf(v);
-  if (!b) return sq_throwerror(v, "invalid blob");
+  if (!b) return sq_throwerror(v, "invalid type tag");
   SQInteger next = 0;
   if (sq_gettype(v, 2) == OT_INTEGER) {
     sq_getinteger(v, 2, &next);
@@ -123,7 +129,7 @@ SQInteger blob_nexti(HSQUIRRELVM v) {
 
 SQInteger blob_cloned(HSQUIRRELVM v) {
   Blob *src = BlobSelf(v, 2);
-  if (!src) return sq_throwerror(v, "invalid blob");
+  if (!src) return sq_throwerror(v, "invalid type tag");
   Blob *b = new Blob();
   b->data = src->data;
   sq_setinstanceup(v, 1, static_cast<SQStream *>(b));

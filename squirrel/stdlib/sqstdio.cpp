@@ -74,29 +74,29 @@ bool ValidMode(const char *m) {
   return strlen(m) <= 3;
 }
 
+// file(path, mode) from scripts; sqstd_createfile passes a FILE* and whether the file owns it.
 SQInteger file_constructor(HSQUIRRELVM v) {
   File *file = new File();
-  if (sq_gettype(v, 2) == OT_STRING) {
-    const SQChar *path, *mode = "r";
+  if (sq_gettype(v, 2) == OT_STRING && sq_gettype(v, 3) == OT_STRING) {
+    const SQChar *path, *mode;
     sq_getstring(v, 2, &path);
-    if (sq_gettop(v) > 2) sq_getstring(v, 3, &mode);
-    if (!ValidMode(mode)) {
-      delete file;
-      return sq_throwerror(v, "invalid file mode");
-    }
-    file->f = OpenFile(v, path, mode);
+    sq_getstring(v, 3, &mode);
+    file->f = ValidMode(mode) ? OpenFile(v, path, mode) : nullptr;
     file->own = true;
     if (!file->f) {
       delete file;
       return sq_throwerror(v, "cannot open file");
     }
-  } else {
+  } else if (sq_gettype(v, 2) == OT_USERPOINTER) {
     SQUserPointer p = nullptr;
     sq_getuserpointer(v, 2, &p);
     file->f = static_cast<FILE *>(p);
     SQBool own = SQFalse;
-    if (sq_gettop(v) > 2) sq_getbool(v, 3, &own);
+    sq_getbool(v, 3, &own);
     file->own = own != 0;
+  } else {
+    delete file;
+    return sq_throwerror(v, "wrong parameter");
   }
   sq_setinstanceup(v, 1, static_cast<SQStream *>(file));
   sq_setreleasehook(v, 1, FileRelease);
@@ -105,12 +105,13 @@ SQInteger file_constructor(HSQUIRRELVM v) {
 
 SQInteger file_close(HSQUIRRELVM v) {
   File *f = FileSelf(v);
-  if (f) f->Close();
+  if (!f) return sq_throwerror(v, "invalid type tag");
+  f->Close();
   return 0;
 }
 
 const SQRegFunction kFileMethods[] = {
-    {"constructor", file_constructor, -2, "x s|p s|b"},
+    {"constructor", file_constructor, 3, "x"},
     {"close", file_close, 1, "x"},
 };
 
@@ -165,9 +166,7 @@ SQInteger io_writeclosuretofile(HSQUIRRELVM v) {
   const SQChar *path;
   sq_getstring(v, 2, &path);
   sq_push(v, 3);
-  SQRESULT r = sqstd_writeclosuretofile(v, path);
-  sq_pop(v, 1);
-  return SQ_FAILED(r) ? SQ_ERROR : 0;
+  return SQ_FAILED(sqstd_writeclosuretofile(v, path)) ? SQ_ERROR : 1;  // gives the closure back
 }
 
 const SQRegFunction kIoFuncs[] = {

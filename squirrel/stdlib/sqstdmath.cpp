@@ -49,34 +49,45 @@ SQInteger math_abs(HSQUIRRELVM v) {
   return 1;
 }
 
-// rand() state lives in the VM's registry so that VMs stay independent.
-const char kSeedKey[] = "std_rand_seed";
-SQUnsignedInteger *Seed(HSQUIRRELVM v) {
+// The generator lives in the VM's registry so that VMs stay independent.
+const char kRandomKey[] = "std_random";
+struct RandomState {
+  SQUnsignedInteger seed;
+  SQRANDSEEDHOOK seedhook;
+  SQRANDHOOK randhook;
+};
+RandomState *Random(HSQUIRRELVM v) {
   sq_pushregistrytable(v);
-  sq_pushstring(v, kSeedKey, -1);
+  sq_pushstring(v, kRandomKey, -1);
   SQUserPointer p = nullptr;
   if (SQ_SUCCEEDED(sq_rawget(v, -2))) {
     sq_getuserdata(v, -1, &p, nullptr);
     sq_pop(v, 2);
-    return static_cast<SQUnsignedInteger *>(p);
+    return static_cast<RandomState *>(p);
   }
-  sq_pushstring(v, kSeedKey, -1);
-  p = sq_newuserdata(v, sizeof(SQUnsignedInteger));
-  *static_cast<SQUnsignedInteger *>(p) = 1;
+  sq_pushstring(v, kRandomKey, -1);
+  p = sq_newuserdata(v, sizeof(RandomState));
+  *static_cast<RandomState *>(p) = RandomState{1, nullptr, nullptr};
   sq_rawset(v, -3);
   sq_pop(v, 1);
-  return static_cast<SQUnsignedInteger *>(p);
+  return static_cast<RandomState *>(p);
 }
 SQInteger math_srand(HSQUIRRELVM v) {
   SQInteger s;
   sq_getinteger(v, 2, &s);
-  *Seed(v) = (SQUnsignedInteger)s;
+  RandomState *r = Random(v);
+  if (r->seedhook) r->seedhook((SQUnsignedInteger)s);
+  else r->seed = (SQUnsignedInteger)s;
   return 0;
 }
 SQInteger math_rand(HSQUIRRELVM v) {
-  SQUnsignedInteger *s = Seed(v);
-  *s = *s * 1103515245u + 12345u;
-  sq_pushinteger(v, (SQInteger)((*s >> 16) & RAND_MAX & 0x7FFF));
+  RandomState *r = Random(v);
+  if (r->randhook) {
+    sq_pushinteger(v, r->randhook());
+    return 1;
+  }
+  r->seed = r->seed * 214013u + 2531011u;
+  sq_pushinteger(v, (SQInteger)((r->seed >> 16) & 0x7FFF));
   return 1;
 }
 
@@ -92,6 +103,12 @@ const SQRegFunction kMathFuncs[] = {
 }  // namespace
 
 void RegisterFunctions(HSQUIRRELVM v, const SQRegFunction *funcs, size_t n);
+
+void sqstd_setrandomhooks(HSQUIRRELVM v, SQRANDSEEDHOOK seed, SQRANDHOOK next) {
+  RandomState *r = Random(v);
+  r->seedhook = seed;
+  r->randhook = next;
+}
 
 SQRESULT sqstd_register_mathlib(HSQUIRRELVM v) {
   RegisterFunctions(v, kMathFuncs, sizeof kMathFuncs / sizeof kMathFuncs[0]);

@@ -1,5 +1,6 @@
 #include "sqstdstream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -14,17 +15,21 @@ SQStream *GetStream(HSQUIRRELVM v, SQInteger idx) {
 
 namespace {
 
-#define SELF()                                                        \
-  SQStream *self = GetStream(v, 1);                                   \
-  if (!self) return sq_throwerror(v, "invalid stream");
+// The method's stream: an error when 'this' is no stream or a closed file.
+#define SELF()                                                                     \
+  SQUserPointer selfp = nullptr;                                                   \
+  if (SQ_FAILED(sq_getinstanceup(v, 1, &selfp, (SQUserPointer)&kStreamTag)) || !selfp) \
+    return sq_throwerror(v, "invalid type tag");                                   \
+  SQStream *self = static_cast<SQStream *>(selfp);                                 \
+  if (!self->IsValid()) return sq_throwerror(v, "the stream is invalid");
 
 SQInteger stream_readblob(HSQUIRRELVM v) {
   SELF();
   SQInteger size;
   sq_getinteger(v, 2, &size);
-  if (size <= 0) return sq_throwerror(v, "invalid size");
+  size = std::max<SQInteger>(0, std::min(size, self->Len()));
   std::vector<char> buf((size_t)size);
-  SQInteger got = self->Read(buf.data(), size);
+  SQInteger got = size > 0 ? self->Read(buf.data(), size) : 0;
   if (got <= 0) return sq_throwerror(v, "no data left to read");
   SQUserPointer dst = sqstd_createblob(v, got);
   memcpy(dst, buf.data(), (size_t)got);

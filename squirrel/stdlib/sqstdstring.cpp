@@ -1,4 +1,5 @@
 // The string library: format, strip, split and the regexp class.
+#include <algorithm>
 #include <cstring>
 #include <cctype>
 #include <cstdio>
@@ -19,9 +20,10 @@ const char *Str(HSQUIRRELVM v, SQInteger i, SQInteger *len = nullptr) {
 }
 
 // Formats the arguments after nformatstringidx into out; false with the VM error set on failure.
+// The format ends at its first zero byte.
 bool Format(HSQUIRRELVM v, SQInteger fmtidx, std::string &out) {
-  SQInteger fmtlen;
-  const char *fmt = Str(v, fmtidx, &fmtlen);
+  const char *fmt = Str(v, fmtidx);
+  SQInteger fmtlen = (SQInteger)strlen(fmt);
   SQInteger arg = fmtidx + 1;
   out.clear();
   for (SQInteger i = 0; i < fmtlen;) {
@@ -36,6 +38,10 @@ bool Format(HSQUIRRELVM v, SQInteger fmtidx, std::string &out) {
     }
     std::string spec = "%";
     ++i;
+    if (arg > sq_gettop(v)) {
+      sq_throwerror(v, "not enough paramters for the given format string");
+      return false;
+    }
     while (i < fmtlen && strchr("-+ #0", fmt[i])) spec.push_back(fmt[i++]);
     for (int n = 0; i < fmtlen && isdigit((unsigned char)fmt[i]); ++n) {
       if (n >= 2) {
@@ -54,15 +60,15 @@ bool Format(HSQUIRRELVM v, SQInteger fmtidx, std::string &out) {
         spec.push_back(fmt[i++]);
       }
     }
+    if (spec.size() > 21) {  // flags, width and precision take at most 20 characters
+      sq_throwerror(v, "format too long");
+      return false;
+    }
     if (i >= fmtlen) {
       sq_throwerror(v, "invalid format");
       return false;
     }
     char conv = fmt[i++];
-    if (arg > sq_gettop(v)) {
-      sq_throwerror(v, "not enough paramters for the given format string");
-      return false;
-    }
     char buf[512];
     switch (conv) {
       case 'd': case 'i': case 'c': case 'o': case 'u': case 'x': case 'X': {
@@ -72,8 +78,8 @@ bool Format(HSQUIRRELVM v, SQInteger fmtidx, std::string &out) {
           return false;
         }
         spec.push_back(conv);
-        snprintf(buf, sizeof buf, spec.c_str(), n);
-        out += buf;
+        // Counted, not read to the first zero: "%c" of 0 writes a zero byte.
+        out.append(buf, (size_t)std::clamp(snprintf(buf, sizeof buf, spec.c_str(), n), 0, (int)sizeof buf - 1));
         break;
       }
       case 'f': case 'e': case 'E': case 'g': case 'G': {
@@ -83,8 +89,7 @@ bool Format(HSQUIRRELVM v, SQInteger fmtidx, std::string &out) {
           return false;
         }
         spec.push_back(conv);
-        snprintf(buf, sizeof buf, spec.c_str(), (double)f);
-        out += buf;
+        out.append(buf, (size_t)std::clamp(snprintf(buf, sizeof buf, spec.c_str(), (double)f), 0, (int)sizeof buf - 1));
         break;
       }
       case 's': {
@@ -120,9 +125,11 @@ SQInteger string_format(HSQUIRRELVM v) {
   return 1;
 }
 
+// Left-stripping ends the text at its first zero byte, as the published library does.
 void Strip(HSQUIRRELVM v, bool left, bool right) {
   SQInteger len;
   const char *s = Str(v, 2, &len);
+  if (left && !right) len = (SQInteger)strlen(s);
   SQInteger b = 0, e = len;
   if (left)
     while (b < e && isspace((unsigned char)s[b])) ++b;
@@ -134,10 +141,13 @@ SQInteger string_strip(HSQUIRRELVM v) { return Strip(v, true, true), 1; }
 SQInteger string_lstrip(HSQUIRRELVM v) { return Strip(v, true, false), 1; }
 SQInteger string_rstrip(HSQUIRRELVM v) { return Strip(v, false, true), 1; }
 
+// Splits as strtok does: the text and the separators end at their first zero byte, and no
+// piece is empty.
 SQInteger string_split(HSQUIRRELVM v) {
-  SQInteger len, nsep;
-  const char *s = Str(v, 2, &len);
-  const char *seps = Str(v, 3, &nsep);
+  if (sq_getsize(v, 3) == 0) return sq_throwerror(v, "empty separators string");
+  const char *s = Str(v, 2);
+  const char *seps = Str(v, 3);
+  SQInteger len = (SQInteger)strlen(s), nsep = (SQInteger)strlen(seps);
   sq_newarray(v, 0);
   SQInteger start = 0;
   for (SQInteger i = 0; i <= len; ++i) {
@@ -231,8 +241,8 @@ SQInteger rex_capture(HSQUIRRELVM v) {
   for (SQInteger i = 0; i < sqstd_rex_getsubexpcount(r); ++i) {
     SQRexMatch m;
     sqstd_rex_getsubexp(r, i, &m);
-    if (m.begin) PushRange(v, m.begin - s, m.begin - s + m.len);
-    else PushRange(v, 0, 0);
+    if (m.len > 0) PushRange(v, m.begin - s, m.begin - s + m.len);
+    else PushRange(v, 0, 0);  // an empty or missing capture reads as the text's first 0 bytes
     sq_arrayappend(v, -2);
   }
   return 1;

@@ -67,7 +67,7 @@ SQInteger system_date(HSQUIRRELVM v) {
 }
 
 const SQRegFunction kSystemFuncs[] = {
-    {"getenv", system_getenv, 2, ".s"}, {"system", system_system, 2, ".s"}, {"clock", system_clock, 1, nullptr},
+    {"getenv", system_getenv, 2, ".s"}, {"system", system_system, 2, ".s"}, {"clock", system_clock, 0, nullptr},
     {"time", system_time, 1, nullptr},  {"remove", system_remove, 2, ".s"}, {"rename", system_rename, 3, ".ss"},
     {"date", system_date, -1, ".nn"},
 };

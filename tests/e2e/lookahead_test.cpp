@@ -54,7 +54,7 @@ TEST(LookaheadGame, ImagesAndVoicesOfTheComingLinesComeFromTheCaches) {
   EXPECT_EQ(run.out, "2220") << run.err;
   const std::string log = fromCp932(run.log);
   for (const char* name : {"late.png", "kx0099.ogg"})
-    EXPECT_TRUE(contains(log, std::string(name) + " ") && contains(log, "(openFile3)")) << name << "\n" << log;
+    EXPECT_TRUE(contains(log, std::string(name) + " No such file or directory")) << name << "\n" << log;
   for (const char* name : {"a.png", "b.png", "stop.png", "kx0012.ogg"})
     EXPECT_FALSE(contains(log, std::string(name) + " ")) << name << "\n" << log;
 }

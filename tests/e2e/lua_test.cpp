@@ -142,7 +142,7 @@ TEST(LuaEndToEnd, LoadersAndCallersRunOnShortCalls) {
   const std::string log = fromCp932(run.log);
   EXPECT_FALSE(contains(log, "引数の数が不正です")) << log;
   for (const char* loader : {"loadLua", "loadSqu"})
-    EXPECT_TRUE(contains(log, std::string("No such file or directory(openFile3)\r\nscript/0.txt[1] ") + loader)) << log;
+    EXPECT_TRUE(contains(log, std::string("No such file or directory\r\nscript/0.txt[1] ") + loader)) << log;
   // A missing argument text is what the Lua and Squirrel accessors report for any body.
   EXPECT_TRUE(contains(log, "execLua 引数の型が不正です")) << log;
   EXPECT_TRUE(contains(log, "execSqu 引数の型が不正です")) << log;

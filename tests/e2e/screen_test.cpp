@@ -2,6 +2,8 @@
 // input-wait commands (events come from the ENGINE_TEST_EVENTS hook).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,46 @@ TEST(ScreenEndToEnd, QuitEndsTheRunAfterTheCommand) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   // The run ends after the wait that met the quit: nothing after it runs.
   EXPECT_EQ(run.out.find("done"), std::string::npos) << run.out;
+}
+
+// A game of a shape the engine shows as 4:3 (flag 8 not given) has a 4:3 window from the
+// first frame: the window, the canvas and the clicks agree, and the size the settings keep
+// is the same after every run.
+TEST(ScreenEndToEnd, AGameShownAs43HasA43WindowFromTheStart) {
+  const struct {
+    const char* name;
+    int width, height;  // the game as the script gives it
+    int clickX, clickY;  // window coordinates below the game's own height
+  } cases[] = {
+      {"banner", 800, 200, 400, 450},
+      {"21:9", 840, 360, 420, 500},
+      {"3:4", 600, 800, 300, 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGame game;
+    game.addFile("save.dat", "");
+    const std::string w = std::to_string(c.width);
+    game.addScript("script/0.txt", "loadSetting \"Maker\", \"Game\", 0\nscreen " + w + ", " + std::to_string(c.height) +
+                                       ", " + w + ", 2\ndraw\n*wait\neventWait %0, %1, %2\n"
+                                       "if (%0 == 256) goto *wait\ngetCursorPos %3, %4\nprint %3, \" \", %4\nend\n");
+    ASSERT_TRUE(game.pack());
+    const std::string size = w + "x" + std::to_string(c.width * 3 / 4);
+    const std::string saved = "\r\nWindowWidth = " + w + "\r\nWindowHeight = " + std::to_string(c.width * 3 / 4) + "\r\n";
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE("start " + std::to_string(start));
+      std::filesystem::remove(game.gameFolder() + "/Information.txt");
+      const GameRun run = runWithSettings(game, "VSyncWait=0",
+                                          "click " + std::to_string(c.clickX) + " " + std::to_string(c.clickY));
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_EQ(run.out, std::to_string(c.clickX) + " " + std::to_string(c.clickY));
+      // The window's client size as the log records it ("Dest0" is the window's rectangle).
+      char dest[64];
+      std::snprintf(dest, sizeof dest, "Dest0    0,    0, %4d, %4d", c.width, c.width * 3 / 4);
+      EXPECT_TRUE(contains(run.log, dest)) << size << "\n" << run.log.substr(run.log.find("Src0"), 60);
+      EXPECT_TRUE(contains(unpack(game.readFile("save/settinC.dat")), saved)) << size;
+    }
+  }
 }
 
 TEST(ScreenEndToEnd, ImpossibleScreenEndsCleanly) {

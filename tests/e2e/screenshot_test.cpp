@@ -1,6 +1,7 @@
 // F6 in the engine binary: one PNG under "image/" equal to the drawn canvas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -36,6 +37,34 @@ TEST(ScreenshotGame, F6SavesTheCanvasUnderImage) {
   const std::string shot = game.gameFolder() + "/image/" + name;
   EXPECT_EQ(shell("identify -format '%wx%h %[channels] %z' '" + shot + "'"), "320x240 srgb 8");
   EXPECT_EQ(shell("compare -metric AE '" + shot + "' '" + game.gameFolder() + "/canvas.png' null:"), "0");
+}
+
+// Pictures are named by the second: three presses within one second keep three pictures, the
+// later ones with a suffix, and none replaces another.
+TEST(ScreenshotGame, ThreePressesInOneSecondKeepThreePictures) {
+  TestGame game;
+  std::string script = "screen 160, 120, 160, 10\ndraw\n";
+  for (int k = 0; k < 6; ++k) script += "eventWait %0, %1, %2\n";  // a press and a release each
+  game.addScript("script/0.txt", script + "end\n");
+  ASSERT_TRUE(game.pack());
+  setenv("ENGINE_TEST_EVENTS_AT_WAIT", "1", 1);
+  GameRun run = runWithSettings(game, "VSyncWait=0", "key 117;key 117;key 117");
+  unsetenv("ENGINE_TEST_EVENTS_AT_WAIT");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+
+  std::vector<std::string> shots;
+  for (const auto& entry : std::filesystem::directory_iterator(game.gameFolder() + "/image"))
+    shots.push_back(entry.path().filename().string());
+  std::sort(shots.begin(), shots.end());
+  ASSERT_EQ(shots.size(), 3u);
+  for (const std::string& name : shots)
+    EXPECT_EQ(imageSize(game.gameFolder() + "/image/" + name), "160x120") << name;
+  // Within one second: "image<time>.png", "image<time>_2.png", "image<time>_3.png".
+  const std::string first = shots[0].substr(0, shots[0].size() - 4);
+  if (shots[2].rfind(first, 0) == 0) {
+    EXPECT_EQ(shots[1], first + "_2.png");
+    EXPECT_EQ(shots[2], first + "_3.png");
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // box); plain ones to the console, i.e. the run's standard output.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,46 @@ TEST(ScriptReports, CommandsRunAndReportOnlyWhatTheyMust) {
       EXPECT_EQ(log, "");
     }
     for (const char* part : c.logParts) EXPECT_TRUE(contains(log, part)) << part << "\n" << log;
+  }
+}
+
+// Mistakes a first game makes: each is reported once, with the script and line, in the log
+// (and a box), and the run goes on as before. A mistake met again (a loop, a second sound
+// before sd_create) is not reported again.
+TEST(ScriptReports, FirstGameMistakesAreReportedOnceWithTheirLine) {
+  const struct {
+    const char* what;
+    std::string script;  // bytes as stored (the UTF-8 case is stored as UTF-8)
+    const char* out;
+    const char* message;  // in the log exactly once
+    const char* where;    // right after the message's line
+  } cases[] = {
+      {"an unclosed quote", toCp932("print 'a'\nprint \"hello\nprint '|'\n"), "ahello|", "引用符が閉じていません",
+       "script/0.txt[2] print"},
+      {"an unfinished expression, met three times",
+       toCp932("int a, n\n*again\ncal %n = %n + 1, %a = (3 +\nif (%n < 3) goto *again\nprint %n\n"), "3",
+       "式が途中で終わっています", "script/0.txt[3] cal"},
+      {"sd before sd_create", toCp932("sd 1, 'bgm.ogg', 0, 0, 100, 0, 0, 0\nsd 3, 'se.wav', 0, 0, 100, 0, 1, 0\nprint 'on'\n"),
+       "on", "sd_create", "script/0.txt[1] sd"},
+      {"a start script in UTF-8", "print 1\nこんにちは。\\\nprint 2\n", "12", "UTF-8", "script/0.txt[2]"},
+      {"a missing image", toCp932("sp 0, 'img/missing.png', 0, 0\nprint 'on'\n"), "on", "img/missing.png",
+       "script/0.txt[1] sp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestGame game;
+    game.addRawScript("script/0.txt", c.script);
+    ASSERT_TRUE(game.pack());
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(fromCp932(run.out), c.out);
+    const std::string log = fromCp932(run.log);
+    EXPECT_EQ(occurrences(log, c.message), 1u) << log;
+    const size_t at = log.find(c.message);
+    if (at == std::string::npos) continue;
+    const size_t next = log.find("\r\n", at);
+    EXPECT_EQ(log.compare(next + 2, std::strlen(c.where), c.where), 0) << log;
+    EXPECT_FALSE(contains(log, "(openFile") || contains(log, "(loadFile") || contains(log, game.root())) << log;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 
@@ -186,6 +187,61 @@ TEST(SettingsEndToEnd, WhatTheEngineWroteReadsBackUnchanged) {
     // What the second run wrote back is what it read, less the play time of the first line.
     const std::string again = unpack(readWholeFile(file));
     EXPECT_EQ(again.substr(again.find("\r\n")), written.substr(written.find("\r\n")));
+  }
+}
+
+// A Lua string literal holding exactly these bytes.
+std::string luaLiteral(const std::string& bytes) {
+  std::string out = "\"";
+  for (unsigned char c : bytes) out += "\\" + std::to_string(c);
+  return out + "\"";
+}
+
+// Every text a setter stores reads back byte for byte at the next start. Three kinds of
+// text (blanks at either end; quotes and commas; line breaks, "%" and "\"), three of each;
+// each of the three text settings meets one of every kind in three runs, and an "s_" string
+// variable each of the nine. A path's backslashes come back as slashes, the form the file has
+// always kept paths in; a face name keeps them.
+TEST(SettingsEndToEnd, TextSettingsReadBackByteForByte) {
+  const std::string kinds[3][3] = {
+      {"  face name  ", "\tface\t", toCp932("ＭＳ 明朝 ")},
+      {"a, b", "\"quoted\"", "it's \"x"},
+      {"one\ntwo\r", "50%2C off", "dir\\name.png"},
+  };
+  const char* setters[3] = {"setFontFile('', %s)", "setCursor(%s)", "setWallPaper(%s)"};
+  const char* getters[3] = {"getFontFile()", "getCursor()", "getWallPaper()"};
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    TestGame game;
+    game.addFile("save.dat", "");
+    std::string set, get = "local function same(name, got, want) print(name, got == want and ' same|' or ' ['..got..']|') end\n";
+    for (int setting = 0; setting < 3; ++setting) {
+      const std::string& text = kinds[(setting + run) % 3][run];
+      std::string want = text;
+      if (setting > 0) std::replace(want.begin(), want.end(), '\\', '/');
+      char line[600];
+      std::snprintf(line, sizeof line, setters[setting], luaLiteral(text).c_str());
+      set += std::string(line) + "\n";
+      get += std::string("same('") + getters[setting] + "', " + getters[setting] + ", " + luaLiteral(want) + ")\n";
+    }
+    for (int k = 0; k < 9; ++k) {
+      const std::string name = "s_text" + std::to_string(k), text = luaLiteral(kinds[k / 3][k % 3]);
+      set += "newScriptString('" + name + "')\nsetScriptString('" + name + "', " + text + ")\n";
+      get += "same('" + name + "', getScriptString('" + name + "'), " + text + ")\n";
+    }
+    game.addFile("set.lua", set);
+    game.addFile("get.lua", get);
+    game.addScript("script/0.txt", std::string(kSettingsLines) + "loadLua \"set.lua\"\nend\n");
+    ASSERT_TRUE(game.pack());
+    const GameRun first = game.run();
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+
+    game.addScript("script/0.txt", std::string(kSettingsLines) + "loadLua \"get.lua\"\nend\n");
+    ASSERT_TRUE(game.pack());
+    const GameRun second = game.run();
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(occurrences(second.out, " same|"), 12u) << second.out << fromCp932(second.log);
+    EXPECT_FALSE(contains(fromCp932(second.log), "settinC.dat")) << fromCp932(second.log);
   }
 }
 

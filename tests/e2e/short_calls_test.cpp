@@ -48,7 +48,7 @@ TEST(ShortCallsEndToEnd, MessageFontAndStringSpriteCommands) {
       {"setLog:getMessStr:logsp 22:logsp_reset:getImgLog:print 'log'", "log"},
   };
   const std::string log = runShortCalls(rows);
-  EXPECT_TRUE(contains(log, "No such file or directory(openFile3)\r\nscript/0.txt[5] getMessStr")) << log;
+  EXPECT_TRUE(contains(log, "No such file or directory\r\nscript/0.txt[5] getMessStr")) << log;
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST_F(SpriteGame, TagsExistenceAndBadFiles) {
   EXPECT_EQ(run.out, "12,34|plain|0|0|0|2|0|56,78");
   const std::string log = fromCp932(run.log);
   EXPECT_TRUE(contains(log, "img/plain.tlg タグの読み込みに失敗しました")) << log;
-  EXPECT_TRUE(contains(log, "(openFile3)")) << log;
+  EXPECT_EQ(occurrences(log, "img/none.png No such file or directory"), 1u) << log;
   EXPECT_TRUE(contains(log, "img/cut.png を読み込めませんでした")) << log;
   EXPECT_TRUE(contains(log, "1000 スプライト番号が不正です")) << log;
   EXPECT_TRUE(contains(log, "対応していない圧縮値です")) << log;

@@ -78,8 +78,8 @@ TEST_F(SettingsFileTest, WrittenTextReadsBackEverySetting) {
 
   std::vector<std::string> written;
   for (const SettingKey& k : settingKeys())
-    written.emplace_back(static_cast<const char*>(k.global), k.form == kFormText ? 256 : 4);
-  for (const SettingKey& k : settingKeys()) std::memset(k.global, 0, k.form == kFormText ? 256 : 4);
+    written.emplace_back(static_cast<const char*>(k.global), isTextForm(k.form) ? 256 : 4);
+  for (const SettingKey& k : settingKeys()) std::memset(k.global, 0, isTextForm(k.form) ? 256 : 4);
   std::memset(g_saveProtect, 0, sizeof g_saveProtect);
   clearScriptVariables();
   g_totalTime = 0;
@@ -87,7 +87,7 @@ TEST_F(SettingsFileTest, WrittenTextReadsBackEverySetting) {
   apply(text);
   size_t i = 0;
   for (const SettingKey& k : settingKeys()) {
-    const std::string now(static_cast<const char*>(k.global), k.form == kFormText ? 256 : 4);
+    const std::string now(static_cast<const char*>(k.global), isTextForm(k.form) ? 256 : 4);
     EXPECT_EQ(now, written[i++]) << k.key;
   }
   EXPECT_STREQ(g_cursorFile, "cursor/arrow.ani");
@@ -162,6 +162,18 @@ TEST_F(SettingsFileTest, ReaderCases) {
   EXPECT_NE(logged.find("settinC.dat: Resolution = 2147483647"), std::string::npos) << logged;
   EXPECT_EQ(logged.find("Resolution", logged.find("Resolution") + 1), std::string::npos) << logged;
   EXPECT_NE(logged.find("settinC.dat: StreamBufferSize = 1025"), std::string::npos) << logged;
+}
+
+// Files written before texts kept their blanks read as they always did: a value is trimmed,
+// a quoted one loses its quotes, and without the escape line "%" and two digits stay as
+// they stand.
+TEST_F(SettingsFileTest, TextsOfFilesWrittenTheOldWayReadAsBefore) {
+  apply("FontFile =  Gothic 50%2C  \r\nCursorFile = \"a,b.ani\"\r\nWallPaper = dir\\wall.png\r\n"
+        "String=s_old='x%0Ay',\r\n");
+  EXPECT_STREQ(g_fontFile, "Gothic 50%2C");
+  EXPECT_STREQ(g_cursorFile, "a,b.ani");
+  EXPECT_STREQ(g_wallPaper, "dir\\wall.png");
+  EXPECT_EQ(g_stringVariables.at("s_old"), "x%0Ay");
 }
 
 TEST_F(SettingsFileTest, DerivedValuesFollowTheirSettings) {

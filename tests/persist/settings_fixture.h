@@ -20,7 +20,7 @@ class SettingsTest : public testing::Test {
  protected:
   void SetUp() override {
     for (const SettingKey& k : settingKeys()) {
-      std::string bytes(k.form == kFormText ? 256 : 4, '\0');
+      std::string bytes(isTextForm(k.form) ? 256 : 4, '\0');
       std::memcpy(bytes.data(), k.global, bytes.size());
       saved_.push_back(bytes);
     }

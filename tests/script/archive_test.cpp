@@ -174,13 +174,15 @@ TEST_F(ArchiveTest, WorkBufferAndPartialReads) {
   freeAligned(buffer);
 }
 
+// One report for one missing file, naming it as the script did.
 TEST_F(ArchiveTest, MissingFileIsReported) {
   EXPECT_EQ(load("nothing.png"), "<failed>");
+  const std::string once = log();
+  EXPECT_NE(once.find("nothing.png No such file or directory"), std::string::npos) << once;
+  EXPECT_EQ(once.find("nothing.png", once.find("nothing.png") + 1), std::string::npos) << once;
   std::string text;
   EXPECT_EQ(loadFileToString("nothing.png", text), 0);
-  EXPECT_NE(log().find("nothing.png"), std::string::npos);
-  EXPECT_NE(log().find("(openFile3)"), std::string::npos);
-  EXPECT_NE(log().find("(loadFile1)"), std::string::npos);
+  EXPECT_NE(log().find("nothing.png", once.size()), std::string::npos);
 }
 
 // A script's text from a script archive, unmasked and inflated by hand.

@@ -12,6 +12,7 @@
 
 #include "runtime/dbcs.h"
 #include "runtime/paths.h"
+#include "script/commands/random.h"
 #include "script/commands/script_helpers.h"
 #include "script/command_fixture.h"
 #include "script/script_internals.h"
@@ -136,6 +137,25 @@ TEST_F(SquirrelHostTest, FailedFileClosesTheVmAndTheNextUseMakesAFreshOne) {
   run("c.nut", "setScriptInteger(\"sq_r\", \"kept\" in getroottable() ? 1 : 2);\n");
   ASSERT_TRUE(g_pSquirrelVM);
   EXPECT_EQ(*declareIntVariable("sq_r"), 2);
+}
+
+// Squirrel's rand() and srand() are the generator the rand command draws from: seeding either
+// side moves the other.
+TEST_F(SquirrelHostTest, RandAndSrandShareTheEnginesGenerator) {
+  uint32_t state = 0;
+  auto draw = [&state] {
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7FFF);
+  };
+  ASSERT_TRUE(ensureSquirrelVm());
+  seedRandom(12345);
+  state = 12345;
+  const int first = draw(), second = draw();
+  *declareIntVariable("sq_r") = 0;
+  run("r.nut", "local a = rand(); setScriptInteger(\"sq_r\", a * 32768 + rand()); srand(99);\n");
+  EXPECT_EQ(*declareIntVariable("sq_r"), first * 32768 + second);
+  state = 99;
+  EXPECT_EQ(nextRandom(), draw());
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(RequestTest, ADueRequestForAMissingFileIsReportedOnceAndDropped) {
   EXPECT_FALSE(hasPendingSound(4));
   const std::string log = this->log();
   int attempts = 0;
-  for (size_t at = log.find("(loadFile1)"); at != std::string::npos; at = log.find("(loadFile1)", at + 1)) ++attempts;
+  for (size_t at = log.find("missing.wav "); at != std::string::npos; at = log.find("missing.wav ", at + 1)) ++attempts;
   EXPECT_EQ(attempts, 1) << log;
 }
 

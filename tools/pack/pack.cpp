@@ -89,41 +89,6 @@ bool toShiftJis(const std::string& utf8, std::string& out) {
   return static_cast<size_t>(std::count(out.begin(), out.end(), '\0')) == zeros;
 }
 
-// Every character a Shift-JIS code the engine can show.
-bool isShiftJis(const std::string& text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) continue;
-    if (!isLeadByte(b)) {
-      if (g_sbcsToUnicode[b] == 0) return false;
-      continue;
-    }
-    if (i + 1 == text.size()) return false;
-    const unsigned char second = static_cast<unsigned char>(text[++i]);
-    if (g_dbcsToUnicode[b * 256 + second] == 0) return false;
-  }
-  return true;
-}
-
-// Well-formed UTF-8: shortest forms, no surrogates, nothing past U+10FFFF.
-bool isUtf8(const std::string& text) {
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    const int more = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    if (more < 0 || (more > 0 && i + more >= text.size())) return false;
-    uint32_t code = more == 0 ? b : b & (0x3F >> more);
-    for (int k = 1; k <= more; ++k) {
-      const unsigned char c = static_cast<unsigned char>(text[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      code = code << 6 | (c & 0x3F);
-    }
-    static constexpr uint32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
-    if (code < kShortest[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += static_cast<size_t>(more) + 1;
-  }
-  return true;
-}
-
 bool readWhole(const fs::path& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -176,7 +141,7 @@ bool collect(const fs::path& root, uint8_t flags, bool utf8Text, bool utf8Warnin
       std::fprintf(stderr, "pack: %s: the text has a character with no Shift-JIS form\n", name.c_str());
       return false;
     }
-    if (!utf8Text && utf8Warning && !isShiftJis(data) && isUtf8(data))
+    if (!utf8Text && utf8Warning && readsAsUtf8NotShiftJis(data))
       std::fprintf(stderr, "pack: warning: %s is not Shift-JIS but reads as UTF-8; --utf8 stores it as Shift-JIS\n",
                    name.c_str());
     if (!utf8Text) item.data = std::move(data);

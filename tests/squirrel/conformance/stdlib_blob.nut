@@ -47,7 +47,7 @@ show(sw[0] + "" + sw[1] + sw[2] + sw[3]);
 sw.resize(2);
 show(sw.len());
 sw.resize(6);
-show(sw.len() + " " + sw[5]);
+show(sw.len());  // more room, the same length
 local c = clone sw;
 c[0] = 99;
 show(sw[0] + " " + c[0] + " " + c.len());

@@ -20,7 +20,7 @@ local parts = split("1.2-3;4/5", ".-/;");
 show(parts.len() + " " + parts[0] + parts[4]);
 show(split("a,,b,", ",").len());
 show(split("", ",").len());
-show(split("abc", "").len());
+err(@() split("abc", ""));
 
 local ex = regexp(@"(\d+) ([a-zA-Z]+)(\p)");
 local text = "stuff 123 Test;";

@@ -6,5 +6,5 @@ local pick = function(list) {
   return list.top();
 };
 print((pick.getinfos().name == null) + "\n");
-[[]].map(pick);
+pick.call(this, []);
 print("not reached\n");
