@@ -237,6 +237,7 @@ void sq_pushconsttable(HSQUIRRELVM v);
 SQRESULT sq_setroottable(HSQUIRRELVM v);
 SQRESULT sq_setconsttable(HSQUIRRELVM v);
 SQRESULT sq_newslot(HSQUIRRELVM v, SQInteger idx, SQBool bstatic);
+SQRESULT sq_createslot(HSQUIRRELVM v, SQInteger idx);  // the older name: a new slot, not static
 SQRESULT sq_deleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval);
 SQRESULT sq_set(HSQUIRRELVM v, SQInteger idx);
 SQRESULT sq_get(HSQUIRRELVM v, SQInteger idx);

@@ -418,7 +418,8 @@ SQChar *sq_getscratchpad(HSQUIRRELVM v, SQInteger minsize) {
 SQRESULT sq_getclosureinfo(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger *nparams, SQUnsignedInteger *nfreevars) {
   SQObjectPtr &o = At(v, idx);
   if (o._type == OT_CLOSURE) {
-    *nparams = _closure(o)->proto->nparams;
+    const SQFunctionProto *p = _closure(o)->proto;
+    *nparams = p->nparams + (p->varparams ? 1 : 0);  // 'this', the parameters and vargv
     *nfreevars = (SQUnsignedInteger)_closure(o)->outers.size();
     return SQ_OK;
   }
@@ -617,6 +618,7 @@ SQRESULT sq_newslot(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) {
   v->Pop(2);
   return r;
 }
+SQRESULT sq_createslot(HSQUIRRELVM v, SQInteger idx) { return sq_newslot(v, idx, SQFalse); }
 SQRESULT sq_deleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval) {
   SQObjectPtr self = At(v, idx), key = At(v, -1);
   if (self._type != OT_TABLE) return Fail(v, "invalid type");
@@ -838,6 +840,14 @@ SQRESULT sq_next(HSQUIRRELVM v, SQInteger idx) {
       v->Push(SQObjectPtr::Int(pos + 1));
       v->Push(SQObjectPtr::Int(pos));
       v->Push(_array(o)->values[(size_t)pos]);
+      return SQ_OK;
+    }
+    case OT_STRING: {
+      if (pos >= _string(o)->len) return SQ_ERROR;
+      v->Pop();
+      v->Push(SQObjectPtr::Int(pos + 1));
+      v->Push(SQObjectPtr::Int(pos));
+      v->Push(SQObjectPtr::Int((signed char)_string(o)->data[pos]));
       return SQ_OK;
     }
     case OT_CLASS:

@@ -87,7 +87,7 @@ class Compiler {
       DeclareLocal(MakeString(ss_, "vargv"));  // the main chunk takes any arguments
       fs.proto->varparams = true;
       Lex();
-      while (lex_.token != TK_EOF) Statement();
+      while (lex_.token != TK_EOF) ListedStatement();
       Emit(OP_RETURN, 0, 0, 0);
       CloseFunction();
       out = SQObjectPtr(NewClosure(ss_, fs.proto));
@@ -138,6 +138,12 @@ class Compiler {
     }
     if (!IsEndOfStatement()) Error("end of statement expected (; or lf)");
   }
+  // A statement of a list (the script, a block, a function body, a case): its end is asked for
+  // unless its last token was '}' or ';'. Statements themselves leave their ';' to their caller.
+  void ListedStatement() {
+    Statement();
+    if (lex_.prevtoken != '}' && lex_.prevtoken != ';') EndStatement();
+  }
 
   struct DepthGuard {
     Compiler *c;
@@ -159,7 +165,8 @@ class Compiler {
   }
   void CloseFunction() {
     FuncState &fs = *fs_;
-    for (LocalVar &l : fs.locals) fs.proto->locals[l.infoindex].endpc = (uint32_t)fs.proto->code.size();
+    for (LocalVar &l : fs.locals)
+      if (l.infoindex >= 0) fs.proto->locals[l.infoindex].endpc = (uint32_t)fs.proto->code.size();
     fs.proto->stacksize = (uint16_t)(fs.maxstack + 1);
     fs_ = fs.parent;
   }
@@ -202,17 +209,23 @@ class Compiler {
   int NumLocalRegs() const { return (int)fs_->locals.size(); }
   bool IsLocalReg(int r) const { return r < NumLocalRegs(); }
 
-  int DeclareLocal(const SQObjectPtr &name) {
+  // A local; a hidden one (a value the statement keeps, as a foreach's container) gets no
+  // debug information, so no error report or getlocal shows it.
+  int DeclareLocal(const SQObjectPtr &name, bool hidden = false) {
     FuncState &fs = *fs_;
     int reg = (int)fs.locals.size();
     if (fs.freereg <= reg) AllocReg();
-    SQLocalVarInfo info;
-    info.name = name;
-    info.reg = (uint16_t)reg;
-    info.startpc = (uint32_t)fs.proto->code.size();
-    info.endpc = UINT32_MAX;
-    fs.proto->locals.push_back(info);
-    fs.locals.push_back({name, reg, (int)fs.proto->locals.size() - 1});
+    int infoindex = -1;
+    if (!hidden) {
+      SQLocalVarInfo info;
+      info.name = name;
+      info.reg = (uint16_t)reg;
+      info.startpc = (uint32_t)fs.proto->code.size();
+      info.endpc = UINT32_MAX;
+      fs.proto->locals.push_back(info);
+      infoindex = (int)fs.proto->locals.size() - 1;
+    }
+    fs.locals.push_back({name, reg, infoindex});
     return reg;
   }
   // Ends the scope of locals from index 'first' on; emits a close when any was captured.
@@ -220,7 +233,7 @@ class Compiler {
     FuncState &fs = *fs_;
     bool captured = false;
     for (int i = first; i < (int)fs.locals.size(); ++i) {
-      fs.proto->locals[fs.locals[i].infoindex].endpc = (uint32_t)Pc();
+      if (fs.locals[i].infoindex >= 0) fs.proto->locals[fs.locals[i].infoindex].endpc = (uint32_t)Pc();
       captured |= fs.locals[i].captured;
     }
     if (captured) Emit(OP_CLOSE, first, 0, 0);
@@ -371,12 +384,20 @@ class Compiler {
     }
     return l;
   }
-  // 'in' and 'instanceof' bind as loosely as '&&': "k" in t == x is "k" in (t == x).
+  // 'in' and 'instanceof' bind as loosely as '&&': "k" in t == x is "k" in (t == x), and
+  // a && "k" in t is a && ("k" in t).
   Node *LogicalAnd() {
+    Node *l = AndOperand();
+    while (lex_.token == TK_AND) {
+      Lex();
+      l = NewNode(N_AND, l, AndOperand());
+    }
+    return l;
+  }
+  Node *AndOperand() {
     Node *l = BitOr();
     for (;;) {
       switch (lex_.token) {
-        case TK_AND: Lex(); l = NewNode(N_AND, l, BitOr()); break;
         case TK_IN: Lex(); l = NewNode(N_BINARY, l, BitOr(), OP_IN); break;
         case TK_INSTANCEOF: Lex(); l = NewNode(N_BINARY, l, BitOr(), OP_INSTANCEOF); break;
         default: return l;
@@ -502,7 +523,7 @@ class Compiler {
         Lex();
         Node *e = Prefixed();
         if (e->kind != N_MEMBER) {
-          if (e->kind == N_LOCAL || e->kind == N_OUTER) Error("cannot delete a local");
+          if (e->kind == N_LOCAL || e->kind == N_OUTER) Error("cannot delete an (outer) local");
           if (e->kind != N_ENV) Error("can't delete an expression");
           Node *m = NewNode(N_MEMBER, NewNode(N_THIS), StrNode(e->val));
           e = m;
@@ -535,25 +556,18 @@ class Compiler {
           } else {
             name = ExpectIdent();
           }
-          if (e->kind == N_CONSTVAL && e->val._type == OT_TABLE) {  // enum member
-            SQObjectPtr c;
-            if (!_table(e->val)->Get(name, c)) Error("invalid enum member");
-            e = ConstNode(c);
-            break;
-          }
           e = NewNode(N_MEMBER, e, StrNode(name));
           break;
         }
         case '[': {
-          if (lex_.newlinebefore) return e;
+          if (lex_.newlinebefore) Error("cannot brake deref/or comma needed after [exp]=exp slot declaration");
           Lex();
           Node *k = Exp();
           Expect(']');
           e = NewNode(N_MEMBER, e, k);
           break;
         }
-        case '(': {
-          if (lex_.newlinebefore && e->kind != N_ENV && e->kind != N_MEMBER && e->kind != N_LOCAL) return e;
+        case '(': {  // a call may start on the next line
           Lex();
           Node *n = NewNode(N_CALL, e);
           // The comma between arguments may be left out.
@@ -602,7 +616,15 @@ class Compiler {
       case TK_IDENTIFIER: {
         SQObjectPtr name = MakeString(ss_, lex_.svalue.data(), (SQInteger)lex_.svalue.size());
         Lex();
-        return ResolveIdent(name);
+        n = ResolveIdent(name);
+        if (n->kind == N_CONSTVAL && n->val._type == OT_TABLE) {  // an enumeration names one member
+          Expect('.');
+          SQObjectPtr member = ExpectIdent(), c;
+          if (!_table(n->val)->Get(member, c))
+            Error(std::string("invalid constant [") + _string(name)->data + "." + _string(member)->data + "]");
+          n = ConstNode(c);
+        }
+        return n;
       }
       case TK_DOUBLE_COLON: {
         Lex();
@@ -725,7 +747,7 @@ class Compiler {
         m.val = Exp();
       }
       n->members.push_back(m);
-      if (lex_.token == ';' || lex_.token == ',') Lex();
+      if (lex_.token == ';') Lex();
     }
     Lex();
   }
@@ -772,7 +794,7 @@ class Compiler {
       ReturnExpr(e);
     } else if (lex_.token == '{') {
       Lex();
-      while (lex_.token != '}') Statement();
+      while (lex_.token != '}') ListedStatement();
       fs.curline = lex_.tokline;
       Lex();
     } else {
@@ -1082,9 +1104,12 @@ class Compiler {
     int delta = n->op & 0xFFFF;
     if (lhs->kind == N_LOCAL) {
       int reg = lhs->ival;
-      if (dst >= 0 && !prefix) Emit(OP_INC, dst, reg, 0);  // checks the type, copies the old value
-      Emit(OP_INC, reg, reg, delta);
-      if (dst >= 0 && prefix) Emit(OP_MOVE, dst, reg, 0);
+      if (dst >= 0 && !prefix) {
+        Emit(OP_PINC, dst, reg, delta);
+      } else {
+        Emit(OP_INC, reg, reg, delta);
+        if (dst >= 0) Emit(OP_MOVE, dst, reg, 0);
+      }
       fs_->freereg = save;
       return;
     }
@@ -1101,8 +1126,8 @@ class Compiler {
         break;
     }
     SetLine(n);
-    if (dst >= 0 && !prefix) Emit(OP_INC, dst, t, 0);
-    Emit(OP_INC, t, t, delta);
+    if (dst >= 0 && !prefix) Emit(OP_PINC, dst, t, delta);
+    else Emit(OP_INC, t, t, delta);
     switch (lhs->kind) {
       case N_OUTER: Emit(OP_SETOUTER, lhs->ival, t, 0); break;
       case N_ENV: Emit(OP_SETENV, t, key, 0); break;
@@ -1154,6 +1179,7 @@ class Compiler {
       uint8_t k = 0;
       int key = ExprRK(m.key, k, 1);
       int val = ExprRK(m.val, k, 2);
+      k |= 16;  // a member of the class body
       if (m.isstatic) k |= 4;
       int ar = 0;
       if (m.attrs) {
@@ -1214,7 +1240,7 @@ class Compiler {
       case TK_FOR: ForStatement(); return;
       case TK_FOREACH: ForeachStatement(); return;
       case TK_SWITCH: SwitchStatement(); return;
-      case TK_LOCAL: LocalStatement(); EndStatement(); return;
+      case TK_LOCAL: LocalStatement(); return;
       case TK_RETURN: {
         Lex();
         if (IsEndOfStatement()) {
@@ -1222,7 +1248,6 @@ class Compiler {
         } else {
           ReturnExpr(CommaExpr());
         }
-        EndStatement();
         return;
       }
       case TK_YIELD: {
@@ -1236,7 +1261,6 @@ class Compiler {
           Emit(OP_YIELD, r, 1, 0);
           fs_->freereg = save;
         }
-        EndStatement();
         return;
       }
       case TK_BREAK:
@@ -1255,7 +1279,6 @@ class Compiler {
         Emit(OP_CLOSE, loop->closereg, 0, 0);
         int j = EmitJump();
         (isbreak ? loop->breaks : loop->continues).push_back(j);
-        EndStatement();
         return;
       }
       case TK_FUNCTION: FunctionStatement(); return;
@@ -1265,7 +1288,7 @@ class Compiler {
       case '{': {
         Lex();
         int first = NumLocalRegs();
-        while (lex_.token != '}') Statement();
+        while (lex_.token != '}') ListedStatement();
         Lex();
         EndScope(first);
         return;
@@ -1277,7 +1300,6 @@ class Compiler {
         int r = ExprReg(CommaExpr());
         Emit(OP_THROW, r, 0, 0);
         fs_->freereg = save;
-        EndStatement();
         return;
       }
       default:
@@ -1289,7 +1311,6 @@ class Compiler {
     }
     Node *e = CommaExpr();
     CompileEffect(e);
-    EndStatement();
   }
   // A statement in its own scope (the body of if, while...).
   void ScopedStatement() {
@@ -1304,11 +1325,13 @@ class Compiler {
     Expect(')');
     int jf = CondJump(c, false);
     ScopedStatement();
+    if (lex_.token != '}' && lex_.token != TK_ELSE) EndStatement();
     if (lex_.token == TK_ELSE) {
       int je = EmitJump();
       PatchHere(jf);
       Lex();
       ScopedStatement();
+      EndStatement();
       PatchHere(je);
     } else {
       PatchHere(jf);
@@ -1352,7 +1375,6 @@ class Compiler {
     int jt = CondJump(c, true);
     PatchTo(jt, start);
     EndLoop(condpc, Pc());
-    if (lex_.token == ';') Lex();
   }
   void ForStatement() {
     Lex();
@@ -1428,12 +1450,12 @@ class Compiler {
     int first = NumLocalRegs();
     Node *e = CommaExpr();
     Expect(')');
-    int base = DeclareLocal(MakeString(ss_, "@container@"));
+    int base = DeclareLocal(MakeString(ss_, "@container@"), true);
     CompileExpr(e, base);
-    DeclareLocal(MakeString(ss_, "@iterator@"));
-    Emit(OP_LOADNULL, base + 1, 1, 0);
-    DeclareLocal(keyname._type == OT_NULL ? MakeString(ss_, "@index@") : keyname);
+    DeclareLocal(keyname._type == OT_NULL ? MakeString(ss_, "@INDEX@") : keyname);
     DeclareLocal(valname);
+    DeclareLocal(MakeString(ss_, "@ITERATOR@"));
+    Emit(OP_LOADNULL, base + 1, 3, 0);
     int loop = Pc();
     int jexit = EmitSBX(OP_FOREACH, base, 0);
     BeginLoop(false);
@@ -1452,7 +1474,7 @@ class Compiler {
     Expect('(');
     int save = fs_->freereg;
     int first = NumLocalRegs();
-    int val = DeclareLocal(MakeString(ss_, "@switch@"));
+    int val = DeclareLocal(MakeString(ss_, "@switch@"), true);
     CompileExpr(CommaExpr(), val);
     Expect(')');
     Expect('{');
@@ -1472,7 +1494,7 @@ class Compiler {
       pendingtest = EmitJump();
       if (fallthrough >= 0) PatchHere(fallthrough);
       int bfirst = NumLocalRegs();
-      while (lex_.token != TK_CASE && lex_.token != TK_DEFAULT && lex_.token != '}') Statement();
+      while (lex_.token != TK_CASE && lex_.token != TK_DEFAULT && lex_.token != '}') ListedStatement();
       EndScope(bfirst);
       fallthrough = EmitJump();
     }
@@ -1482,7 +1504,7 @@ class Compiler {
       Lex();
       Expect(':');
       int bfirst = NumLocalRegs();
-      while (lex_.token != '}') Statement();
+      while (lex_.token != '}') ListedStatement();
       EndScope(bfirst);
     }
     Expect('}');
@@ -1525,11 +1547,10 @@ class Compiler {
   void FunctionStatement() {
     Lex();
     SQObjectPtr name = ExpectIdent();
-    Node *target = ResolveIdent(name);
-    if (lex_.token == TK_DOUBLE_COLON) {  // the owner of a t::m function is found in the environment
-      target = NewNode(N_ENV);
-      target->val = name;
-    }
+    // The function (or the owner of a t::m function) goes to the environment, even where a
+    // local of that name exists.
+    Node *target = NewNode(N_ENV);
+    target->val = name;
     while (lex_.token == TK_DOUBLE_COLON) {
       Lex();
       if (lex_.token == TK_CONSTRUCTOR) {  // a constructor defined outside its class
@@ -1542,12 +1563,7 @@ class Compiler {
     }
     Node *f = FunctionExpr(name, false);
     Node *assign = NewNode(N_ASSIGN);
-    if (target->kind == N_LOCAL || target->kind == N_OUTER) {
-      assign->op = '=';
-    } else {
-      if (target->kind != N_ENV && target->kind != N_MEMBER) Error("invalid function name");
-      assign->op = TK_NEWSLOT;
-    }
+    assign->op = TK_NEWSLOT;
     assign->a = target;
     assign->b = f;
     CompileEffect(assign);
@@ -1555,17 +1571,15 @@ class Compiler {
   void ClassStatement() {
     Lex();
     SQObjectPtr name = ExpectIdent();
-    Node *target = nullptr;
-    Node *prev = nullptr;
-    prev = ResolveIdent(name);
-    if (prev->kind == N_LOCAL || prev->kind == N_OUTER) Error("cannot create a class in a local with the syntax(class <local>)");
-    target = NewNode(N_MEMBER, NewNode(N_THIS), StrNode(name));
-    if (prev->kind == N_ENV) target = prev;
+    Node *target = ResolveIdent(name);  // a slot of the environment, or a member of any object
+    if (IsConstant(target)) Error("invalid class name");
     while (lex_.token == '.') {
       Lex();
       SQObjectPtr member = ExpectIdent();
       target = NewNode(N_MEMBER, target, StrNode(member));
     }
+    if (target->kind == N_LOCAL || target->kind == N_OUTER)
+      Error("cannot create a class in a local with the syntax(class <local>)");
     Node *c = ClassExpr();
     Node *assign = NewNode(N_ASSIGN);
     assign->op = TK_NEWSLOT;
@@ -1584,10 +1598,10 @@ class Compiler {
       case TK_INTEGER: v = SQObjectPtr::Int(neg ? (int32_t)(0u - (uint32_t)lex_.ivalue) : lex_.ivalue); break;
       case TK_FLOAT: v = SQObjectPtr::Float(neg ? -lex_.fvalue : lex_.fvalue); break;
       case TK_STRING_LITERAL:
-        if (neg) Error("scalar expected : integer,float or string");
+        if (neg) Error("scalar expected : integer,float");
         v = MakeString(ss_, lex_.svalue.data(), (SQInteger)lex_.svalue.size());
         break;
-      default: Error("scalar expected : integer,float or string");
+      default: Error(neg ? "scalar expected : integer,float" : "scalar expected : integer,float or string");
     }
     Lex();
     return v;
@@ -1608,14 +1622,13 @@ class Compiler {
     SQObjectPtr name = ExpectIdent();
     Expect('{');
     SQObjectPtr table(new SQTable(ss_, 0));
-    SQInteger next = 0;
+    SQInteger next = 0;  // counts the members without a value only
     while (lex_.token != '}') {
       SQObjectPtr key = ExpectIdent();
       SQObjectPtr v;
       if (lex_.token == '=') {
         Lex();
         v = ConstantLiteral();
-        if (v._type == OT_INTEGER) next = _integer(v) + 1;
       } else {
         v = SQObjectPtr::Int(next++);
       }

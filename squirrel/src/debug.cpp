@@ -38,7 +38,6 @@ const SQChar *sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInte
   for (size_t k = p->locals.size(); k-- > 0;) {
     const SQLocalVarInfo &l = p->locals[k];
     if (l.startpc > pc || l.endpc <= pc) continue;
-    if (_string(l.name)->data[0] == '@') continue;
     if (n++ == idx) {
       SQObjectPtr val = v->stack[ci->base + l.reg];
       v->Push(val);

@@ -67,6 +67,7 @@ const char *SQLexer::TokenText(int tok) {
 }
 
 int SQLexer::Lex() {
+  prevtoken = token;
   newlinebefore = false;
   prevline = line;
   for (;;) {
@@ -93,8 +94,7 @@ int SQLexer::Lex() {
               Next();
               break;
             }
-            if (Peek() == '\n') newlinebefore = true;
-            Next();
+            Next();  // a line break inside a comment does not end a statement
           }
           continue;
         }
@@ -189,7 +189,10 @@ int SQLexer::Lex() {
             if (svalue == k.text) return token = k.token;
           return token = TK_IDENTIFIER;
         }
-        return Fail("unexpected character");
+        // Any other byte is a token of its own, which the parser then refuses where it stands.
+        if (c < 0x20 || c == 0x7F) return Fail("unexpected character(control)");
+        Next();
+        return token = c;
     }
   }
 }
@@ -258,7 +261,7 @@ int SQLexer::ReadString(int delim, bool verbatim) {
   if (delim == '\'') {
     if (svalue.empty()) return Fail("empty constant");
     if (svalue.size() > 1) return Fail("constant too long");
-    ivalue = (unsigned char)svalue[0];
+    ivalue = (signed char)svalue[0];  // a character is a signed byte
     return token = TK_INTEGER;
   }
   return token = TK_STRING_LITERAL;
@@ -276,6 +279,17 @@ int SQLexer::ReadNumber() {
       Next();
       if (++n > 8) return Fail("too many digits for an Hex number");
     }
+    ivalue = (int32_t)v;
+    return token = TK_INTEGER;
+  }
+  if (Peek() == '0' && Peek(1) >= '0' && Peek(1) <= '7') {  // octal
+    Next();
+    uint32_t v = 0;
+    while (Peek() >= '0' && Peek() <= '7') {
+      v = v * 8 + (uint32_t)(Peek() - '0');
+      Next();
+    }
+    if (IsDigit(Peek())) return Fail("invalid octal number");
     ivalue = (int32_t)v;
     return token = TK_INTEGER;
   }
@@ -311,23 +325,11 @@ int SQLexer::ReadNumber() {
     }
   }
   if (isfloat) {
-    fvalue = strtof(text.c_str(), nullptr);
+    fvalue = (float)strtod(text.c_str(), nullptr);  // read as a double, then rounded to float
     return token = TK_FLOAT;
   }
-  if (text.size() > 1 && text[0] == '0') {  // octal
-    uint32_t v = 0;
-    for (char ch : text) {
-      if (ch > '7') return Fail("invalid octal number");
-      v = v * 8 + (uint32_t)(ch - '0');
-    }
-    ivalue = (int32_t)v;
-    return token = TK_INTEGER;
-  }
-  uint64_t v = 0;
-  for (char ch : text) {
-    v = v * 10 + (uint64_t)(ch - '0');
-    if (v > 0xFFFFFFFFull) v = 0xFFFFFFFFull + 1;  // saturate; wraps like a 32-bit store
-  }
-  ivalue = (int32_t)(uint32_t)v;
+  uint32_t v = 0;  // past 32 bits only the low 32 bits stay
+  for (char ch : text) v = v * 10 + (uint32_t)(ch - '0');
+  ivalue = (int32_t)v;
   return token = TK_INTEGER;
 }

@@ -25,6 +25,7 @@ struct SQLexer {
   int tokline = 1, tokcol = 1;  // where the current token starts
   int prevline = 1;             // line of the previous token's end
   int token = TK_EOF;
+  int prevtoken = TK_EOF;  // the token before this one
   std::string svalue;  // identifier or string literal bytes
   int32_t ivalue = 0;
   float fvalue = 0;

@@ -19,13 +19,13 @@ enum SQOpcode : uint8_t {
   OP_NEWSLOTENV,  // this[K[b]] <- R[a]
   OP_GET,         // R[a] = R[b][RK[c]]
   OP_SET,         // R[a][RK[b]] = RK[c]
-  OP_NEWSLOT,     // R[a][RK[b]] <- RK[c]; k bit 2: static; k bit 3: attributes in the next word's a
+  OP_NEWSLOT,     // R[a][RK[b]] <- RK[c]; k bit 2: static; bit 3: attributes in the next word's a; bit 4: class body
   OP_DELETE,      // R[a] = delete R[b][RK[c]]
   OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD,  // R[a] = RK[b] op RK[c]
   OP_BAND, OP_BOR, OP_BXOR, OP_SHL, OP_SHR, OP_USHR,
   OP_EQ, OP_NE, OP_LT, OP_LE, OP_GT, OP_GE, OP_CMP3,
   OP_UNM, OP_BNOT, OP_NOT,  // R[a] = op R[b]
-  OP_INC,         // R[a] = R[b] + (int16)c, numbers only
+  OP_INC,         // R[a] = R[b] + (int16)c
   OP_JMP,         // pc += sbx
   OP_JZ,          // if R[a] is false: pc += sbx
   OP_JNZ,         // if R[a] is true: pc += sbx
@@ -48,9 +48,10 @@ enum SQOpcode : uint8_t {
   OP_THROW,       // throw R[a]
   OP_PUSHTRAP,    // on error: R[a] = error, pc += sbx
   OP_POPTRAP,     // drop a traps
-  OP_FOREACH,     // iterate R[a] with state R[a+1] into key R[a+2], value R[a+3]; at the end pc += sbx
+  OP_FOREACH,     // iterate R[a] into key R[a+1], value R[a+2], with state R[a+3]; at the end pc += sbx
   OP_BASE,        // R[a] = base class of the function's class
   OP_FORINC,      // R[a] += (c & 0x100) ? -1 : 1; compare it with RK[b] by (c & 0xff); if true take the next word
+  OP_PINC,        // R[a] = R[b], then R[b] = R[b] + (int16)c (the sum taken first)
   OP_COUNT
 };
 

@@ -1,5 +1,7 @@
 // Value operations shared by the interpreter, the libraries and the API: arithmetic, comparison,
 // conversion to string and slot access with delegates and metamethods.
+#include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -56,21 +58,24 @@ bool IsFalse(const SQObject &o) {
   }
 }
 
-// A short text for a value in error messages: numbers and strings as they are, other values
-// by their type's name. Comparisons show floats with all their digits.
-static std::string ValueText(const SQObject &k, bool fullfloat) {
+// A short text for a value in error messages: numbers and strings as they are (floats with all
+// their digits, strings cut at 50 bytes), other values by their type's name.
+static std::string ValueText(const SQObject &k) {
   char buf[64];
   switch (k._type) {
-    case OT_STRING: return std::string(k._unVal.pString->data, (size_t)k._unVal.pString->len);
+    case OT_STRING: return std::string(k._unVal.pString->data, (size_t)std::min<SQInteger>(k._unVal.pString->len, 50));
     case OT_INTEGER: snprintf(buf, sizeof buf, "%d", k._unVal.nInteger); return buf;
-    case OT_FLOAT: snprintf(buf, sizeof buf, fullfloat ? "%.14g" : "%g", (double)k._unVal.fFloat); return buf;
+    case OT_FLOAT: snprintf(buf, sizeof buf, "%.14g", (double)k._unVal.fFloat); return buf;
     default: return TypeName(k);
   }
 }
-static std::string KeyText(const SQObject &k) { return ValueText(k, false); }
 
 [[noreturn]] static void RaiseCompareError(SQVM *v, const SQObject &a, const SQObject &b) {
-  RaiseError(v, "comparison between '%s' and '%s'", ValueText(a, true).c_str(), ValueText(b, true).c_str());
+  RaiseError(v, "comparison between '%s' and '%s'", ValueText(a).c_str(), ValueText(b).c_str());
+}
+
+void RaiseIndexError(SQVM *v, const SQObject &key) {
+  RaiseError(v, "the index '%s' does not exist", ValueText(key).c_str());
 }
 
 SQTable *DefaultDelegate(SQSharedState *ss, uint32_t type) {
@@ -146,11 +151,13 @@ void ToString(SQVM *v, const SQObjectPtr &o, SQObjectPtr &out) {
           out = res;
           return;
         }
-        RaiseError(v, "_tostring must return a string");
-      }
+      }  // an answer that is no string leaves the plain form
     }
       [[fallthrough]];
-    default: snprintf(buf, sizeof buf, "(%s : 0x%p)", TypeName(o), (void *)o._unVal.pUserPointer); break;
+    // The address as the Windows runtime prints a pointer: upper-case hex digits, no second "0x".
+    default:
+      snprintf(buf, sizeof buf, "(%s : 0x%08" PRIXPTR ")", TypeName(o), (uintptr_t)o._unVal.pUserPointer);
+      break;
   }
   out = MakeString(v->ss, buf);
 }
@@ -262,9 +269,12 @@ bool IsEqual(const SQObject &a, const SQObject &b) {
   return false;
 }
 
+// Two integers compare by their difference (what '<=>' gives), held within 32 bits so that its
+// sign stays right; a _cmp answer is given as it is.
 SQInteger Compare(SQVM *v, const SQObjectPtr &a, const SQObjectPtr &b) {
   uint32_t ta = a._type, tb = b._type;
-  if ((ta | tb) == OT_INTEGER) return _integer(a) < _integer(b) ? -1 : (_integer(a) > _integer(b) ? 1 : 0);
+  if ((ta | tb) == OT_INTEGER)
+    return (SQInteger)std::clamp<int64_t>((int64_t)_integer(a) - _integer(b), INT32_MIN, INT32_MAX);
   if (((ta | tb) & ~(OT_INTEGER | OT_FLOAT)) == 0) {
     SQFloat x = NumToFloat(a), y = NumToFloat(b);
     return x < y ? -1 : (x > y ? 1 : 0);
@@ -281,8 +291,7 @@ SQInteger Compare(SQVM *v, const SQObjectPtr &a, const SQObjectPtr &b) {
     if ((ta & (OT_TABLE | OT_INSTANCE | OT_USERDATA)) && GetMetaMethod(v, a, MT_CMP, mm)) {
       SQObjectPtr self = a, arg = b, res;
       CallMeta(v, mm, self, &arg, 1, res);
-      if (res._type == OT_INTEGER) return _integer(res) < 0 ? -1 : (_integer(res) > 0 ? 1 : 0);
-      if (res._type == OT_FLOAT) return _float(res) < 0 ? -1 : (_float(res) > 0 ? 1 : 0);
+      if (res._type == OT_INTEGER) return _integer(res);
       RaiseError(v, "_cmp must return an integer");
     }
     // Values of one kind with no order of their own (two nulls, bools, arrays, tables,
@@ -364,7 +373,7 @@ bool Get(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &
         SQInteger i = NumToInt(key);
         SQString *s = _string(self);
         if (i < 0 || i >= s->len) return false;
-        out.SetInt((unsigned char)s->data[i]);
+        out.SetInt((signed char)s->data[i]);  // string bytes are signed, as C char
         return true;
       }
       return !raw && GetFromDelegate(v, OT_STRING, key, out);
@@ -413,16 +422,15 @@ bool Get(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &
 
 void GetOrThrow(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &out) {
   if (Get(v, self, key, out, false)) return;
-  if (self._type == OT_NULL && key._type == OT_STRING) RaiseError(v, "the index '%s' does not exist", KeyText(key).c_str());
-  RaiseError(v, "the index '%s' does not exist", KeyText(key).c_str());
+  RaiseIndexError(v, key);
 }
 
 void SetOrThrow(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val) {
   if (Set(v, self, key, val, false)) return;
   if (self._type == OT_ARRAY && !(key._type & (OT_INTEGER | OT_FLOAT)))
     RaiseError(v, "indexing array with %s", TypeName(key));
-  if (self._type & (OT_TABLE | OT_ARRAY | OT_INSTANCE | OT_CLASS | OT_USERDATA))
-    RaiseError(v, "the index '%s' does not exist", KeyText(key).c_str());
+  if (self._type & (OT_TABLE | OT_ARRAY | OT_INSTANCE | OT_USERDATA))
+    RaiseIndexError(v, key);
   RaiseError(v, "trying to set '%s'", TypeName(self));
 }
 
@@ -475,16 +483,6 @@ bool Set(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjec
       if (mm._type != OT_NULL) return CallSetMeta(v, SQObjectPtr(mm), SQObjectPtr(self), key, val);
       return false;
     }
-    case OT_CLASS: {
-      SQClass *c = _class(self);
-      int32_t e = c->members->Find(key);
-      if (e < 0) return false;
-      SQInteger d = _integer(c->members->entries[e].val);
-      SQInteger idx = d & kMemberIndexMask;
-      if (d & kMemberField) c->defaultvalues[(size_t)idx].val = val;
-      else c->methods[(size_t)idx].val = val;
-      return true;
-    }
     case OT_USERDATA: {
       if (raw) return false;
       SQObjectPtr mm;
@@ -506,7 +504,7 @@ bool SQClass::NewSlot(SQSharedState *s, const SQObjectPtr &key, const SQObjectPt
   bool isfunc = (val._type & (OT_CLOSURE | OT_NATIVECLOSURE)) != 0;
   if (val._type == OT_CLOSURE && _closure(val)->klass._type == OT_NULL)
     _closure(val)->klass = SQObjectPtr(GetWeakRef(this));
-  SQMetaMethod mm = MetaMethodOf(s, key);
+  SQMetaMethod mm = isfunc ? MetaMethodOf(s, key) : MT_LAST;
   if (mm != MT_LAST) {  // kept apart from the members: no lookup, 'in' or rawin finds a metamethod
     metamethods[mm] = val;
     return true;
@@ -551,18 +549,21 @@ void AddClassMember(SQVM *v, const SQObjectPtr &cls, const SQObjectPtr &key, con
   ((d & kMemberField) ? c->defaultvalues[(size_t)idx] : c->methods[(size_t)idx]).attrs = *attrs;
 }
 
-// Once instantiated, a class still takes new or replaced methods, but no new fields.
+// Once instantiated, a class still takes new or replaced methods, but no new fields: '<-' says
+// so, a rawset leaves the class as it is. Only the members of a class body go to _newmember.
 static void NewClassSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val,
-                         const SQObjectPtr *attrs, bool isstatic, bool raw) {
-  if (_class(self)->locked && !(val._type & (OT_CLOSURE | OT_NATIVECLOSURE)))
+                         const SQObjectPtr *attrs, bool isstatic, bool body, bool raw) {
+  if (_class(self)->locked && !(val._type & (OT_CLOSURE | OT_NATIVECLOSURE))) {
+    if (raw) return;
     RaiseError(v, "trying to modify a class that has already been instantiated");
-  AddClassMember(v, self, key, val, attrs, isstatic, raw);
+  }
+  AddClassMember(v, self, key, val, attrs, isstatic, !body);
 }
 
-void NewSlotWithAttrs(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val,
-                      const SQObjectPtr &attrs, bool isstatic) {
+void NewMemberSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val,
+                   const SQObjectPtr *attrs, bool isstatic) {
   if (self._type != OT_CLASS || key._type == OT_NULL) return NewSlot(v, self, key, val, isstatic, false);
-  NewClassSlot(v, self, key, val, &attrs, isstatic, false);
+  NewClassSlot(v, self, key, val, attrs, isstatic, true, false);
 }
 
 void NewSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, bool isstatic,
@@ -583,12 +584,18 @@ void NewSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQO
       t->NewSlot(key, val);
       return;
     }
-    case OT_CLASS: NewClassSlot(v, self, key, val, nullptr, isstatic, raw); return;
-    case OT_INSTANCE:
-      if (Set(v, self, key, val, raw)) return;
+    case OT_CLASS: NewClassSlot(v, self, key, val, nullptr, isstatic, false, raw); return;
+    case OT_INSTANCE: {  // no new slot, not even for an existing field, except through _newslot
+      SQObjectPtr mm;
+      if (!raw && GetMetaMethod(v, self, MT_NEWSLOT, mm)) {
+        SQObjectPtr args[2] = {key, val}, res;
+        CallMeta(v, mm, SQObjectPtr(self), args, 2, res);
+        return;
+      }
       RaiseError(v, "class instances do not support the new slot operator");
+    }
     default:
-      RaiseError(v, "trying to set '%s'", TypeName(self));
+      RaiseError(v, "indexing %s with %s", TypeName(self), TypeName(key));
   }
 }
 
@@ -605,7 +612,7 @@ void DeleteSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObje
       }
     }
     SQObjectPtr old;
-    if (!t->Get(key, old)) RaiseError(v, "the index '%s' does not exist", KeyText(key).c_str());
+    if (!t->Get(key, old)) RaiseIndexError(v, key);
     t->Remove(key);
     out = old;
     return;
@@ -642,7 +649,7 @@ void Clone(SQVM *v, const SQObjectPtr &self, SQObjectPtr &out) {
       inst->values = src->values;
       break;
     }
-    default: RaiseError(v, "cannot clone %s", TypeName(self));  // only containers copy
+    default: RaiseError(v, "cloning a %s", TypeName(self));  // only containers copy
   }
   SQObjectPtr mm;
   if (GetMetaMethod(v, res, MT_CLONED, mm)) {

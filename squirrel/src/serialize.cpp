@@ -151,7 +151,7 @@ bool Verify(const SQFunctionProto *p, const SQFunctionProto *parent) {
         ok = R(i.a);
         break;
       case OP_LOADNULL: ok = (uint32_t)i.a + i.b <= ss; break;
-      case OP_MOVE: case OP_UNM: case OP_BNOT: case OP_NOT: case OP_INC: case OP_TYPEOF: case OP_CLONE:
+      case OP_MOVE: case OP_UNM: case OP_BNOT: case OP_NOT: case OP_INC: case OP_PINC: case OP_TYPEOF: case OP_CLONE:
       case OP_RESUME:
         ok = R(i.a) && R(i.b);
         break;

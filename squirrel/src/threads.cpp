@@ -16,13 +16,9 @@ SQInteger base_newthread(HSQUIRRELVM v) {
 // suspend([value]): stops the running thread, and in the main script the VM, which returns to
 // its host; wakeup() or sq_wakeupvm continues it.
 SQInteger base_suspend(HSQUIRRELVM v) {
-  if (v->vmstate == SQ_VMSTATE_SUSPENDED) return sq_throwerror(v, "the vm is already suspended");
-  if (v->executedepth != 1) return sq_throwerror(v, "cannot suspend through native calls");
   for (size_t k = 0; k + 1 < v->frames.size(); ++k)
     if (!v->frames[k].closure) return sq_throwerror(v, "cannot suspend through native calls");
-  v->suspendvalue = NArgs(v) > 1 ? Arg(v, 1) : SQObjectPtr();
-  v->suspending = true;
-  return 0;
+  return sq_suspendvm(v);
 }
 
 SQVM *Self(SQVM *v) { return _thread(Arg(v, 0)); }
@@ -116,9 +112,12 @@ void RegisterThreadDelegate(SQSharedState *ss, SQTable *t) {
   FillNatives(ss, t, defs, sizeof defs / sizeof defs[0]);
 }
 
+// The caller of call() or wakeup() gets the value on top of the native's stack: suspend's last
+// argument, or with none the 'this' of its call.
 SQRESULT sq_suspendvm(HSQUIRRELVM v) {
   if (v->vmstate == SQ_VMSTATE_SUSPENDED) return sq_throwerror(v, "the vm is already suspended");
   if (v->executedepth != 1) return sq_throwerror(v, "cannot suspend through native calls");
+  v->suspendvalue = v->Top();
   v->suspending = true;
   return 0;
 }

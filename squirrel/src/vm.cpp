@@ -108,6 +108,12 @@ __attribute__((always_inline)) static inline void PopFrame(SQVM *v) {
   v->top = f.base;
 }
 
+// Drops a frame an error leaves: a generator running in it dies.
+static void DropFrame(SQVM *v) {
+  if (v->frames.back().gen) v->frames.back().gen->state = GenState::Dead;
+  PopFrame(v);
+}
+
 static void MakeGenerator(SQVM *v, SQClosure *c, SQInteger base);
 
 // Prepares the registers of a script call: defaults, rest arguments and the bound environment.
@@ -131,10 +137,7 @@ static void PrepareArgs(SQVM *v, SQClosure *c, SQInteger base, SQInteger nargs) 
   } else if (nargs > np) {
     RaiseError(v, "wrong number of parameters");
   }
-  if (c->env._type == OT_WEAKREF) {
-    SQObject target = _weakref(c->env)->obj;
-    if (target._type != OT_NULL) S[base] = target;
-  }
+  if (c->env._type == OT_WEAKREF) S[base] = _weakref(c->env)->obj;  // null once the environment died
 }
 
 // Pushes a frame for a script closure whose callee and arguments sit at funcidx.
@@ -201,10 +204,7 @@ static void CallNative(SQVM *v, SQNativeClosure *nc, SQInteger funcidx, SQIntege
   SQInteger top = base + nargs + nouters;
   if (top + 32 > v->stacksize) v->Grow(top + 32);
   for (SQInteger k = 0; k < nouters; ++k) v->stack[base + nargs + k] = nc->outers[(size_t)k];
-  if (nc->env._type == OT_WEAKREF) {
-    SQObject target = _weakref(nc->env)->obj;
-    if (target._type != OT_NULL) v->stack[base] = target;
-  }
+  if (nc->env._type == OT_WEAKREF) v->stack[base] = _weakref(nc->env)->obj;
   SQCallInfo ci;
   ci.native = nc;
   ci.base = base;
@@ -231,7 +231,7 @@ bool ResumeSuspended(SQVM *v, const SQObjectPtr &wakeval, SQObjectPtr &out, bool
     Execute(v, raiseerror, root);
   } catch (SQException &) {
     ReportUncaught(v, raiseerror);
-    while (v->frames.size() > root) PopFrame(v);
+    while (v->frames.size() > root) DropFrame(v);
     for (SQInteger k = funcidx; k < v->top; ++k) v->stack[k].Null();
     v->top = funcidx;
     throw;
@@ -302,7 +302,7 @@ static void CallAt(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror)
     }
   } catch (SQException &) {
     // Dropped before the report: a native that failed shows no frame of its own.
-    while (v->frames.size() > level) PopFrame(v);
+    while (v->frames.size() > level) DropFrame(v);
     ReportUncaught(v, raiseerror);
     for (SQInteger k = funcidx + 1; k < v->top; ++k) v->stack[k].Null();
     v->top = funcidx + 1;
@@ -376,27 +376,31 @@ void CallErrorHandler(SQVM *v, const SQObjectPtr &err) {
 }
 
 // ------------------------------------------------------------------ generators
-bool ResumeGenerator(SQVM *v, SQGenerator *g, SQObjectPtr &out) {
+// Puts a suspended generator's frame back on the stack above funcidx, its traps with it. A frame
+// that runs in the loop of the instruction that resumed it keeps the generator alive in the slot
+// below funcidx (its code might drop the last other reference); that slot is cleared when it
+// yields or returns, or with the frames above an error's trap.
+static __attribute__((noinline)) void PushGeneratorFrame(SQVM *v, SQGenerator *g, SQInteger funcidx, bool root) {
   if (g->state == GenState::Dead) RaiseError(v, "resuming dead generator");
   if (g->state == GenState::Running) RaiseError(v, "resuming active generator");
-  SQObjectPtr keep(g);
+  if (v->frames.size() >= 100000) RaiseError(v, "stack overflow");
+  if (v->ss->budgeted) SpendBudget(v);
   SQClosure *c = _closure(g->closure);
   SQInteger n = (SQInteger)g->stack.size();
-  v->Reserve(n + 9);
-  SQInteger funcidx = v->top;
   SQInteger base = funcidx + 1;
+  if (base + n + 8 > v->stacksize) v->Grow(base + n + 8);
+  if (!root) v->stack[funcidx - 1] = SQObjectPtr(g);
   v->stack[funcidx] = g->closure;
   for (SQInteger i = 0; i < n; ++i) v->stack[base + i] = std::move(g->stack[(size_t)i]);
   g->stack.clear();
-  SQCallInfo ci;
+  SQCallInfo &ci = v->frames.emplace_back();
   ci.ip = c->proto->code.data() + g->pc;
   ci.closure = c;
   ci.base = base;
   ci.top = base + n;
   ci.traps = (uint32_t)v->traps.size();
-  ci.root = true;
+  ci.root = root;
   ci.gen = g;
-  v->frames.push_back(ci);
   uint32_t level = (uint32_t)v->frames.size() - 1;
   for (SQTrap t : g->traps) {
     t.framelevel = level;
@@ -406,12 +410,35 @@ bool ResumeGenerator(SQVM *v, SQGenerator *g, SQObjectPtr &out) {
   g->traps.clear();
   v->top = base + n;
   g->state = GenState::Running;
+}
+
+// A generator frame resumed by the instruction before ip (a resume or a foreach) has yielded
+// val, or returned it (alive false); gives the instruction to go on with.
+static __attribute__((noinline)) const SQInstr *GeneratorLeft(SQObjectPtr *R, const SQInstr *ip, SQObjectPtr &&val, bool alive) {
+  const SQInstr *from = ip - 1;
+  if (from->op == OP_RESUME) {
+    R[from->a] = std::move(val);
+    return ip;
+  }
+  if (!alive) return ip + from->sbx;  // the foreach is over; what the generator returned is dropped
+  const int key = from->a + 1, value = from->a + 2, iter = from->a + 3;
+  SQInteger n = R[iter]._type == OT_INTEGER ? _integer(R[iter]) + 1 : 0;  // the key is the count
+  R[key].SetInt(n);
+  R[value] = std::move(val);
+  R[iter].SetInt(n);
+  return ip;
+}
+
+bool ResumeGenerator(SQVM *v, SQGenerator *g, SQObjectPtr &out) {
+  SQObjectPtr keep(g);
+  SQInteger funcidx = v->top;
+  PushGeneratorFrame(v, g, funcidx, true);
   size_t entry = v->frames.size() - 1;
   try {
     Execute(v, true, entry);
   } catch (SQException &) {
     g->state = GenState::Dead;
-    while (v->frames.size() > entry) PopFrame(v);
+    while (v->frames.size() > entry) DropFrame(v);
     for (SQInteger k = funcidx; k < v->top; ++k) v->stack[k].Null();
     v->top = funcidx;
     throw;
@@ -476,7 +503,7 @@ static void Execute(SQVM *v, bool raiseerror, size_t rootlevel) {
       if (!v->traps.empty() && v->traps.back().framelevel >= rootlevel && TrapWithinBudget(v)) {
         SQTrap t = v->traps.back();
         v->traps.pop_back();
-        while (v->frames.size() - 1 > t.framelevel) PopFrame(v);
+        while (v->frames.size() - 1 > t.framelevel) DropFrame(v);
         SQCallInfo &ci = v->frames.back();
         for (SQInteger k = ci.top; k < v->top; ++k) v->stack[k].Null();
         v->top = ci.top;
@@ -485,7 +512,7 @@ static void Execute(SQVM *v, bool raiseerror, size_t rootlevel) {
         continue;
       }
       ReportUncaught(v, raiseerror);
-      while (v->frames.size() > rootlevel + 1) PopFrame(v);
+      while (v->frames.size() > rootlevel + 1) DropFrame(v);
       // A tail call that failed to start has already dropped the root frame.
       if (v->frames.size() == rootlevel + 1 && v->frames.back().gen) v->frames.back().gen->state = GenState::Dead;
       throw;
@@ -528,13 +555,40 @@ static inline const SQObjectPtr *InstanceMember(SQInstance *inst, const SQObject
                             : &inst->klass->methods[(size_t)(d & kMemberIndexMask)].val;
 }
 
-// A new slot; for a class member the next instruction names the register of its attributes.
+// A new slot; k bit 4 marks a member of a class body, bit 3 one with attributes, whose register
+// the next instruction names.
 // Out of the interpreter loop: inline it costs the hot handlers registers.
 static __attribute__((noinline)) void NewSlotInstr(SQVM *v, SQObjectPtr *R, const SQObjectPtr *K,
                                                    const SQInstr *ins) {
   SQObjectPtr so = R[ins->a], sk = RKB, sv = RKC;
-  if (ins->k & 8) NewSlotWithAttrs(v, so, sk, sv, R[ins[1].a], (ins->k & 4) != 0);
+  if (ins->k & 8) NewMemberSlot(v, so, sk, sv, &R[ins[1].a], (ins->k & 4) != 0);
+  else if (ins->k & 16) NewMemberSlot(v, so, sk, sv, nullptr, (ins->k & 4) != 0);
   else NewSlot(v, so, sk, sv, (ins->k & 4) != 0, false);
+}
+
+// '++'/'--' as '+ 1' or '+ -1' on any value (a float, a string that grows, an instance's _add).
+// Postfix, the slot dst gets the value from before.
+static __attribute__((noinline)) void IncrementSlow(SQVM *v, SQInteger src, SQInteger dst, SQInteger d, bool postfix) {
+  SQObjectPtr old = v->stack[src], sum;
+  if (old._type == OT_INTEGER) sum.SetInt((SQInteger)((uint32_t)_integer(old) + (uint32_t)d));
+  else if (old._type == OT_FLOAT) sum.SetFloat(_float(old) + (SQFloat)d);
+  else Arith(v, OP_ADD, old, SQObjectPtr::Int(d), sum);
+  if (postfix) {
+    v->stack[src] = std::move(sum);
+    v->stack[dst] = std::move(old);
+  } else {
+    v->stack[dst] = std::move(sum);
+  }
+}
+
+// A fused loop step on a value or limit that is no integer; true when the loop goes on.
+static __attribute__((noinline)) bool ForIncSlow(SQVM *v, SQInteger base, const SQObjectPtr *K, const SQInstr *ins) {
+  IncrementSlow(v, base + ins->a, base + ins->a, (ins->c & 0x100) ? -1 : 1, false);
+  SQObjectPtr x = v->stack[base + ins->a], lim = (ins->k & 1) ? K[ins->b] : v->stack[base + ins->b];
+  int kind = ins->c & 0xFF;
+  if (kind == CMP_NE) return !IsEqual(x, lim);
+  SQInteger c = Compare(v, x, lim);
+  return kind == CMP_LT ? c < 0 : kind == CMP_LE ? c <= 0 : kind == CMP_GT ? c > 0 : c >= 0;
 }
 
 // A tail call into a script function takes over the caller's frame: the callee and its
@@ -544,6 +598,9 @@ __attribute__((noinline)) static void TakeOverFrame(SQVM *v, SQInteger base, SQI
   CloseOuters(v, base);
   SQInteger funcidx = base - 1, n = nargs + 1;
   for (SQInteger k = 0; k < n; ++k) v->stack[funcidx + k] = std::move(v->stack[from + k]);
+  // A bound environment that only this frame's locals hold must outlive their release.
+  const SQObjectPtr &env = _closure(v->stack[funcidx])->env;
+  SQObjectPtr keepenv = env._type == OT_WEAKREF ? SQObjectPtr(_weakref(env)->obj) : SQObjectPtr();
   SQCallInfo &ci = v->frames.back();
   for (SQInteger k = funcidx + n; k < ci.top; ++k) v->stack[k].Null();
   bool root = ci.root;
@@ -594,9 +651,13 @@ static void RunLoop(SQVM *v) {
   }
   // Each handler jumps straight to the next one through this table (one indirect jump per
   // handler, which the processor predicts far better than a single shared one); the switch
-  // below is only the first entry and the way back for the debug hook.
-  static_assert(OP_COUNT == 64, "the dispatch table lists every opcode in order, then the fallback");
-  static const void *const kDispatch[OP_COUNT + 1] = {
+  // below is only the first entry and the way back for the debug hook. Every byte value has an
+  // entry, so an opcode needs no range check (the compiler and the closure reader only make
+  // known ones; any other lands on the fallback).
+  static_assert(OP_COUNT == 65, "the dispatch table lists every opcode in order, then the fallback");
+#define DEFAULT4 &&L_default, &&L_default, &&L_default, &&L_default
+#define DEFAULT16 DEFAULT4, DEFAULT4, DEFAULT4, DEFAULT4
+  static const void *const kDispatch[] = {
       &&L_OP_LOADK, &&L_OP_LOADINT, &&L_OP_LOADFLOAT, &&L_OP_LOADNULL, &&L_OP_LOADBOOL, &&L_OP_LOADROOT,
       &&L_OP_LOADCONSTS, &&L_OP_MOVE, &&L_OP_GETOUTER, &&L_OP_SETOUTER, &&L_OP_GETENV, &&L_OP_SETENV,
       &&L_OP_SETENV, &&L_OP_GET, &&L_OP_SET, &&L_OP_NEWSLOT, &&L_OP_DELETE, &&L_OP_ADD, &&L_OP_ADD,
@@ -606,13 +667,19 @@ static void RunLoop(SQVM *v) {
       &&L_OP_TAILCALL, &&L_OP_RETURN, &&L_OP_CLOSURE, &&L_OP_CLOSE, &&L_OP_NEWTABLE, &&L_OP_NEWARRAY,
       &&L_OP_APPEND, &&L_OP_NEWCLASS, &&L_OP_TYPEOF, &&L_OP_INSTANCEOF, &&L_OP_IN, &&L_OP_CLONE,
       &&L_OP_RESUME, &&L_OP_YIELD, &&L_OP_THROW, &&L_OP_PUSHTRAP, &&L_OP_POPTRAP, &&L_OP_FOREACH, &&L_OP_BASE,
-      &&L_OP_FORINC, &&L_default,
+      &&L_OP_FORINC, &&L_OP_PINC, &&L_default, &&L_default, &&L_default,  // 68 entries
+      DEFAULT4, DEFAULT4, DEFAULT4,                                          // 80
+      DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16,                 // 160
+      DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16,      // 256
   };
+  static_assert(sizeof kDispatch / sizeof kDispatch[0] == 256, "one entry per byte value");
+#undef DEFAULT16
+#undef DEFAULT4
 #define NEXT()                                        \
   do {                                                \
-    if (hooked) goto next_instr;                      \
-    ins = ip++;                                        \
-    goto *kDispatch[ins->op < OP_COUNT ? ins->op : (int)OP_COUNT]; \
+    if (__builtin_expect(hooked, 0)) goto next_instr; \
+    ins = ip++;                                       \
+    goto *kDispatch[ins->op];                         \
   } while (0)
   const SQInstr *ins;  // the instruction running (ip is already past it)
   for (;;) {
@@ -665,7 +732,7 @@ static void RunLoop(SQVM *v) {
         SQObjectPtr tmp;
         if (!Get(v, SQObjectPtr(self), key, tmp, false)) {
           if (!Get(v, v->roottable, key, tmp, false))
-            RaiseError(v, "the index '%s' does not exist", _string(key)->data);
+            RaiseIndexError(v, key);
         }
         AFTERCALL();
         R[ins->a] = tmp;
@@ -679,8 +746,10 @@ static void RunLoop(SQVM *v) {
         if (ins->op == OP_NEWSLOTENV) {
           NewSlot(v, self, key, val, false, false);
         } else if (!Set(v, self, key, val, false)) {
+          // Only a table, an instance or a userdata falls back to the root table.
+          if (!(self._type & (OT_TABLE | OT_INSTANCE | OT_USERDATA))) SetOrThrow(v, self, key, val);
           if (!Set(v, v->roottable, key, val, false))
-            RaiseError(v, "the index '%s' does not exist", _string(key)->data);
+            RaiseIndexError(v, key);
         }
         AFTERCALL();
         break;
@@ -858,17 +927,15 @@ static void RunLoop(SQVM *v) {
           }
         } else {
           SAVE();
-          if (x._type == OT_FLOAT) x.SetFloat(_float(x) + ((ins->c & 0x100) ? -1.0f : 1.0f));
-          else if (x._type != OT_INTEGER)
-            RaiseError(v, "arith op %c on between '%s' and 'integer'", (ins->c & 0x100) ? '-' : '+', TypeName(x));
-          else x.SetInt((SQInteger)((uint32_t)_integer(x) + ((ins->c & 0x100) ? 0xFFFFFFFFu : 1u)));
-          if (kind == CMP_NE) {
-            res = !IsEqual(R[ins->a], (ins->k & 1) ? K[ins->b] : R[ins->b]);
+          res = ForIncSlow(v, base, K, ins);
+          AFTERCALL();
+          if (res) {
+            BACKWARD(ip->sbx);
+            ip += ip->sbx + 1;
           } else {
-            SQInteger c = Compare(v, SQObjectPtr(R[ins->a]), SQObjectPtr((ins->k & 1) ? K[ins->b] : R[ins->b]));
-            AFTERCALL();
-            res = kind == CMP_LT ? c < 0 : kind == CMP_LE ? c <= 0 : kind == CMP_GT ? c > 0 : c >= 0;
+            ++ip;
           }
+          NEXT();
         }
         if (res) {
           BACKWARD(ip->sbx);
@@ -912,10 +979,16 @@ static void RunLoop(SQVM *v) {
           R[ins->a].SetFloat(_float(x) + (SQFloat)d);
         } else {
           SAVE();
-          RaiseError(v, "arith op %c on between '%s' and 'integer'", d < 0 ? '-' : '+', TypeName(x));
+          IncrementSlow(v, base + ins->b, base + ins->a, d, false);
+          AFTERCALL();
         }
         NEXT();
       }
+      case OP_PINC: L_OP_PINC:  // rare in loops: out of line
+        SAVE();
+        IncrementSlow(v, base + ins->b, base + ins->a, (int16_t)ins->c, true);
+        AFTERCALL();
+        NEXT();
       case OP_JMP: L_OP_JMP:
         BACKWARD(ins->sbx);
         ip += ins->sbx;
@@ -1003,6 +1076,10 @@ static void RunLoop(SQVM *v) {
           return;
         }
         ENTER_FRAME();
+        if (fgen) {
+          ip = GeneratorLeft(R, ip, std::move(v->stack[fbase - 1]), false);
+          v->stack[fbase - 2].Null();
+        }
         v->top = ci->top;
         NEXT();
       }
@@ -1069,7 +1146,7 @@ static void RunLoop(SQVM *v) {
         const SQObjectPtr &c = RKC;
         if (c._type != OT_CLASS) {
           SAVE();
-          RaiseError(v, "cannot apply instanceof between a %s and a %s", TypeName(x), TypeName(c));
+          RaiseError(v, "cannot apply instanceof between a %s and a %s", TypeName(c), TypeName(x));
         }
         R[ins->a].SetBool(x._type == OT_INSTANCE && _instance(x)->InstanceOf(_class(c)));
         NEXT();
@@ -1089,13 +1166,13 @@ static void RunLoop(SQVM *v) {
         R[ins->a] = tmp;
         break;
       }
+      // A generator runs in this loop like a called function, so a suspend() inside it
+      // suspends the thread; its yield or return comes back through GeneratorLeft.
       case OP_RESUME: L_OP_RESUME: {
         SAVE();
-        if (R[ins->b]._type != OT_GENERATOR) RaiseError(v, "trying to resume a '%s', only generators can be resumed", TypeName(R[ins->b]));
-        SQObjectPtr g = R[ins->b], tmp;
-        ResumeGenerator(v, _generator(g), tmp);
-        AFTERCALL();
-        R[ins->a] = tmp;
+        if (R[ins->b]._type != OT_GENERATOR) RaiseError(v, "trying to resume a '%s',only genenerator can be resumed", TypeName(R[ins->b]));
+        PushGeneratorFrame(v, _generator(R[ins->b]), ci->top + 1, false);
+        ENTER_FRAME();
         break;
       }
       case OP_YIELD: L_OP_YIELD: {
@@ -1118,11 +1195,21 @@ static void RunLoop(SQVM *v) {
           g->traps.push_back(t);
         }
         v->traps.resize(first);
+        bool froot = ci->root;
         PopFrame(v);
-        v->stack[base - 1] = val;
         g->state = GenState::Suspended;
         v->top = base;
-        return;
+        if (froot) {
+          v->stack[base - 1] = std::move(val);
+          return;
+        }
+        SQInteger keepslot = base - 2;
+        v->stack[base - 1].Null();
+        ENTER_FRAME();
+        ip = GeneratorLeft(R, ip, std::move(val), true);
+        v->stack[keepslot].Null();  // may release the generator: nothing of it is used after
+        v->top = ci->top;
+        break;
       }
       case OP_THROW: L_OP_THROW: SAVE(); RaiseValue(v, R[ins->a]);
       case OP_PUSHTRAP: L_OP_PUSHTRAP: {
@@ -1140,6 +1227,11 @@ static void RunLoop(SQVM *v) {
         NEXT();
       case OP_FOREACH: L_OP_FOREACH: {
         SAVE();
+        if (R[ins->a]._type == OT_GENERATOR && _generator(R[ins->a])->state == GenState::Suspended) {
+          PushGeneratorFrame(v, _generator(R[ins->a]), ci->top + 1, false);
+          ENTER_FRAME();
+          break;
+        }
         bool done = false;
         Foreach(v, R, *ins, done);
         AFTERCALL();
@@ -1163,11 +1255,12 @@ static void RunLoop(SQVM *v) {
   }
 }
 
-// One step of a foreach loop: container R[a], iterator R[a+1], key R[a+2], value R[a+3].
+// One step of a foreach loop: container R[a], key R[a+1], value R[a+2], iterator R[a+3].
 static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
   SQInteger base = R - v->stack;
+  const int key = i.a + 1, val = i.a + 2, iter = i.a + 3;
   SQObjectPtr container = R[i.a];
-  SQInteger pos = R[i.a + 1]._type == OT_INTEGER ? _integer(R[i.a + 1]) : 0;
+  SQInteger pos = R[iter]._type == OT_INTEGER ? _integer(R[iter]) : 0;
   switch (container._type) {
     case OT_TABLE: {
       SQTable *t = _table(container);
@@ -1176,10 +1269,10 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
         done = true;
         return;
       }
-      R[i.a + 2] = t->entries[e].key;
-      R[i.a + 3] = t->entries[e].val;
-      if (R[i.a + 3]._type == OT_WEAKREF) R[i.a + 3] = _weakref(R[i.a + 3])->obj;
-      R[i.a + 1].SetInt(e + 1);
+      R[key] = t->entries[e].key;
+      R[val] = t->entries[e].val;
+      if (R[val]._type == OT_WEAKREF) R[val] = _weakref(R[val])->obj;
+      R[iter].SetInt(e + 1);
       return;
     }
     case OT_ARRAY: {
@@ -1188,10 +1281,10 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
         done = true;
         return;
       }
-      R[i.a + 2].SetInt(pos);
-      R[i.a + 3] = vals[(size_t)pos];
-      if (R[i.a + 3]._type == OT_WEAKREF) R[i.a + 3] = _weakref(R[i.a + 3])->obj;
-      R[i.a + 1].SetInt(pos + 1);
+      R[key].SetInt(pos);
+      R[val] = vals[(size_t)pos];
+      if (R[val]._type == OT_WEAKREF) R[val] = _weakref(R[val])->obj;
+      R[iter].SetInt(pos + 1);
       return;
     }
     case OT_STRING: {
@@ -1200,9 +1293,9 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
         done = true;
         return;
       }
-      R[i.a + 2].SetInt(pos);
-      R[i.a + 3].SetInt((unsigned char)s->data[pos]);
-      R[i.a + 1].SetInt(pos + 1);
+      R[key].SetInt(pos);
+      R[val].SetInt((signed char)s->data[pos]);
+      R[iter].SetInt(pos + 1);
       return;
     }
     case OT_CLASS: {
@@ -1212,66 +1305,38 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
         done = true;
         return;
       }
-      R[i.a + 2] = c->members->entries[e].key;
-      SQObjectPtr val;
-      c->Get(c->members->entries[e].key, val);
-      R[i.a + 3] = val;
-      R[i.a + 1].SetInt(e + 1);
+      R[key] = c->members->entries[e].key;
+      SQObjectPtr member;
+      c->Get(c->members->entries[e].key, member);
+      R[val] = member;
+      R[iter].SetInt(e + 1);
       return;
     }
     case OT_INSTANCE:
-    case OT_USERDATA: {
+    case OT_USERDATA: {  // only through _nexti
+      if (container._type == OT_USERDATA && !_userdata(container)->delegate) RaiseError(v, "cannot iterate userdata");
       SQObjectPtr mm;
-      if (GetMetaMethod(v, container, MT_NEXTI, mm)) {
-        SQObjectPtr prev = R[i.a + 1], next;
-        SQObjectPtr args[2] = {container, prev};
-        CallWith(v, mm, args, 2, next);
-        R = v->stack + base;
-        if (next._type == OT_NULL) {
-          done = true;
-          return;
-        }
-        SQObjectPtr val;
-        GetOrThrow(v, container, next, val);
-        R = v->stack + base;
-        R[i.a + 1] = next;
-        R[i.a + 2] = next;
-        R[i.a + 3] = val;
-        return;
-      }
-      if (container._type == OT_USERDATA) RaiseError(v, "cannot iterate userdata");
-      SQInstance *inst = _instance(container);
-      SQTable *m = inst->klass->members;
-      int32_t e = m->NextLive((uint32_t)pos);
-      if (e < 0) {
-        done = true;
-        return;
-      }
-      R[i.a + 2] = m->entries[e].key;
-      SQInteger d = _integer(m->entries[e].val);
-      R[i.a + 3] = (d & kMemberField) ? inst->values[(size_t)(d & kMemberIndexMask)]
-                                      : inst->klass->methods[(size_t)(d & kMemberIndexMask)].val;
-      R[i.a + 1].SetInt(e + 1);
-      return;
-    }
-    case OT_GENERATOR: {
-      SQGenerator *g = _generator(container);
-      if (g->state == GenState::Dead) {
-        done = true;
-        return;
-      }
-      SQObjectPtr val;
-      bool alive = ResumeGenerator(v, g, val);
+      if (!GetMetaMethod(v, container, MT_NEXTI, mm)) RaiseError(v, "_nexti failed");
+      SQObjectPtr prev = R[iter], next;
+      SQObjectPtr args[2] = {container, prev};
+      CallWith(v, mm, args, 2, next);
       R = v->stack + base;
-      if (!alive) {
+      if (next._type == OT_NULL) {
         done = true;
         return;
       }
-      R[i.a + 2].SetInt(pos);
-      R[i.a + 3] = val;
-      R[i.a + 1].SetInt(pos + 1);
+      SQObjectPtr member;
+      if (!Get(v, container, next, member, false)) RaiseError(v, "_nexti returned an invalid idx");
+      R = v->stack + base;
+      R[iter] = next;
+      R[key] = next;
+      R[val] = member;
       return;
     }
+    case OT_GENERATOR:  // a suspended one runs in the interpreter loop; a running one cannot be walked
+      if (_generator(container)->state != GenState::Dead) RaiseError(v, "cannot iterate generator");
+      done = true;
+      return;
     default: RaiseError(v, "cannot iterate %s", TypeName(container));
   }
 }

@@ -99,6 +99,8 @@ struct SQVM : SQCollectable {
 // Errors: set lasterror and unwind to the nearest handler.
 [[noreturn]] void RaiseError(SQVM *v, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 [[noreturn]] void RaiseValue(SQVM *v, const SQObjectPtr &err);
+// "the index '...' does not exist", the key shown as error messages show values.
+[[noreturn]] void RaiseIndexError(SQVM *v, const SQObject &key);
 const char *TypeName(const SQObject &o);
 const char *TypeName(uint32_t t);
 
@@ -116,9 +118,9 @@ void SetOrThrow(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const 
 bool Set(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, bool raw);
 void NewSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, bool isstatic,
              bool raw);
-// A new slot in a class body, with the member's attributes (which _newmember receives).
-void NewSlotWithAttrs(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val,
-                      const SQObjectPtr &attrs, bool isstatic);
+// A new slot in a class body, with the member's attributes or none (_newmember receives them).
+void NewMemberSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val,
+                   const SQObjectPtr *attrs, bool isstatic);
 // Adds a member to a class, with its attributes when given, or hands it to the class's
 // _newmember (unless raw).
 void AddClassMember(SQVM *v, const SQObjectPtr &cls, const SQObjectPtr &key, const SQObjectPtr &val,

@@ -432,4 +432,43 @@ TEST_F(Vm, CaseChangesStepOverDoubleByteCharacters) {
   sq_settop(v, 0);
 }
 
+TEST_F(Vm, ClosureInfoCountsThisAndVargvAmongTheParameters) {
+  ASSERT_TRUE(Run("fixed <- function(a, b) {}; rest <- function(a, ...) {}; "
+                  "local x = 1; captures <- function() { return x; };"));
+  std::string got;
+  for (const char *name : {"fixed", "rest", "captures"}) {
+    sq_pushroottable(v);
+    sq_pushstring(v, name, -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+    SQUnsignedInteger nparams = 0, nfree = 0;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_getclosureinfo(v, -1, &nparams, &nfree)));
+    got += std::string(name) + ":" + std::to_string(nparams) + "/" + std::to_string(nfree) + " ";
+    sq_settop(v, 0);
+  }
+  EXPECT_EQ(got, "fixed:3/0 rest:3/0 captures:1/1 ");
+}
+
+TEST_F(Vm, StringBytesReachTheHostSigned) {
+  sq_pushstring(v, "\x83\x41\xe0", 3);
+  std::string got;
+  for (SQInteger i = 0; i < 3; ++i) {  // sq_get with an index
+    sq_pushinteger(v, i);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+    SQInteger b = 0;
+    sq_getinteger(v, -1, &b);
+    got += std::to_string(b) + " ";
+    sq_pop(v, 1);
+  }
+  sq_pushnull(v);  // sq_next walks the bytes too
+  while (SQ_SUCCEEDED(sq_next(v, -2))) {
+    SQInteger k = 0, b = 0;
+    sq_getinteger(v, -2, &k);
+    sq_getinteger(v, -1, &b);
+    got += std::to_string(k) + ":" + std::to_string(b) + " ";
+    sq_pop(v, 2);
+  }
+  EXPECT_EQ(got, "-125 65 -32 0:-125 1:65 2:-32 ");
+  sq_settop(v, 0);
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
-// 'in' and 'instanceof' bind as loosely as '&&' (left to right with it), below the equality,
-// relational, bitwise and arithmetic operators and above '||' and '?:'.
+// 'in' and 'instanceof' bind as loosely as '&&' (the right side of '&&' takes them in), below the
+// equality, relational, bitwise and arithmetic operators and above '||' and '?:'.
 function show(x) { print(x + "\n"); }
 function err(f) { try { show(f()); } catch (e) { print("error: " + e + "\n"); } }
 

@@ -5,12 +5,12 @@ function err(f) { try { f(); print("no error\n"); } catch (e) { print("error: " 
 class Animal </ kind = "creature" /> {
   name = null;
   legs = 4;
-  static count = 0;
+  static count = [0];  // statics are read-only: a shared array counts
   </ doc = "the sound" />
   sound = "...";
   constructor(n) {
     name = n;
-    Animal.count++;
+    Animal.count[0]++;
   }
   function speak() { return name + " says " + sound; }
   function getLegs() { return legs; }
@@ -28,7 +28,7 @@ local b = Bird("robin");
 show(a.speak());
 show(b.speak());
 show(a.getLegs() + " " + b.getLegs());
-show(Animal.count + " " + a.count);
+show(Animal.count[0] + " " + a.count[0]);
 show(b instanceof Bird);
 show(b instanceof Animal);
 show(a instanceof Bird);
@@ -102,7 +102,7 @@ names.sort();
 foreach (n in names) print(n + " ");
 print("\n");
 local fields = 0;
-foreach (k, v in p2) if (typeof v == "integer") fields++;
+err(function() { foreach (k, v in p2) if (typeof v == "integer") fields++; });  // only through _nexti
 show(fields);
 
 // newmember and class-level members added by name

@@ -1,6 +1,7 @@
-// Recursion that passes through native code on every round (generators, metamethods, call,
-// acall, pcall, sort comparators, _tostring) ends in a "Native stack overflow" error a script can
-// catch, and the interpreter goes on working afterwards.
+// Recursion that passes through native code on every round (metamethods, call, acall, pcall,
+// sort comparators, _tostring) ends in a "Native stack overflow" error a script can catch, and
+// the interpreter goes on working afterwards. Generators run in the interpreter loop: resuming
+// them 100,000 deep meets the frame limit.
 function err(name, f) {
   try { f(); print(name + ": no error\n"); } catch (e) { print(name + ": " + e + "\n"); }
 }

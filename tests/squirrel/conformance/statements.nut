@@ -27,7 +27,7 @@ while (true) {
 }
 print("\n");
 local d = 10;
-do d++; while (d < 3);
+do d++ while (d < 3);
 show(d);
 for (local j = 0, k = 10; j < k; j += 3, k -= 1) print(j + ":" + k + " ");
 print("\n");

@@ -74,8 +74,8 @@ shorter.writeblob(bytes.readblob(bytes.len() / 2));
 shorter.close();
 err(@() loadfile(compiled));
 remove(compiled);
-enum Colors { red }
-local uses_enum = function() { return Colors; };
+getconsttable().Colors <- ["red"];
+local uses_enum = compilestring("return function() { return Colors; }")();
 err(@() writeclosuretofile(compiled, uses_enum));
 local outer = 1;
 err(@() writeclosuretofile(compiled, function() { return outer; }));
