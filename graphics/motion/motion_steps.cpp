@@ -256,11 +256,9 @@ void stepSwitchMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elap
       slot.switching = 0;
       slot.pending &= 0xF0F;
       slot.frontIndex ^= 1;
-      Sprite* front = frontSprite(n);
-      Sprite* other = backSprite(n);
-      if (front) {
+      // The new image's object holds the sprite's state as the commands gave it.
+      if (Sprite* front = frontSprite(n)) {
         front->transformDirty = 1;
-        if (other) front->alpha = other->alpha;
         applySpriteAlpha(front, nullptr, false);
       }
     }
