@@ -614,6 +614,11 @@ GpuResult stretchRect(GpuDevice*, GpuTexture* s, const GpuRect& sr, GpuTexture* 
 }
 
 GpuResult readSurface(GpuDevice*, GpuTexture* t, const GpuRect& r, uint8_t* out) {
+  // Every draw before the read has finished first. A threaded driver (llvmpipe) may still
+  // be drawing a target that is no longer bound (the back buffer after a present) while
+  // the read-back, which does not wait for it, copies what is there: an older frame, or
+  // part of one.
+  glFinish();
   if (!settle(t)) return kGpuErrOutOfVideoMemory;
   resolve(t);
   forgetFramebuffer();

@@ -161,7 +161,9 @@ GpuResult gpuDrawPrimitiveUP(GpuDevice* device, GpuPrimitive type, uint32_t prim
 // no scissor). A surface is never copied into itself.
 GpuResult gpuStretchRect(GpuDevice* device, GpuSurface* source, const GpuRect* sourceRect, GpuSurface* dest,
                          const GpuRect* destRect, uint32_t filter);
-// Reads a rectangle of a render-target surface (null: whole) into rows of `pitch` bytes.
+// Reads a rectangle of a render-target surface (null: whole) into rows of `pitch` bytes,
+// once every draw before the call has finished: the back buffer read after a present is
+// the frame presented.
 GpuResult gpuReadSurface(GpuDevice* device, GpuSurface* surface, const GpuRect* rect, void* out, int32_t pitch);
 
 // Pixel shaders: GLSL fragment bodies written against the layer's header (gl_programs.cpp):

@@ -41,7 +41,9 @@ void advanceMotionChain(int bit, int n, MotionList& chain, Motion* m) {
     next->startTime = now;
     if (repeat >= 2) next->repeatCount = repeat - 1;
   } else {
-    if (next->startTime < now) {
+    // An image switch keeps its start time: a switch queued for a time already past plays
+    // from where the clock says.
+    if (next->startTime < now && bit != kMotionS) {
       next->startTime = now - static_cast<uint32_t>(carry);
       next->timeOffset = carry;
     }

@@ -245,9 +245,12 @@ void stepCellMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elapse
   advanceMotionChain(bit, n, chain, m);
 }
 
-void stepSwitchMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed) {
+namespace {
+
+// One step of the playing switch motion m; true when it ended and the chain moved on.
+bool stepOneSwitch(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed) {
   SpriteSlot& slot = g_spriteSlots[n];
-  if (elapsed < 0 || slot.deleteAfterMotion != 0 || (slot.pending & kPendingDelete)) return;
+  if (elapsed < 0 || slot.deleteAfterMotion != 0 || (slot.pending & kPendingDelete)) return false;
   if (elapsed >= m->duration) {
     // A delayed switch first stepped after its whole duration (a short one, 2 ms, always
     // is) loads its image now and completes at once, rather than ending without a switch.
@@ -256,29 +259,43 @@ void stepSwitchMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elap
       slot.switching = 0;
       slot.pending &= 0xF0F;
       slot.frontIndex ^= 1;
-      Sprite* front = frontSprite(n);
-      Sprite* other = backSprite(n);
-      if (front) {
+      // The new image's object holds the sprite's state as the commands gave it.
+      if (Sprite* front = frontSprite(n)) {
         front->transformDirty = 1;
-        if (other) front->alpha = other->alpha;
         applySpriteAlpha(front, nullptr, false);
       }
     }
     advanceMotionChain(bit, n, chain, m);
-    return;
+    return true;
   }
   if (motionSecondValue(*m) == 0) startSwitch(n, slot, m);
   // Only a switch under way cross-fades: a delayed switch's placeholder has none, and a
   // switch whose image failed to load has reported its error and stays on the old image.
-  if (slot.switching == 0) return;
+  if (slot.switching == 0) return false;
   const int weight =
       static_cast<int>((static_cast<int64_t>(elapsed) * 256) / m->duration) | 1;
-  if (weight == slot.switching) return;
+  if (weight == slot.switching) return false;
   if (g_pixelShaderVersion >= 2) {
     slot.switching = weight;
-    return;
+    return false;
   }
   crossFadeInSoftware(n, slot, m, weight);
+  return false;
+}
+
+}  // namespace
+
+void stepSwitchMotion(int bit, int n, MotionList& chain, Motion* m, int32_t elapsed) {
+  const uint32_t now = m->startTime + static_cast<uint32_t>(elapsed);
+  // A queued switch whose start has passed by now plays in this frame from where the clock
+  // says (the chain keeps its start time), so a delay and fade over before a draw end at
+  // it. Each motion steps once: a chain that wraps restarts at now and stops there.
+  for (size_t left = chain.size(); stepOneSwitch(bit, n, chain, m, elapsed) && left > 1; --left) {
+    Motion* next = g_motionS.playing(n);
+    if (!next) return;
+    m = next;
+    elapsed = static_cast<int32_t>(now - m->startTime);
+  }
 }
 
 void stepMotionMaps(uint32_t now) {

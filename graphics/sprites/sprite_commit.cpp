@@ -9,6 +9,23 @@
 #include "graphics/sprites/sprite_movie_hooks.h"
 #include "graphics/text_hooks.h"
 
+namespace {
+
+// A cross-fade draws the new image's object, which holds what this frame's commands gave
+// the sprite (those before the switch too); the shown one, which the queries and the fade
+// without shaders read, takes the same.
+void showSwitchState(Sprite* shown, Sprite** next) {
+  const Sprite* state = *next;
+  if (!shown || !state) return;
+  copyDrawnProperties(shown, state);
+  if (shown->anchorX != state->anchorX || shown->anchorY != state->anchorY)
+    setSpriteAnchor(&shown, static_cast<float>(state->anchorX), static_cast<float>(state->anchorY));
+  shown->transformDirty = 1;
+  applySpriteAlpha(shown, nullptr, false);
+}
+
+}  // namespace
+
 void commitSprite(int n, SpriteSlot& slot) {
   const uint32_t p = slot.pending;
   if (p == 0) return;
@@ -16,12 +33,13 @@ void commitSprite(int n, SpriteSlot& slot) {
     deleteSprite(n);
     return;
   }
+  Sprite** front = &frontSprite(n);
+  Sprite** back = &backSprite(n);
   if ((p & kPendingSwitch) && slot.switching != 0) {
+    showSwitchState(*front, back);
     slot.pending = 0;
     return;
   }
-  Sprite** front = &frontSprite(n);
-  Sprite** back = &backSprite(n);
   if (p & kPendingNewImage) {
     releaseSpriteTextures(front);
   } else if (p == kPendingState) {

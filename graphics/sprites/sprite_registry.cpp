@@ -40,30 +40,34 @@ void registerSpriteOrder(SpriteSlot& slot, int n, int groupKey) {
   g_spriteOrder[groupKey][key] = n;
 }
 
+void copyDrawnProperties(Sprite* to, const Sprite* from) {
+  to->parent = from->parent;
+  to->alpha = from->alpha;
+  to->blendMode = from->blendMode;
+  to->shaderIndex = from->shaderIndex;
+  to->color = from->color;
+  to->x = from->x;
+  to->y = from->y;
+  to->scaleX = from->scaleX;
+  to->scaleY = from->scaleY;
+  to->rotX = from->rotX;
+  to->rotY = from->rotY;
+  to->rotZ = from->rotZ;
+  to->maskValue2 = from->maskValue2;
+  to->maskValue1 = from->maskValue1;
+  to->maskMode = from->maskMode;
+}
+
 void spSetting(Sprite** back, Sprite** front, int n, uint32_t flags) {
   SpriteSlot& slot = g_spriteSlots[n];
   Sprite* b = *back;
   if (!b) return;
   if (Sprite* f = *front) {
     b->flags = flags;
-    b->parent = f->parent;
-    b->alpha = f->alpha;
-    b->blendMode = f->blendMode;
+    copyDrawnProperties(b, f);
     b->cell = f->cell;
-    b->shaderIndex = f->shaderIndex;
-    b->color = f->color;
     b->anchorX = f->anchorX;
     b->anchorY = f->anchorY;
-    b->x = f->x;
-    b->y = f->y;
-    b->scaleX = f->scaleX;
-    b->scaleY = f->scaleY;
-    b->rotX = f->rotX;
-    b->rotY = f->rotY;
-    b->rotZ = f->rotZ;
-    b->maskValue2 = f->maskValue2;
-    b->maskValue1 = f->maskValue1;
-    b->maskMode = f->maskMode;
     applySpriteAlpha(b, nullptr, false);
     slot.pending = kPendingAttached | kPendingNewImage;
     return;

@@ -328,6 +328,9 @@ void releaseSpriteMemory(Sprite* s);
 
 // ---- Registration ----
 void attachSprite(Sprite** back, Sprite** front, SpriteSlot& slot, int n, uint32_t flags);
+// Position, scale, rotation, alpha, colour, blend, mask and parent (not the image, its cell
+// or its anchor); the caller rewrites the vertex colours.
+void copyDrawnProperties(Sprite* to, const Sprite* from);
 void spSetting(Sprite** back, Sprite** front, int n, uint32_t flags);
 bool spSetting2(Sprite** built, Sprite** twin, SpriteSlot& slot, int n, int groupKey);
 void registerNewSprite(Sprite** back, int n, uint32_t flags);

@@ -1,10 +1,12 @@
 // Screen transitions run by the engine binary: after each effect the screenshot is the
-// new stage, also when a test clock jumps or stalls between the effect loop's reads; an
-// unknown pattern name is reported once; Enter cuts a long effect short
-// while EffectCancel is on, and with it off the effect lasts its whole duration.
+// new stage, also when a test clock jumps or stalls between the effect loop's reads, and
+// on every present path while the renderer draws with threads; an unknown pattern name is
+// reported once; Enter cuts a long effect short while EffectCancel is on, and with it off
+// the effect lasts its whole duration.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <utility>
@@ -125,6 +127,98 @@ TEST_F(EffectGame, EnterEndsALongEffectAndWithoutCancelTheEffectRunsItsDuration)
       "effect 1, 1500, 0, \"\", 0, 0\ngetTimer %2\nprint %2 - %1 >= 1500\n");
   ASSERT_EQ(full.exitCode, 0) << full.err;
   EXPECT_EQ(full.out, "1") << full.err;
+}
+
+// Pixels of a 24-bit BMP of width x height other than the colour 0xRRGGBB; -1 when the
+// file is not such a BMP.
+long pixelsOtherThan(const std::string& bmp, int width, int height, uint32_t colour) {
+  const std::string bytes = readWholeFile(bmp);
+  const size_t row = static_cast<size_t>(width) * 3;  // a multiple of 4 for the widths used
+  if (bytes.size() != 54 + row * height || bytes.compare(0, 2, "BM") != 0) return -1;
+  long other = 0;
+  for (size_t at = 54; at < bytes.size(); at += 3) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    other += (static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0]) != colour;
+  }
+  return other;
+}
+
+// The software GL driver of the engines run meanwhile draws on threads of its own, as it
+// does by default (the test environment turns them off).
+class ThreadedRenderer {
+ public:
+  ThreadedRenderer() {
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    if (threads) kept_ = threads;
+    had_ = threads != nullptr;
+    setenv("LP_NUM_THREADS", "4", 1);
+  }
+  ~ThreadedRenderer() {
+    if (had_) setenv("LP_NUM_THREADS", kept_.c_str(), 1);
+    else unsetenv("LP_NUM_THREADS");
+  }
+  ThreadedRenderer(const ThreadedRenderer&) = delete;
+  ThreadedRenderer& operator=(const ThreadedRenderer&) = delete;
+
+ private:
+  std::string kept_;
+  bool had_ = false;
+};
+
+// A shot right after an effect is the frame the effect ended on, as is a second one after
+// the next draw: each kind and pattern family, on the back buffer path (Interpolation 0)
+// and the canvas paths (1 and 2). The renderer draws with threads as it does by default,
+// over a stage it takes a while over (640 x 480, two full-screen sprites of transparent
+// pixels in front): a read-back that does not wait for the drawing sees an older frame
+// or part of one. The stages are one colour each, so a shot is right when it is all of it.
+TEST(EffectShots, AShotAfterAnEffectIsItsLastFrameOnEveryPresentPath) {
+  constexpr const char* kEffects[] = {
+      "0, 50, 0, \"\", 0, 0",
+      "1, 50, 0, \"\", 0, 0",
+      "2, 50, 0, \"DirectionRight\", 0, 0",
+      "2, 50, 0, \"FadeSlideInUp\", 0, 0",
+      "3, 50, 0, \"img\\\\rule.png\", 33, 0",
+      "3, 50, 0, \"img\\\\rule.png\", 0, 0",
+      "4, 50, 0, \"\", 17, 0",
+  };
+  constexpr uint32_t kColours[2] = {0x20A060, 0xC02040};  // the stage after even, odd effects
+  TestGame game;
+  const std::string work = game.root() + "/work/";
+  shell("mkdir -p '" + work + "'");
+  shell("convert -size 640x480 xc:'#C02040' PNG24:'" + work + "a.png'");
+  shell("convert -size 640x480 xc:'#20A060' PNG24:'" + work + "b.png'");
+  shell("convert -size 640x480 xc:none PNG32:'" + work + "clear.png'");
+  shell("convert -size 320x240 gradient:black-white PNG24:'" + work + "rule.png'");
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const char* n : {"a.png", "b.png", "clear.png", "rule.png"})
+    files.emplace_back(std::string("img/") + n, readWholeFile(work + n));
+  ASSERT_TRUE(game.packData(files));
+  std::string script =
+      "screen 640, 480, 640, 10\nsp 0, \"img/clear.png\", 0, 0\nsp 1, \"img/clear.png\", 0, 0\n"
+      "sp 999, \"img/a.png\", 0, 0\ndraw\n";
+  for (size_t i = 0; i < std::size(kEffects); ++i) {
+    const std::string n = std::to_string(i);
+    script += std::string("sp 999, \"img/") + (i % 2 == 0 ? "b" : "a") + ".png\", 0, 0\neffect " + kEffects[i] +
+              "\nsetScreenShot 640, 480\nsaveScreenShot \"x" + n + ".bmp\", 0, 24, 0, 0\n"
+              "draw\nsetScreenShot 640, 480\nsaveScreenShot \"y" + n + ".bmp\", 0, 24, 0, 0\n";
+  }
+  game.addScript("script/0.txt", script + "end\n");
+  ASSERT_TRUE(game.pack());
+  const ThreadedRenderer threaded;
+  auto shotFile = [&](const char* shot, size_t i) {
+    return game.gameFolder() + "/" + shot + std::to_string(i) + ".bmp";
+  };
+  for (const char* interpolation : {"0", "1", "2"}) {
+    for (size_t i = 0; i < std::size(kEffects); ++i)
+      for (const char* shot : {"x", "y"}) std::filesystem::remove(shotFile(shot, i));
+    const GameRun run = runWithSettings(game, std::string("VSyncWait=0;Interpolation=") + interpolation);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(fromCp932(run.log).find("Error"), std::string::npos) << fromCp932(run.log);
+    for (size_t i = 0; i < std::size(kEffects); ++i)
+      for (const char* shot : {"x", "y"})
+        EXPECT_EQ(pixelsOtherThan(shotFile(shot, i), 640, 480, kColours[i % 2]), 0)
+            << shot << " after effect " << kEffects[i] << ", Interpolation " << interpolation;
+  }
 }
 
 }  // namespace

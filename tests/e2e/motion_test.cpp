@@ -1,7 +1,7 @@
 // Sprite motions as the engine binary plays them on the test clock (only `sleep` moves
 // it): the picture after a motion, a fade-out, an endless chain ended by sp_ae, and the
 // image switch's cross-fade with and without pixel shaders, each compared with the
-// picture ImageMagick composes.
+// picture ImageMagick composes; a delayed cross-fade whose delay passed between two draws.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -103,6 +103,32 @@ TEST_F(MotionGame, DelayedSwitchWaitsThenFades) {
   // start on this clock): it still switches.
   this->run("sp 1, \"img/a.png\", 0, 0\ndraw\nsp_st 1, \"img/b.png\", 0, 100, 80, 0, 310\ndraw\n" + untilStill());
   EXPECT_EQ(differingPixels(reference("b.png", 400), shot()), 0);
+}
+
+// A delayed cross-faded switch whose delay passed before the next draw plays from where the
+// clock says at that draw: over (an image sprite and a movie sprite, delay 300) or half-way
+// through its fade (delay 1300: 200 of its 402 ms, weight 127 of 256); drawn during its
+// delay, it plays as before.
+TEST_F(MotionGame, DelayedCrossFadePassedBeforeADrawIsWhereTheClockSays) {
+  shell("convert -size 100x80 xc:'#E0E020' '" + work("y.jpg") + "'");
+  shell(TestGame::packTool() + " movie '" + game_.gameFolder() + "/y.mjpg' --mjpg --size 100x80 --fps 1 '" +
+        work("y.jpg") + "'");
+  this->run(
+      "sp 1, \"img/a.png\", 0, 0\nsp_xy 1, 200, 300\nsp_ani 2, \"y.mjpg\", 0, 0, 3, 0, 0\nsp_xy 2, 600, 300\n"
+      "sp 3, \"img/a.png\", 0, 0\nsp_xy 3, 400, 300\ndraw\n"
+      "sp_st 1, \"img/b.png\", 0, 100, 80, 400, 300\nsp_st 2, \"img/b.png\", 0, 100, 80, 400, 300\n"
+      "sp_st 3, \"img/b.png\", 0, 100, 80, 400, 1300\ndraw\nsleep 1500\n");
+  shell("convert '" + work("a.png") + "' '" + work("b.png") +
+        "' -compose blend -define compose:args=49.6 -composite PNG24:'" + work("half.png") + "'");
+  shell("convert '" + work("bg.png") + "' '" + work("b.png") + "' -geometry +150+260 -composite '" + work("b.png") +
+        "' -geometry +550+260 -composite '" + work("half.png") + "' -geometry +350+260 -composite PNG24:'" +
+        work("ref_delayed.png") + "'");
+  EXPECT_EQ(pixelDifference(work("ref_delayed.png"), shot(), "2%"), 0);
+  // With draws during the delay the fade starts at its time and plays: 200 ms in, half-way.
+  this->run(
+      "sp 3, \"img/a.png\", 0, 0\nsp_xy 3, 400, 300\ndraw\nsp_st 3, \"img/b.png\", 0, 100, 80, 400, 300\n"
+      "for %1, 1, 3\ndraw\nsleep 100\nnext\ndraw\nsleep 200\n");
+  EXPECT_EQ(pixelDifference(reference("half.png", 400), shot(), "2%"), 0);
 }
 
 }  // namespace

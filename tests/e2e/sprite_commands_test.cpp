@@ -1,7 +1,8 @@
 // Sprite and screen commands as the engine binary runs them: draw order and groups,
 // image effects through sp_sv, the screen shift, zoom, quakes and motion blur, colour and
 // mask motions, each compared with the picture ImageMagick composes or sampled; an alpha
-// given in the frame of a new source; queries printed by a script and read from Lua.
+// given in the frame of a new source; properties given around a cross-faded image switch;
+// queries printed by a script and read from Lua.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -33,10 +34,10 @@ class SpriteCommandGame : public testing::Test {
   std::string work(const std::string& name) const { return work_ + name; }
   std::string out(const std::string& name) const { return game_.gameFolder() + "/" + name; }
   // Background as sprite 999 (behind everything), then the body.
-  GameRun run(const std::string& body) {
+  GameRun run(const std::string& body, const std::string& settings = "") {
     game_.addScript("script/0.txt", "screen 800, 600, 800, 10\nsp 999, \"img/bg.png\", 0, 0\n" + body + "end\n");
     EXPECT_TRUE(game_.pack());
-    GameRun result = runWithSettings(game_, "VSyncWait=0;TestClock=1000");
+    GameRun result = runWithSettings(game_, "VSyncWait=0;TestClock=1000" + settings);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(fromCp932(result.log).find("Error"), std::string::npos) << fromCp932(result.log);
     return result;
@@ -243,6 +244,57 @@ TEST_F(SpriteCommandGame, AnAlphaSetInTheFrameOfANewSourceIsDrawn) {
   EXPECT_EQ(r.out, "128 128 128 128 128 128 ");
   EXPECT_EQ(differingPixels(out("later.png"), out("same.png")), 0);
   EXPECT_GT(differingPixels(out("opaque.png"), out("same.png")), 6 * 3000);
+}
+
+// Each property command given in the frame of a cross-faded image switch (before the
+// sp_st and after it) or during the fade ends as given: after the fade the picture is that
+// of the new image given the properties a frame after it came, and sp_ga reads the alpha
+// drawn, during the fade and after it, with and without pixel shaders.
+TEST_F(SpriteCommandGame, PropertiesGivenAroundACrossFadeEndAsGiven) {
+  const char* properties[] = {"sp_xy {n}, {x2}, {y2}", "sp_a {n}, 128", "sp_wh {n}, 150, 50",
+                              "sp_rz {n}, 30",                 "sp_c {n}, 4, 0x40FF40", "sp_b {n}, 2"};
+  constexpr int kAlpha = 1;  // the row of sp_a
+  const char* const switchTo = "sp_st {n}, \"img/a.png\", 0, 100, 80, 200, 0\n";
+  // Sprite first + 6 * timing + property, where timing 0 gives the property before the
+  // sp_st, 1 after it and 2 during the fade.
+  auto each = [&](int first, int timing, const std::string& pattern) {
+    std::string script;
+    for (int p = 0; p < static_cast<int>(std::size(properties)); ++p) {
+      std::string text = pattern;
+      auto put = [&](const std::string& name, const std::string& value) {
+        for (size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), value);
+      };
+      put("{property}", properties[p]);
+      put("{n}", std::to_string(first + 6 * timing + p));
+      put("{x2}", std::to_string(90 + 130 * p));
+      put("{y2}", std::to_string(125 + 190 * timing));
+      put("{x}", std::to_string(70 + 130 * p));
+      put("{y}", std::to_string(110 + 190 * timing));
+      script += text;
+    }
+    return script;
+  };
+  auto all = [&](int first, const std::string& pattern) {
+    return each(first, 0, pattern) + each(first, 1, pattern) + each(first, 2, pattern);
+  };
+  auto printAlphas = [&](int first) {
+    std::string script;
+    for (int timing = 0; timing < 3; ++timing)
+      script += "sp_ga " + std::to_string(first + 6 * timing + kAlpha) + ", %1\nprint %1, \" \"\n";
+    return script + "print \"| \"\n";
+  };
+  const std::string body =
+      all(1, "sp {n}, \"img/r.png\", 0, 0\nsp_xy {n}, {x}, {y}\n") + "draw\n" +
+      each(1, 0, "{property}\n" + std::string(switchTo)) + each(1, 1, switchTo + std::string("{property}\n")) +
+      each(1, 2, switchTo) + "draw\nsleep 100\n" + each(1, 2, "{property}\n") + "draw\n" + printAlphas(1) +
+      "sleep 200\ndraw\ndraw\n" + printAlphas(1) + shot("faded.png") + all(1, "sp_d {n}\n") +
+      all(21, "sp {n}, \"img/a.png\", 0, 0\nsp_xy {n}, {x}, {y}\n") + "draw\n" + all(21, "{property}\n") +
+      shot("given.png");
+  for (const char* caps : {"", ";PixelShader=0"}) {
+    const GameRun r = run(body, caps);
+    EXPECT_EQ(r.out, "128 128 128 | 128 128 128 | ") << "settings " << caps;
+    EXPECT_EQ(differingPixels(out("given.png"), out("faded.png")), 0) << "settings " << caps;
+  }
 }
 
 TEST_F(SpriteCommandGame, QueriesPrintedByAScriptAndReadFromLua) {
