@@ -333,7 +333,12 @@ TEST_F(PictureOnDesktop, TheWindowFollowsTheMonitorIntoASmallerMode) {
   ASSERT_EQ(before.height, 740);
 
   ASSERT_TRUE(switchScreenMode(display_, 1024, 768));
-  ASSERT_TRUE(await([&] { return windowBox().width == 1024; })) << windowBox().width << report();
+  // The size and the place come in separate steps (the window manager moves the frame after
+  // the resize), so the check waits for both.
+  ASSERT_TRUE(await([&] {
+    const Box b = windowBox();
+    return b.width == 1024 && b.left >= 0 && b.top >= 0 && b.left + b.width <= 1024 && b.top + b.height <= 768;
+  })) << windowBox().left << "," << windowBox().top << " " << windowBox().width << report();
   const Box after = windowBox();
   EXPECT_EQ(after.height, 596);
   EXPECT_GE(after.left, 0);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -161,6 +162,9 @@ TEST_F(OnXServer, AnErrorBoxShowsItsJapaneseText) {
   const std::string box = windowNamed("Error");
   ASSERT_FALSE(box.empty()) << report();
   shootDrawn(box, "box.png");
+  // The box stays on top: it goes to the screen's far corner so that the reference window,
+  // placed at the other, is never shot with the box over it.
+  commandOutput("DISPLAY=" + display_ + " timeout 10 xdotool windowmove --sync " + box + " 600 440 2>&1");
 
   // The reference: a dialog window of the text part's size, the text where the box has it.
   const std::string text = "1：未対応の命令です\nscript/0.txt[3] noSuchCommand";
@@ -176,11 +180,20 @@ TEST_F(OnXServer, AnErrorBoxShowsItsJapaneseText) {
     label.text = text;
     ControlDialog* dialog =
         platformOpenControlDialog("reference", l.textLeft + l.textWidth, l.textTop + l.textHeight, l.fontSize, false, {label});
-    while (dialog) platformControlDialogStep(dialog);
+    // A window shows whatever the screen held where it was mapped until its first frame
+    // (a ghost of the box that was there): the test shoots only once frames were drawn.
+    for (int steps = 0; dialog; platformControlDialogStep(dialog))
+      if (++steps == 5)
+        if (FILE* f = std::fopen((work_ + "reference-drawn").c_str(), "w")) std::fclose(f);
     _exit(1);
   }
   const std::string window = windowNamed("reference");
-  if (!window.empty()) shootDrawn(window, "reference.png");
+  if (!window.empty()) {
+    commandOutput("DISPLAY=" + display_ + " timeout 10 xdotool windowmove --sync " + window + " 0 0 2>&1");
+    for (int i = 0; i < 1200 && !std::filesystem::exists(work_ + "reference-drawn"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    shootDrawn(window, "reference.png");
+  }
   stopProgram(reference);
   ASSERT_FALSE(window.empty());
   const std::string size = imageSize(work_ + "reference.png");
