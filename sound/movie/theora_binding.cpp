@@ -27,6 +27,7 @@ int uTheoraLib::loadDll(const char* path) {
   loadMovie = reinterpret_cast<decltype(loadMovie)>(findLibrarySymbol(library, "theoralib_m_load"));
   decodeFrame = reinterpret_cast<decltype(decodeFrame)>(findLibrarySymbol(library, "theoralib_m_decodeframe"));
   setVReverse = reinterpret_cast<decltype(setVReverse)>(findLibrarySymbol(library, "theoralib_m_setvrevers"));
+  setStopCheck = reinterpret_cast<decltype(setStopCheck)>(findLibrarySymbol(library, "theoralib_m_setstopcheck"));
   return 1;
 }
 
@@ -112,6 +113,15 @@ void openTheoraMovie(SpriteMovie& movie, Sprite* object, SpriteSlot& slot) {
   s.decoder = g_theoraLib.create();
   s.frameImage = createImage((object->cellWidth + 31) & ~31, (object->cellHeight + 31) & ~31, 32);
   if (!s.decoder || !s.frameImage || !g_theoraLib.load(s)) closeTheoraStream(s);
+}
+
+namespace {
+int32_t movieStopRequested(void* movie) { return static_cast<SpriteMovie*>(movie)->state.load() == 0 ? 1 : 0; }
+}  // namespace
+
+void watchMovieStop(SpriteMovie& movie) {
+  if (movie.stream.decoder && g_theoraLib.setStopCheck)
+    g_theoraLib.setStopCheck(movie.stream.decoder, movieStopRequested, &movie);
 }
 
 void decodeTheoraFrame(TheoraStream& stream, uint32_t frame) {

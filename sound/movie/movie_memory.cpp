@@ -1,0 +1,182 @@
+// A movie's memory against the texture budget.
+#include "sound/movie/movie_memory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/d3d_results.h"
+#include "graphics/device.h"
+#include "graphics/sprites/sprites.h"
+#include "images/jpeg.h"
+#include "images/png.h"
+#include "platform/gpu.h"
+#include "runtime/log.h"
+#include "script/script.h"
+
+namespace {
+
+constexpr uint64_t kPixelBytes = 4;
+constexpr uint64_t kMiB = uint64_t(1) << 20;
+// The first pages of a Theora stream that are read for its identification header.
+constexpr size_t kTheoraHeadBytes = 65536;
+
+uint64_t roundUp32(int32_t v) { return (uint64_t(std::max(v, 0)) + 31) & ~uint64_t(31); }
+
+// Pixels of a JPEG or PNG picture by its header; 0 when unreadable or past the frame budget
+// (such a frame is never decoded).
+uint64_t picturePixels(const uint8_t* data, uint32_t size) {
+  if (!movieFrameSizeAllowed(data, size)) return 0;
+  int width = 0, height = 0, bits = 0;
+  if (data[0] == 0x89 && data[1] == 0x50)
+    readPngHeader(data, int(size), &width, &height, &bits);
+  else
+    readJpegHeader(data, int(size), &width, &height, &bits);
+  return uint64_t(width) * uint64_t(height);
+}
+
+// The coded frame of a kind 6 movie, whose file is not held: its first pages read again.
+uint64_t theoraCodedPixelsOfFile(const std::string& path, const SpriteMovie& m) {
+  uint32_t size = 0;
+  uint64_t key = 0;
+  FILE* f = openFile(path.c_str(), size, key);
+  if (!f) return 0;
+  std::vector<uint8_t> head(std::min<size_t>(kTheoraHeadBytes, size_t(std::max(m.dataSize, 0))));
+  const long start = std::ftell(f) + long(m.dataStart) + m.audioLength;
+  size_t got = 0;
+  if (start >= 0 && std::fseek(f, start, SEEK_SET) == 0) got = std::fread(head.data(), 1, head.size(), f);
+  std::fclose(f);
+  return theoraCodedPixels(head.data(), got);
+}
+
+std::string mebibytes(uint64_t bytes) { return std::to_string((bytes + kMiB - 1) / kMiB); }
+
+// The texture the movie's sprite is made with next (createSpriteTexture, a managed texture
+// counted with its CPU copy): checked with the movie's memory, so that a movie that does
+// not fit is refused in one report rather than by its texture.
+uint64_t movieTextureBytes(const SpriteMovie& m) {
+  int32_t w = std::max(m.width, 1), h = std::max(m.height, 1);
+  if (g_texturePow2InEffect) {
+    w = powerOfTwoCeiling(w);
+    h = powerOfTwoCeiling(h);
+    if (g_textureSquareInEffect) w = h = std::max(w, h);
+  }
+  const uint64_t texel = g_textureFormat == kGpuFmtA4R4G4B4 ? 2 : 4;
+  return 2 * uint64_t(w) * uint64_t(h) * texel;
+}
+
+}  // namespace
+
+uint64_t movieMemoryBytes(const SpriteMovie& m, uint64_t codedPixels) {
+  const uint64_t framePixels = uint64_t(std::max(m.width, 0)) * uint64_t(std::max(m.height, 0));
+  uint64_t bytes = m.fileData ? m.fileSize : 0;
+  if (m.kind & 4) {
+    bytes += roundUp32(m.width) * roundUp32(m.height) * kPixelBytes;
+    bytes += std::max(codedPixels, framePixels) * kTheoraDecoderBytesPerPixel;
+    return bytes + uint64_t(std::max(m.dataSize, 0));
+  }
+  bytes += 2 * framePixels * kPixelBytes;
+  if (m.kind & 2) bytes += kFileFrameBufferBytes;
+  return bytes + uint64_t(m.frameSlots) * sizeof(void*);
+}
+
+uint64_t framesAheadBytes(const SpriteMovie& m, uint32_t* pictures) {
+  uint64_t bytes = 0;
+  uint32_t count = 0;
+  const uint8_t* data = reinterpret_cast<const uint8_t*>(m.fileData);
+  const size_t size = m.fileData ? m.fileSize : 0;
+  size_t at = size_t(std::max(m.dataStart, 0)) + size_t(std::max(m.audioLength, 0));
+  const int form = at < size ? chooseChunkForm(data + at, size - at) : 0;
+  // The chunks the worker decodes: as many as it has frames, up to the first that ends it.
+  for (uint32_t i = 0; i < m.frameCount && i < m.frameSlots; ++i) {
+    MovieChunk c;
+    if (!readMovieChunk(data, size, at, form, c) || c.tag != kTagFrame) break;
+    if (c.size != 0) {
+      bytes += picturePixels(data + c.dataOffset, c.size) * kPixelBytes;
+      ++count;
+    }
+    at = nextMovieChunk(data, size, c);
+  }
+  if (pictures) *pictures = count;
+  return bytes;
+}
+
+uint64_t theoraCodedPixels(const uint8_t* data, size_t size) {
+  uint64_t pixels = 0;
+  size_t at = 0;
+  // Every stream's first page comes before any other page: the identification headers are there.
+  while (size - at >= 27 && std::memcmp(data + at, "OggS", 4) == 0 && (data[at + 5] & 2)) {
+    const size_t segments = data[at + 26];
+    if (size - at < 27 + segments) break;
+    size_t body = 0;
+    for (size_t s = 0; s < segments; ++s) body += data[at + 27 + s];
+    const uint8_t* packet = data + at + 27 + segments;
+    const size_t available = std::min(body, size - at - 27 - segments);
+    if (available >= 14 && std::memcmp(packet, "\x80theora", 7) == 0) {
+      const uint64_t width = uint64_t(packet[10] << 8 | packet[11]) * 16, height = uint64_t(packet[12] << 8 | packet[13]) * 16;
+      pixels = std::max(pixels, width * height);
+    }
+    if (size - at - 27 - segments < body) break;
+    at += 27 + segments + body;
+  }
+  return pixels;
+}
+
+bool takeMovieMemory(int n, const std::string& path, SpriteMovie& m) {
+  giveBackMovieMemory(m);
+  uint64_t coded = 0;
+  if (m.kind & 4) {
+    if (m.fileData) {
+      const size_t start = size_t(m.dataStart) + size_t(m.audioLength);
+      if (start < m.fileSize) coded = theoraCodedPixels(reinterpret_cast<const uint8_t*>(m.fileData) + start,
+                                                        std::min<size_t>(m.fileSize - start, size_t(m.dataSize)));
+    } else {
+      coded = theoraCodedPixelsOfFile(path, m);
+    }
+    // A stream whose header is not where streams begin is decoded by the plug-in at up to
+    // the largest frame it takes.
+    if (coded == 0) coded = uint64_t(kMaxMovieFramePixels);
+  }
+  const uint64_t bytes = movieMemoryBytes(m, coded), texture = movieTextureBytes(m);
+  if (gpuTakeTextureBudget(bytes + texture)) {
+    gpuGiveBackTextureBudget(texture);  // the texture takes its own when it is made
+    m.budgetBytes.fetch_add(bytes);
+    return true;
+  }
+  if (!budgetReportsHeld())
+    errorc(std::to_string(n) + " " + path + ": the movie needs " + mebibytes(bytes + texture) +
+               " MiB, more than the texture budget holds",
+           1);
+  return false;
+}
+
+void chooseFramesAhead(SpriteMovie& m) {
+  if (m.kind != 0 || m.onDemand || !m.fileData) return;
+  uint32_t pictures = 0;
+  const uint64_t bytes = framesAheadBytes(m, &pictures);
+  if (gpuTakeTextureBudget(bytes, false)) {
+    m.budgetBytes.fetch_add(bytes);
+    return;
+  }
+  m.onDemand = true;
+  reportError(std::to_string(m.spriteNumber) + ": " + std::to_string(pictures) + " frames decoded ahead would take " +
+              mebibytes(bytes) + " MiB, past the texture budget: each is decoded when due");
+}
+
+void giveBackMovieMemory(SpriteMovie& m) { gpuGiveBackTextureBudget(m.budgetBytes.exchange(0)); }
+
+FrameRoom::~FrameRoom() { gpuGiveBackTextureBudget(taken); }
+
+bool takeFrameRoom(const SpriteMovie& m, const uint8_t* data, uint32_t size, FrameRoom& room) {
+  const uint64_t pixels = picturePixels(data, size);
+  const uint64_t header = uint64_t(std::max(m.width, 0)) * uint64_t(std::max(m.height, 0));
+  if (pixels <= header) return true;
+  // The picture and its copy (the image effects or the cut to the sprite's cell), as the
+  // movie's own room counts two frames.
+  const uint64_t bytes = 2 * (pixels - header) * kPixelBytes;
+  if (!gpuTakeTextureBudget(bytes, false)) return false;
+  room.taken = bytes;
+  return true;
+}
