@@ -10,8 +10,6 @@
 #include "graphics/d3d_results.h"
 #include "graphics/device.h"
 #include "graphics/sprites/sprites.h"
-#include "images/jpeg.h"
-#include "images/png.h"
 #include "platform/gpu.h"
 #include "runtime/log.h"
 #include "script/script.h"
@@ -24,18 +22,6 @@ constexpr uint64_t kMiB = uint64_t(1) << 20;
 constexpr size_t kTheoraHeadBytes = 65536;
 
 uint64_t roundUp32(int32_t v) { return (uint64_t(std::max(v, 0)) + 31) & ~uint64_t(31); }
-
-// Pixels of a JPEG or PNG picture by its header; 0 when unreadable or past the frame budget
-// (such a frame is never decoded).
-uint64_t picturePixels(const uint8_t* data, uint32_t size) {
-  if (!movieFrameSizeAllowed(data, size)) return 0;
-  int width = 0, height = 0, bits = 0;
-  if (data[0] == 0x89 && data[1] == 0x50)
-    readPngHeader(data, int(size), &width, &height, &bits);
-  else
-    readJpegHeader(data, int(size), &width, &height, &bits);
-  return uint64_t(width) * uint64_t(height);
-}
 
 // The coded frame of a kind 6 movie, whose file is not held: its first pages read again.
 uint64_t theoraCodedPixelsOfFile(const std::string& path, const SpriteMovie& m) {
@@ -83,45 +69,10 @@ uint64_t movieMemoryBytes(const SpriteMovie& m, uint64_t codedPixels) {
 }
 
 uint64_t framesAheadBytes(const SpriteMovie& m, uint32_t* pictures) {
-  uint64_t bytes = 0;
-  uint32_t count = 0;
-  const uint8_t* data = reinterpret_cast<const uint8_t*>(m.fileData);
-  const size_t size = m.fileData ? m.fileSize : 0;
-  size_t at = size_t(std::max(m.dataStart, 0)) + size_t(std::max(m.audioLength, 0));
-  const int form = at < size ? chooseChunkForm(data + at, size - at) : 0;
-  // The chunks the worker decodes: as many as it has frames, up to the first that ends it.
-  for (uint32_t i = 0; i < m.frameCount && i < m.frameSlots; ++i) {
-    MovieChunk c;
-    if (!readMovieChunk(data, size, at, form, c) || c.tag != kTagFrame) break;
-    if (c.size != 0) {
-      bytes += picturePixels(data + c.dataOffset, c.size) * kPixelBytes;
-      ++count;
-    }
-    at = nextMovieChunk(data, size, c);
-  }
-  if (pictures) *pictures = count;
-  return bytes;
-}
-
-uint64_t theoraCodedPixels(const uint8_t* data, size_t size) {
-  uint64_t pixels = 0;
-  size_t at = 0;
-  // Every stream's first page comes before any other page: the identification headers are there.
-  while (size - at >= 27 && std::memcmp(data + at, "OggS", 4) == 0 && (data[at + 5] & 2)) {
-    const size_t segments = data[at + 26];
-    if (size - at < 27 + segments) break;
-    size_t body = 0;
-    for (size_t s = 0; s < segments; ++s) body += data[at + 27 + s];
-    const uint8_t* packet = data + at + 27 + segments;
-    const size_t available = std::min(body, size - at - 27 - segments);
-    if (available >= 14 && std::memcmp(packet, "\x80theora", 7) == 0) {
-      const uint64_t width = uint64_t(packet[10] << 8 | packet[11]) * 16, height = uint64_t(packet[12] << 8 | packet[13]) * 16;
-      pixels = std::max(pixels, width * height);
-    }
-    if (size - at - 27 - segments < body) break;
-    at += 27 + segments + body;
-  }
-  return pixels;
+  const size_t first = size_t(std::max(m.dataStart, 0)) + size_t(std::max(m.audioLength, 0));
+  return aheadPicturePixels(reinterpret_cast<const uint8_t*>(m.fileData), m.fileData ? m.fileSize : 0, first,
+                            std::min(m.frameCount, m.frameSlots), pictures) *
+         kPixelBytes;
 }
 
 bool takeMovieMemory(int n, const std::string& path, SpriteMovie& m) {
@@ -170,7 +121,7 @@ void giveBackMovieMemory(SpriteMovie& m) { gpuGiveBackTextureBudget(m.budgetByte
 FrameRoom::~FrameRoom() { gpuGiveBackTextureBudget(taken); }
 
 bool takeFrameRoom(const SpriteMovie& m, const uint8_t* data, uint32_t size, FrameRoom& room) {
-  const uint64_t pixels = picturePixels(data, size);
+  const uint64_t pixels = movieFramePixels(data, size);
   const uint64_t header = uint64_t(std::max(m.width, 0)) * uint64_t(std::max(m.height, 0));
   if (pixels <= header) return true;
   // The picture and its copy (the image effects or the cut to the sprite's cell), as the

@@ -23,9 +23,6 @@ uint64_t movieMemoryBytes(const SpriteMovie& movie, uint64_t codedPixels);
 // The frames kind 0 decodes ahead: each chunk's picture at the size its JPEG or PNG header
 // gives (4 bytes a pixel), a repeated frame shared with the one before it; their count out.
 uint64_t framesAheadBytes(const SpriteMovie& movie, uint32_t* pictures);
-// The coded frame of the Theora stream starting at data: read from its identification
-// header in the first pages (those that begin a stream); 0 when none of them has one.
-uint64_t theoraCodedPixels(const uint8_t* data, size_t size);
 
 // Takes movieMemoryBytes for the entry of sprite n (its header read from the file at path),
 // after giving back what it held; false after one report (held back while a load gathers
