@@ -378,18 +378,10 @@ TEST(MovieGame, MoviesPastTheTextureBudgetAreRefusedOneByOne) {
             "if (%e > 0) cal %playing = %playing + 1\nnext\nprint %playing\nend\n";
   game.addScript("script/0.txt", script);
   ASSERT_TRUE(game.pack());
-  std::string limit = "ulimit -v 3000000 && ";
-#if defined(__SANITIZE_ADDRESS__)
-  limit.clear();
-#endif
-  const std::string out = game.root() + "/engine.out", err = game.root() + "/engine.err";
   long peakKilobytes = 0;
-  setenv("ENGINE_TEST_SETTINGS", "TextureBudget=1024;VSyncWait=0", 1);
-  const int status = runProgram("/bin/sh", {"-c", limit + "exec \"$0\"", TestGame::engineBinary()},
-                                game.gameFolder(), out, err, 60, &peakKilobytes);
-  unsetenv("ENGINE_TEST_SETTINGS");
-  EXPECT_EQ(status, 0) << readWholeFile(err);
-  EXPECT_EQ(readWholeFile(out), "2");
+  const int status = runUnderAddressLimit(game, 3000000, "TextureBudget=1024;VSyncWait=0", &peakKilobytes);
+  EXPECT_EQ(status, 0) << readWholeFile(game.root() + "/engine.err");
+  EXPECT_EQ(readWholeFile(game.root() + "/engine.out"), "2");
   const std::string log = fromCp932(game.readFile("Information.txt"));
   EXPECT_EQ(occurrences(log, "more than the texture budget holds"), 6u) << log;
   EXPECT_EQ(occurrences(log, "テクスチャが作れませんでした"), 0u) << log;
@@ -404,15 +396,15 @@ TEST(MovieGame, EveryWayOutWithAMoviePlayingKeepsItsStatus) {
   struct Case {
     const char* what;
     const char* after;  // script lines once the movie plays
-    const char* limit;  // the shell's ulimit line, if any
+    long limit;         // kilobytes of address space, 0 for none
     int status;
   };
   const Case cases[] = {
-      {"end", "end\n", "", 0},
-      {"an error that ends the run", "screen 0, 0, 0, 0\nprint \"not reached\"\nend\n", "", 1},
+      {"end", "end\n", 0, 0},
+      {"an error that ends the run", "screen 0, 0, 0, 0\nprint \"not reached\"\nend\n", 0, 1},
 #if !defined(__SANITIZE_ADDRESS__)
       {"out of memory", "cal $1 = \"a\"\nfor %1, 1, 40\ncal $1 += $1\nnext\nprint \"not reached\"\nend\n",
-       "ulimit -v 1500000 && ", 1},
+       1500000, 1},
 #endif
   };
   TestGame game;
@@ -425,14 +417,13 @@ TEST(MovieGame, EveryWayOutWithAMoviePlayingKeepsItsStatus) {
                                         c.after);
     ASSERT_TRUE(game.pack());
     std::remove((game.gameFolder() + "/Information.txt").c_str());
-    const std::string out = game.root() + "/engine.out", err = game.root() + "/engine.err";
-    const int status = runProgram("/bin/sh", {"-c", std::string(c.limit) + "exec \"$0\"", TestGame::engineBinary()},
-                                  game.gameFolder(), out, err, 60);
-    EXPECT_EQ(status, c.status) << readWholeFile(err);
-    EXPECT_FALSE(contains(readWholeFile(err), "terminate called")) << readWholeFile(err);
-    EXPECT_EQ(readWholeFile(out), "");
+    const int status = runUnderAddressLimit(game, c.limit, "");
+    const std::string err = readWholeFile(game.root() + "/engine.err");
+    EXPECT_EQ(status, c.status) << err;
+    EXPECT_FALSE(contains(err, "terminate called")) << err;
+    EXPECT_EQ(readWholeFile(game.root() + "/engine.out"), "");
     const bool reported = contains(fromCp932(game.readFile("Information.txt")), "メモリが足りなくなったため終了します");
-    EXPECT_EQ(reported, c.limit[0] != 0);
+    EXPECT_EQ(reported, c.limit != 0);
   }
 }
 

@@ -523,18 +523,10 @@ TEST_F(SaveGame, GroupSpritesPastWhatOneLoadMayMakeAreLeftEmpty) {
                                         std::to_string(count - 1) +
                                         ", %e\nprint %e, \" \", %g_v, \" \", $g_s\ndraw\nprint \" drawn\"\nend\n");
     ASSERT_TRUE(game_.pack());
-    std::string limit = "ulimit -v 8000000 && ";
-#if defined(__SANITIZE_ADDRESS__)
-    limit.clear();
-#endif
-    const std::string out = game_.root() + "/engine.out", err = game_.root() + "/engine.err";
     long peakKilobytes = 0;
-    setenv("ENGINE_TEST_SETTINGS", "TextureBudget=300", 1);
-    const int status = runProgram("/bin/sh", {"-c", limit + "exec \"$0\"", TestGame::engineBinary()},
-                                  game_.gameFolder(), out, err, 60, &peakKilobytes);
-    unsetenv("ENGINE_TEST_SETTINGS");
-    EXPECT_EQ(status, 0) << readWholeFile(err);
-    EXPECT_EQ(readWholeFile(out), "20 7 kept drawn");  // sprite 0 made, the last one not
+    const int status = runUnderAddressLimit(game_, 8000000, "TextureBudget=300", &peakKilobytes);
+    EXPECT_EQ(status, 0) << readWholeFile(game_.root() + "/engine.err");
+    EXPECT_EQ(readWholeFile(game_.root() + "/engine.out"), "20 7 kept drawn");  // sprite 0 made, the last one not
     // 30 such sprites would hold 7.5 GiB.
     EXPECT_LT(peakKilobytes, 3L << 20);
     const std::string log = game_.readFile("Information.txt");
