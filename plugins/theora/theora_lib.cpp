@@ -175,6 +175,16 @@ THEORALIB_EXPORT int32_t theoralib_m_load(void* handle, void* stream, ReadFn rea
   return restartContext(*d) ? 1 : 0;
 }
 
+// Optional (the engine estimates without it): the coded frame's size, which sets what the
+// decoder holds; 0 before a load.
+THEORALIB_EXPORT int32_t theoralib_m_framesize(void* handle, int32_t* width, int32_t* height) {
+  const Decoder* d = static_cast<const Decoder*>(handle);
+  if (!d || !d->context || !width || !height) return 0;
+  *width = static_cast<int32_t>(d->info.frame_width);
+  *height = static_cast<int32_t>(d->info.frame_height);
+  return 1;
+}
+
 // Optional (the engine runs without it): a check that the decoder asks between the packets
 // of one decodeframe call, which then ends at once, delivering nothing, when it says stop.
 // A late frame can take many packets; a stopping movie should not wait for them.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,6 +37,14 @@ uint64_t theoraCodedPixelsOfFile(const std::string& path, const SpriteMovie& m) 
 }
 
 std::string mebibytes(uint64_t bytes) { return std::to_string((bytes + kMiB - 1) / kMiB); }
+
+// One report per movie refused (held back while a load gathers its refusals).
+void reportPastBudget(int n, const std::string& name, uint64_t bytes) {
+  if (!budgetReportsHeld())
+    errorc(std::to_string(n) + " " + name + ": the movie needs " + mebibytes(bytes) +
+               " MiB, more than the texture budget holds",
+           1);
+}
 
 // The texture the movie's sprite is made with next (createSpriteTexture, a managed texture
 // counted with its CPU copy): checked with the movie's memory, so that a movie that does
@@ -94,13 +101,31 @@ bool takeMovieMemory(int n, const std::string& path, SpriteMovie& m) {
   if (gpuTakeTextureBudget(bytes + texture)) {
     gpuGiveBackTextureBudget(texture);  // the texture takes its own when it is made
     m.budgetBytes.fetch_add(bytes);
+    m.decoderPixels = std::max(coded, uint64_t(std::max(m.width, 0)) * uint64_t(std::max(m.height, 0)));
     return true;
   }
-  if (!budgetReportsHeld())
-    errorc(std::to_string(n) + " " + path + ": the movie needs " + mebibytes(bytes + texture) +
-               " MiB, more than the texture budget holds",
-           1);
+  reportPastBudget(n, path, bytes + texture);
   return false;
+}
+
+bool fitTheoraDecoder(SpriteMovie& m, uint64_t codedPixels, const std::string& name) {
+  const uint64_t pixels = std::max(codedPixels, uint64_t(std::max(m.width, 0)) * uint64_t(std::max(m.height, 0)));
+  if (pixels <= m.decoderPixels) {
+    // Counted at more than the decoder holds (a stream whose header was not found first).
+    const uint64_t less = (m.decoderPixels - pixels) * kTheoraDecoderBytesPerPixel;
+    gpuGiveBackTextureBudget(less);
+    m.budgetBytes.fetch_sub(less);
+    m.decoderPixels = pixels;
+    return true;
+  }
+  const uint64_t more = (pixels - m.decoderPixels) * kTheoraDecoderBytesPerPixel;
+  if (!gpuTakeTextureBudget(more)) {
+    reportPastBudget(m.spriteNumber, name, m.budgetBytes.load() + more);
+    return false;
+  }
+  m.budgetBytes.fetch_add(more);
+  m.decoderPixels = pixels;
+  return true;
 }
 
 void chooseFramesAhead(SpriteMovie& m) {

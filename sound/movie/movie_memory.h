@@ -28,6 +28,10 @@ uint64_t framesAheadBytes(const SpriteMovie& movie, uint32_t* pictures);
 // after giving back what it held; false after one report (held back while a load gathers
 // its refusals) when the budget cannot hold it.
 bool takeMovieMemory(int n, const std::string& path, SpriteMovie& movie);
+// Once a Theora stream is loaded, its decoder's real coded frame (pixels) sets what the
+// movie holds for it: more than it was counted at is taken, less given back; false after
+// one report when the budget cannot hold it (the stream is then closed: no worker runs).
+bool fitTheoraDecoder(SpriteMovie& movie, uint64_t codedPixels, const std::string& name);
 // Kind 0 before its worker starts: takes the frames decoded ahead, or, when the budget
 // cannot hold them, has the movie decode each frame when due as kind 1 does (one report).
 void chooseFramesAhead(SpriteMovie& movie);

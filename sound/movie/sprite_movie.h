@@ -66,8 +66,10 @@ struct SpriteMovie {
   // main thread, or the worker itself once the main thread gave up waiting for it.
   std::atomic<int32_t> release{kReleaseByMain};
   bool abandoned = false;  // main thread only: the worker did not stop and owns all above
-  // Memory taken from the texture budget (movie_memory.h), given back with the data above.
+  // Memory taken from the texture budget (movie_memory.h), given back with the data above;
+  // the coded frame a Theora decoder was counted at.
   std::atomic<uint64_t> budgetBytes{0};
+  uint64_t decoderPixels = 0;
   // Kind 0 whose frames decoded ahead would pass the budget: each is decoded when due, as
   // kind 1 does (its worker and its per-frame step). Set before the worker starts.
   bool onDemand = false;

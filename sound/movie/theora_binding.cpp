@@ -2,6 +2,7 @@
 // worker, and the callbacks through which the plug-in reads and delivers frames.
 #include "sound/movie/theora_binding.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "runtime/log.h"
 #include "script/script.h"
 #include "sound/movie/movie_container.h"
+#include "sound/movie/movie_memory.h"
 #include "sound/movie/movie_messages.h"
 
 uTheoraLib g_theoraLib;
@@ -28,6 +30,7 @@ int uTheoraLib::loadDll(const char* path) {
   decodeFrame = reinterpret_cast<decltype(decodeFrame)>(findLibrarySymbol(library, "theoralib_m_decodeframe"));
   setVReverse = reinterpret_cast<decltype(setVReverse)>(findLibrarySymbol(library, "theoralib_m_setvrevers"));
   setStopCheck = reinterpret_cast<decltype(setStopCheck)>(findLibrarySymbol(library, "theoralib_m_setstopcheck"));
+  frameSize = reinterpret_cast<decltype(frameSize)>(findLibrarySymbol(library, "theoralib_m_framesize"));
   return 1;
 }
 
@@ -112,7 +115,14 @@ void openTheoraMovie(SpriteMovie& movie, Sprite* object, SpriteSlot& slot) {
   }
   s.decoder = g_theoraLib.create();
   s.frameImage = createImage((object->cellWidth + 31) & ~31, (object->cellHeight + 31) & ~31, 32);
-  if (!s.decoder || !s.frameImage || !g_theoraLib.load(s)) closeTheoraStream(s);
+  if (!s.decoder || !s.frameImage || !g_theoraLib.load(s)) {
+    closeTheoraStream(s);
+    return;
+  }
+  int32_t width = 0, height = 0;
+  if (g_theoraLib.frameSize && g_theoraLib.frameSize(s.decoder, &width, &height) &&
+      !fitTheoraDecoder(movie, uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)), slot.sourceName))
+    closeTheoraStream(s);
 }
 
 namespace {

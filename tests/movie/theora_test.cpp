@@ -225,7 +225,8 @@ TEST_F(TheoraPlugin, FramesPastTheBudgetAreRefusedFromTheHeader) {
 
 // The decoder of a stream's coded frame is counted, not the movie header's frame: a header
 // of 300 x 200 over a stream coded at 4096 x 4096 takes what that decoder holds, whether
-// the file is held in memory (kind 4) or read from its file (kind 6), and gives it back.
+// the file is held in memory (kind 4) or read from its file (kind 6), and gives it back;
+// the loaded decoder's own frame corrects a count its header could not be found for.
 TEST_F(TheoraPlugin, TheCodedFrameSetsTheDecodersMemory) {
   const std::string movie = theoraMovie();
   constexpr size_t kOgg = 44 + 1001;
@@ -249,6 +250,30 @@ TEST_F(TheoraPlugin, TheCodedFrameSetsTheDecodersMemory) {
       EXPECT_EQ(gpuTextureBudgetInUse(), before);
     }
   }
+  // A page of data before the first page of the stream: the header is not where streams
+  // begin, so the movie is counted at the largest frame the plug-in takes, until the loaded
+  // decoder gives its own.
+  const std::string ogv = movie.substr(kOgg);
+  auto pageEnd = [&ogv](size_t at) {
+    size_t body = 0;
+    for (size_t i = 0; i < static_cast<uint8_t>(ogv[at + 26]); ++i) body += static_cast<uint8_t>(ogv[at + 27 + i]);
+    return at + 27 + static_cast<uint8_t>(ogv[at + 26]) + body;
+  };
+  const size_t second = pageEnd(0);
+  MovieWriteSpec spec;
+  spec.container = MovieContainer::Thor;
+  spec.width = 300;
+  spec.height = 200;
+  spec.duration = 8000;
+  spec.frameCount = 8;
+  spec.theora = ogv.substr(second, pageEnd(second) - second) + ogv;
+  std::ofstream(dir_ + "m.thor", std::ios::binary) << writeMovieFile(spec);
+  SpriteMovie& m = open("m.thor");
+  ASSERT_NE(m.stream.decoder, nullptr) << log() << " in use " << gpuTextureBudgetInUse() - before;
+  const uint64_t taken = gpuTextureBudgetInUse() - before;
+  EXPECT_LT(taken, uint64_t(304) * 304 * kTheoraDecoderBytesPerPixel + 2 * 320 * 224 * 4 + 2 * movie.size());
+  removeAllSpriteMovies();
+  EXPECT_EQ(gpuTextureBudgetInUse(), before);
 }
 
 // A late frame far from its keyframe takes many packets: a stopping movie's decode ends
