@@ -12,6 +12,7 @@
 #include "runtime/messages.h"
 #include "script/script.h"
 #include "shell/shell.h"
+#include "sound/sound.h"
 #include "app/startup.h"
 #include "platform/quit_signal.h"
 #include "platform/startup_timeline.h"
@@ -100,6 +101,12 @@ int runReportingOutOfMemory(int (*run)()) {
     return 1;
   } catch (const std::bad_alloc&) {
     reportError(kOutOfMemory);
+    // The teardown is skipped: the movie workers end here, before the exit destroys what
+    // they write into.
+    try {
+      endSpriteMovies();
+    } catch (const std::bad_alloc&) {
+    }
     return 0;
   }
 }

@@ -36,6 +36,14 @@ std::string d3dErrorName(int32_t result) {
   return "D3DERR_NOTFAUND " + itos16(static_cast<uint32_t>(result));
 }
 
+namespace {
+bool s_budgetReportsHeld = false;
+}
+
+void holdBudgetReports(bool hold) { s_budgetReportsHeld = hold; }
+bool budgetReportsHeld() { return s_budgetReportsHeld; }
+
 void reportDeviceError(const char* operation, int32_t result) {
+  if (result == kGpuErrOutOfVideoMemory && s_budgetReportsHeld) return;
   reportError(std::string(operation) + d3dErrorName(result));
 }

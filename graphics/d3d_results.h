@@ -8,3 +8,7 @@
 std::string d3dErrorName(int32_t result);
 // reportError(operation + d3dErrorName(result)).
 void reportDeviceError(const char* operation, int32_t result);
+// While held (a load), textures refused for the texture budget are not reported one by
+// one: the holder reports what it left undone at once.
+void holdBudgetReports(bool hold);
+bool budgetReportsHeld();

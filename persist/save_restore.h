@@ -7,25 +7,20 @@
 #include "graphics/sprites/sprites.h"
 #include "runtime/keyvalue.h"
 
-// What the sprites of one restore may add to texture memory in all. A save gives the sizes
-// and sources of its sprites, and a few lines can ask for gigabytes (group sprites of the
-// largest picture size). 512 MiB holds some 64 full-screen layers at 1920 x 1080 or 16 at
-// 3840 x 2160, more than a saved screen has; past it a load would only take the machine's
-// memory, and the first frame after it seconds of filling render targets.
-constexpr uint64_t kRestoreTextureBytes = uint64_t(1) << 29;
-
-// One restore's texture memory: what was in use before its first sprite, and whether a
-// sprite went past the limit (that sprite and every later one are left empty).
+// A load may make as much as the running game may hold: the texture budget, so a state the
+// engine saved always fits and a save asking for more costs at most the budget. The sprite
+// the budget refused (its textures or its movie's memory) and every later one are left
+// empty; refusals are counted from before the first sprite.
 struct RestoreAllowance {
-  uint64_t before = 0;
+  uint64_t refusals = 0;
   bool spent = false;
 };
 
 enum class SpriteRestored { kMade, kFailed, kPastLimit };
 
 // Sprite n from its "Image" line (at least 53 values) and its motion lines in map. A
-// source that cannot be loaded is reported and leaves an empty slot. Past the allowance
-// the sprite is left empty without a report of its own (the caller makes one for all).
+// source that cannot be loaded is reported and leaves an empty slot. Past the budget the
+// sprite is left empty without a report of its own (the caller makes one for all).
 SpriteRestored restoreSavedSprite(int n, std::span<const std::string_view> values, const KeyValueViews& map,
                                   RestoreAllowance& allowance);
 // The typing speeds, line flags and indents of the "Massage" line and the message window's

@@ -104,10 +104,9 @@ void leaveSpriteEmpty(int n, SpriteSlot& slot) {
   std::memset(&slot, 0, sizeof slot);
 }
 
-// Whether the sprites made so far took more texture memory than one restore may.
+// Whether the budget refused anything since the restore began.
 bool pastAllowance(RestoreAllowance& allowance) {
-  const uint64_t now = gpuTextureMemoryInUse(g_pDevice);
-  if (now > allowance.before && now - allowance.before > kRestoreTextureBytes) allowance.spent = true;
+  if (gpuTextureBudgetRefusals() != allowance.refusals) allowance.spent = true;
   return allowance.spent;
 }
 
@@ -152,6 +151,10 @@ SpriteRestored restoreSavedSprite(int n, std::span<const std::string_view> v, co
   if (slot.quakeAmplitudeX != 0 || slot.quakeAmplitudeY != 0) g_spriteQuakes[n] = n;
 
   if (!createFrontObject(n, slot, width, height, flags, cellWord, map)) {
+    if (pastAllowance(allowance)) {
+      leaveSpriteEmpty(n, slot);
+      return SpriteRestored::kPastLimit;
+    }
     // Reported and left empty; the rest of the save is restored.
     reportError("Image" + std::to_string(n) + ": the sprite (" + std::to_string(width) + " x " +
                 std::to_string(height) + ") cannot be made and is left empty");
@@ -180,7 +183,7 @@ SpriteRestored restoreSavedSprite(int n, std::span<const std::string_view> v, co
     slot.maskY = valueDec(v[54]);
   }
   if (slot.maskName[0]) loadTexture2(front, slot, slot.maskX, slot.maskY);
-  // Made, then measured: the sizes a save gives are not all the textures a sprite takes.
+  // A mask the budget refused leaves the sprite past it too.
   if (pastAllowance(allowance)) {
     leaveSpriteEmpty(n, slot);
     return SpriteRestored::kPastLimit;

@@ -9,6 +9,7 @@
 
 #include "graphics/motion/motion.h"
 #include "graphics/motion/screen_motion.h"
+#include "graphics/d3d_results.h"
 #include "graphics/device.h"
 #include "graphics/screen_transform.h"
 #include "graphics/sprites/sprites.h"
@@ -140,9 +141,13 @@ void tearDown() {
   resetScreen();
 }
 
-// The sprites past what one restore may make are reported once, in one line.
+// The sprites past the texture budget are reported once, in one line. Movies start once
+// every sprite is made (sprite order must not decide which sprites a movie's frames decoded
+// ahead leave out).
 void restoreAllSprites(const KeyValueViews& map) {
-  RestoreAllowance allowance{gpuTextureMemoryInUse(g_pDevice)};
+  RestoreAllowance allowance{gpuTextureBudgetRefusals()};
+  holdBudgetReports(true);
+  holdMovieStarts(true);
   int firstLeft = -1, left = 0;
   char key[24];
   for (int n = 0; n < kSpriteCount; ++n) {
@@ -151,9 +156,11 @@ void restoreAllSprites(const KeyValueViews& map) {
     if (v.empty() || restoreSavedSprite(n, v, map, allowance) != SpriteRestored::kPastLimit) continue;
     if (left++ == 0) firstLeft = n;
   }
+  holdBudgetReports(false);
+  holdMovieStarts(false);
   if (left > 0)
     reportError("Sprites left empty from Image" + std::to_string(firstLeft) + " on (" + std::to_string(left) +
-                "): past the " + std::to_string(kRestoreTextureBytes >> 20) + " MiB of textures one load may make");
+                "): past the " + std::to_string(gpuTextureBudget() >> 20) + " MiB of textures the game may hold");
 }
 
 template <typename T, typename Read>

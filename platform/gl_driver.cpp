@@ -170,8 +170,8 @@ void uploadIfDirty(GpuTexture* t) {
   std::unique_lock<std::mutex> guard(t->mutex);
   if (t->lockedLevel >= 0 && t->lockOwner == std::this_thread::get_id()) return;
   t->unlocked.wait(guard, [t] { return t->lockedLevel < 0; });
+  if (!gpuEnsureCpuCopy(t)) return;  // no memory for the copy: tried again at the next use
   t->dirty.store(false);
-  gpuEnsureCpuCopy(t);
   forgetTextureBindings();
   glBindTexture(GL_TEXTURE_2D, t->glTexture);
   for (uint32_t l = 0; l < t->levels; ++l) uploadLevel(t, l);

@@ -1,8 +1,10 @@
 // Front of the gpu layer: state, CPU copies of textures, the call log, caps hook and
 // fault injection. Drawing, copies and presenting go to the driver of the adapter object.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include <unistd.h>
 
@@ -199,11 +201,19 @@ int gpuFormatBytes(GpuFormat format) {
   return format == kGpuFmtR5G6B5 || format == kGpuFmtA4R4G4B4 ? 2 : 4;
 }
 
-void gpuEnsureCpuCopy(GpuTexture* t) {
-  if (!t->cpu.empty() || (t->usage & kGpuUsageRenderTarget)) return;
-  t->cpu.resize(t->levels);
-  for (uint32_t l = 0; l < t->levels; ++l)
-    t->cpu[l].assign((size_t)levelSize(t->width, l) * levelSize(t->height, l) * gpuFormatBytes(t->format), 0);
+bool gpuEnsureCpuCopy(GpuTexture* t) {
+  if (!t->cpu.empty() || (t->usage & kGpuUsageRenderTarget)) return true;
+  if (gpuFaultDue(kGpuFaultCpuCopy) != kGpuOk) return false;
+  try {
+    t->cpu.resize(t->levels);
+    for (uint32_t l = 0; l < t->levels; ++l)
+      t->cpu[l].assign((size_t)levelSize(t->width, l) * levelSize(t->height, l) * gpuFormatBytes(t->format), 0);
+  } catch (const std::bad_alloc&) {
+    // Locks run on movie threads too: a copy that cannot be made is a failed lock there.
+    std::vector<std::vector<uint8_t>>().swap(t->cpu);
+    return false;
+  }
+  return true;
 }
 
 GpuCaps gpuEffectiveCaps(GpuSystem* system, GpuDeviceType type) {
@@ -216,6 +226,10 @@ GpuCaps gpuEffectiveCaps(GpuSystem* system, GpuDeviceType type) {
 namespace {
 
 uint64_t g_textureBudget = 0;
+// What the budget holds now: every device's live textures and what gpuTakeTextureBudget
+// gave out. Taken and given back on any thread (movie workers hand their memory back).
+std::atomic<uint64_t> g_budgetInUse{0};
+std::atomic<uint64_t> g_budgetRefusals{0};
 
 // A game's textures always fitted the 2 GiB a 32-bit process can address, so no game needs
 // more. The software driver keeps them in the machine's memory: on a small machine half of
@@ -223,24 +237,57 @@ uint64_t g_textureBudget = 0;
 // the process.
 constexpr uint64_t kGameTextureBytes = uint64_t(2) << 30;
 
-uint64_t textureBudget() {
+// A multisampled target also holds its samples, 4 bytes each. A managed texture is held
+// twice: by the driver and as the CPU copy that locks write into.
+uint64_t textureMemoryBytes(uint32_t width, uint32_t height, uint32_t levels, GpuFormat format, uint32_t samples,
+                            bool managed) {
+  uint64_t bytes = 0;
+  for (uint32_t l = 0; l < levels; ++l) bytes += uint64_t(levelSize(width, l)) * levelSize(height, l);
+  bytes *= uint64_t(gpuFormatBytes(format));
+  return (managed ? 2 * bytes : bytes) + uint64_t(width) * height * samples * 4;
+}
+
+bool takeBudget(uint64_t bytes) {
+  const uint64_t budget = gpuTextureBudget();
+  uint64_t used = g_budgetInUse.load();
+  do {
+    if (bytes > budget || used > budget - bytes) return false;
+  } while (!g_budgetInUse.compare_exchange_weak(used, used + bytes));
+  return true;
+}
+
+}  // namespace
+
+uint64_t gpuTextureBudget() {
   if (g_textureBudget) return g_textureBudget;
   const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || pageSize <= 0) return kGameTextureBytes;
   return std::min(kGameTextureBytes, uint64_t(pages) * uint64_t(pageSize) / 2);
 }
 
-// A multisampled target also holds its samples, 4 bytes each.
-uint64_t textureMemoryBytes(uint32_t width, uint32_t height, uint32_t levels, GpuFormat format, uint32_t samples) {
-  uint64_t bytes = 0;
-  for (uint32_t l = 0; l < levels; ++l) bytes += uint64_t(levelSize(width, l)) * levelSize(height, l);
-  return bytes * uint64_t(gpuFormatBytes(format)) + uint64_t(width) * height * samples * 4;
-}
-
-}  // namespace
-
 void gpuSetTextureBudget(uint64_t bytes) { g_textureBudget = bytes; }
 uint64_t gpuTextureMemoryInUse(const GpuDevice* d) { return d ? d->textureBytes : 0; }
+
+bool gpuTakeTextureBudget(uint64_t bytes, bool countRefusal) {
+  if (takeBudget(bytes)) return true;
+  if (countRefusal) g_budgetRefusals.fetch_add(1);
+  return false;
+}
+
+void gpuGiveBackTextureBudget(uint64_t bytes) {
+  uint64_t used = g_budgetInUse.load();
+  while (!g_budgetInUse.compare_exchange_weak(used, used - std::min(used, bytes))) {
+  }
+}
+
+uint64_t gpuTextureBudgetInUse() { return g_budgetInUse.load(); }
+
+bool gpuReadyCpuCopy(GpuTexture* t) {
+  if (!t) return true;
+  std::lock_guard<std::mutex> guard(t->mutex);
+  return gpuEnsureCpuCopy(t);
+}
+uint64_t gpuTextureBudgetRefusals() { return g_budgetRefusals.load(); }
 
 GpuResult gpuFaultDue(GpuFaultPoint point) {
   Fault& f = g_faults[point];
@@ -410,6 +457,7 @@ void gpuReleaseDevice(GpuDevice* d) {
     t->device = nullptr;  // the renderer's own release later only frees the record
   }
   d->liveTextures.clear();
+  gpuGiveBackTextureBudget(d->textureBytes);
   d->textureBytes = 0;
   for (GpuPixelShader* s : d->liveShaders) {
     d->driver->releaseShader(s);
@@ -530,13 +578,14 @@ GpuResult gpuCreateTexture(GpuDevice* d, uint32_t width, uint32_t height, uint32
   if (levels == 0 || levels > full) levels = full;
   if (usage & kGpuUsageRenderTarget) levels = 1;
   const uint32_t samples = samplesOf(d, usage, format);
-  const uint64_t bytes = textureMemoryBytes(width, height, levels, format, samples);
-  const uint64_t budget = textureBudget();
-  if (bytes > budget || d->textureBytes > budget - bytes) return kGpuErrOutOfVideoMemory;
+  const uint64_t bytes =
+      textureMemoryBytes(width, height, levels, format, samples, !(usage & kGpuUsageRenderTarget));
+  if (!gpuTakeTextureBudget(bytes)) return kGpuErrOutOfVideoMemory;
   GpuTexture* t = makeTexture(d, width, height, levels, usage, format, pool);
   t->samples = samples;
   r = d->driver->createTexture(t);
   if (r != kGpuOk) {
+    gpuGiveBackTextureBudget(bytes);
     t->device = nullptr;
     delete t;
     return r;
@@ -557,6 +606,7 @@ void gpuReleaseTexture(GpuTexture* t) {
   if (g_recording) gpuRecord("Release " + gpuTextureName(t));
   if (GpuDevice* d = t->device) {
     d->textureBytes -= std::min(d->textureBytes, t->memoryBytes);
+    gpuGiveBackTextureBudget(t->memoryBytes);
     auto& live = d->liveTextures;
     live.erase(std::remove(live.begin(), live.end(), t), live.end());
     for (auto& bound : d->textures)
@@ -592,7 +642,7 @@ GpuResult gpuLockRect(GpuTexture* t, uint32_t level, GpuLockedRect* locked, cons
   std::unique_lock<std::mutex> guard(t->mutex);
   if (t->lockedLevel >= 0 && t->lockOwner == std::this_thread::get_id()) return kGpuErrInvalidCall;
   t->unlocked.wait(guard, [t] { return t->lockedLevel < 0; });
-  gpuEnsureCpuCopy(t);
+  if (!gpuEnsureCpuCopy(t)) return kGpuOutOfMemory;
   t->lockedLevel = (int)level;
   t->lockOwner = std::this_thread::get_id();
   int bpp = gpuFormatBytes(t->format);

@@ -201,17 +201,32 @@ enum GpuFaultPoint {
   kGpuFaultSetRenderTarget,
   kGpuFaultPresent,
   kGpuFaultTestCooperativeLevel,
+  kGpuFaultCpuCopy,  // a managed texture's CPU copy cannot be made (its result is not used)
   kGpuFaultCount
 };
 // The next `skip` calls succeed, then `count` calls fail with `result` (count -1: all).
 void gpuInjectFault(GpuFaultPoint point, GpuResult result, int skip = 0, int count = -1);
 void gpuClearFaults();  // also clears the caps hook, format and sample-count overrides and raster hook
-// The texture memory a device may hold, as video memory would bound it: a texture past it
-// is refused with D3DERR_OUTOFVIDEOMEMORY. 0: 2 GiB, or half the machine's memory when
-// that is less (the default).
+// The texture budget: the memory textures and what goes with them may hold, as video
+// memory would bound it. A texture past it is refused with D3DERR_OUTOFVIDEOMEMORY; a
+// managed texture counts twice (the driver's storage and the CPU copy). 0: 2 GiB, or half
+// the machine's memory when that is less (the default).
 void gpuSetTextureBudget(uint64_t bytes);
+uint64_t gpuTextureBudget();
 // The memory of the device's live textures, as the budget counts it.
 uint64_t gpuTextureMemoryInUse(const GpuDevice* device);
+// Memory that goes with textures without being one (a movie's file, decoded frames and
+// decoder) taken from the same budget, from any thread: false, taking nothing, when the
+// budget cannot hold it (a refusal, counted below, unless countRefusal is false).
+bool gpuTakeTextureBudget(uint64_t bytes, bool countRefusal = true);
+void gpuGiveBackTextureBudget(uint64_t bytes);
+// What the budget holds now: every live texture and what was taken above.
+uint64_t gpuTextureBudgetInUse();
+// Texture creations and takes refused for the budget so far.
+uint64_t gpuTextureBudgetRefusals();
+// Makes a managed texture's CPU copy (which its first lock or upload would make) now;
+// false when there is no memory for it. Any thread.
+bool gpuReadyCpuCopy(GpuTexture* texture);
 // A hook that replaces the raster status (tests simulate a beam; null: none).
 using GpuRasterHook = GpuResult (*)(int32_t* inVBlank, uint32_t* scanLine);
 void gpuSetRasterHook(GpuRasterHook hook);

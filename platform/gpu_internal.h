@@ -66,7 +66,7 @@ struct alignas(64) GpuTexture {
   std::thread::id lockOwner;
   // Render-target pixels of the fake driver (B, G, R, A per pixel).
   std::vector<uint8_t> fakePixels;
-  uint64_t memoryBytes = 0;  // counted against the device's texture memory
+  uint64_t memoryBytes = 0;  // counted against the texture budget (the CPU copy included)
 };
 
 struct GpuPixelShader {
@@ -151,8 +151,8 @@ extern const GpuDriver g_gpuFakeDriver;
 // Bytes per pixel of a format (4 or 2).
 int gpuFormatBytes(GpuFormat format);
 // Makes the zero-filled CPU copy of a managed texture if it has none yet; the caller
-// holds the texture's mutex.
-void gpuEnsureCpuCopy(GpuTexture* texture);
+// holds the texture's mutex. False when there is no memory for it.
+bool gpuEnsureCpuCopy(GpuTexture* texture);
 // The caps of the system after the test hook.
 GpuCaps gpuEffectiveCaps(GpuSystem* system, GpuDeviceType type);
 // A fault of the point is due: its result, else kGpuOk.

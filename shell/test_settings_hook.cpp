@@ -10,6 +10,7 @@
 #include "graphics/device_settings.h"
 #include "settings/settings.h"
 #include "platform/clock.h"
+#include "platform/gpu.h"
 #include "runtime/log.h"
 #include "shell/display_modes.h"
 
@@ -53,6 +54,10 @@ bool applyOne(const std::string& item) {
   }
   if (name == "LogLimit") {  // bytes, so a test fills the log quickly
     g_logLimit = static_cast<uint64_t>(value);
+    return true;
+  }
+  if (name == "TextureBudget") {  // MiB, so a test reaches the budget with a few sprites
+    gpuSetTextureBudget(static_cast<uint64_t>(value) << 20);
     return true;
   }
   if (name == "TestClock") {  // the clock stands at the value and moves only by sleeps

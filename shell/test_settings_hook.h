@@ -4,8 +4,9 @@
 // the clock at t ms, moved on only by sleeps (sleep, draw2), so motions run the same
 // on every machine; "TestClockStep=s" after it moves that clock on by s ms at each read,
 // as a machine that stalls between reads would. "LookaHead" and "CacheMaxSize" (MiB) turn
-// on the read-ahead and the image cache; "LogLimit" (bytes) lowers the log's limit. Unknown
-// names and values that are not whole numbers are told on stderr and skipped.
+// on the read-ahead and the image cache; "LogLimit" (bytes) lowers the log's limit;
+// "TextureBudget" (MiB) sets the texture budget. Unknown names and values that are not
+// whole numbers are told on stderr and skipped.
 #pragma once
 
 void applyTestSettings();

@@ -106,10 +106,10 @@ void sdCreate() {
 }
 
 void shutdownSound() {
-  removeAllSpriteMovies();  // their workers write into sprites and read movie files
-  // A worker that would not stop gets a last while to end and free what it holds; one
-  // still decoding keeps the plug-in's entry points, and the process exit takes its memory.
-  if (waitForAbandonedMovies(1000)) freeTheoraLib();
+  // Their workers write into sprites and read movie files. A worker that would not stop
+  // gets a last while to end and free what it holds; one still decoding keeps the plug-in's
+  // entry points, and the process exit takes its memory.
+  if (endSpriteMovies()) freeTheoraLib();
   g_pendingSounds.clear();
   for (CSoundSlot& slot : g_soundSlots) slot.unload();
   for (auto& [key, entry] : g_soundCache)

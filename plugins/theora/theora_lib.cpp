@@ -26,6 +26,7 @@ using SizeFn = int32_t (*)(void* stream);
 using RowFn = void* (*)(void* image, int32_t y);
 using NoopFn = void (*)(void* image, int32_t a, int32_t b, int32_t c);
 using YuvFn = int32_t (*)(void* image, void* ignored, const Picture* picture);
+using StopFn = int32_t (*)(void* context);
 
 constexpr int32_t kReadBlock = 65536;
 // The largest frame decoded, in pixels: 4096 x 4096 holds every real movie (4K included).
@@ -44,6 +45,8 @@ struct Decoder {
   bool reverse = false;
   void* image = nullptr;
   YuvFn yuv = nullptr;
+  StopFn stopped = nullptr;  // asked between packets: a stop ends the decode at once
+  void* stopContext = nullptr;
   std::vector<uint8_t> y, u, v;
 
   Decoder() {
@@ -157,14 +160,40 @@ THEORALIB_EXPORT void* theoralib_m_create() { return new (std::nothrow) Decoder(
 
 THEORALIB_EXPORT void theoralib_m_free(void* handle) { delete static_cast<Decoder*>(handle); }
 
+// The entry points are C calls: an allocation that fails in one is its failure (0).
 THEORALIB_EXPORT int32_t theoralib_m_load(void* handle, void* stream, ReadFn read, SizeFn size, void* image,
                                           RowFn /*row*/, NoopFn /*noop*/, YuvFn yuv) {
   Decoder* d = static_cast<Decoder*>(handle);
   if (!d || !read || !size || !yuv || d->context) return 0;
   d->image = image;
   d->yuv = yuv;
-  if (!readStream(*d, stream, read, size)) return 0;
+  try {
+    if (!readStream(*d, stream, read, size)) return 0;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   return restartContext(*d) ? 1 : 0;
+}
+
+// Optional (the engine estimates without it): the coded frame's size, which sets what the
+// decoder holds; 0 before a load.
+THEORALIB_EXPORT int32_t theoralib_m_framesize(void* handle, int32_t* width, int32_t* height) {
+  const Decoder* d = static_cast<const Decoder*>(handle);
+  if (!d || !d->context || !width || !height) return 0;
+  *width = static_cast<int32_t>(d->info.frame_width);
+  *height = static_cast<int32_t>(d->info.frame_height);
+  return 1;
+}
+
+// Optional (the engine runs without it): a check that the decoder asks between the packets
+// of one decodeframe call, which then ends at once, delivering nothing, when it says stop.
+// A late frame can take many packets; a stopping movie should not wait for them.
+THEORALIB_EXPORT int32_t theoralib_m_setstopcheck(void* handle, StopFn stopped, void* context) {
+  Decoder* d = static_cast<Decoder*>(handle);
+  if (!d) return 0;
+  d->stopped = stopped;
+  d->stopContext = context;
+  return 1;
 }
 
 THEORALIB_EXPORT int32_t theoralib_m_setvrevers(void* handle, int32_t on) {
@@ -186,6 +215,7 @@ THEORALIB_EXPORT int32_t theoralib_m_decodeframe(void* handle, int32_t frame) {
     if (!restartContext(*d)) return 0;
   }
   for (int32_t i = from; i <= frame && d->lastDecoded != frame; ++i) {
+    if (d->stopped && d->stopped(d->stopContext)) return 0;
     std::vector<uint8_t>& bytes = d->packets[static_cast<size_t>(i)];
     ogg_packet packet{};
     packet.packet = bytes.data();
@@ -195,6 +225,10 @@ THEORALIB_EXPORT int32_t theoralib_m_decodeframe(void* handle, int32_t frame) {
     th_decode_packetin(d->context, &packet, nullptr);
     d->lastDecoded = i;
   }
-  deliver(*d);
+  try {
+    deliver(*d);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   return 1;
 }

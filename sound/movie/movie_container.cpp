@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "images/image_ops_limits.h"
 #include "images/jpeg.h"
@@ -105,12 +106,57 @@ size_t nextMovieChunk(const uint8_t* data, size_t size, const MovieChunk& c) {
   return next;
 }
 
-bool movieFrameSizeAllowed(const uint8_t* data, uint32_t size) {
-  if (!data || size < 2 || size > INT32_MAX) return false;
+uint64_t movieFramePixels(const uint8_t* data, uint32_t size) {
+  if (!data || size < 2 || size > INT32_MAX) return 0;
   int width = 0, height = 0, bits = 0;
   if (data[0] == 0x89 && data[1] == 0x50)
     readPngHeader(data, int(size), &width, &height, &bits);
   else
     readJpegHeader(data, int(size), &width, &height, &bits);
-  return width > 0 && height > 0 && int64_t(width) * height <= kMaxMovieFramePixels;
+  if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxMovieFramePixels) return 0;
+  return uint64_t(width) * uint64_t(height);
+}
+
+bool movieFrameSizeAllowed(const uint8_t* data, uint32_t size) { return movieFramePixels(data, size) != 0; }
+
+uint64_t aheadPicturePixels(const uint8_t* data, size_t size, size_t first, uint32_t frames, uint32_t* pictures) {
+  uint64_t pixels = 0;
+  uint32_t count = 0;
+  const int form = first < size ? chooseChunkForm(data + first, size - first) : 0;
+  size_t at = first;
+  for (uint32_t i = 0; i < frames; ++i) {
+    MovieChunk c;
+    if (!readMovieChunk(data, size, at, form, c) || c.tag != kTagFrame) break;
+    if (c.size != 0) {
+      pixels += movieFramePixels(data + c.dataOffset, c.size);
+      ++count;
+    }
+    at = nextMovieChunk(data, size, c);
+  }
+  if (pictures) *pictures = count;
+  return pixels;
+}
+
+uint64_t theoraCodedPixels(const uint8_t* data, size_t size) {
+  constexpr size_t kPageHead = 27;  // "OggS" ... the segment count; the lacing values follow
+  uint64_t pixels = 0;
+  size_t at = 0;
+  while (data && size - at > kPageHead && std::memcmp(data + at, "OggS", 4) == 0 && (data[at + 5] & 2)) {
+    const size_t segments = data[at + 26];
+    if (size - at - kPageHead < segments) break;
+    size_t body = 0;
+    for (size_t s = 0; s < segments; ++s) body += data[at + kPageHead + s];
+    const uint8_t* packet = data + at + kPageHead + segments;
+    const size_t available = std::min(body, size - at - kPageHead - segments);
+    // The identification header: 0x80 "theora", the version, then the frame size in
+    // macroblocks (16 bits each, big-endian).
+    if (available >= 14 && std::memcmp(packet, "\x80theora", 7) == 0) {
+      const uint64_t width = uint64_t(packet[10] << 8 | packet[11]) * 16;
+      const uint64_t height = uint64_t(packet[12] << 8 | packet[13]) * 16;
+      pixels = std::max(pixels, width * height);
+    }
+    if (available < body) break;
+    at += kPageHead + segments + body;
+  }
+  return pixels;
 }

@@ -75,3 +75,14 @@ size_t nextMovieChunk(const uint8_t* data, size_t size, const MovieChunk& c);
 bool knownChunkTag(uint32_t tag);
 // Whether a frame's JPEG or PNG header gives a size within kMaxMovieFramePixels.
 bool movieFrameSizeAllowed(const uint8_t* data, uint32_t size);
+// The pixels of a frame's picture by its JPEG or PNG header; 0 when unreadable or past
+// kMaxMovieFramePixels (such a frame is never decoded).
+uint64_t movieFramePixels(const uint8_t* data, uint32_t size);
+// The pixels of the pictures decoded ahead from the chunks of data at first (form from the
+// first chunk): up to frames chunks, up to the first that is no frame; an empty chunk repeats
+// the frame before it and adds none. The count of pictures out.
+uint64_t aheadPicturePixels(const uint8_t* data, size_t size, size_t first, uint32_t frames, uint32_t* pictures);
+// The coded frame (pixels) of the Theora stream starting at data, from the identification
+// headers of its first pages (those that begin a stream, which come before all others); 0
+// when none of them has one.
+uint64_t theoraCodedPixels(const uint8_t* data, size_t size);

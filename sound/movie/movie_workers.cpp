@@ -2,6 +2,7 @@
 // state and the movie clock in 1 ms sleeps, and ends with state -1.
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "script/script.h"
 #include "runtime/paths.h"
 #include "sound/movie/movie_frames.h"
+#include "sound/movie/movie_memory.h"
 #include "sound/movie/sprite_movie.h"
 #include "sound/movie/theora_binding.h"
 
@@ -41,6 +43,30 @@ bool memoryChunk(const MemoryChunks& c, size_t at, int n, MovieChunk& out) {
   return false;
 }
 
+// A decoded frame freed on every way out, an allocation failure's included.
+struct FrameHolder {
+  Image* image = nullptr;
+  ~FrameHolder() { freeImage(&image); }
+};
+
+struct FileCloser {
+  FILE* file;
+  ~FileCloser() {
+    if (file) std::fclose(file);
+  }
+};
+
+// Frames larger than the movie's header says are decoded within the budget; those past it
+// are skipped, reported once per worker.
+bool frameFits(const SpriteMovie& m, const uint8_t* data, uint32_t size, FrameRoom& room, bool& reported) {
+  if (takeFrameRoom(m, data, size, room)) return true;
+  if (!reported)
+    reportError(std::to_string(m.spriteNumber) + ": frames larger than the movie's " + std::to_string(m.width) + " x " +
+                std::to_string(m.height) + " are past the texture budget and skipped");
+  reported = true;
+  return false;
+}
+
 void endWorker(SpriteMovie& m) {
   freeAligned(m.fileData);
   m.fileData = nullptr;
@@ -53,6 +79,22 @@ void beginWorker(SpriteMovie& m) {
 }
 
 }  // namespace
+
+void runMovieWorker(MovieThreadProc proc, SpriteMovie* movie) {
+  try {
+    proc(movie);
+    return;
+  } catch (const std::bad_alloc&) {
+  }
+  // The allocation failed where the worker was: its movie stops, the game goes on.
+  SpriteMovie& m = *movie;
+  try {
+    reportError(std::to_string(m.spriteNumber) + ": no memory for the movie's next frame: the movie stops");
+  } catch (const std::bad_alloc&) {
+  }
+  closeTheoraStream(m.stream);
+  endWorker(m);
+}
 
 void endMovieWorker(SpriteMovie& m) {
   int32_t owner = kReleaseByMain;
@@ -67,8 +109,6 @@ void bufferThread0(SpriteMovie* movie) {
   waitForStart(m);
   size_t at = c.first;
   for (uint32_t i = 0; i < m.frameCount && i < m.frameSlots && m.state.load() != 0; ++i) {
-    Image* old = m.frames[i].exchange(nullptr);
-    freeImage(&old);
     MovieChunk chunk;
     if (!memoryChunk(c, at, n, chunk) || chunk.tag == kTagEnd || chunk.tag == kTagIndex) break;
     if (chunk.tag != kTagFrame) {
@@ -80,14 +120,11 @@ void bufferThread0(SpriteMovie* movie) {
       image = decodeMovieFrame(c.data + chunk.dataOffset, chunk.size);
       applyMovieEffects(n, &image);
       if (!image) reportError("bufferThread0 loadJpegImage");
-    } else if (const Image* previous = i > 0 ? m.frames[i - 1].load() : nullptr) {
-      // The previous frame is not freed while this worker runs (advanceSpriteMovies
-      // frees shown frames only after it has ended).
-      image = createImage(previous->width, previous->height, previous->bits);
-      if (image)
-        std::memcpy(image->pixels, previous->pixels, static_cast<size_t>(previous->pixelCount) * sizeof(uint32_t));
-      else
-        reportError("bufferThread0 createImage");
+    } else if (i > 0) {
+      // A repeat is the previous frame itself, not a copy of it (the frames are freed
+      // knowing that: freeFrames, advanceSpriteMovies). The previous frame is not freed
+      // while this worker runs (shown frames are freed only after it has ended).
+      image = m.frames[i - 1].load();
     }
     m.frames[i].store(image);
     at = nextMovieChunk(c.data, c.size, chunk);
@@ -102,6 +139,7 @@ void bufferThread1(SpriteMovie* movie) {
   const MemoryChunks c = memoryChunks(m);
   waitForStart(m);
   size_t at = c.first;
+  bool pastBudget = false;
   while (m.state.load() != 0) {
     MovieChunk chunk;
     const bool whole = memoryChunk(c, at, n, chunk);
@@ -109,15 +147,19 @@ void bufferThread1(SpriteMovie* movie) {
       if (chunk.size == 0 || m.currentFrame.load() < dueFrame(m, timeGetTime())) {
         stepCurrentFrame(m);  // a repeat, or a late frame: not decoded
       } else {
-        Image* image = decodeMovieFrame(c.data + chunk.dataOffset, chunk.size);
-        applyMovieEffects(n, &image);
-        if (!image) {
+        FrameRoom room;
+        if (!frameFits(m, c.data + chunk.dataOffset, chunk.size, room, pastBudget)) {
+          at = nextMovieChunk(c.data, c.size, chunk);
+          continue;
+        }
+        FrameHolder frame{decodeMovieFrame(c.data + chunk.dataOffset, chunk.size)};
+        applyMovieEffects(n, &frame.image);
+        if (!frame.image) {
           reportError("bufferThread1 loadJpegImage");
         } else {
           waitForCurrentFrame(m);
           stepCurrentFrame(m);
-          if (m.state.load() != 0) showMovieImage(m, *image);
-          freeImage(&image);
+          if (m.state.load() != 0) showMovieImage(m, *frame.image);
         }
       }
       at = nextMovieChunk(c.data, c.size, chunk);
@@ -143,7 +185,8 @@ void bufferThread2(SpriteMovie* movie) {
   std::string path;
   const std::string name = validSpriteNumber(n) ? g_spriteSlots[n].sourceName : "";
   makeFullPath(path, name.c_str(), g_gameFolder);
-  FILE* f = openRegularFile(path.c_str());
+  const FileCloser file{openRegularFile(path.c_str())};
+  FILE* f = file.file;
   if (!f) {
     reportError("bufferThread2\n" + name + " " + std::strerror(errno));
     endMovieWorker(m);
@@ -154,7 +197,6 @@ void bufferThread2(SpriteMovie* movie) {
     buffer.resize(kFileFrameBufferBytes);
   } catch (const std::bad_alloc&) {
     reportError("bufferThread2\n" + name + " malloc");
-    std::fclose(f);
     endMovieWorker(m);
     return;
   }
@@ -167,6 +209,7 @@ void bufferThread2(SpriteMovie* movie) {
   }
   if (form == 0) reportChunkFormError(n);
   waitForStart(m);
+  bool pastBudget = false;
   while (m.state.load() != 0) {
     MovieChunk chunk;
     const bool read = readFileChunkHead(f, form, chunk);
@@ -183,11 +226,12 @@ void bufferThread2(SpriteMovie* movie) {
       } else if (std::fread(buffer.data(), 1, chunk.size, f) != chunk.size) {
         reportChunkError(n, chunk.tag, chunk.offset);
         break;
-      } else if (Image* image = decodeMovieFrame(buffer.data(), chunk.size)) {
+      } else if (FrameRoom room; !frameFits(m, buffer.data(), chunk.size, room, pastBudget)) {
+        // skipped: the next chunk follows
+      } else if (FrameHolder frame{decodeMovieFrame(buffer.data(), chunk.size)}; frame.image) {
         waitForCurrentFrame(m);
         stepCurrentFrame(m);
-        if (m.state.load() != 0) showMovieImage(m, *image);
-        freeImage(&image);
+        if (m.state.load() != 0) showMovieImage(m, *frame.image);
       } else {
         reportError("bufferThread2 loadJpegImage");
       }
@@ -203,13 +247,13 @@ void bufferThread2(SpriteMovie* movie) {
     std::fseek(f, first, SEEK_SET);
     platformSleep(1);
   }
-  std::fclose(f);
   endMovieWorker(m);
 }
 
 void theoraThread(SpriteMovie* movie) {
   SpriteMovie& m = *movie;
   beginWorker(m);
+  watchMovieStop(m);
   waitForStart(m);
   Image* frame = m.stream.frameImage;
   while (m.state.load() != 0 && frame) {

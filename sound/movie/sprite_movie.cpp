@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -23,10 +24,11 @@
 #include "runtime/files.h"
 #include "script/script.h"
 #include "sound/movie/movie_frames.h"
+#include "sound/movie/movie_memory.h"
 #include "sound/movie/movie_messages.h"
 #include "sound/movie/theora_binding.h"
 
-SpriteMovieMap g_spriteMovies;
+SpriteMovieMap& g_spriteMovies = *new SpriteMovieMap;
 const MovieThreadProc g_movieThreadProcs[7] = {bufferThread0, bufferThread1, bufferThread2, nullptr,
                                                theoraThread,  nullptr,       theoraThread};
 MovieFrameSink g_movieFrameSink = writeFrameToSprite;
@@ -67,14 +69,20 @@ bool abandonWorker(SpriteMovie& m) {
 
 constexpr int32_t kNoDeviceSideLimit = 16384;
 
+// A repeated frame shares its image with the slot before it: each image is freed once.
 void freeFrames(SpriteMovie& m) {
+  const Image* last = nullptr;
   for (uint32_t i = 0; i < m.frameSlots; ++i) {
     Image* image = m.frames[i].exchange(nullptr);
+    if (image == last) continue;
+    last = image;
     freeImage(&image);
   }
   m.frames.reset();
   m.frameSlots = 0;
 }
+
+bool s_startsHeld = false;
 
 void reportHeader(int n, const char* text, uint32_t tag) { errorc(std::to_string(n) + text + itos16(tag), 1); }
 
@@ -107,6 +115,9 @@ void writeFrameToSprite(SpriteMovie& movie, const uint32_t* pixels, int width, i
   if (!object || !pixels) return;
   const int w = object->cellWidth, h = object->cellHeight;
   if (w <= 0 || h <= 0) return;
+  // The copy frames are written into: one that cannot be made stops the movie (on a worker,
+  // runMovieWorker reports it) instead of failing the write of every frame.
+  if (!gpuReadyCpuCopy(object->textures[0])) throw std::bad_alloc();
   if (w == width && h == height) {
     writeSpriteTextures(&object, pixels, 0, w, h);
     return;
@@ -173,9 +184,11 @@ int readMovieHeader(int n, const char* name, int* width, int* height, int* resol
   m.width = info.width;
   m.height = info.height;
   freeFrames(m);
+  m.onDemand = false;
   m.frameSlots = m.kind == 0 ? m.frameCount : 1;
   m.frames = std::make_unique<std::atomic<Image*>[]>(m.frameSlots);
   for (uint32_t i = 0; i < m.frameSlots; ++i) m.frames[i].store(nullptr);
+  if (!takeMovieMemory(n, path, m)) return 0;
   if (width) *width = info.width;
   if (height) *height = info.height;
   if (resolutionKind) *resolutionKind = kind;
@@ -279,6 +292,7 @@ void releaseMovieData(SpriteMovie& m) {
   freeAligned(m.fileData);
   m.fileData = nullptr;
   closeTheoraStream(m.stream);  // the worker closes its own; this one never had a worker
+  giveBackMovieMemory(m);
 }
 
 bool waitForAbandonedMovies(uint32_t ms) {
@@ -301,20 +315,50 @@ void removeSpriteMovie(int n) {
 }
 
 void removeAllSpriteMovies() {
-  std::vector<int32_t> numbers;
-  for (const auto& e : g_spriteMovies) numbers.push_back(e.first);
-  for (int32_t n : numbers) removeSpriteMovie(n);
+  // Every worker is asked at once, so that their waits run side by side.
+  for (const auto& e : g_spriteMovies) {
+    SpriteMovie& m = *e.second;
+    int32_t s = m.state.load();
+    while (!m.abandoned && m.thread.joinable() && s > 0 && !m.state.compare_exchange_weak(s, 0)) {
+    }
+  }
+  // No list of numbers: this runs on the way out after an allocation failed too.
+  while (!g_spriteMovies.empty()) removeSpriteMovie(g_spriteMovies.begin()->first);
+}
+
+bool endSpriteMovies() {
+  removeAllSpriteMovies();
+  return waitForAbandonedMovies(1000);
 }
 
 void startMovieThread(SpriteMovie& m) {
   if (m.kind < 0 || m.kind > 6 || !g_movieThreadProcs[m.kind]) return;
   if ((m.kind & 4) && !m.stream.decoder) return;  // no Theora worker without a decoder
+  if (s_startsHeld) {
+    m.startHeld = true;
+    return;
+  }
+  chooseFramesAhead(m);
   m.state.store(1);
   m.release.store(kReleaseByMain);  // a worker before this one may have marked its end
   try {
-    m.thread = std::thread(g_movieThreadProcs[m.kind], &m);
+    m.thread = std::thread(runMovieWorker, g_movieThreadProcs[m.onDemand ? 1 : m.kind], &m);
   } catch (const std::system_error&) {
     m.state.store(-1);
+  }
+}
+
+void holdMovieStarts(bool hold) {
+  s_startsHeld = hold;
+  if (hold) return;
+  std::vector<int32_t> held;
+  for (const auto& e : g_spriteMovies)
+    if (e.second->startHeld) held.push_back(e.first);
+  std::sort(held.begin(), held.end());
+  for (int32_t n : held) {
+    SpriteMovie* m = findSpriteMovie(n);
+    m->startHeld = false;
+    startMovieThread(*m);
   }
 }
 
@@ -344,7 +388,7 @@ void advanceSpriteMovies(uint32_t now) {
       m.startTime.store(timeGetTime());
       continue;
     }
-    if (m.kind != 0 || !m.frames) continue;
+    if (m.kind != 0 || m.onDemand || !m.frames) continue;
     const uint32_t current = m.currentFrame.load();
     if (current >= m.frameSlots || dueFrame(m, now) < current) continue;
     Image* image = m.frames[current].load();
@@ -352,10 +396,11 @@ void advanceSpriteMovies(uint32_t now) {
     if (image) {
       const uint32_t skipBit = (object->flags & kSpriteWindowLayer) ? 2 : 1;
       if (!(g_effectSkip & skipBit)) showMovieImage(m, *image);
-      // On the last pass a shown frame is not needed again (once the decoder is done).
+      // On the last pass a shown frame is not needed again (once the decoder is done),
+      // unless the next frame repeats it.
       if (m.repeatCount.load() == 1 && m.state.load() == -1) {
         image = m.frames[current].exchange(nullptr);
-        freeImage(&image);
+        if (current + 1 >= m.frameSlots || m.frames[current + 1].load() != image) freeImage(&image);
       }
     }
     if (current + 1 < m.frameCount) m.currentFrame.store(current + 1);

@@ -66,6 +66,14 @@ struct SpriteMovie {
   // main thread, or the worker itself once the main thread gave up waiting for it.
   std::atomic<int32_t> release{kReleaseByMain};
   bool abandoned = false;  // main thread only: the worker did not stop and owns all above
+  // Memory taken from the texture budget (movie_memory.h), given back with the data above;
+  // the coded frame a Theora decoder was counted at.
+  std::atomic<uint64_t> budgetBytes{0};
+  uint64_t decoderPixels = 0;
+  // Kind 0 whose frames decoded ahead would pass the budget: each is decoded when due, as
+  // kind 1 does (its worker and its per-frame step). Set before the worker starts.
+  bool onDemand = false;
+  bool startHeld = false;  // main thread only: a load starts the worker when all is made
 };
 
 // The entry of n, made when missing (a fresh one with the same settings when the old one
@@ -74,9 +82,10 @@ SpriteMovie& spriteMovieEntry(int n);
 SpriteMovie* findSpriteMovie(int n);
 
 // Entries are held by pointer: a worker keeps its entry while others come and go, and
-// a worker that did not stop keeps its (then abandoned) entry for good.
+// a worker that did not stop keeps its (then abandoned) entry for good. The map is never
+// destroyed: a process that ends without its teardown leaves running workers their entries.
 using SpriteMovieMap = boost::unordered_flat_map<int32_t, std::unique_ptr<SpriteMovie>>;
-extern SpriteMovieMap g_spriteMovies;
+extern SpriteMovieMap& g_spriteMovies;
 
 using MovieThreadProc = void (*)(SpriteMovie* movie);
 extern const MovieThreadProc g_movieThreadProcs[7];
@@ -112,17 +121,29 @@ void releaseMovieData(SpriteMovie& movie);
 bool waitForAbandonedMovies(uint32_t ms);
 // Stops and removes the movie of n, if any.
 void removeSpriteMovie(int n);
+// Every movie: all workers are asked to stop at once, then each is waited for.
 void removeAllSpriteMovies();
+// The movie side of every way the run ends: every movie removed, then the abandoned workers
+// given up to 1 s more to end; true when none is left running (those left keep what they
+// hold until the process ends).
+bool endSpriteMovies();
 // The per-frame movie step with the update's time.
 void advanceSpriteMovies(uint32_t now);
 // Starts the worker of the entry's kind (state must be 1); kinds without one start none.
+// Kind 0 first takes its frames decoded ahead from the texture budget, or decodes on demand.
 void startMovieThread(SpriteMovie& movie);
+// While held (a load), starts wait; releasing the hold starts them in sprite order, once
+// every sprite of the load has its memory.
+void holdMovieStarts(bool hold);
 // Whether sprite n's movie keeps it from being drawn under EffectSkip (state below 2).
 bool movieHidesSprite(int n);
 // Entries in g_spriteMovies (draw2 keeps presenting while there are any).
 size_t spriteMovieCount();
 
 // ---- Workers (movie_workers.cpp) ----
+// Runs a worker: an allocation that fails on its thread is reported there and ends that
+// worker (what it holds freed), never the process.
+void runMovieWorker(MovieThreadProc proc, SpriteMovie* movie);
 // A worker's last act: frees what an abandoning main thread left to it, then sets state -1
 // and touches the entry no more.
 void endMovieWorker(SpriteMovie& movie);

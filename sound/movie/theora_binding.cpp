@@ -2,6 +2,7 @@
 // worker, and the callbacks through which the plug-in reads and delivers frames.
 #include "sound/movie/theora_binding.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "runtime/log.h"
 #include "script/script.h"
 #include "sound/movie/movie_container.h"
+#include "sound/movie/movie_memory.h"
 #include "sound/movie/movie_messages.h"
 
 uTheoraLib g_theoraLib;
@@ -27,6 +29,8 @@ int uTheoraLib::loadDll(const char* path) {
   loadMovie = reinterpret_cast<decltype(loadMovie)>(findLibrarySymbol(library, "theoralib_m_load"));
   decodeFrame = reinterpret_cast<decltype(decodeFrame)>(findLibrarySymbol(library, "theoralib_m_decodeframe"));
   setVReverse = reinterpret_cast<decltype(setVReverse)>(findLibrarySymbol(library, "theoralib_m_setvrevers"));
+  setStopCheck = reinterpret_cast<decltype(setStopCheck)>(findLibrarySymbol(library, "theoralib_m_setstopcheck"));
+  frameSize = reinterpret_cast<decltype(frameSize)>(findLibrarySymbol(library, "theoralib_m_framesize"));
   return 1;
 }
 
@@ -111,7 +115,23 @@ void openTheoraMovie(SpriteMovie& movie, Sprite* object, SpriteSlot& slot) {
   }
   s.decoder = g_theoraLib.create();
   s.frameImage = createImage((object->cellWidth + 31) & ~31, (object->cellHeight + 31) & ~31, 32);
-  if (!s.decoder || !s.frameImage || !g_theoraLib.load(s)) closeTheoraStream(s);
+  if (!s.decoder || !s.frameImage || !g_theoraLib.load(s)) {
+    closeTheoraStream(s);
+    return;
+  }
+  int32_t width = 0, height = 0;
+  if (g_theoraLib.frameSize && g_theoraLib.frameSize(s.decoder, &width, &height) &&
+      !fitTheoraDecoder(movie, uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)), slot.sourceName))
+    closeTheoraStream(s);
+}
+
+namespace {
+int32_t movieStopRequested(void* movie) { return static_cast<SpriteMovie*>(movie)->state.load() == 0 ? 1 : 0; }
+}  // namespace
+
+void watchMovieStop(SpriteMovie& movie) {
+  if (movie.stream.decoder && g_theoraLib.setStopCheck)
+    g_theoraLib.setStopCheck(movie.stream.decoder, movieStopRequested, &movie);
 }
 
 void decodeTheoraFrame(TheoraStream& stream, uint32_t frame) {

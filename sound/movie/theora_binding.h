@@ -32,6 +32,11 @@ struct uTheoraLib {
                        TheoraRowFn row, TheoraNoopFn noop, TheoraYuvFn yuv);
   int32_t (*decodeFrame)(void* decoder, int32_t frame);
   int32_t (*setVReverse)(void* decoder, int32_t on);
+  // Optional ("theoralib_m_setstopcheck", our plug-in's): a check asked between the packets
+  // of one decode, so that a stopping movie does not wait for a late frame's packets.
+  int32_t (*setStopCheck)(void* decoder, int32_t (*stopped)(void* context), void* context);
+  // Optional ("theoralib_m_framesize", our plug-in's): the coded frame of a loaded stream.
+  int32_t (*frameSize)(void* decoder, int32_t* width, int32_t* height);
 
   // 1 when the library is loaded (now or before), 0 when it did not load.
   int loadDll(const char* path);
@@ -50,8 +55,11 @@ void theoraNoopCallback(void* image, int32_t a, int32_t b, int32_t c);
 int32_t theoraYuvCallback(void* image, void* ignored, const TheoraPicture* picture);
 
 // Opens the Theora data of n's movie file for the worker: file, decoder, frame image of
-// the object's cell size rounded up to 32. Failures are reported and leave no decoder.
+// the object's cell size rounded up to 32. Failures are reported and leave no decoder, as
+// does a decoder larger than the movie's memory counted and the texture budget holds.
 void openTheoraMovie(SpriteMovie& movie, Sprite* object, SpriteSlot& slot);
+// From the worker's start: the plug-in's decodes end early once the movie is asked to stop.
+void watchMovieStop(SpriteMovie& movie);
 // The plug-in decodes frame into the stream's frame image.
 void decodeTheoraFrame(TheoraStream& stream, uint32_t frame);
 // Releases the decoder, the frame image and the file, each when present.

@@ -285,6 +285,23 @@ inline GameRun runWithSettings(const TestGame& game, const std::string& settings
   return run;
 }
 
+// Runs the engine in the game folder under an address-space limit of `kilobytes` (0: none;
+// none either in the address checker's build, whose start-up reservation fails under one)
+// with the test settings `settings`; its output and errors go to engine.out and engine.err
+// in the game's root. The exit status; the largest resident size it reached out.
+inline int runUnderAddressLimit(const TestGame& game, long kilobytes, const std::string& settings,
+                                long* peakKilobytes = nullptr) {
+  std::string limit = kilobytes > 0 ? "ulimit -v " + std::to_string(kilobytes) + " && " : "";
+#if defined(__SANITIZE_ADDRESS__)
+  limit.clear();
+#endif
+  if (!settings.empty()) setenv("ENGINE_TEST_SETTINGS", settings.c_str(), 1);
+  const int status = runProgram("/bin/sh", {"-c", limit + "exec \"$0\"", TestGame::engineBinary()}, game.gameFolder(),
+                                game.root() + "/engine.out", game.root() + "/engine.err", 60, peakKilobytes);
+  unsetenv("ENGINE_TEST_SETTINGS");
+  return status;
+}
+
 // Runs the game under the time zone `zone` (TZ, inherited by the engine process), for this
 // run only.
 inline GameRun runInTimeZone(const TestGame& game, const char* zone) {

@@ -359,6 +359,74 @@ TEST(MovieGame, BrokenMoviesAreReportedAndTheScriptGoesOn) {
     EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
 }
 
+
+// Eight 4096 x 4096 Theora movies started in one frame, under an address-space limit of
+// 3 GB outside the address checker's build (which cannot start under one): each movie's
+// decoder, frame image and texture with its copy (some 350 MiB) count against the 1 GiB
+// budget set here, so two play and each of the six others is refused with one report and
+// its sprite goes; the process keeps its memory bounded and ends as asked.
+TEST(MovieGame, MoviesPastTheTextureBudgetAreRefusedOneByOne) {
+  TestGame game;
+  ASSERT_TRUE(shellInGame(game, buildDir() + "/tools/theora-encode/theora-encode big.ogv 4096 4096 1 FF0000:1 "
+                                             "00FF00:1 && " +
+                                    buildDir() + "/tools/pack/pack movie big.thor --thor --size 4096x4096 --frames 2 "
+                                                 "--fps 1 big.ogv"));
+  ASSERT_TRUE(game.addPlugin("TheoraLib.so"));
+  std::string script = "screen 640, 480, 640, 10\ntheora_create\n";
+  for (int n = 1; n <= 8; ++n) script += "sp_ani " + std::to_string(n) + ", \"big.thor\", 0, 0, 0, 0, 0\n";
+  script += "for %1, 1, 5\ndraw\nsleep 100\nnext\nint e\nint playing\nfor %1, 1, 8\nsp_exist %1, %e\n"
+            "if (%e > 0) cal %playing = %playing + 1\nnext\nprint %playing\nend\n";
+  game.addScript("script/0.txt", script);
+  ASSERT_TRUE(game.pack());
+  long peakKilobytes = 0;
+  const int status = runUnderAddressLimit(game, 3000000, "TextureBudget=1024;VSyncWait=0", &peakKilobytes);
+  EXPECT_EQ(status, 0) << readWholeFile(game.root() + "/engine.err");
+  EXPECT_EQ(readWholeFile(game.root() + "/engine.out"), "2");
+  const std::string log = fromCp932(game.readFile("Information.txt"));
+  EXPECT_EQ(occurrences(log, "more than the texture budget holds"), 6u) << log;
+  EXPECT_EQ(occurrences(log, "テクスチャが作れませんでした"), 0u) << log;
+  EXPECT_LT(peakKilobytes, 2L << 20);
+}
+
+// Every way the run ends with a movie playing ends its worker first and keeps its own exit
+// status: the script's end (0), an error that ends the run (1), and running out of memory
+// (1, reported; under an address-space limit, so not in the address checker's build). A
+// signal's way out is in quit_signal_test.
+TEST(MovieGame, EveryWayOutWithAMoviePlayingKeepsItsStatus) {
+  struct Case {
+    const char* what;
+    const char* after;  // script lines once the movie plays
+    long limit;         // kilobytes of address space, 0 for none
+    int status;
+  };
+  const Case cases[] = {
+      {"end", "end\n", 0, 0},
+      {"an error that ends the run", "screen 0, 0, 0, 0\nprint \"not reached\"\nend\n", 0, 1},
+#if !defined(__SANITIZE_ADDRESS__)
+      {"out of memory", "cal $1 = \"a\"\nfor %1, 1, 40\ncal $1 += $1\nnext\nprint \"not reached\"\nend\n",
+       1500000, 1},
+#endif
+  };
+  TestGame game;
+  ASSERT_TRUE(shellInGame(game, "convert -size 64x48 xc:red a.jpg && convert -size 64x48 xc:blue b.jpg && " +
+                                    buildDir() + "/tools/pack/pack movie m.mjpg --mjpg --size 64x48 --fps 10 a.jpg b.jpg"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game.addScript("script/0.txt", std::string("screen 320, 240, 320, 10\nsp_ani 1, \"m.mjpg\", 0, 0, 1, 0, 0\n"
+                                                "for %2, 1, 5\ndraw\nsleep 20\nnext\n") +
+                                        c.after);
+    ASSERT_TRUE(game.pack());
+    std::remove((game.gameFolder() + "/Information.txt").c_str());
+    const int status = runUnderAddressLimit(game, c.limit, "");
+    const std::string err = readWholeFile(game.root() + "/engine.err");
+    EXPECT_EQ(status, c.status) << err;
+    EXPECT_FALSE(contains(err, "terminate called")) << err;
+    EXPECT_EQ(readWholeFile(game.root() + "/engine.out"), "");
+    const bool reported = contains(fromCp932(game.readFile("Information.txt")), "メモリが足りなくなったため終了します");
+    EXPECT_EQ(reported, c.limit != 0);
+  }
+}
+
 }  // namespace
 
 // A Theora stream of a few kilobytes whose header claims 8192 x 8192 frames would cost

@@ -14,6 +14,7 @@
 
 #include "file_size_limit.h"
 #include "game_fixture.h"
+#include "movie/movie_fixture.h"
 
 namespace {
 
@@ -497,10 +498,11 @@ TEST_F(SaveGame, HighResolutionGroupsAreRecordedInGamePixels) {
 }
 
 // A save of group sprites of the largest picture size (8192 x 8192: 256 MiB of texture
-// each) asks for gigabytes in a few kilobytes. The load makes sprites up to what one load
-// may make, leaves the rest empty with one report, and the game goes on, in bounded memory
-// and time: under a virtual memory limit, except in the address checker's build, which
-// reserves terabytes of address space and cannot start under one.
+// each) asks for gigabytes in a few kilobytes. The load makes sprites up to the texture
+// budget (here 300 MiB: one of them besides the screen's own textures), leaves the rest
+// empty with one report, restores the rest of the state, and the game goes on, in bounded
+// memory and time: under a virtual memory limit, except in the address checker's build,
+// which reserves terabytes of address space and cannot start under one.
 TEST_F(SaveGame, GroupSpritesPastWhatOneLoadMayMakeAreLeftEmpty) {
   for (const int count : {30, 60}) {
     SCOPED_TRACE(count);
@@ -514,34 +516,99 @@ TEST_F(SaveGame, GroupSpritesPastWhatOneLoadMayMakeAreLeftEmpty) {
       for (size_t i = 0; i < v.size(); ++i) state += (i ? "," : "") + v[i];
       state += "\n";
     }
-    game_.addFile("save/save001.txt", state + "File=0,4\nComment=x\n");
+    game_.addFile("save/save001.txt", state + "Integer=g_v=7,\nString=g_s='kept',\nFile=0,4\nComment=x\n");
     game_.addScript("script/0.txt", std::string(kHead) +
-                                        "int e\nloadSave 1, 0\nprint \"not reached\"\nend\n"
+                                        "int e\nint g_v\nstring g_s\nloadSave 1, 0\nprint \"not reached\"\nend\n"
                                         "*load_lb\nsp_exist 0, %e\nprint %e\nsp_exist " +
-                                        std::to_string(count - 1) + ", %e\nprint %e\ndraw\nprint \" drawn\"\nend\n");
+                                        std::to_string(count - 1) +
+                                        ", %e\nprint %e, \" \", %g_v, \" \", $g_s\ndraw\nprint \" drawn\"\nend\n");
     ASSERT_TRUE(game_.pack());
-    std::string limit = "ulimit -v 8000000 && ";
-#if defined(__SANITIZE_ADDRESS__)
-    limit.clear();
-#endif
-    const std::string out = game_.root() + "/engine.out", err = game_.root() + "/engine.err";
     long peakKilobytes = 0;
-    const int status = runProgram("/bin/sh", {"-c", limit + "exec \"$0\"", TestGame::engineBinary()},
-                                  game_.gameFolder(), out, err, 60, &peakKilobytes);
-    EXPECT_EQ(status, 0) << readWholeFile(err);
-    EXPECT_EQ(readWholeFile(out), "20 drawn");
+    const int status = runUnderAddressLimit(game_, 8000000, "TextureBudget=300", &peakKilobytes);
+    EXPECT_EQ(status, 0) << readWholeFile(game_.root() + "/engine.err");
+    EXPECT_EQ(readWholeFile(game_.root() + "/engine.out"), "20 7 kept drawn");  // sprite 0 made, the last one not
     // 30 such sprites would hold 7.5 GiB.
     EXPECT_LT(peakKilobytes, 3L << 20);
     const std::string log = game_.readFile("Information.txt");
     ASSERT_EQ(occurrences(log, "left empty"), 1u) << log;
+    EXPECT_EQ(occurrences(log, "D3DERR"), 0u) << log;
     const std::string report = "Sprites left empty from Image";
     const size_t at = log.find(report);
     ASSERT_NE(at, std::string::npos) << log;
     const int first = std::atoi(log.c_str() + at + report.size());
     const int left = std::atoi(log.c_str() + log.find('(', at) + 1);
-    EXPECT_GT(first, 0);
+    EXPECT_EQ(first, 1) << log;
     EXPECT_EQ(left, count - first) << log;
+    EXPECT_NE(log.find("past the 300 MiB of textures the game may hold"), std::string::npos) << log;
   }
+}
+
+// What the running game held, a load makes again: 80 full-screen 1920 x 1080 sprites
+// (pictures with flags 0 and 1, groups) with multisampling off and at 4 samples, within a
+// 2 GiB texture budget, all come back with the rest of the state, and nothing is reported.
+// They are transparent, so that the draws cost little.
+TEST_F(SaveGame, EightyFullScreenSpritesComeBackWhole) {
+  const std::string png = game_.root() + "/work/full.png";
+  shell("convert -size 1920x1080 xc:teal PNG32:'" + png + "'");
+  ASSERT_TRUE(game_.packData({{"full.png", readWholeFile(png)}}));
+  for (const int samples : {0, 4}) {
+    SCOPED_TRACE(samples);
+    game_.addScript("script/0.txt",
+                    "loadSetting \"Maker\", \"Game\", 0\nscreen 1920, 1080, 1920, 2\nsetMultiSample " +
+                        std::to_string(samples) +
+                        "\nint g_v = 7\nint n\nint e\nint made\n"
+                        "for %n, 0, 26\nsp %n, \"full.png\", 0, 0\nnext\n"
+                        "for %n, 27, 53\nsp %n, \"full.png\", 1, 0\nnext\n"
+                        "for %n, 54, 79\nspg %n, 1920, 1080, 0\nnext\n"
+                        "for %n, 0, 79\nsp_a %n, 0\nnext\n"
+                        "draw\nmakeSave\nsaveSave 1, 0\ncal %g_v = 0\nloadSave 1, 0\nprint \"not reached\"\nend\n"
+                        "*load_lb\nfor %n, 0, 79\nsp_exist %n, %e\nif (%e > 0) cal %made = %made + 1\nnext\n"
+                        "draw\nprint %made, \" \", %g_v\nend\n");
+    ASSERT_TRUE(game_.pack());
+    const GameRun run = runWithSettings(game_, "TextureBudget=2048");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "80 7") << run.err;
+    EXPECT_EQ(run.log.find("left empty"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("D3DERR"), std::string::npos) << run.log;
+  }
+}
+
+// A save that asks kind 0 (every frame decoded ahead) of an ordinary movie in 20 sprites,
+// with a group sprite after them: the load makes every sprite first, then decodes ahead the
+// frames of the movies the budget still holds (here one) and has the others decode each
+// frame when due, one report each; nothing is left empty.
+TEST_F(SaveGame, KindZeroMoviesOfASaveDecodeAheadOnlyWhatTheBudgetHolds) {
+  MovieWriteSpec spec;
+  spec.width = 320;
+  spec.height = 180;
+  spec.duration = 3000;
+  for (int i = 0; i < 30; ++i) spec.frames.push_back(solidFrame(numberedColour(i % 12), 320, 180, true));
+  game_.addFile("m.mjpg", writeMovieFile(spec));
+  std::string start;
+  for (int n = 1; n <= 20; ++n) start += "sp_ani " + std::to_string(n) + ", \"m.mjpg\", 0, 0, 1, 0, 0\n";
+  GameRun first = run(start + "spg 30, 2048, 2048, 0\ndraw\nmakeSave\nsaveSave 1, 0\n");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  std::string state = readWholeFile(save("save001.txt"));
+  for (int n = 1; n <= 20; ++n) {
+    const std::string line = "ImageF" + std::to_string(n) + "=0,1,";
+    const size_t at = state.find(line);
+    ASSERT_NE(at, std::string::npos) << state;
+    state.replace(at, line.size(), "ImageF" + std::to_string(n) + "=0,0,");
+  }
+  game_.addFile("save/save001.txt", state);
+  game_.addScript("script/0.txt", std::string(kHead) +
+                                      "int n\nint e\nint made\nloadSave 1, 0\nprint \"not reached\"\nend\n"
+                                      "*load_lb\nfor %n, 1, 30\nsp_exist %n, %e\nif (%e > 0) cal %made = %made + 1\n"
+                                      "next\nfor %n, 1, 3\ndraw\nsleep 10\nnext\nprint %made\nend\n");
+  ASSERT_TRUE(game_.pack());
+  // Each movie holds some 0.9 MiB while it decodes when due and 6.6 MiB more ahead, the
+  // group 16 MiB: 45 MiB holds them all with one movie ahead, not with two; had the movies
+  // taken their frames ahead in sprite order, the later sprites would be left empty.
+  const GameRun run = runWithSettings(game_, "TextureBudget=45");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "21") << run.err << fromCp932(run.log);
+  EXPECT_EQ(occurrences(run.log, "30 frames decoded ahead would take"), 19u) << fromCp932(run.log);
+  EXPECT_EQ(run.log.find("left empty"), std::string::npos) << run.log;
 }
 
 }  // namespace

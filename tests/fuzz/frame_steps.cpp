@@ -83,7 +83,8 @@ void restoreFrameState(const KeyValueViews& state, uint32_t now) {
   for (const auto& [key, run] : state.keys)
     if (const int n = imageNumber(key); n >= 0 && run.count >= 53) images.emplace_back(n, run);
   std::sort(images.begin(), images.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  RestoreAllowance allowance{gpuTextureMemoryInUse(nullptr)};
+  startStubTextureBudget();
+  RestoreAllowance allowance{gpuTextureBudgetRefusals()};
   for (const auto& [n, run] : images) restoreSavedSprite(n, valuesOf(state, run), state, allowance);
   restoreMessageLayout(state);
   resumeRestoredTimers(now);

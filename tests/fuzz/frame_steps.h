@@ -20,3 +20,7 @@ void runMessageFrame(std::string_view line, uint32_t now);
 // The sprite steps of a frame at `now`: motions and quakes, the commit, and the placement
 // of every sprite in draw order with its screen rectangle.
 void runSpriteFrame(uint32_t now);
+
+// The stand-in device's texture budget (tests/fuzz/frame_stubs.cpp) starts empty: each
+// restore may make textures up to it.
+void startStubTextureBudget();

@@ -43,21 +43,32 @@ GpuFormat g_textureFormat = kGpuFmtA8R8G8B8;
 int g_pixelShaderVersion = 2;
 int g_texturePow2InEffect = 0;
 int g_textureSquareInEffect = 0;
-// Texture bytes as the device would count them (never given back here): a restore's
-// allowance is measured against their growth.
+// Texture bytes as the device would count them against a budget of 512 MiB, from the
+// start of each restore (they are never given back here); past it a texture is refused.
 namespace {
-uint64_t s_textureBytes = 0;
+uint64_t s_textureBytes = 0, s_budgetRefusals = 0;
+constexpr uint64_t kStubTextureBudget = uint64_t(512) << 20;
+bool takeStubTexture(uint32_t width, uint32_t height) {
+  const uint64_t bytes = uint64_t(width) * height * 4;
+  if (bytes > kStubTextureBudget - s_textureBytes) {
+    ++s_budgetRefusals;
+    return false;
+  }
+  s_textureBytes += bytes;
+  return true;
+}
 }  // namespace
-uint64_t gpuTextureMemoryInUse(const GpuDevice*) { return s_textureBytes; }
+void startStubTextureBudget() { s_textureBytes = 0; }
+uint64_t gpuTextureBudgetRefusals() { return s_budgetRefusals; }
 GpuResult gpuCreateTexture(GpuDevice*, uint32_t width, uint32_t height, uint32_t, uint32_t, GpuFormat, GpuPool,
                            GpuTexture** texture) {
-  s_textureBytes += uint64_t(width) * height * 4;
+  if (!takeStubTexture(width, height)) return kGpuErrOutOfVideoMemory;
   *texture = fakeTexture();
   return kGpuOk;
 }
 void gpuReleaseTexture(GpuTexture*) {}
 GpuTexture* createRenderTexture(uint32_t width, uint32_t height, GpuSurface** surface) {
-  s_textureBytes += uint64_t(width) * height * 4;
+  if (!takeStubTexture(width, height)) return nullptr;
   *surface = reinterpret_cast<GpuSurface*>(&s_texture);
   return fakeTexture();
 }

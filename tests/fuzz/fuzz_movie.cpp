@@ -1,5 +1,6 @@
 // libFuzzer target: a movie file (our MJPG and THOR containers, Motion-JPEG AVI): the header
-// check, the chunk walk the workers make and the decode of the first frames.
+// check, the scans its memory is counted from, the chunk walk the workers make and the decode
+// of the first frames.
 #include <cstddef>
 #include <cstdint>
 
@@ -13,9 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MovieHeaderInfo info;
   const size_t head = size < kMovieHeadBytes ? size : kMovieHeadBytes;
   if (parseMovieHeader(data, head, size, static_cast<int32_t>(size % 7), 16384, info) != kMovieHeaderOk) return 0;
-  if (info.theora) return 0;
   const size_t at = static_cast<size_t>(info.dataStart) + static_cast<size_t>(info.audioLength);
   if (at >= size) return 0;
+  // What a movie's memory is counted from: the coded frame of a Theora stream, the pictures
+  // kind 0 decodes ahead (each within the frame budget, no more than the frames).
+  if (info.theora) {
+    if (theoraCodedPixels(data + at, size - at) > uint64_t(0xFFFF * 16) * (0xFFFF * 16)) __builtin_trap();
+    return 0;
+  }
+  uint32_t pictures = 0;
+  const uint64_t ahead = aheadPicturePixels(data, size, at, info.frameCount, &pictures);
+  if (pictures > info.frameCount || ahead > uint64_t(pictures) * kMaxMovieFramePixels) __builtin_trap();
   const int form = chooseChunkForm(data + at, size - at);
   size_t offset = at;
   int decoded = 0;

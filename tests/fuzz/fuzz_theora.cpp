@@ -1,6 +1,7 @@
 // libFuzzer target: an Ogg Theora stream through the Theora plug-in's calls as the movie
-// sprites make them: load, then a few frames in order and one jump back; no picture
-// delivered is larger than the frame budget.
+// sprites make them: load and the coded frame's size, then a few frames in order and one
+// jump back (asked to stop on some inputs); no picture delivered is larger than the frame
+// budget.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,8 @@ int32_t theoralib_m_load(void* handle, void* stream, int32_t (*read)(void*, void
                          int32_t (*yuv)(void*, void*, const TheoraFuzzPicture*));
 int32_t theoralib_m_setvrevers(void* handle, int32_t on);
 int32_t theoralib_m_decodeframe(void* handle, int32_t frame);
+int32_t theoralib_m_framesize(void* handle, int32_t* width, int32_t* height);
+int32_t theoralib_m_setstopcheck(void* handle, int32_t (*stopped)(void*), void* context);
 }
 
 namespace {
@@ -66,8 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!handle) return 0;
   int dummy = 0;
   if (theoralib_m_load(handle, &stream, readStream, sizeOf, &dummy, row, noop, yuv)) {
+    // The coded frame the engine counts the decoder's memory by is within the frame budget.
+    int32_t width = 0, height = 0;
+    if (!theoralib_m_framesize(handle, &width, &height) || width <= 0 || height <= 0 ||
+        int64_t(width) * height > int64_t(4096) * 4096)
+      __builtin_trap();
     theoralib_m_setvrevers(handle, static_cast<int32_t>(size & 1));
     for (int32_t frame = 0; frame < 6; ++frame) theoralib_m_decodeframe(handle, frame);
+    // A stop asked for ends the next decode between its packets.
+    theoralib_m_setstopcheck(handle, [](void* asked) -> int32_t { return *static_cast<int*>(asked); }, &dummy);
+    dummy = static_cast<int>(size & 2);
     theoralib_m_decodeframe(handle, 1);
   }
   theoralib_m_free(handle);

@@ -313,9 +313,9 @@ TEST_F(SpriteTilesTest, SpritesPastTheTextureMemoryAreReportedOneByOne) {
   EXPECT_EQ(made, 1);
   EXPECT_EQ(g_sprites[1][0], nullptr);
   EXPECT_EQ(occurrences(report(), "CreateTexture RenderTarget D3DERR_OUTOFVIDEOMEMORY"), size_t(kSpriteCount - 1));
-  // The memory of a released sprite is free again.
+  // The memory of a released sprite is free again (a managed texture counts its CPU copy).
   destroySprite(&g_sprites[0][0]);
-  EXPECT_TRUE(createSpriteTexture(&g_sprites[0][0], 8192, 8192, 0));
+  EXPECT_TRUE(createSpriteTexture(&g_sprites[0][0], 4096, 8192, 0));
   destroySprite(&g_sprites[0][0]);
   gpuInjectFault(kGpuFaultCreateTexture, kGpuErrOutOfVideoMemory, 0, 1);
   EXPECT_FALSE(createSpriteTexture(&g_sprites[2][0], 64, 64, 0));

@@ -2,6 +2,7 @@
 // slot says while the main thread commits (a worker writes at any moment).
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "graphics/sprite_fixture.h"
@@ -59,6 +60,44 @@ TEST_F(MovieSpriteTarget, FramesGoToTheMovieObjectThroughTheCommitsSwap) {
   ASSERT_EQ(frontSprite(n), movieObject);
   writeFrame(m, 0xFF0000FFu);
   EXPECT_EQ(firstTexel(movieObject), 0xFF0000FFu);
+}
+
+// A worker writing a frame whose copy cannot be made (no memory for it): the failure is
+// reported on the worker's thread and ends that worker alone; the process, the main thread's
+// own writes and other movies go on.
+int g_framesWritten = 0;
+void twoFramesWorker(SpriteMovie* m) {
+  const std::vector<uint32_t> frame(8 * 8, 0xFF123456u);
+  for (int i = 0; i < 2; ++i) {
+    writeFrameToSprite(*m, frame.data(), 8, 8);
+    ++g_framesWritten;
+  }
+  endMovieWorker(*m);
+}
+
+TEST_F(MovieSpriteTarget, AFrameCopyThatCannotBeMadeStopsItsMovieAlone) {
+  constexpr int n = 4;
+  Sprite* object = nullptr;
+  ASSERT_TRUE(createSpriteTexture(&object, 8, 8, 2));
+  SpriteMovie& m = spriteMovieEntry(n);
+  m.spriteNumber = n;
+  m.target.store(object);
+  m.state = 2;
+  g_framesWritten = 0;
+  gpuInjectFault(kGpuFaultCpuCopy, kGpuOutOfMemory, 0, 1);
+  std::thread worker(runMovieWorker, twoFramesWorker, &m);
+  worker.join();
+  gpuClearFaults();
+  EXPECT_EQ(g_framesWritten, 0);
+  EXPECT_EQ(m.state.load(), -1);
+  const std::string text = report();
+  const std::string line = "4: no memory for the movie's next frame: the movie stops";
+  EXPECT_NE(text.find(line), std::string::npos) << text;
+  EXPECT_EQ(text.find(line), text.rfind(line)) << text;
+  writeFrame(m, 0xFF00FF00u);  // the copy is made at the next write
+  EXPECT_EQ(firstTexel(object), 0xFF00FF00u);
+  m.target.store(nullptr);
+  destroySprite(&object);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "script/archive/archive.h"
 #include "script/archive/archive_writer.h"
 #include "script/game_folder_fixture.h"
+#include "platform/gpu.h"
+#include "sound/movie/movie_memory.h"
 #include "sound/movie/sprite_movie.h"
 #include "sound/movie/theora_binding.h"
 
@@ -219,6 +221,77 @@ TEST_F(TheoraPlugin, FramesPastTheBudgetAreRefusedFromTheHeader) {
     std::remove((dir_ + "Information.txt").c_str());
     removeAllSpriteMovies();
   }
+}
+
+// The decoder of a stream's coded frame is counted, not the movie header's frame: a header
+// of 300 x 200 over a stream coded at 4096 x 4096 takes what that decoder holds, whether
+// the file is held in memory (kind 4) or read from its file (kind 6), and gives it back;
+// the loaded decoder's own frame corrects a count its header could not be found for.
+TEST_F(TheoraPlugin, TheCodedFrameSetsTheDecodersMemory) {
+  const std::string movie = theoraMovie();
+  constexpr size_t kOgg = 44 + 1001;
+  const uint64_t before = gpuTextureBudgetInUse();
+  for (const int size : {304, 4096}) {
+    const std::string ogv = withTheoraFrameSize(movie.substr(kOgg), size, size);
+    ASSERT_FALSE(ogv.empty());
+    std::ofstream(dir_ + "m.thor", std::ios::binary) << movie.substr(0, kOgg) + ogv;
+    for (const int kind : {0, 2}) {
+      if (!g_theoraLib.module) loadPlugin();
+      std::strcpy(slot_.sourceName, "m.thor");
+      SpriteMovie& m = spriteMovieEntry(kTheoraSprite);
+      m.spriteNumber = kTheoraSprite;
+      m.kind = kind;
+      ASSERT_EQ(readMovieHeader(kTheoraSprite, "m.thor", nullptr, nullptr, nullptr), 1) << log();
+      const uint64_t taken = gpuTextureBudgetInUse() - before;
+      const uint64_t decoder = uint64_t(size) * size * kTheoraDecoderBytesPerPixel;
+      EXPECT_GE(taken, decoder) << size << " kind " << m.kind;
+      EXPECT_LT(taken, decoder + 2 * 320 * 224 * 4 + (kind == 0 ? 2 : 1) * movie.size()) << size << " kind " << m.kind;
+      removeAllSpriteMovies();
+      EXPECT_EQ(gpuTextureBudgetInUse(), before);
+    }
+  }
+  // A page of data before the first page of the stream: the header is not where streams
+  // begin, so the movie is counted at the largest frame the plug-in takes, until the loaded
+  // decoder gives its own.
+  const std::string ogv = movie.substr(kOgg);
+  auto pageEnd = [&ogv](size_t at) {
+    size_t body = 0;
+    for (size_t i = 0; i < static_cast<uint8_t>(ogv[at + 26]); ++i) body += static_cast<uint8_t>(ogv[at + 27 + i]);
+    return at + 27 + static_cast<uint8_t>(ogv[at + 26]) + body;
+  };
+  const size_t second = pageEnd(0);
+  MovieWriteSpec spec;
+  spec.container = MovieContainer::Thor;
+  spec.width = 300;
+  spec.height = 200;
+  spec.duration = 8000;
+  spec.frameCount = 8;
+  spec.theora = ogv.substr(second, pageEnd(second) - second) + ogv;
+  std::ofstream(dir_ + "m.thor", std::ios::binary) << writeMovieFile(spec);
+  SpriteMovie& m = open("m.thor");
+  ASSERT_NE(m.stream.decoder, nullptr) << log() << " in use " << gpuTextureBudgetInUse() - before;
+  const uint64_t taken = gpuTextureBudgetInUse() - before;
+  EXPECT_LT(taken, uint64_t(304) * 304 * kTheoraDecoderBytesPerPixel + 2 * 320 * 224 * 4 + 2 * movie.size());
+  removeAllSpriteMovies();
+  EXPECT_EQ(gpuTextureBudgetInUse(), before);
+}
+
+// A late frame far from its keyframe takes many packets: a stopping movie's decode ends
+// between them, delivering nothing, instead of finishing them all.
+TEST_F(TheoraPlugin, AStopEndsADecodeBetweenItsPackets) {
+  std::ofstream(dir_ + "m.thor", std::ios::binary) << theoraMovie();
+  SpriteMovie& m = open("m.thor");
+  ASSERT_NE(m.stream.decoder, nullptr) << log();
+  m.state = 2;
+  watchMovieStop(m);
+  decodeTheoraFrame(m.stream, 1);
+  EXPECT_EQ(pixelAt(m, 150, 10), 0xFF0000u);
+  m.state = 0;
+  decodeTheoraFrame(m.stream, 7);
+  EXPECT_EQ(pixelAt(m, 150, 10), 0xFF0000u);  // nothing delivered
+  m.state = 2;
+  decodeTheoraFrame(m.stream, 7);
+  EXPECT_EQ(pixelAt(m, 150, 10), 0xFFFFFFu);
 }
 
 }  // namespace

@@ -120,11 +120,11 @@ TEST_F(GpuLayerTest, FaultsFireAfterTheirSkipForTheirCount) {
 }
 
 // Without a budget set, the device holds what a game can use: 2 GiB of textures, or half
-// the machine's memory when that is less. Managed textures of 256 MiB each (the fake driver
-// gives them no memory until they are locked) fill it; the next is refused, and a released
-// one makes room again.
+// the machine's memory when that is less. Managed textures of 256 MiB each, counted twice
+// (the driver's storage and the CPU copy; the fake driver gives them no memory until they
+// are locked) fill it; the next is refused, and a released one makes room again.
 TEST_F(GpuLayerTest, TheDefaultTextureBudgetIsWhatAGameCanUse) {
-  const uint64_t each = uint64_t(8192) * 8192 * 4;
+  const uint64_t each = 2 * uint64_t(8192) * 8192 * 4;
   const uint64_t half = uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE)) / 2;
   const uint64_t budget = std::min(uint64_t(2) << 30, half);
   std::vector<GpuTexture*> made;
