@@ -237,16 +237,6 @@ std::atomic<uint64_t> g_budgetRefusals{0};
 // the process.
 constexpr uint64_t kGameTextureBytes = uint64_t(2) << 30;
 
-// A multisampled target also holds its samples, 4 bytes each. A managed texture is held
-// twice: by the driver and as the CPU copy that locks write into.
-uint64_t textureMemoryBytes(uint32_t width, uint32_t height, uint32_t levels, GpuFormat format, uint32_t samples,
-                            bool managed) {
-  uint64_t bytes = 0;
-  for (uint32_t l = 0; l < levels; ++l) bytes += uint64_t(levelSize(width, l)) * levelSize(height, l);
-  bytes *= uint64_t(gpuFormatBytes(format));
-  return (managed ? 2 * bytes : bytes) + uint64_t(width) * height * samples * 4;
-}
-
 bool takeBudget(uint64_t bytes) {
   const uint64_t budget = gpuTextureBudget();
   uint64_t used = g_budgetInUse.load();
@@ -257,6 +247,16 @@ bool takeBudget(uint64_t bytes) {
 }
 
 }  // namespace
+
+// A multisampled target also holds its samples, 4 bytes each. A managed texture is held
+// twice: by the driver and as the CPU copy that locks write into.
+uint64_t gpuTextureMemoryBytes(uint32_t width, uint32_t height, uint32_t levels, GpuFormat format, uint32_t samples,
+                               bool managed) {
+  uint64_t bytes = 0;
+  for (uint32_t l = 0; l < levels; ++l) bytes += uint64_t(levelSize(width, l)) * levelSize(height, l);
+  bytes *= uint64_t(gpuFormatBytes(format));
+  return (managed ? 2 * bytes : bytes) + uint64_t(width) * height * samples * 4;
+}
 
 uint64_t gpuTextureBudget() {
   if (g_textureBudget) return g_textureBudget;
@@ -579,7 +579,7 @@ GpuResult gpuCreateTexture(GpuDevice* d, uint32_t width, uint32_t height, uint32
   if (usage & kGpuUsageRenderTarget) levels = 1;
   const uint32_t samples = samplesOf(d, usage, format);
   const uint64_t bytes =
-      textureMemoryBytes(width, height, levels, format, samples, !(usage & kGpuUsageRenderTarget));
+      gpuTextureMemoryBytes(width, height, levels, format, samples, !(usage & kGpuUsageRenderTarget));
   if (!gpuTakeTextureBudget(bytes)) return kGpuErrOutOfVideoMemory;
   GpuTexture* t = makeTexture(d, width, height, levels, usage, format, pool);
   t->samples = samples;

@@ -213,6 +213,10 @@ void gpuClearFaults();  // also clears the caps hook, format and sample-count ov
 // the machine's memory when that is less (the default).
 void gpuSetTextureBudget(uint64_t bytes);
 uint64_t gpuTextureBudget();
+// What a texture of that size counts against the budget: its levels, twice for a managed
+// one (the driver's storage and the CPU copy), and a multisampled target's samples.
+uint64_t gpuTextureMemoryBytes(uint32_t width, uint32_t height, uint32_t levels, GpuFormat format, uint32_t samples,
+                               bool managed);
 // The memory of the device's live textures, as the budget counts it.
 uint64_t gpuTextureMemoryInUse(const GpuDevice* device);
 // Memory that goes with textures without being one (a movie's file, decoded frames and

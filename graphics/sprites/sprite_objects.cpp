@@ -34,6 +34,14 @@ Sprite* allocateSprite() {
   return s;
 }
 
+void spriteTextureSize(int width, int height, bool pow2, int* tw, int* th) {
+  *tw = width, *th = height;
+  if (!pow2) return;
+  *tw = powerOfTwoCeiling(width);
+  *th = powerOfTwoCeiling(height);
+  if (g_textureSquareInEffect && *tw != *th) *tw = *th = *tw > *th ? *tw : *th;
+}
+
 bool createSprite(Sprite** entry, int width, int height, int flags) {
   if (!emptyOrAllocate(entry)) return false;
   Sprite* s = *entry;
@@ -43,12 +51,8 @@ bool createSprite(Sprite** entry, int width, int height, int flags) {
   s->cellWidth = width;
   s->cellHeight = height;
   s->transformDirty = 1;
-  int tw = width, th = height;
-  if (flags & 1) {
-    tw = powerOfTwoCeiling(width);
-    th = powerOfTwoCeiling(height);
-    if (g_textureSquareInEffect && tw != th) tw = th = tw > th ? tw : th;
-  }
+  int tw = 0, th = 0;
+  spriteTextureSize(width, height, (flags & 1) != 0, &tw, &th);
   s->texWidth = s->tileTexWidth[0] = tw;
   s->texHeight = s->tileTexHeight[0] = th;
   SpriteVertex* v = startTileQuad(s, 0);

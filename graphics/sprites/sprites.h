@@ -276,6 +276,9 @@ inline bool validSpriteNumber(int n) { return n >= 0 && n < kSpriteCount; }
 
 // Power-of-two ceiling: 1 << significant bits of v, halved when that is 2v; p(0) = 1.
 int32_t powerOfTwoCeiling(int32_t v);
+// The texture of a one-tile sprite of width x height: that size, or with pow2 the power-of-two
+// ceilings (one square edge when the device takes only square textures).
+void spriteTextureSize(int width, int height, bool pow2, int* tw, int* th);
 
 // ---- Object life cycle (an object is passed as the address of its table entry) ----
 bool createSprite(Sprite** entry, int width, int height, int flags);

@@ -50,14 +50,9 @@ void reportPastBudget(int n, const std::string& name, uint64_t bytes) {
 // counted with its CPU copy): checked with the movie's memory, so that a movie that does
 // not fit is refused in one report rather than by its texture.
 uint64_t movieTextureBytes(const SpriteMovie& m) {
-  int32_t w = std::max(m.width, 1), h = std::max(m.height, 1);
-  if (g_texturePow2InEffect) {
-    w = powerOfTwoCeiling(w);
-    h = powerOfTwoCeiling(h);
-    if (g_textureSquareInEffect) w = h = std::max(w, h);
-  }
-  const uint64_t texel = g_textureFormat == kGpuFmtA4R4G4B4 ? 2 : 4;
-  return 2 * uint64_t(w) * uint64_t(h) * texel;
+  int w = 0, h = 0;
+  spriteTextureSize(std::max(m.width, 1), std::max(m.height, 1), g_texturePow2InEffect != 0, &w, &h);
+  return gpuTextureMemoryBytes(uint32_t(w), uint32_t(h), 1, g_textureFormat, 0, true);
 }
 
 }  // namespace

@@ -72,6 +72,16 @@ class TheoraPlugin : public GameFolderTest {
     clockUseTestTime(false);
     GameFolderTest::TearDown();
   }
+  // The container of the fixture's stream: 300 x 200, 8 frames over 8 s.
+  static MovieWriteSpec thorSpec() {
+    MovieWriteSpec spec;
+    spec.container = MovieContainer::Thor;
+    spec.width = 300;
+    spec.height = 200;
+    spec.duration = 8000;
+    spec.frameCount = 8;
+    return spec;
+  }
   // 300 x 200 at 1 fps: red, green, blue, then white over black; 2 frames each.
   std::string theoraMovie(int keyframes = 64) {
     const std::string ogv = dir_ + "t.ogv";
@@ -79,12 +89,7 @@ class TheoraPlugin : public GameFolderTest {
                                 std::to_string(keyframes) + " FF0000:2 00FF00:2 0000FF:2 FFFFFF/000000:2 >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(ogv, std::ios::binary);
-    MovieWriteSpec spec;
-    spec.container = MovieContainer::Thor;
-    spec.width = 300;
-    spec.height = 200;
-    spec.duration = 8000;
-    spec.frameCount = 8;
+    MovieWriteSpec spec = thorSpec();
     spec.sound = std::string(1001, 'a');  // an odd-sized track in front of the data
     spec.theora.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return writeMovieFile(spec);
@@ -260,12 +265,7 @@ TEST_F(TheoraPlugin, TheCodedFrameSetsTheDecodersMemory) {
     return at + 27 + static_cast<uint8_t>(ogv[at + 26]) + body;
   };
   const size_t second = pageEnd(0);
-  MovieWriteSpec spec;
-  spec.container = MovieContainer::Thor;
-  spec.width = 300;
-  spec.height = 200;
-  spec.duration = 8000;
-  spec.frameCount = 8;
+  MovieWriteSpec spec = thorSpec();
   spec.theora = ogv.substr(second, pageEnd(second) - second) + ogv;
   std::ofstream(dir_ + "m.thor", std::ios::binary) << writeMovieFile(spec);
   SpriteMovie& m = open("m.thor");
