@@ -326,6 +326,27 @@ TEST_F(PictureOnDesktop, AMaximisedWindowCentresATallPicture) {
 // Another program switches the monitor from 1280 x 1024 to 1024 x 768 under a game whose
 // window was as wide as the screen: the window shrinks to the largest that fits and stays on
 // the screen, and clicks on the picture read as before.
+// A banner-shaped game without flag 8 is shown as 4:3 (800 x 600): on a desktop its first
+// window has that shape too, under the menu bar, and a click below the banner's own height
+// reads as the point it is on.
+TEST_F(OnDesktop, ABannerGameShownAs43HasA43WindowOnTheDesktop) {
+  const std::string lua =
+      "screen(800, 200, 800, 2)\ndraw()\nsetWindowText('ready')\n"
+      "while true do\n"
+      "  local id, code, phase = eventWait()\n"
+      "  if id == -1 and code == 1 and phase == 2 then\n"
+      "    local x, y = getCursorPos()\n"
+      "    setWindowText(x .. ',' .. y)\n"
+      "  end\n"
+      "end\n";
+  if (!startGame(lua, "WindowWidth=800")) return;
+  const Box box = windowBox();
+  EXPECT_EQ(box.width, 800);
+  EXPECT_EQ(box.height, 620);  // the menu bar's band above the picture
+  xdotool("mousemove " + std::to_string(box.left + 400) + " " + std::to_string(box.top + 20 + 450) + " click 1");
+  EXPECT_TRUE(awaitTitle("400,450")) << title() << report();
+}
+
 TEST_F(PictureOnDesktop, TheWindowFollowsTheMonitorIntoASmallerMode) {
   if (!startPicture(640, 360, 1280, 720)) return;
   const Box before = windowBox();
