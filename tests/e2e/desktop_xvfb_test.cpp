@@ -185,24 +185,28 @@ bool addQuarters(TestGame& game, int width, int height) {
   return game.packData({{"img/quarters.png", readWholeFile(file)}});
 }
 
-// Shows the picture and names each left click's place in game coordinates in the title:
+// After "ready" in the title, names each left click's place in game coordinates there:
 // "<count>:<x>,<y>".
+constexpr char kClickTitles[] =
+    "setWindowText('ready')\n"
+    "local clicks = 0\n"
+    "while true do\n"
+    "  local id, code, phase = eventWait()\n"
+    "  if id == -1 and code == 1 and phase == 2 then\n"
+    "    local x, y = getCursorPos()\n"
+    "    clicks = clicks + 1\n"
+    "    setWindowText(clicks .. ':' .. x .. ',' .. y)\n"
+    "  end\n"
+    "end\n";
+
+// Shows the picture and names each left click's place in the title.
 std::string clickReporter(int width, int height) {
   // Flags: no launch dialog (2), the game's own aspect whatever the 4:3 setting (8).
   return "screen(" + std::to_string(width) + ", " + std::to_string(height) + ", " + std::to_string(width) +
          ", 10)\n"
          "sp(0, 'img/quarters.png', 0, 0)\n"
-         "draw()\n"
-         "setWindowText('ready')\n"
-         "local clicks = 0\n"
-         "while true do\n"
-         "  local id, code, phase = eventWait()\n"
-         "  if id == -1 and code == 1 and phase == 2 then\n"
-         "    local x, y = getCursorPos()\n"
-         "    clicks = clicks + 1\n"
-         "    setWindowText(clicks .. ':' .. x .. ',' .. y)\n"
-         "  end\n"
-         "end\n";
+         "draw()\n" +
+         std::string(kClickTitles);
 }
 
 }  // namespace
@@ -330,21 +334,12 @@ TEST_F(PictureOnDesktop, AMaximisedWindowCentresATallPicture) {
 // window has that shape too, under the menu bar, and a click below the banner's own height
 // reads as the point it is on.
 TEST_F(OnDesktop, ABannerGameShownAs43HasA43WindowOnTheDesktop) {
-  const std::string lua =
-      "screen(800, 200, 800, 2)\ndraw()\nsetWindowText('ready')\n"
-      "while true do\n"
-      "  local id, code, phase = eventWait()\n"
-      "  if id == -1 and code == 1 and phase == 2 then\n"
-      "    local x, y = getCursorPos()\n"
-      "    setWindowText(x .. ',' .. y)\n"
-      "  end\n"
-      "end\n";
-  if (!startGame(lua, "WindowWidth=800")) return;
+  if (!startGame(std::string("screen(800, 200, 800, 2)\ndraw()\n") + kClickTitles, "WindowWidth=800")) return;
   const Box box = windowBox();
   EXPECT_EQ(box.width, 800);
   EXPECT_EQ(box.height, 620);  // the menu bar's band above the picture
   xdotool("mousemove " + std::to_string(box.left + 400) + " " + std::to_string(box.top + 20 + 450) + " click 1");
-  EXPECT_TRUE(awaitTitle("400,450")) << title() << report();
+  EXPECT_TRUE(awaitTitle("1:400,450")) << title() << report();
 }
 
 TEST_F(PictureOnDesktop, TheWindowFollowsTheMonitorIntoASmallerMode) {
