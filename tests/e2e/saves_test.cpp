@@ -641,8 +641,8 @@ class SwitchSaveGame : public SaveGame {
     return ref;
   }
   std::string shot(const std::string& name) const { return game_.gameFolder() + "/" + name; }
-  // Shows a.png over a black background (sprite 9), runs `beforeLoad` and loads slot 1; then a shot "loaded.png", draws every
-  // 20 ms until nothing moves, and a shot "still.png".
+  // Shows a.png over a black background (sprite 9), runs `beforeLoad` and loads slot 1;
+  // then a shot "loaded.png", draws every 20 ms until nothing moves, and a shot "still.png".
   GameRun runLoad(const std::string& beforeLoad) {
     const auto shotAs = [](const std::string& name) {
       return "setScreenShot 320, 240\nsaveScreenShot \"" + name + "\", 1, 24, 9, 0\n";
@@ -697,8 +697,9 @@ TEST_F(SwitchSaveGame, ASaveDuringAnImageSwitchLoadsAndEndsOnTheNewImage) {
 }
 
 // Saves written before switch lines always named their image: a cross-fade's line without
-// one, a delayed switch's placeholder before the switch. They load without a report, the
-// delayed switch waits for the rest of its delay, and both end on the new image.
+// one, a delayed switch's placeholder before the switch (due 200 ms after the save). They
+// load without a report, the delayed switch waits for the rest of its delay, and both end on
+// the new image.
 TEST_F(SwitchSaveGame, OldSavesWithNamelessSwitchLinesLoad) {
   const std::string image = ",0,0,0,0,0,0, 0,0,0,0,0,0,0, 0,0,0,0,0,0,0, 0,0,0,0,0,0,0,0, "
                             "0,255,1,0,0,100,80,160,120,1,1,0,0,0,1,1,0,0,0,0,0, 0,0,0\n";
