@@ -691,7 +691,9 @@ TEST_F(SwitchSaveGame, ASaveDuringAnImageSwitchLoadsAndEndsOnTheNewImage) {
     const std::string state = readWholeFile(save("save001.txt"));
     EXPECT_TRUE(contains(state, "\nImageS1_0=")) << state;
     EXPECT_FALSE(contains(state, ",\nImage")) << "a switch line without an image\n" << state;
-    if (c.shownAtLoad) EXPECT_EQ(differingPixels(reference(c.shownAtLoad, 160), shot("loaded.png")), 0);
+    if (c.shownAtLoad) {
+      EXPECT_EQ(differingPixels(reference(c.shownAtLoad, 160), shot("loaded.png")), 0);
+    }
     EXPECT_EQ(differingPixels(reference("b.png", c.x), shot("still.png")), 0);
   }
 }
