@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "graphics/device.h"
@@ -47,6 +48,9 @@ void restoreMotionChains(int n, const KeyValueViews& map) {
       if (p.bit == kMotionM && v.size() > 8) setMotionSecondValue(m, valueDec(v[8]));
       if (p.bit == kMotionS) {
         if (v.size() > 8) copyValue(switchMotionName(m), kSwitchNameSize, v[8]);
+        // A switch without an image (a delayed switch's placeholder, or a cross-fade whose
+        // image the sprite was restored with, as older saves wrote it) loads nothing.
+        if (!switchMotionName(m)[0]) setMotionSecondValue(m, 1);
         if (m.startTime < kMinSwitchElapsed) m.startTime = kMinSwitchElapsed;
       }
       (*p.map)[n].push_back(m);
@@ -199,6 +203,10 @@ void resumeMotionChains(MotionChain& map, int bit, uint32_t now) {
     if (chain.empty()) return;
     Motion& first = chain.front();
     first.startTime = now - first.startTime;
+    // Queued image switches keep their start times while the chain plays: a switch still
+    // waiting for its delay waits for the rest of it.
+    if (bit == kMotionS)
+      for (auto m = std::next(chain.begin()); m != chain.end(); ++m) m->startTime = now - m->startTime;
     map.setPlaying(n, &first);
     g_spriteSlots[n].runningMotions |= 1u << bit;
   });

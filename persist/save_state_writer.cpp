@@ -76,6 +76,20 @@ void appendScreenTransform(std::string& out) {
   out += '\n';
 }
 
+// The image an image-switch motion of sprite n switches to, which its line names; null for
+// a motion that loads none. A queued switch names its own image. The cross-fade under way
+// took its image when it began: the sprite records it as its source, and the load shows it
+// and switches to it again. The others, a delayed switch's placeholder and a fade that the
+// one under way took over, switch to nothing and are left out of the save: the load would
+// look for an image of no name.
+const char* switchTarget(int n, Motion& m) {
+  if (switchMotionName(m)[0]) return switchMotionName(m);
+  const SpriteSlot& slot = g_spriteSlots[n];
+  if (g_motionS.playing(n) != &m || slot.switching == 0) return nullptr;
+  if (!slot.sourceName[0] || std::strlen(slot.sourceName) >= kSwitchNameSize) return nullptr;
+  return slot.sourceName;
+}
+
 void appendMotionLine(std::string& out, const SavedMotionProperty& p, int n, int j, Motion& m, uint32_t now) {
   out += "Image";
   out += p.letters;
@@ -87,7 +101,7 @@ void appendMotionLine(std::string& out, const SavedMotionProperty& p, int n, int
   appendDec(out, m.startValue), comma(out), appendDec(out, m.endValue), comma(out);
   appendDec(out, m.duration), comma(out), appendDec(out, m.easing);
   if (p.bit == kMotionM) comma(out), appendDec(out, motionSecondValue(m));
-  if (p.bit == kMotionS) comma(out), appendSaveText(out, switchMotionName(m), kSwitchNameSize);
+  if (p.bit == kMotionS) comma(out), appendSaveText(out, switchTarget(n, m), kSwitchNameSize);
   out += '\n';
 }
 
@@ -150,7 +164,8 @@ void appendSprite(std::string& out, int n, uint32_t now) {
       continue;
     }
     int j = 0;
-    for (Motion& m : *chain) appendMotionLine(out, p, n, j++, m, now);
+    for (Motion& m : *chain)
+      if (p.bit != kMotionS || switchTarget(n, m)) appendMotionLine(out, p, n, j++, m, now);
     takeChainStart(v, p.bit, chain->front());
   }
   int32_t width = 0, height = 0;

@@ -612,3 +612,121 @@ TEST_F(SaveGame, KindZeroMoviesOfASaveDecodeAheadOnlyWhatTheBudgetHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Saves taken during an image switch (sprite 1, from a.png to b.png, 100 x 80, on a black
+// 320 x 240 screen) loaded on the test clock.
+class SwitchSaveGame : public SaveGame {
+ protected:
+  void SetUp() override {
+    SaveGame::SetUp();
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string colours : {"a.png:yellow-red", "b.png:lime-navy"}) {
+      const std::string name = colours.substr(0, 5);
+      shell("convert -size 100x80 gradient:" + colours.substr(6) + " PNG24:'" + work(name) + "'");
+      files.emplace_back("img/" + name, readWholeFile(work(name)));
+    }
+    // The stage keeps what was drawn before: a moving sprite needs a background.
+    shell("convert -size 320x240 xc:black PNG24:'" + work("bg.png") + "'");
+    files.emplace_back("img/bg.png", readWholeFile(work("bg.png")));
+    ASSERT_TRUE(game_.packData(files));
+  }
+  std::string work(const std::string& name) const { return game_.root() + "/work/" + name; }
+  // The black screen with `image` centred on (x, 120).
+  std::string reference(const std::string& image, int x) const {
+    const std::string ref = work("ref_" + image + std::to_string(x) + ".png");
+    shell("convert -size 320x240 xc:black '" + work(image) + "' -geometry +" + std::to_string(x - 50) +
+          "+80 -composite PNG24:'" + ref + "'");
+    return ref;
+  }
+  std::string shot(const std::string& name) const { return game_.gameFolder() + "/" + name; }
+  // Shows a.png over a black background (sprite 9), runs `beforeLoad` and loads slot 1;
+  // then a shot "loaded.png", draws every 20 ms until nothing moves, and a shot "still.png".
+  GameRun runLoad(const std::string& beforeLoad) {
+    const auto shotAs = [](const std::string& name) {
+      return "setScreenShot 320, 240\nsaveScreenShot \"" + name + "\", 1, 24, 9, 0\n";
+    };
+    game_.addScript("script/0.txt",
+                    "loadSetting \"Maker\", \"Game\", 0\nscreen 320, 240, 320, 10\nsp 9, \"img/bg.png\", 0, 0\n"
+                    "sp 1, \"img/a.png\", 0, 0\ndraw\n" +
+                        beforeLoad + "loadSave 1, 0\nprint \"not loaded\"\n*load_lb\ndraw\n" + shotAs("loaded.png") +
+                        "for %1, 1, 200\ndraw\nsleep 20\nsp_alv 0, 999, %2\nif (%2 == 0) break\nnext\n" +
+                        shotAs("still.png") + "end\n");
+    EXPECT_TRUE(game_.pack());
+    return runWithSettings(game_, "VSyncWait=0;TestClock=1000");
+  }
+  static bool reportsNothing(const GameRun& run) {
+    return !contains(run.err, "Error") && !contains(run.log, "script/0.txt[");
+  }
+};
+
+// Saved 100 ms into a cross-fade, while a delayed switch waits (at once, with its
+// placeholder still queued, and 100 ms into the delay), and during a cross-fade beside a
+// motion: the load reports nothing, shows what the game showed (the switch's new image, or
+// the old one while the delay lasts), and the switch ends on the new image. Every switch
+// line of the save names the image it switches to.
+TEST_F(SwitchSaveGame, ASaveDuringAnImageSwitchLoadsAndEndsOnTheNewImage) {
+  const std::string fade = "sp_st 1, \"img/b.png\", 0, 100, 80, 500, 0\n";
+  const std::string delayed = "sp_st 1, \"img/b.png\", 0, 100, 80, 200, 300\n";
+  const std::string later = "draw\nsleep 100\ndraw\n";
+  struct Case {
+    const char* name;
+    std::string beforeSave;
+    const char* shownAtLoad;  // nullptr: still moving
+    int x;                    // where the image ends
+  };
+  const Case cases[] = {
+      {"cross-fade", fade + later, "b.png", 160},
+      {"delayed, at once", delayed, "a.png", 160},
+      {"delayed, during the delay", delayed + later, "a.png", 160},
+      {"beside a motion", "sp_ax 1, 260, 1000, 0, 0, 256\n" + fade + later, nullptr, 260},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GameRun run = runLoad(c.beforeSave + "makeSave\nsaveSave 1, 0\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(reportsNothing(run)) << run.err << fromCp932(run.log);
+    const std::string state = readWholeFile(save("save001.txt"));
+    EXPECT_TRUE(contains(state, "\nImageS1_0=")) << state;
+    EXPECT_FALSE(contains(state, ",\nImage")) << "a switch line without an image\n" << state;
+    if (c.shownAtLoad) {
+      EXPECT_EQ(differingPixels(reference(c.shownAtLoad, 160), shot("loaded.png")), 0);
+    }
+    EXPECT_EQ(differingPixels(reference("b.png", c.x), shot("still.png")), 0);
+  }
+}
+
+// Saves written before switch lines always named their image: a cross-fade's line without
+// one, a delayed switch's placeholder before the switch (due 200 ms after the save). They
+// load without a report, the delayed switch waits for the rest of its delay, and both end on
+// the new image.
+TEST_F(SwitchSaveGame, OldSavesWithNamelessSwitchLinesLoad) {
+  const std::string image = ",0,0,0,0,0,0, 0,0,0,0,0,0,0, 0,0,0,0,0,0,0, 0,0,0,0,0,0,0,0, "
+                            "0,255,1,0,0,100,80,160,120,1,1,0,0,0,1,1,0,0,0,0,0, 0,0,0\n";
+  struct Case {
+    const char* name;
+    std::string state;
+    const char* shownAtLoad;
+  };
+  const Case cases[] = {
+      {"cross-fade", "ImageS1_0=100,0,1,1, 0,256,502,0,\nImage1=img/b.png,,\x01" + image, "b.png"},
+      {"delayed",
+       "ImageS1_0=100,0,1,1, 0,256,1,0,\nImageS1_1=4294967096,0,1,1, 0,256,202,0,img/b.png\n"
+       "Image1=img/a.png,," + image,
+       "a.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game_.addFile("save/save001.txt", c.state + "File=0,5\nComment=old\n");
+    const GameRun run = runLoad("");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(reportsNothing(run)) << run.err << fromCp932(run.log);
+    EXPECT_EQ(differingPixels(reference(c.shownAtLoad, 160), shot("loaded.png")), 0);
+    EXPECT_EQ(differingPixels(reference("b.png", 160), shot("still.png")), 0);
+  }
+}
+
+}  // namespace
