@@ -49,6 +49,13 @@ int32_t readUtf8(std::string_view utf8, size_t& at) {
 
 }  // namespace
 
+bool isSystemText(std::string_view text) {
+  for (size_t at = 0; at < text.size();)
+    if (text[at] == 0) ++at;
+    else if (readSystemChar(text, at) == 0) return false;
+  return true;
+}
+
 bool systemTextToUtf8(std::string_view text, std::string& utf8) {
   std::string out;
   out.reserve(text.size() + text.size() / 2);

@@ -11,6 +11,8 @@
 // 0x81-0x9F and 0xE0-0xFC.
 inline bool isSystemLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
+// Whether every character of the text is one of CP932.
+bool isSystemText(std::string_view text);
 // CP932 to UTF-8; false (out untouched) when a byte has no character.
 bool systemTextToUtf8(std::string_view text, std::string& utf8);
 // UTF-8 to CP932; false (out untouched) for a malformed sequence or a character CP932
