@@ -7,27 +7,6 @@
 
 namespace {
 
-// The length in bytes of the well-formed UTF-8 character at text[i] (shortest form, no
-// surrogate, nothing past U+10FFFF) and its code point; length 0 when there is none.
-struct Utf8Char {
-  size_t length;
-  uint32_t code;
-};
-Utf8Char utf8CharAt(std::string_view text, size_t i) {
-  const unsigned char b = static_cast<unsigned char>(text[i]);
-  const int more = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-  if (more < 0 || i + static_cast<size_t>(more) >= text.size()) return {0, 0};
-  uint32_t code = more == 0 ? b : b & (0x3F >> more);
-  for (int k = 1; k <= more; ++k) {
-    const unsigned char c = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-    if ((c & 0xC0) != 0x80) return {0, 0};
-    code = code << 6 | (c & 0x3F);
-  }
-  static constexpr uint32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
-  if (code < kShortest[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {0, 0};
-  return {static_cast<size_t>(more) + 1, code};
-}
-
 // Japanese punctuation, kana, kanji and full-width forms: three bytes a character in UTF-8,
 // where Shift-JIS text read as UTF-8 gives mostly two-byte Latin letters.
 bool isJapaneseCode(uint32_t code) {
@@ -43,11 +22,11 @@ bool savedAsUtf8(std::string_view text, size_t* firstNonAscii) {
       ++i;
       continue;
     }
-    const Utf8Char c = utf8CharAt(text, i);
-    if (c.length == 0) return false;
-    if (japanese + other == 0) first = i;
-    ++(isJapaneseCode(c.code) ? japanese : other);
-    i += c.length;
+    const size_t at = i;
+    const int32_t code = readUtf8Char(text, i);
+    if (code < 0) return false;
+    if (japanese + other == 0) first = at;
+    ++(isJapaneseCode(static_cast<uint32_t>(code)) ? japanese : other);
   }
   if (japanese + other == 0) return false;
   // Text that reads both ways (half-width katakana pairs are two-byte UTF-8 letters, and
