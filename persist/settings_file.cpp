@@ -85,12 +85,24 @@ void readKey(const SettingKey& k, const std::string& value, bool escaped, const 
   }
 }
 
+// Whether the last character of a text is a lead byte without its second byte. The text is
+// walked from its first byte, as the reader walks it: a last byte of 0x81 or more is as
+// often the second byte of a whole character.
+bool endsInCutLeadByte(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t step = dbcsCharLength(text.data(), i, text.size());
+    if (i + step == text.size()) return step == 1 && isLeadByte(static_cast<unsigned char>(text[i]));
+    i += step;
+  }
+  return false;
+}
+
 // Texts the file carries neither as they stand nor in quotes: a line break, a carriage
-// return, or a lead byte at the end (it would pair with the byte written after it). A file
-// holding one is written with every text escaped, as an escaped save state is.
+// return, or a cut lead byte at the end (it would pair with the byte written after it). A
+// file holding one is written with every text escaped, as an escaped save state is; any
+// other file is written as it always was, readable by engines that know no escapes.
 bool needsEscape(std::string_view text) {
-  return text.find_first_of("\r\n") != std::string_view::npos ||
-         (!text.empty() && isLeadByte(static_cast<unsigned char>(text.back())));
+  return text.find_first_of("\r\n") != std::string_view::npos || endsInCutLeadByte(text);
 }
 
 // A text the reader would cut at a comma, trim, or take out of quotes it begins and ends
@@ -149,18 +161,21 @@ const std::string* firstPiece(const KeyValueMap& map, const char* key) {
 // A text is written between quotes it does not hold: single ones, or double ones when its
 // first quote is a single one. A quote that closes the run starts a new run between the
 // other quotes; the runs are joined with "+", which the reader's string declaration joins
-// back into the text. (No second byte of a double-byte character is a quote.)
+// back into the text. A double-byte character is copied whole: its second byte may be a
+// quote (after a half-width katakana), which the reader takes as part of the character.
 std::string quotedString(const std::string& text) {
   const size_t first = text.find_first_of("'\"");
   char quote = first != std::string::npos && text[first] == '\'' ? '"' : '\'';
   std::string out(1, quote);
-  for (const char c : text) {
-    if (c == quote) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t step = dbcsCharLength(text.data(), i, text.size());
+    if (step == 1 && text[i] == quote) {
       out += quote, out += '+';
       quote = quote == '\'' ? '"' : '\'';
       out += quote;
     }
-    out += c;
+    out.append(text, i, step);
+    i += step;
   }
   return out + quote;
 }

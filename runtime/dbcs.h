@@ -79,12 +79,10 @@ char* toLowerAscii(char* text);  // one-byte A-Z only, double-byte characters sk
 char* toUpperAscii(char* text);
 bool isHighSurrogate(char16_t unit);
 
-// Which code a text is written in. Shift-JIS: every character a code the engine can show
-// (firstBad, when given, receives where the first other one starts). UTF-8: well formed,
-// shortest forms, no surrogates, nothing past U+10FFFF. A script that is UTF-8 and not
-// Shift-JIS was saved in the wrong code: its Japanese text would not show.
-bool isShiftJisText(std::string_view text, size_t* firstBad = nullptr);
-bool isUtf8Text(std::string_view text);
-bool readsAsUtf8NotShiftJis(std::string_view text, size_t* firstBad = nullptr);
+// Whether a script was saved in UTF-8 instead of Shift-JIS (its Japanese text would not
+// show): well-formed UTF-8 with characters past ASCII, which either is not Shift-JIS or
+// reads as more Japanese characters in UTF-8 than other ones. firstNonAscii, when given,
+// receives where its first character past ASCII starts.
+bool savedAsUtf8(std::string_view text, size_t* firstNonAscii = nullptr);
 bool lessName(const std::string& a, const std::string& b);        // plain byte order
 bool lessNameNoCase(const std::string& a, const std::string& b);  // byte order of foldCase copies

@@ -30,8 +30,9 @@ void appendUtf8(std::string& out, uint32_t u) {
   }
 }
 
-// The code point of the UTF-8 sequence at utf8[at] (advancing at); -1 when malformed.
-int32_t readUtf8(std::string_view utf8, size_t& at) {
+}  // namespace
+
+int32_t readUtf8Char(std::string_view utf8, size_t& at) {
   const unsigned char b = static_cast<unsigned char>(utf8[at++]);
   if (b < 0x80) return b;
   const int extra = b >= 0xF0 ? (b <= 0xF4 ? 3 : -1) : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : -1;
@@ -47,7 +48,12 @@ int32_t readUtf8(std::string_view utf8, size_t& at) {
   return u;
 }
 
-}  // namespace
+bool isSystemText(std::string_view text) {
+  for (size_t at = 0; at < text.size();)
+    if (text[at] == 0) ++at;
+    else if (readSystemChar(text, at) == 0) return false;
+  return true;
+}
 
 bool systemTextToUtf8(std::string_view text, std::string& utf8) {
   std::string out;
@@ -66,7 +72,7 @@ bool utf8ToSystemText(std::string_view utf8, std::string& text) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t at = 0; at < utf8.size();) {
-    const int32_t u = readUtf8(utf8, at);
+    const int32_t u = readUtf8Char(utf8, at);
     if (u < 0 || u > 0xFFFF) return false;
     const uint16_t code = u ? g_unicodeToDbcs[u] : 0;
     if (u && !code) return false;

@@ -5,12 +5,18 @@
 // system must get exactly the characters meant, so here nothing is guessed: a byte or
 // character without a mapping fails the whole conversion instead of being dropped.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 // 0x81-0x9F and 0xE0-0xFC.
 inline bool isSystemLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
+// The code point of the well-formed UTF-8 character at utf8[at] (shortest form, no
+// surrogate, nothing past U+10FFFF), advancing at; -1 when there is none.
+int32_t readUtf8Char(std::string_view utf8, size_t& at);
+// Whether every character of the text is one of CP932.
+bool isSystemText(std::string_view text);
 // CP932 to UTF-8; false (out untouched) when a byte has no character.
 bool systemTextToUtf8(std::string_view text, std::string& utf8);
 // UTF-8 to CP932; false (out untouched) for a malformed sequence or a character CP932

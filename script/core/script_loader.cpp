@@ -43,7 +43,7 @@ std::string scriptArchiveName(int number, int useLocalLanguage) {
 }
 
 // The first script found written in UTF-8 (the start script before any other), with the
-// line of its first character that is not Shift-JIS.
+// line of its first character past ASCII.
 struct Utf8Script {
   uint64_t key = 0;
   size_t line = 0;
@@ -51,12 +51,12 @@ struct Utf8Script {
 };
 
 void noteUtf8Script(Utf8Script& found, uint64_t key, std::string_view text) {
-  size_t bad = 0;
-  if (!readsAsUtf8NotShiftJis(text, &bad)) return;
+  size_t first = 0;
+  if (!savedAsUtf8(text, &first)) return;
   if (std::find(found.keys.begin(), found.keys.end(), key) == found.keys.end()) found.keys.push_back(key);
   if (found.keys.size() > 1 && key != g_startScriptKey) return;
   found.key = key;
-  found.line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n'));
+  found.line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(first), '\n'));
 }
 
 // One report for the run, however many scripts are alike: the first one found names them.

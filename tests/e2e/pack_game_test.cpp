@@ -119,6 +119,7 @@ TEST(PackGame, WarnsOfUtf8ScriptsStoredAsBytes) {
   } cases[] = {
       {"utf8.txt", "print \"表示\"\n", true},
       {"sjis.txt", toCp932("print \"表示\"\n"), false},
+      {"kana.txt", toCp932("print \"ﾃｩ\"\n"), false},  // well-formed UTF-8 too
       {"ascii.txt", "print \"plain\"\n", false},
       {"neither.txt", "print \"\xff\xfe\"\n", false},
   };

@@ -86,6 +86,37 @@ TEST(ScriptReports, FirstGameMistakesAreReportedOnceWithTheirLine) {
   }
 }
 
+// Only a script saved in UTF-8 is reported as one. Half-width katakana pairs are well-formed
+// UTF-8 as well, and UTF-8 kanji often read as Shift-JIS kanji and katakana: such a script
+// is taken for what most of its characters read as.
+TEST(ScriptReports, OnlyScriptsSavedInUtf8AreReportedAsUtf8) {
+  const struct {
+    const char* what;
+    std::string script;  // bytes as stored
+    std::string out;
+    const char* where;  // after the report's first line; null: no report
+  } cases[] = {
+      {"half-width katakana", toCp932("print \"ﾃｩ|\"\n"), toCp932("ﾃｩ|"), nullptr},
+      {"kanji and kana", toCp932("print \"漢字とかな|\"\nこんにちは、世界。\\\n"), toCp932("漢字とかな|"), nullptr},
+      {"UTF-8 kanji that read as Shift-JIS too", "print 1\nprint \"表示\"\n", "1\xe8\xa1\xa8\xe7\xa4\xba",
+       "script/0.txt[2]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestGame game;
+    game.addRawScript("script/0.txt", c.script);
+    ASSERT_TRUE(game.pack());
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    const std::string log = fromCp932(run.log);
+    EXPECT_EQ(occurrences(log, "UTF-8"), c.where ? 1u : 0u) << log;
+    if (c.where) {
+      EXPECT_TRUE(contains(log, std::string("\r\n") + c.where)) << log;
+    }
+  }
+}
+
 // The dialogs show their box whether or not a result variable or a message is given.
 TEST(ScriptReports, DialogsWithoutResultOrMessageStillShow) {
   setenv("ENGINE_MESSAGEBOX_ANSWER", "6", 1);

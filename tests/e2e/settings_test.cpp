@@ -235,6 +235,34 @@ TEST(SettingsEndToEnd, TextSettingsReadBackByteForByte) {
   }
 }
 
+// Names that end in a double-byte character (whose second byte is 0x81 or more, or a
+// backslash) or in two half-width katakana are written as the game gave them, in Shift-JIS
+// and without an escape line: an older engine, or another game taking the settings over,
+// reads the same names. A "%" then stays as it is.
+TEST(SettingsEndToEnd, DoubleByteNamesAreWrittenAsTheyStand) {
+  TestGame game;
+  game.addFile("save.dat", "");
+  game.addScript("script/0.txt", std::string(kSettingsLines) +
+                                     "setFontFile \"\", \"ＭＳ 明朝\"\nsetWallPaper \"C:\\wall%20paper.png\"\n"
+                                     "setCursor \"image\\矢印表\"\nstring s_name = \"ソ\"\nstring s_kana = \"ﾃｩ\"\nend\n");
+  ASSERT_TRUE(game.pack());
+  const GameRun first = game.run();
+  EXPECT_EQ(first.exitCode, 0) << first.err;
+  const std::string text = unpack(game.readFile("save/settinC.dat"));
+  EXPECT_FALSE(contains(text, "Escape")) << text;
+  for (const char* line : {"FontFile = ＭＳ 明朝", "WallPaper = C:/wall%20paper.png", "CursorFile = image/矢印表"})
+    EXPECT_TRUE(contains(text, "\r\n" + toCp932(line) + "\r\n")) << line;
+  EXPECT_TRUE(contains(text, toCp932("s_name='ソ',")) && contains(text, toCp932("s_kana='ﾃｩ',"))) << text;
+
+  game.addScript("script/0.txt", std::string(kSettingsLines) +
+                                     "string f, w, c\ngetFontFile $f\ngetWallPaper $w\ngetCursor $c\n"
+                                     "print $f, \"|\", $w, \"|\", $c, \"|\", $s_name, \"|\", $s_kana\nend\n");
+  ASSERT_TRUE(game.pack());
+  const GameRun second = game.run();
+  EXPECT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(second.out, toCp932("ＭＳ 明朝|C:/wall%20paper.png|image/矢印表|ソ|ﾃｩ"));
+}
+
 TEST(SettingsEndToEnd, BrokenFilesAreReportedKeptAsideAndTheDefaultsStay) {
   std::string unterminated = packText("BgmVolume = 12\r\nSeVolume = 13");
   std::string wrongLength = packText("BgmVolume = 12\r\n");

@@ -227,6 +227,56 @@ TEST_F(SettingsFileTest, OnlyTheSavedVariablesAreRead) {
   EXPECT_NE(logged.find("settinC.dat: String= holds 1 "), std::string::npos) << logged;
 }
 
+// Texts whose last byte is 0x81 or more but which end in a whole character (a double-byte
+// character, or two half-width katakana, which the text scanners pair) are written as they
+// stand: no escape line, so an engine that knows no escapes reads the same names. Only a
+// cut lead byte or a line break escapes the file, and those read back too.
+TEST_F(SettingsFileTest, TextsAreEscapedOnlyWhenTheyCannotStand) {
+  const struct {
+    const char* what;
+    std::string text;  // Shift-JIS bytes
+    bool escaped;
+  } cases[] = {
+      {"MS Mincho (second byte A9)", "\x82\x6c\x82\x72 \x96\xbe\x92\xa9", false},
+      {"a hiragana (82 A0)", "name\x82\xa0", false},
+      {"a second byte 0xFC", "x\x88\xfc", false},
+      {"a second byte that is a backslash", "pic\x95\x5c", false},
+      {"a second byte that is a bracket", "\x81\x5b", false},
+      {"two half-width katakana (C3 A9)", "\xc3\xa9", false},
+      {"half-width katakana and a quote", "it\xb1'", false},
+      {"half-width katakana and a double quote", "'\xb1\"", false},
+      {"half-width katakana and a comma", "a\xb1,b", false},
+      {"a cut lead byte", "name\x82", true},
+      {"three half-width katakana: the last is cut", "\xb1\xb2\xb3", true},
+      {"a character, then a cut lead byte", "\x92\xa9\xe0", true},
+      {"a line break after a double-byte character", "\x92\xa9\n\x92\xa9", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (char* setting : {g_fontFile, g_cursorFile, g_wallPaper}) std::strcpy(setting, c.text.c_str());
+    clearScriptVariables();
+    *declareStringVariable("s_text") = c.text;
+    const std::string text = buildSettingsText(g_sessionStart);
+    EXPECT_EQ(text.find("\r\nEscape = %\r\n") != std::string::npos, c.escaped) << text;
+    if (!c.escaped) {
+      for (const char* key : {"FontFile", "CursorFile", "WallPaper"}) {
+        const std::string line = std::string("\r\n") + key + " = ";
+        EXPECT_TRUE(text.find(line + c.text + "\r\n") != std::string::npos ||
+                    text.find(line + "\"" + c.text + "\"\r\n") != std::string::npos)
+            << key << ": " << text;
+      }
+      EXPECT_NE(text.substr(text.find("\r\nString=")).find(c.text), std::string::npos) << text;
+    }
+    for (char* setting : {g_fontFile, g_cursorFile, g_wallPaper}) setting[0] = 0;
+    clearScriptVariables();
+    apply(text);
+    EXPECT_EQ(std::string(g_fontFile), c.text);
+    EXPECT_EQ(std::string(g_cursorFile), c.text);
+    EXPECT_EQ(std::string(g_wallPaper), c.text);
+    EXPECT_EQ(g_stringVariables["s_text"], c.text);
+  }
+}
+
 TEST_F(SettingsFileTest, LongTextsAreCutWithoutSplittingACharacter) {
   const std::string name = "ab" + std::string(300, '\x82');  // then double-byte pairs
   apply("FontFile = " + name + "\r\n");

@@ -142,8 +142,8 @@ bool collect(const fs::path& root, uint8_t flags, bool utf8Text, bool utf8Warnin
       std::fprintf(stderr, "pack: %s: the text has a character with no Shift-JIS form\n", name.c_str());
       return false;
     }
-    if (!utf8Text && utf8Warning && readsAsUtf8NotShiftJis(data))
-      std::fprintf(stderr, "pack: warning: %s is not Shift-JIS but reads as UTF-8; --utf8 stores it as Shift-JIS\n",
+    if (!utf8Text && utf8Warning && savedAsUtf8(data))
+      std::fprintf(stderr, "pack: warning: %s reads as UTF-8, not Shift-JIS; --utf8 stores it as Shift-JIS\n",
                    name.c_str());
     if (!utf8Text) item.data = std::move(data);
     items.push_back(std::move(item));
