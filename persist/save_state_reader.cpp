@@ -321,8 +321,8 @@ void restoreSaveStateLines(const KeyValueViews& stored, int preferFile2) {
   restoreBacklog(map, escaped);
   restoreMessageSettings(map);
   applyFonts();
-  declareVariables(map, "Integer", handleInt);
-  declareVariables(map, "String", escaped ? declareEscapedString : handleString);
+  declareVariables(map, "Integer", declareIntVariables);
+  declareVariables(map, "String", escaped ? declareEscapedString : declareStringVariables);
   restoreScriptPosition(map, preferFile2);
   if (const Values v = findValues(map, "Comment", 1); !v.empty()) g_saveComment = v[0];
   restoreSounds(map);

@@ -244,8 +244,8 @@ void applySettingsText(const char* text, size_t length, bool takeOver, const cha
     for (size_t i = 0; i < std::size(g_saveProtect); ++i)
       g_saveProtect[i] = i < it->second.size() && stoi10(it->second[i]) != 0 ? 1 : 0;
   }
-  declareVariables(map, "Integer", handleInt, fileName, refused);
-  declareVariables(map, "String", escaped ? declareEscapedString : handleString, fileName, refused);
+  declareVariables(map, "Integer", declareIntVariables, fileName, refused);
+  declareVariables(map, "String", escaped ? declareEscapedString : declareStringVariables, fileName, refused);
 }
 
 void keepBadFile(const char* path) {

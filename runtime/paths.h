@@ -23,6 +23,13 @@ inline bool isPathSeparator(char c) { return c == '/' || c == '\\'; }
 
 char* toBackslashes(char* path);
 char* toForwardSlashes(char* path);
+// toForwardSlashes on a file name a script gave, which is remembered as written: the
+// report of a file that cannot be opened names it as the script wrote it (nameAsWritten).
+char* scriptPathToSlashes(char* path);
+// `name`, a path handed to the file opener, as the script wrote it: the same bytes of the
+// latest name with backslashes that scriptPathToSlashes converted on this thread and that
+// holds it, else `name`.
+std::string nameAsWritten(const char* name);
 int hasWildcard(const char* text);
 int prefersSlash(const char* path);
 int findLastSeparator(const char* path);

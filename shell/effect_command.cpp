@@ -38,7 +38,7 @@ void cmd_effect(void* vm) {
   const int readAhead = g_scriptHost.getArgInt(vm, 6);
   const char* argument = g_scriptHost.getArgString(vm, 4);
   std::string text = argument ? argument : "";
-  toForwardSlashes(text.data());
+  scriptPathToSlashes(text.data());
   const LookaheadMode mode = lookaheadModeFor(readAhead, g_workerCount);
 
   // A kind without handlers runs no frames; the commit and the final frame still come.

@@ -16,7 +16,7 @@ namespace {
 // The file argument with its backslashes turned into slashes.
 std::string fileArg(void* vm, int i) {
   std::string name = g_scriptHost.getArgString(vm, i);
-  toForwardSlashes(name.data());
+  scriptPathToSlashes(name.data());
   return name;
 }
 

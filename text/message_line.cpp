@@ -64,7 +64,7 @@ void takeSpeakerName(const std::string& text) {
 void markAlreadyRead(int32_t line, ReadBlockMap& map) {
   auto it = map.find(line);
   if (it == map.end()) {
-    reportError(std::string(kMsgReadCheckMiss) + std::to_string(line) + "/" + std::to_string(map.size()));
+    reportAtMessageLine(std::string(kMsgReadCheckMiss) + std::to_string(line) + "/" + std::to_string(map.size()));
   } else {
     uint32_t& flag = it->second;
     // While a targeted jump runs, the blocks it passes are neither marked nor judged.

@@ -87,7 +87,7 @@ void cmd_sp_mask(void* vm) {
   slot.maskX = argInt(vm, 6);
   slot.maskY = argInt(vm, 7);
   std::memcpy(slot.maskName, spec.c_str(), spec.size() + 1);
-  toForwardSlashes(slot.maskName);  // double-byte aware
+  scriptPathToSlashes(slot.maskName);  // double-byte aware
   if (!loadTexture2(current, slot, slot.maskX, slot.maskY)) return;
   const int32_t direction = argInt(vm, 3), progress = argInt(vm, 4), mode = maskModeFor(argInt(vm, 5));
   for (Sprite* s : g_sprites[n]) {

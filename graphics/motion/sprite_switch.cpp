@@ -118,7 +118,7 @@ void setSwitchSource(int n, const char* spec, const char* secondName, uint32_t f
   }
   slot.maskName[0] = 0;
   std::string path(spec);
-  toForwardSlashes(path.data());  // double-byte characters stay whole
+  scriptPathToSlashes(path.data());  // double-byte characters stay whole
   const bool hadFront = frontSprite(n) != nullptr;
   bool loaded = false;
   if (g_jumpMode) {

@@ -25,7 +25,7 @@ namespace {
 // Backslashes made slashes; the second byte of a double-byte character (表, ソ) stays.
 std::string withSlashes(const char* spec) {
   std::string s(spec ? spec : "");
-  toForwardSlashes(s.data());
+  scriptPathToSlashes(s.data());
   return s;
 }
 

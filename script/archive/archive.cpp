@@ -175,7 +175,7 @@ FILE* openFile(const char* name, uint32_t& size, uint64_t& key) {
       FILE* f = openRegularFile(entry.archivePath);
       if (!f) {
         int error = errno;
-        g_archiveHooks.errorc(std::string(name) + " " + systemError(error) + "(openFile1)", 1);
+        g_archiveHooks.errorc(nameAsWritten(name) + " " + systemError(error) + "(openFile1)", 1);
         errno = error;  // the caller's report names it too
         return nullptr;
       }
@@ -206,7 +206,7 @@ FILE* openFile(const char* name, uint32_t& size, uint64_t& key) {
     int error = f ? EISDIR : errno;
     if (f) std::fclose(f);
     // The name as the script gave it: the one report of a missing file (loadFile adds none).
-    g_archiveHooks.errorc(std::string(name) + " " + systemError(error), 1);
+    g_archiveHooks.errorc(nameAsWritten(name) + " " + systemError(error), 1);
     errno = error;
     return nullptr;
   }

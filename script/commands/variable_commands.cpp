@@ -70,6 +70,9 @@ void handleString(const char* text, int length) {
   declare(text, length, false);
 }
 
+void declareIntVariables(const char* text, int length) { declare(text, length, true); }
+void declareStringVariables(const char* text, int length) { declare(text, length, false); }
+
 void handleVariableExist(const char* text, int length) {
   setCommandName("variableExist");
   std::vector<std::string> pieces;

@@ -75,9 +75,8 @@ void appendSquirrelTraceback(std::string& text) {
   }
 }
 
-}  // namespace
-
-std::string formatScriptLocation(const std::string& message) {
+// formatScriptLocation with the command named (none for an empty name).
+std::string locate(const std::string& message, const char* command) {
   std::string text = std::to_string(static_cast<int>(g_scriptHost.hostKind));
   text += kFullWidthColon;
   if (g_scriptHost.hostKind == kHostOwnScript) {
@@ -109,17 +108,24 @@ std::string formatScriptLocation(const std::string& message) {
     text += levelName();
     text += '[';
     text += std::to_string(static_cast<int64_t>(g_currentLine) + 1);
-    text += "] ";
-    text += currentCommandName;
+    text += ']';
+    if (*command) {
+      text += ' ';
+      text += command;
+    }
     return text;
   }
-  text += currentCommandName;
+  text += command;
   text += ' ';
   text += message;
   if (g_scriptHost.hostKind == kHostLua) appendLuaTraceback(text);
   if (g_scriptHost.hostKind == kHostSquirrel) appendSquirrelTraceback(text);
   return text;
 }
+
+}  // namespace
+
+std::string formatScriptLocation(const std::string& message) { return locate(message, currentCommandName); }
 
 void errorc(std::string message, int fatal) {
   // Off the main thread the interpreter's place is not ours to read: the bare message.
@@ -150,6 +156,11 @@ void reportScriptMistake(const std::string& message) {
   const uint64_t place = (script ? *script : 0) ^
                          static_cast<uint64_t>(static_cast<uint32_t>(g_currentLine)) * 0x9E3779B97F4A7C15u;
   if (reported.insert(place ^ crc64_hash(message.c_str())).second) errorc(message, 1);
+}
+
+void reportAtMessageLine(const std::string& message) {
+  if (!onMainThread()) return appendLogLine(message);
+  reportError(locate(message, ""));
 }
 
 void noteScriptError(const std::string& message) { errord(scriptErrorText(message), 0); }

@@ -14,6 +14,9 @@ std::string formatScriptLocation(const std::string& message);
 // Fatal report of a mistake in the running line (an unclosed quote ...), made once for each
 // message and script line: a loop over the line raises one box.
 void reportScriptMistake(const std::string& message);
+// Fatal report of a mistake in the running message line: the script location names the
+// script and line and no command (a message line runs none).
+void reportAtMessageLine(const std::string& message);
 // Fatal report of a syntax error in an assignment or expression.
 void reportScriptError(const std::string& message);
 // The same text as a plain report on the console (reads of undeclared variables).

@@ -64,6 +64,46 @@ int invokeScriptFunction(ScriptFunctionBinding& binding, const char* text, int l
   return binding.invoke(binding, text, length);
 }
 
+namespace {
+
+std::string g_lostLuaState, g_lostSquirrelVm;
+
+std::string& lostStateReport(BoundLanguage language) {
+  return language == BoundLanguage::kLua ? g_lostLuaState : g_lostSquirrelVm;
+}
+
+// What a failure's report says in its first two lines: the call stack that may follow
+// is the failure's own business, not the missing function's.
+std::string failureSummary(const std::string& report) {
+  std::string summary;
+  int lines = 0;
+  for (size_t at = 0; at < report.size() && lines < 2;) {
+    size_t end = report.find('\n', at);
+    if (end == std::string::npos) end = report.size();
+    std::string line = report.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line == "stack traceback:") break;
+    if (lines++) summary += '\n';
+    summary += line;
+  }
+  return summary;
+}
+
+}  // namespace
+
+void noteLanguageStateLost(BoundLanguage language, const std::string& report) {
+  lostStateReport(language) = failureSummary(report);
+}
+
+void reportMissingFunction(BoundLanguage language, const char* name) {
+  std::string text = std::string(name) + (language == BoundLanguage::kLua ? kNoLuaFunction : kNoSquirrelFunction);
+  const std::string& lost = lostStateReport(language);
+  if (!lost.empty()) text += std::string("\n") + (language == BoundLanguage::kLua ? kLuaStateLost : kSquirrelVmLost) + lost;
+  errorc(text, 1);
+}
+
 int prepareBoundCallArgs(BoundCallArgs& out, const char* text, size_t length, int kind) {
   out.cells.clear();
   out.intVariable = nullptr;

@@ -45,6 +45,14 @@ ScriptFunctionBinding& bindScriptFunction(const char* name, size_t length, int k
 // unknown command. Returns what invoke returned, 0 for the unbound name.
 int invokeScriptFunction(ScriptFunctionBinding& binding, const char* text, int length);
 
+// A language's state or VM closed after a failure takes every function it held with it;
+// the report of that failure is kept (one per language) for the calls that miss them.
+enum class BoundLanguage { kLua, kSquirrel };
+void noteLanguageStateLost(BoundLanguage language, const std::string& report);
+// Reports a bound call of a function the language does not have (fatal): the name, the
+// language, and the failure after which its state was made anew, when there was one.
+void reportMissingFunction(BoundLanguage language, const char* name);
+
 // Arguments of a bound call, from the statement's text in the own script's comma syntax.
 // With a kind other than 0 and a non-empty text the last piece names the variable that
 // receives the result (an integer variable for kind 1, a string variable for kind 2) and

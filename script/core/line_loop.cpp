@@ -105,6 +105,8 @@ bool sameName(const CachedCommand& c, const std::string& name) {
 // hash: a command, a user routine declared with defsub, a bound Lua / Squirrel function.
 void dispatchStatement(CommandCache& cache, const std::string& name, const std::string& argument) {
   resetReferenceNotes();
+  // Named before its arguments are read: a mistake in them is reported with this command.
+  setCommandName(name.c_str());
   const int length = static_cast<int>(argument.size());
   const bool cacheable = name.size() <= kCachedNameMax;
   if (cacheable) {
@@ -126,7 +128,6 @@ void dispatchStatement(CommandCache& cache, const std::string& name, const std::
     return;
   }
   if (g_userFunctionNames.contains(h)) {
-    setCommandName(name.c_str());
     callUserFunction(h, argument.c_str(), length);
     return;
   }

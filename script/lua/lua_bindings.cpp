@@ -25,6 +25,13 @@ int getGlobalProtected(lua_State* L) {
   return 1;
 }
 
+bool callable(lua_State* L, int index) {
+  if (lua_isfunction(L, index)) return true;
+  if (luaL_getmetafield(L, index, "__call") == 0) return false;
+  lua_pop(L, 1);
+  return true;
+}
+
 }  // namespace
 
 void handleFuncLua(const char* text, int length) {
@@ -60,6 +67,13 @@ int invokeLuaFunction(ScriptFunctionBinding& binding, const char* text, int leng
   lua_pushcfunction(L, getGlobalProtected);
   lua_pushstring(L, binding.name);
   int status = lua_pcall(L, 1, 1, 0);
+  if (status == LUA_OK && !callable(L, -1)) {
+    // Nothing ran, so the state and the functions it holds stay.
+    reportMissingFunction(BoundLanguage::kLua, binding.name);
+    lua_settop(L, top);
+    leaveLua();
+    return 0;
+  }
   if (status == LUA_OK) {
     for (const ScriptArgCell& cell : args.cells) {
       if (cell.type == 0)

@@ -165,7 +165,9 @@ int reportLuaFailure(lua_State*& state, int status) {
   if (status == LUA_OK || !state || lua_isnil(state, -1)) return 1;
   if (!isLuaCloseMarker(state, -1)) {
     const char* msg = lua_tostring(state, -1);
-    errorc(msg ? msg : "(error object is not a string)", 1);
+    const std::string report = msg ? msg : "(error object is not a string)";
+    errorc(report, 1);
+    noteLanguageStateLost(BoundLanguage::kLua, report);
   }
   lua_settop(state, -2);
   lua_gc(state, LUA_GCCOLLECT, 0);

@@ -81,7 +81,7 @@ int invokeSquirrelFunction(ScriptFunctionBinding& binding, const char* text, int
   sq_pushstring(v, binding.name, -1);
   clearSquirrelErrorText();
   if (SQ_FAILED(sq_get(v, -2))) {
-    errorc(std::string("sq_get\n") + g_squirrelErrorText, 1);
+    reportMissingFunction(BoundLanguage::kSquirrel, binding.name);
   } else {
     sq_pushroottable(v);  // the environment of the call
     if (pushArgumentCells(v, args.cells)) {

@@ -118,6 +118,13 @@ void appendErrorText(const char* text, size_t length) {
   g_squirrelErrorText[used + n] = '\0';
 }
 
+// A file that failed closes the VM; the functions of the files before it go too.
+void reportSquirrelFileFailure(const std::string& report) {
+  errorc(report, 1);
+  noteLanguageStateLost(BoundLanguage::kSquirrel, report);
+  requestSquirrelClose();
+}
+
 }  // namespace
 
 void enterSquirrel() { ++g_squirrelDepth; }
@@ -215,8 +222,7 @@ void runSquirrelFile(HSQUIRRELVM vm, const char* fileName, int fromOwnScript) {
   clearSquirrelErrorText();
   if (SQ_FAILED(sq_compilebuffer(vm, source.data(), static_cast<SQInteger>(source.size()), fileName, SQTrue))) {
     setCommandName("loadSqu");
-    errorc(std::string(fileName) + kSquirrelLoadFailed + g_squirrelErrorText, 1);
-    requestSquirrelClose();
+    reportSquirrelFileFailure(std::string(fileName) + kSquirrelLoadFailed + g_squirrelErrorText);
   } else {
     ScriptHostTable saved = g_scriptHost;
     if (fromOwnScript) switchHostToSquirrel(vm);
@@ -224,8 +230,7 @@ void runSquirrelFile(HSQUIRRELVM vm, const char* fileName, int fromOwnScript) {
     clearSquirrelErrorText();
     if (SQ_FAILED(sq_call(vm, 1, SQFalse, SQTrue)) && !g_squirrelCloseRequested) {
       setCommandName("loadSqu");
-      errorc(std::string(fileName) + kSquirrelRunFailed + g_squirrelErrorText, 1);
-      requestSquirrelClose();
+      reportSquirrelFileFailure(std::string(fileName) + kSquirrelRunFailed + g_squirrelErrorText);
     }
     if (fromOwnScript) restoreHost(saved);
   }

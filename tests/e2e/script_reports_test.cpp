@@ -46,9 +46,14 @@ TEST(ScriptReports, CommandsRunAndReportOnlyWhatTheyMust) {
   }
 }
 
+// A message window whose after-message routine "*after" clears each message.
+const char kWindow[] =
+    "screen 640, 480, 640, 2\nsetMessCreate 256, 64\nsetMessWH 20, 3, 26, 26, 0, 2\nsufMessGosub '*after'\n";
+
 // Mistakes a first game makes: each is reported once, with the script and line, in the log
 // (and a box), and the run goes on as before. A mistake met again (a loop, a second sound
-// before sd_create) is not reported again.
+// before sd_create) is not reported again. A report names the command of its own line and
+// a file as the script wrote it, so that a search of the script finds both.
 TEST(ScriptReports, FirstGameMistakesAreReportedOnceWithTheirLine) {
   const struct {
     const char* what;
@@ -56,6 +61,7 @@ TEST(ScriptReports, FirstGameMistakesAreReportedOnceWithTheirLine) {
     const char* out;
     const char* message;  // in the log exactly once
     const char* where;    // right after the message's line
+    std::vector<std::pair<std::string, std::string>> files = {};  // loose files of the game
   } cases[] = {
       {"an unclosed quote", toCp932("print 'a'\nprint \"hello\nprint '|'\n"), "ahello|", "引用符が閉じていません",
        "script/0.txt[2] print"},
@@ -67,11 +73,23 @@ TEST(ScriptReports, FirstGameMistakesAreReportedOnceWithTheirLine) {
       {"a start script in UTF-8", "print 1\nこんにちは。\\\nprint 2\n", "12", "UTF-8", "script/0.txt[2]"},
       {"a missing image", toCp932("sp 0, 'img/missing.png', 0, 0\nprint 'on'\n"), "on", "img/missing.png",
        "script/0.txt[1] sp"},
+      {"an unclosed quote after another command's line", toCp932("print 'a'\nint n\nprint \"hello\nprint '|'\n"),
+       "ahello|", "引用符が閉じていません", "script/0.txt[3] print"},
+      {"a missing image named with backslashes", toCp932("sp 0, 'image\\sub\\none.png', 0, 0\nprint 'on'\n"), "on",
+       "image\\sub\\none.png No such file", "script/0.txt[1] sp"},
+      {"a missing cursor in the settings, with a saved string",
+       toCp932("loadSetting 'Maker', 'Game', 0\nprint $s_name\n"), "x", "none.png No such file",
+       "script/0.txt[1] loadSetting\r\n",
+       {{"save.dat", ""}, {"save/settinC.dat", packText("CursorFile = none.png\r\nString=s_name='x',\r\n")}}},
+      {"messages one per line without an empty line between them",
+       toCp932(std::string(kWindow) + "いち\\\nに\\\n\nprint 'on'\nend\n*after\nclearMess\nreturn\n"), "on",
+       "既読チェックミス 5/1", "script/0.txt[6]\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TestGame game;
     game.addRawScript("script/0.txt", c.script);
+    for (const auto& [path, bytes] : c.files) game.addFile(path, bytes);
     ASSERT_TRUE(game.pack());
     const GameRun run = game.run();
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -83,6 +101,54 @@ TEST(ScriptReports, FirstGameMistakesAreReportedOnceWithTheirLine) {
     const size_t next = log.find("\r\n", at);
     EXPECT_EQ(log.compare(next + 2, std::strlen(c.where), c.where), 0) << log;
     EXPECT_FALSE(contains(log, "(openFile") || contains(log, "(loadFile") || contains(log, game.root())) << log;
+  }
+}
+
+// A statement bound to a Lua or Squirrel function that the language does not have names the
+// function at each call; after a file's failure made the Squirrel VM anew, the report says
+// so with the failure. A missing Lua function runs nothing, so the state and the functions
+// it holds stay.
+TEST(ScriptReports, BoundFunctionsThatAreNotThereAreNamed) {
+  const struct {
+    const char* what;
+    const char* file;  // a loose file the script loads, and its text
+    const char* text;
+    const char* script;
+    const char* out;
+    const char* message;  // in the log once for each call
+    std::vector<const char*> places;
+    const char* cause;  // between the message's line and its place ("" for none)
+  } cases[] = {
+      {"a Lua function that does not exist", "f.lua", "function hello() print('hi|') end\n",
+       "loadLua 'f.lua'\nfuncLua nosuch, 0\nfuncLua hello, 0\nnosuch\nnosuch\nhello\nprint 'on'\n", "hi|on",
+       "nosuch という Lua の関数はありません", {"script/0.txt[4] nosuch", "script/0.txt[5] nosuch"}, ""},
+      {"a Squirrel function of a file with a syntax error", "f.nut",
+       "function hello() {\n  print(\"hi|\");\n  local x = ;\n}\n",
+       "loadSqu 'f.nut'\nfuncSqu hello, 0\nhello\nhello\nprint 'on'\n", "on",
+       "hello という Squirrel の関数はありません", {"script/0.txt[3] hello", "script/0.txt[4] hello"},
+       "(次のエラーで Squirrel が作り直され、それまでに読み込んだ関数は消えています)\r\n"
+       "f.nut を読み込めませんでした\r\nf.nut line = (3) column = (14) : error expression expected\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestGame game;
+    game.addFile(c.file, c.text);
+    game.addScript("script/0.txt", c.script);
+    ASSERT_TRUE(game.pack());
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.out.ends_with(c.out)) << run.out;
+    const std::string log = fromCp932(run.log);
+    EXPECT_EQ(occurrences(log, c.message), c.places.size()) << log;
+    EXPECT_FALSE(contains(log, "nil value") || contains(log, "sq_get")) << log;
+    size_t at = 0;
+    for (const char* place : c.places) {
+      at = log.find(c.message, at);
+      if (at == std::string::npos) break;  // the count above has failed
+      at = log.find("\r\n", at) + 2;
+      const std::string next = std::string(c.cause) + place;
+      EXPECT_EQ(log.compare(at, next.size(), next), 0) << next << "\n" << log;
+    }
   }
 }
 
@@ -117,6 +183,7 @@ TEST(ScriptReports, OnlyScriptsSavedInUtf8AreReportedAsUtf8) {
   }
 }
 
+// The dialogs show their box whether or not a result variable or a message is given.
 // The dialogs show their box whether or not a result variable or a message is given.
 TEST(ScriptReports, DialogsWithoutResultOrMessageStillShow) {
   setenv("ENGINE_MESSAGEBOX_ANSWER", "6", 1);

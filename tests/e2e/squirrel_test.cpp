@@ -103,7 +103,7 @@ TEST(SquirrelEndToEnd, FailuresAreReportedAndTheScriptGoesOn) {
   EXPECT_TRUE(contains(log, "CALLSTACK\n*FUNCTION [main()] squ/runtime.nut line [3]")) << log;
   EXPECT_TRUE(contains(log, "3：loadSqu 引数の型が不正です\n\tsqu/types.nut:1: main")) << log;
   EXPECT_TRUE(contains(log, "sq_call\n\nAN ERROR HAS OCCURED [the index 'x' does not exist]")) << log;
-  EXPECT_TRUE(contains(log, "sq_get\n")) << log;
+  EXPECT_TRUE(contains(log, "missing という Squirrel の関数はありません\n")) << log;
 }
 
 TEST(SquirrelEndToEnd, LuaAndSquirrelCallEachOther) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <fstream>
+#include <iterator>
 
 #include "runtime/convert.h"
 #include "runtime/crc.h"
@@ -181,7 +182,9 @@ TEST_F(LineLoop, SwitchLoadsANewScriptIntoLevelTwo) {
 
 TEST_F(LineLoop, UnknownCommandIsReportedAndTheLineGoesOn) {
   EXPECT_EQ(run("rec a:nothing 1:rec b\n"), " a; b;");
-  EXPECT_STREQ(currentCommandName, "nothing");
+  std::ifstream in(folder_ + "/Information.txt", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("script/0.txt[1] nothing\r\n"), std::string::npos) << log;
 }
 
 TEST_F(LineLoop, SwitchToAScriptNeverLoadedIsRefused) {

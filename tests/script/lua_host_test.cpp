@@ -273,11 +273,12 @@ TEST_F(LuaHostTest, EndInLuaQuitsAndStopsTheLuaCode) {
 TEST_F(LuaHostTest, FailureInsideANestedCallClosesTheStateOnlyAfterwards) {
   // execLua fails inside a running file: reported once, the file stops, then the state closes.
   loadLua(luaFile("nest.lua",
+                  "function broken() local t return t.inside end\n"
                   "setScriptInteger(28, 1)\n"
-                  "execLua('missing', '', 0)\n"
+                  "execLua('broken', '', 0)\n"
                   "setScriptInteger(28, 2)\n"));
   EXPECT_EQ(g_intRegisters[28], 1);
-  EXPECT_EQ(occurrences(log(), "attempt to call a nil value"), 1u) << log();
+  EXPECT_EQ(occurrences(log(), "attempt to index local 't'"), 1u) << log();
   EXPECT_EQ(g_pLuaState, nullptr);
 }
 

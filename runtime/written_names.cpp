@@ -1,0 +1,42 @@
+// The file names scripts gave, as written, for the reports that name them.
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "runtime/paths.h"
+
+namespace {
+
+// Enough for the names of one command (a sprite and its mask, a layered image); later
+// names push them out. Per thread: read-ahead workers convert names too.
+constexpr size_t kWrittenNames = 8;
+struct WrittenName {
+  std::string written;
+  std::string converted;
+};
+thread_local std::array<WrittenName, kWrittenNames> t_writtenNames;
+thread_local size_t t_nextWrittenName = 0;
+
+}  // namespace
+
+char* scriptPathToSlashes(char* path) {
+  const std::string written = path;
+  toForwardSlashes(path);
+  // Only a name that had backslashes is worth keeping; names pass here more than once
+  // on their way to the file opener, which changes nothing the second time.
+  if (written == path) return path;
+  WrittenName& slot = t_writtenNames[t_nextWrittenName];
+  t_nextWrittenName = (t_nextWrittenName + 1) % kWrittenNames;
+  slot.written = written;
+  slot.converted = path;
+  return path;
+}
+
+std::string nameAsWritten(const char* name) {
+  for (size_t k = 1; k <= kWrittenNames; ++k) {
+    const WrittenName& slot = t_writtenNames[(t_nextWrittenName + kWrittenNames - k) % kWrittenNames];
+    const size_t at = slot.converted.find(name);
+    if (at != std::string::npos) return slot.written.substr(at, std::strlen(name));
+  }
+  return name;
+}
