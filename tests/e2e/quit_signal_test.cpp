@@ -215,7 +215,8 @@ TEST(QuitSignal, ASecondSignalOfAnyKindEndsAtOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE("signal " + std::to_string(c.first) + " then " + std::to_string(c.second));
     TestGame game;
-    game.addFile("a.lua", kLuaReady + "while true do end\n");
+    // Written by Lua alone: an engine call would itself see the first signal.
+    game.addFile("a.lua", "io.open('ready.txt', 'w'):close()\nwhile true do end\n");
     game.addScript("script/0.txt", "loadLua \"a.lua\"\n");
     ASSERT_TRUE(game.pack());
     const std::string log = game.root() + "/engine.log";
