@@ -44,8 +44,8 @@ extern uint32_t g_pendingLabel;  // crc32 of a label to gosub after the switch (
 extern int g_skipToNext;         // set by break while the rest of a for loop is skipped
 extern int g_quitRequest;        // the loop stops at its next test
 // Whether the run is to end: g_quitRequest, set first when a quit signal (SIGINT, SIGTERM,
-// SIGHUP) has come. The line loop asks after every statement, the Lua and Squirrel hosts after
-// every engine call.
+// SIGHUP) has come. The line loop asks after every statement, the Lua and Squirrel hosts
+// after every engine call.
 bool quitRequested();
 // The Lua and Squirrel hosts call this for each engine call their code makes while they
 // stop it after a quit. Code they cannot stop (a Lua finaliser or message handler, which

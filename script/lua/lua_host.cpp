@@ -62,10 +62,10 @@ void stopAtNextInstruction(lua_State* L, lua_Debug*) {
 void stopAtNextInstructionOf(lua_State* L) { lua_sethook(L, stopAtNextInstruction, LUA_MASKCOUNT, 1); }
 
 // An engine call of a state that is to be closed runs nothing and raises nothing: the hook
-// stops the code of L at its next instruction. Finalisers and message handlers run without
-// hooks, and an error raised in a finaliser would become an error of the collection (one
-// that aborts the process where the collector ran outside a protected call); a pcall loop
-// there is left to endRunIfQuitHeld.
+// stops the code of L at its next instruction. Finalisers, and the message handler of the
+// hook's error, run without hooks; an error raised in a finaliser would become an error of
+// the collection (one that aborts the process where the collector ran outside a protected
+// call). A pcall loop there is left to endRunIfQuitHeld.
 int passOverCall(lua_State* L) {
   stopAtNextInstructionOf(L);
   if (quitRequested()) endRunIfQuitHeld();
