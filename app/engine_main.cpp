@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -41,8 +42,8 @@ constexpr char kUsage[] =
     "Other words go to the scripts (getArg); other words starting with \"--\" are refused.\n"
     "\n"
     "Exit status: 0 when the script ended the run, 1 when an error ended it (reported) or\n"
-    "there is no game, 2 for a wrong command line, 128 + N when signal N (SIGINT, SIGTERM)\n"
-    "ended it (the run still ends as usual: settings written, windows closed).\n"
+    "there is no game, 2 for a wrong command line, 128 + N when signal N (SIGINT, SIGTERM,\n"
+    "SIGHUP) ended it (the run still ends as usual: settings written, windows closed).\n"
     "\n"
     "Reports go to Information.txt in the game folder (below the Documents folder when the\n"
     "game's save.dat holds \"1\").\n"
@@ -111,6 +112,28 @@ int runReportingOutOfMemory(int (*run)()) {
   }
 }
 
+namespace {
+
+// What follows the run on every way out of it; the exit status.
+int finishEngine(int finished) {
+  releaseCustomCursor();
+  destroyWindows();
+  std::fflush(stdout);
+  startupMark("exit");
+  if (const int signal = platformQuitSignal()) return 128 + signal;
+  return finished && !g_runFailed ? 0 : kExitFailed;
+}
+
+}  // namespace
+
+void endEngineNow() {
+  const int finished = runReportingOutOfMemory([] {
+    teardownScriptEngine();
+    return 1;
+  });
+  std::exit(finishEngine(finished));
+}
+
 int engineMain(int argc, char** argv) {
   startupMark("main");
   // A write past the file-size limit then fails with EFBIG like any other failed write,
@@ -161,11 +184,5 @@ int engineMain(int argc, char** argv) {
     reportNoGame();
     return kExitFailed;
   }
-  const int finished = runReportingOutOfMemory(runScriptEngine);
-  releaseCustomCursor();
-  destroyWindows();
-  std::fflush(stdout);
-  startupMark("exit");
-  if (const int signal = platformQuitSignal()) return 128 + signal;
-  return finished && !g_runFailed ? 0 : kExitFailed;
+  return finishEngine(runReportingOutOfMemory(runScriptEngine));
 }

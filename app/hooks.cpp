@@ -16,4 +16,5 @@ void installEngineHooks() {
   installPluginLoader();
   installJumpHooks();
   setEngineCommands(engineCommandList());
+  g_runEndHooks.endRunNow = endEngineNow;
 }

@@ -13,6 +13,8 @@ int runReportingOutOfMemory(int (*run)());
 int startScriptEngine();
 // Saves what must survive and empties every container of the run.
 void teardownScriptEngine();
+// The teardown and the end of the process, from inside script code a quit could not stop.
+[[noreturn]] void endEngineNow();
 // The engine commands of every subsystem in registration order (app/command_registry.cpp).
 std::span<const CommandEntry> engineCommandList();
 // Fills every hook record of the lower layers (idempotent; start-up calls it first).

@@ -16,6 +16,10 @@ std::atomic<uint32_t> g_testClockReadStep{0};
 uint32_t timeGetTime() {
   if (g_testClockOn.load(std::memory_order_acquire))
     return g_testClockNow.fetch_add(g_testClockReadStep.load(std::memory_order_relaxed), std::memory_order_acq_rel);
+  return monotonicTime();
+}
+
+uint32_t monotonicTime() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);

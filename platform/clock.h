@@ -11,6 +11,9 @@
 #include <cstdint>
 
 uint32_t timeGetTime();
+// The monotonic count also while the test clock is on: for limits that must pass in real
+// time.
+uint32_t monotonicTime();
 // Sleeps whole milliseconds (the limiter's 1 ms sleep among them).
 void platformSleep(uint32_t ms);
 

@@ -208,7 +208,7 @@ int platformPeekInputMessage(WindowMessage& msg) {
 }
 
 int platformPeekMessage(WindowMessage& msg) {
-  // After SIGINT or SIGTERM every poll says quit, so no wait swallows the request.
+  // After a quit signal every poll says quit, so no wait swallows the request.
   if (platformQuitSignal()) {
     msg = WindowMessage{};
     msg.message = WM_QUIT;

@@ -1,4 +1,4 @@
-// SIGINT and SIGTERM as a quit request.
+// SIGINT, SIGTERM and SIGHUP as a quit request.
 #include "platform/quit_signal.h"
 
 #include <fcntl.h>
@@ -19,9 +19,19 @@ namespace {
 // A pipe the handler writes one byte into: a sleep on another thread's signal wakes too.
 int g_wakePipe[2] = {-1, -1};
 
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+sigset_t g_caughtSignals;
+
 void onQuitSignal(int signal) {
   const int savedErrno = errno;  // the interrupted code may be about to read it
   if (g_quitSignal == 0) g_quitSignal = signal;
+  // The next quit signal, of whichever kind, is not caught: it ends a run stuck where no
+  // one looks at the request. The others are blocked until the handler returns.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  for (const int s : kQuitSignals)
+    if (sigismember(&g_caughtSignals, s)) sigaction(s, &fallback, nullptr);
   if (g_wakePipe[1] >= 0) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = write(g_wakePipe[1], &byte, 1);
@@ -39,9 +49,15 @@ void platformCatchQuitSignals() {
   struct sigaction action {};
   action.sa_handler = onQuitSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;  // the second signal is not caught
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int s : kQuitSignals) sigaddset(&action.sa_mask, s);
+  sigemptyset(&g_caughtSignals);
+  for (const int s : kQuitSignals) {
+    // A hangup ignored by whoever started the run (nohup) stays ignored.
+    struct sigaction inherited {};
+    if (s == SIGHUP && sigaction(s, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+    sigaddset(&g_caughtSignals, s);
+    sigaction(s, &action, nullptr);
+  }
 }
 
 void platformSleepUnlessQuit(uint32_t ms) {

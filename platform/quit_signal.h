@@ -1,7 +1,7 @@
-// SIGINT and SIGTERM ask the run to end the way a quit does: from then on every message
-// poll answers WM_QUIT (events.cpp) and the line loop stops at its next statement, so the
-// engine tears down as usual (settings written, windows closed). A second signal of the
-// same kind ends the process at once, for a run that is stuck where no one looks.
+// SIGINT, SIGTERM and SIGHUP ask the run to end the way a quit does: from then on every
+// message poll answers WM_QUIT (events.cpp) and the line loop stops at its next statement,
+// so the engine tears down as usual (settings written, windows closed). A second signal of
+// any of the three ends the process at once, for a run that is stuck where no one looks.
 #pragma once
 #include <csignal>
 #include <cstdint>
@@ -9,8 +9,8 @@
 // Installs the handlers (the process entry, before anything starts SDL, which then leaves
 // them in place).
 void platformCatchQuitSignals();
-// The signal that asked to quit (SIGINT or SIGTERM), 0 while none came. Inline: the line
-// loop reads it after every statement.
+// The signal that asked to quit (SIGINT, SIGTERM or SIGHUP), 0 while none came. Inline:
+// the line loop reads it after every statement.
 extern volatile std::sig_atomic_t g_quitSignal;
 inline int platformQuitSignal() { return g_quitSignal; }
 // Sleeps ms milliseconds, or less when a quit signal comes (none at all when one came).

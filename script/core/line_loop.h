@@ -43,10 +43,22 @@ extern int g_levelSwitch;
 extern uint32_t g_pendingLabel;  // crc32 of a label to gosub after the switch (0 none)
 extern int g_skipToNext;         // set by break while the rest of a for loop is skipped
 extern int g_quitRequest;        // the loop stops at its next test
-// Whether the run is to end: g_quitRequest, set first when a quit signal (SIGINT, SIGTERM)
-// has come. The line loop asks after every statement, the Lua and Squirrel hosts after
-// every engine call.
+// Whether the run is to end: g_quitRequest, set first when a quit signal (SIGINT, SIGTERM,
+// SIGHUP) has come. The line loop asks after every statement, the Lua and Squirrel hosts
+// after every engine call.
 bool quitRequested();
+// The Lua and Squirrel hosts call this for each engine call their code makes while they
+// stop it after a quit. Code they cannot stop (a Lua finaliser or message handler, which
+// run without hooks, looping over pcall) would hold the run: a call made more than
+// kQuitHoldLimitMs after the first ends the process at once, through g_runEndHooks.
+void endRunIfQuitHeld();
+constexpr uint32_t kQuitHoldLimitMs = 500;
+struct RunEndHooks {
+  // Tears the engine down as after any run (settings written, windows closed) and ends the
+  // process with the run's status. Null (nothing happens) until the app fills it.
+  void (*endRunNow)();
+};
+extern RunEndHooks g_runEndHooks;
 // Set with the quit request by the failures that end the run (a start that fails, a
 // window or device that cannot be made, ...): the process then exits with status 1.
 extern int g_runFailed;

@@ -36,6 +36,7 @@ void closeLuaStateNow() {
     lua_close(g_pLuaState);
     g_pLuaState = nullptr;
   }
+  g_closeRequested = false;  // also when a finaliser met a quit
 }
 
 // --- Entries of command bodies -------------------------------------------------------
@@ -58,16 +59,22 @@ void stopAtNextInstruction(lua_State* L, lua_Debug*) {
   lua_error(L);
 }
 
-// Unwinds the Lua code of L, a state (or a coroutine of one) that is to be closed.
-int stopLuaCode(lua_State* L) {
-  lua_sethook(L, stopAtNextInstruction, LUA_MASKCOUNT, 1);
-  pushLuaCloseMarker(L);
-  return lua_error(L);
+void stopAtNextInstructionOf(lua_State* L) { lua_sethook(L, stopAtNextInstruction, LUA_MASKCOUNT, 1); }
+
+// An engine call of a state that is to be closed runs nothing and raises nothing: the hook
+// stops the code of L at its next instruction. Finalisers, and the message handler of the
+// hook's error, run without hooks; an error raised in a finaliser would become an error of
+// the collection (one that aborts the process where the collector ran outside a protected
+// call). A pcall loop there is left to endRunIfQuitHeld.
+int passOverCall(lua_State* L) {
+  stopAtNextInstructionOf(L);
+  if (quitRequested()) endRunIfQuitHeld();
+  return 0;
 }
 
 template <size_t N>
 int luaEntry(lua_State* L) {
-  if (g_closeRequested) return stopLuaCode(L);
+  if (g_closeRequested) return passOverCall(L);
   const LuaEntrySlot& slot = g_entrySlots[N];
   // Reports locate the call in the thread that made it (a coroutine has a stack of its own).
   bool fromLua = g_scriptHost.hostKind == kHostLua;
@@ -77,8 +84,9 @@ int luaEntry(lua_State* L) {
   if (fromLua && g_scriptHost.hostKind == kHostLua) g_scriptHost.currentVm = vm;
   // A quit (end, a signal, the window gone) ends the Lua run as it ends the own script's.
   if (quitRequested()) requestLuaStateClose();
-  // The state is to be closed (a quit, or a failure further in): stop the Lua code here.
-  if (g_closeRequested) return stopLuaCode(L);
+  // The state is to be closed (a quit, or a failure further in): the Lua code of L stops
+  // at its next instruction.
+  if (g_closeRequested) stopAtNextInstructionOf(L);
   // A fixed count: when the body pushed fewer values the ones below are handed back, as
   // Lua does; a stack shorter than the count is padded with nil.
   if (lua_gettop(L) < slot.results && lua_checkstack(L, slot.results)) lua_settop(L, slot.results);
@@ -104,6 +112,17 @@ int fileMessageHandler(lua_State* L) {
   return 1;
 }
 
+int collectAll(lua_State* L) {
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  return 0;
+}
+
+// A full collection in which a finaliser's error is dropped instead of aborting the process.
+void collectProtected(lua_State* L) {
+  lua_pushcfunction(L, collectAll);
+  if (lua_pcall(L, 0, 0, 0) != LUA_OK) lua_pop(L, 1);
+}
+
 void appendLine(void* context, const char* line, int length, int) {
   std::string& out = *static_cast<std::string*>(context);
   out.append(line, static_cast<size_t>(length));
@@ -121,7 +140,11 @@ void leaveLua() {
 
 void requestLuaStateClose() {
   g_closeRequested = true;
-  if (g_pLuaState && g_luaDepth > 0) lua_sethook(g_pLuaState, stopAtNextInstruction, LUA_MASKCOUNT, 1);
+  if (!g_pLuaState) return;
+  // No finaliser starts before the close: from an allocation of the host's, outside a
+  // protected call, its error would abort the process.
+  lua_gc(g_pLuaState, LUA_GCSTOP, 0);
+  if (g_luaDepth > 0) stopAtNextInstructionOf(g_pLuaState);
 }
 bool luaStateCloseRequested() { return g_closeRequested; }
 
@@ -163,14 +186,16 @@ lua_State* ensureLuaState() {
 
 int reportLuaFailure(lua_State*& state, int status) {
   if (status == LUA_OK || !state || lua_isnil(state, -1)) return 1;
-  if (!isLuaCloseMarker(state, -1)) {
+  // Once the state is being stopped, what fails on the way out (a finaliser, a handler)
+  // is no fault of the script's.
+  if (!isLuaCloseMarker(state, -1) && !g_closeRequested) {
     const char* msg = lua_tostring(state, -1);
     const std::string report = msg ? msg : "(error object is not a string)";
     errorc(report, 1);
     noteLanguageStateLost(BoundLanguage::kLua, report);
   }
   lua_settop(state, -2);
-  lua_gc(state, LUA_GCCOLLECT, 0);
+  collectProtected(state);
   // Closed now when no Lua code is running, else once the outermost call has returned.
   requestLuaStateClose();
   if (g_luaDepth == 0) {

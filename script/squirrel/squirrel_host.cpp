@@ -71,7 +71,11 @@ SQInteger stopForClose(HSQUIRRELVM v) {
 
 template <size_t N>
 SQInteger squirrelEntry(HSQUIRRELVM v) {
-  if (g_squirrelCloseRequested) return stopForClose(v);
+  if (g_squirrelCloseRequested) {
+    // An error handler that catches the stop in a loop would hold the run.
+    if (quitRequested()) endRunIfQuitHeld();
+    return stopForClose(v);
+  }
   // Reports locate the call in the thread that made it (a thread has a stack of its own).
   bool fromSquirrel = g_scriptHost.hostKind == kHostSquirrel;
   void* vm = g_scriptHost.currentVm;

@@ -124,6 +124,22 @@ TEST(LuaEndToEnd, EndInLuaStopsTheRun) {
   EXPECT_EQ(run.log, "");
 }
 
+// A finaliser that Lua runs when the state is closed after end, looping over pcall of an
+// engine function, does not hold the run: the engine ends as after any end.
+TEST(LuaEndToEnd, EndInLuaIsNotHeldByAFinaliserAtTheClose) {
+  TestGame game;
+  addData(game, "quit.lua",
+          "keep = setmetatable({}, {__gc = function() while true do pcall(sleep, 1) end end})\n"
+          "print('q')\n_G['end']()\n");
+  ASSERT_TRUE(packData(game));
+  game.addScript("script/0.txt", "loadLua \"quit.lua\"\nprint \"not reached\"\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "q");
+  EXPECT_EQ(run.log, "");
+}
+
 // A short call runs on what it was given: no file name is the empty name the file
 // opener does not find, no name binds the empty one, and a Lua or Squirrel function
 // called by execLua or execSqu without an argument text gets no arguments.
