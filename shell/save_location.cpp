@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/quit_signal.h"
 #include "runtime/dbcs.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
@@ -63,6 +64,11 @@ int makeDocumentsFolder(const char* maker, const char* game) {
 
 void askSaveLocation(const char* maker, const char* game) {
   for (;;) {
+    // A quit signal while the player keeps answering No ends the questions as Cancel does.
+    if (platformQuitSignal()) {
+      g_quitRequest = 1;
+      return;
+    }
     const int answer = confirmYesNoCancel(locationTexts().askDocuments, "", "");
     if (answer == kAnswerYes) {
       // A Documents folder that cannot be used leaves only the game folder to offer.

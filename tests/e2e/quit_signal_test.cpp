@@ -232,6 +232,26 @@ TEST(QuitSignal, ASecondSignalOfAnyKindEndsAtOnce) {
   }
 }
 
+// The save-location question asked again and again (No to both questions, as a player who
+// has not decided yet) ends at a signal like any other wait.
+TEST(QuitSignal, EndsTheSaveLocationQuestionAskedAgainAndAgain) {
+  TestGame game;  // no save.dat: loadSetting asks where the saves go
+  game.addScript("script/0.txt", "loadSetting \"Maker\", \"Game\", 0\nprint 'after'\n");
+  ASSERT_TRUE(game.pack());
+  const std::string log = game.root() + "/engine.log";
+  const pid_t engine = startProgram(TestGame::engineBinary(), {},
+                                    {{"ENGINE_MESSAGEBOX_ANSWER", "7"}, {"XDG_DOCUMENTS_DIR", game.root() + "/docs"}},
+                                    game.gameFolder(), log);
+  ASSERT_GT(engine, 0);
+  for (int i = 0; i < 600 && (!catches(engine, SIGTERM) || std::filesystem::file_size(log) == 0); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  kill(engine, SIGTERM);
+  const int status = awaitStatus(engine, Clock::now() + std::chrono::seconds(10));
+  ASSERT_TRUE(status != -1 && WIFEXITED(status)) << "not ended by the signal's request";
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_FALSE(std::filesystem::exists(game.gameFolder() + "/save.dat"));
+}
+
 // A hangup ignored by whoever started the engine (nohup) does not end the run; a later
 // SIGTERM does, as usual.
 TEST(QuitSignal, AHangupIgnoredAtTheStartStaysIgnored) {
