@@ -282,7 +282,7 @@ void stopMovie(SpriteMovie& m) {
     int32_t s = m.state.load();
     while (s > 0 && !m.state.compare_exchange_weak(s, 0)) {
     }
-    // Real time: the engine clock may be a test clock that the worker itself moves.
+    // Real time: under a test clock this thread's sleeps would pass at once.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
     while (m.state.load() != -1 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
