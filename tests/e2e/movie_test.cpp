@@ -406,8 +406,8 @@ std::string drawUntil(int ms) {
 TEST(MovieGame, APictureSharedByRepeatedFramesIsFreedOnceOnEveryPath) {
   struct Shape {
     const char* what;
-    std::string make;     // shell lines that make m.mjpg
-    int pass, lastFrame;  // ms
+    std::string make;  // shell lines that make m.mjpg
+    int lastFrame;     // ms from the start to the last frame
   };
   const std::string pack = buildDir() + "/tools/pack/pack movie m.mjpg --mjpg ";
   std::string titleThenVideo = "convert -size 1280x720 xc:navy t.jpg && convert -size 1280x720 xc:red a.jpg && "
@@ -419,8 +419,8 @@ TEST(MovieGame, APictureSharedByRepeatedFramesIsFreedOnceOnEveryPath) {
       {"3 frames, the last 4096 x 4096",
        "convert -size 1024x1024 xc:red red.jpg && convert -size 4096x4096 xc:blue big.jpg && : > empty.jpg && " + pack +
            "--size 1024x1024 --fps 2 red.jpg empty.jpg big.jpg",
-       1500, 1000},
-      {"a 1280 x 720 title, 9 repeats, 30 frames", titleThenVideo, 1000, 975}};
+       1000},
+      {"a 1280 x 720 title, 9 repeats, 30 frames", titleThenVideo, 975}};
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.what);
     TestGame game;
@@ -432,9 +432,10 @@ TEST(MovieGame, APictureSharedByRepeatedFramesIsFreedOnceOnEveryPath) {
       script += "sp_ani " + std::to_string(n) + ", \"m.mjpg\", 0, " + (n == 2 ? "2" : "1") + ", 0, 0, 0\n";
     script += "timeGetTime %0\n" + lastShown +
               "makeSave\nsaveSave 1, 1\nsp 3, \"w.png\", 0, 0\nsp_ani 4, \"m.mjpg\", 0, 1, 0, 0, 0\nsp_d 5\n" +
-              drawUntil(2 * shape.pass + 150) +
-              "sp_exist 1, %3\nsp_exist 2, %4\nsp_exist 3, %5\nsp_exist 4, %6\nsp_exist 5, %7\n"
-              "print \"exist \", %3, %4, %5, %6, %7, \"|\"\nloadSave 1, 1\nend\n" +
+              // On until the passes of 1, 2 and 4 are over and their sprites gone (30 s at most).
+              "for %1, 1, 100000\ndraw\nsp_exist 1, %3\nsp_exist 2, %4\nsp_exist 4, %6\ncal %9 = %3 + %4 + %6\n"
+              "if (%9 == 0) break\ntimeGetTime %2\ncal %2 = %2 - %0\nif (%2 >= 30000) break\nsleep 5\nnext\n"
+              "sp_exist 3, %5\nsp_exist 5, %7\nprint \"exist \", %3, %4, %5, %6, %7, \"|\"\nloadSave 1, 1\nend\n" +
               "*load_lb\ncal %8 = %8 + 1\ntimeGetTime %0\nif (%8 == 2) goto *again\n" + lastShown +
               "loadSave 1, 1\nend\n*again\n" + lastShown + "end\n";
     game.addScript("script/0.txt", script);

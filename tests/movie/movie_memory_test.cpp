@@ -72,8 +72,16 @@ class MovieMemory : public GameFolderTest {
     m.startTime = timeGetTime();
     return &m;
   }
+  // Waits for the worker to end. The test clock moves only as this thread moves it, as the
+  // engine's main thread does: on by a millisecond at a time while the worker waits for a
+  // frame not yet due, so that no frame falls late.
   void waitForWorker(const SpriteMovie& m) {
-    while (m.state.load() != -1) std::this_thread::yield();
+    while (m.state.load() != -1) {
+      if (dueFrame(m, timeGetTime()) < m.currentFrame.load())
+        clockStepTestTime(1);
+      else
+        std::this_thread::yield();
+    }
   }
   uint64_t before_ = 0;
 };
