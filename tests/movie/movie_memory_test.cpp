@@ -172,9 +172,10 @@ TEST_F(MovieMemory, APictureRepeatedByLaterFramesIsFreedOnceOnEveryPath) {
     spec.width = spec.height = 8;
     const uint32_t frames = static_cast<uint32_t>(shape.pictures.size());
     spec.duration = 100 * frames;
-    for (uint32_t i = 0; i < frames; ++i)
-      spec.frames.push_back(i > 0 && shape.pictures[i] == shape.pictures[i - 1] ? std::string()
-                                                                                : solidFrame(numberedColour(shape.pictures[i])));
+    for (uint32_t i = 0; i < frames; ++i) {
+      const bool repeat = i > 0 && shape.pictures[i] == shape.pictures[i - 1];
+      spec.frames.push_back(repeat ? std::string() : solidFrame(numberedColour(shape.pictures[i])));
+    }
     const std::string file = writeMovieFile(spec);
     for (const Path path : {kOnce, kLooped, kDeleted, kReplaced, kSavedAndLoaded}) {
       for (uint32_t endAfter = 0; endAfter <= frames; ++endAfter) {
@@ -200,8 +201,7 @@ TEST_F(MovieMemory, APictureRepeatedByLaterFramesIsFreedOnceOnEveryPath) {
             }
           }
         };
-        std::vector<int> expected;
-        for (int p : shape.pictures) expected.push_back(p);
+        std::vector<int> expected = shape.pictures;
         playPass(true);
         if (path == kLooped) {
           advanceSpriteMovies(m->startTime.load() + spec.duration);  // the pass ends, the last begins
@@ -219,8 +219,8 @@ TEST_F(MovieMemory, APictureRepeatedByLaterFramesIsFreedOnceOnEveryPath) {
           int32_t values[6] = {};
           const char* at = line.c_str() + line.find('=');
           for (int32_t& v : values) v = static_cast<int32_t>(std::strtol(at + 1, const_cast<char**>(&at), 10));
-          ASSERT_TRUE(restoreMovieEntry(kMovieSprite, g_spriteSlots[kMovieSprite], values, 6, nullptr, nullptr, nullptr))
-              << what << line;
+          const SpriteSlot& slot = g_spriteSlots[kMovieSprite];
+          ASSERT_TRUE(restoreMovieEntry(kMovieSprite, slot, values, 6, nullptr, nullptr, nullptr)) << what << line;
           m = findSpriteMovie(kMovieSprite);
           m->startTime = timeGetTime();
           startMovieThread(*m);
