@@ -3,10 +3,16 @@
 
 #include <atomic>
 #include <ctime>
+#include <thread>
 
 namespace {
 
 std::atomic<bool> g_testClockOn{false};
+// The thread whose sleeps (and reads, with a read step) move the test clock: the one that
+// turned it on (the engine's main thread, a test's own). Other threads' sleeps pass in
+// real time and leave the clock to it: a worker polling in 1 ms sleeps would otherwise
+// run the clock ahead of the script.
+std::atomic<std::thread::id> g_testClockOwner{};
 std::atomic<uint32_t> g_testClockNow{0};
 std::atomic<uint64_t> g_testClockSlept{0};
 std::atomic<uint32_t> g_testClockReadStep{0};
@@ -14,8 +20,10 @@ std::atomic<uint32_t> g_testClockReadStep{0};
 }  // namespace
 
 uint32_t timeGetTime() {
-  if (g_testClockOn.load(std::memory_order_acquire))
+  if (g_testClockOn.load(std::memory_order_acquire)) {
+    if (g_testClockOwner.load() != std::this_thread::get_id()) return g_testClockNow.load(std::memory_order_acquire);
     return g_testClockNow.fetch_add(g_testClockReadStep.load(std::memory_order_relaxed), std::memory_order_acq_rel);
+  }
   return monotonicTime();
 }
 
@@ -26,7 +34,7 @@ uint32_t monotonicTime() {
 }
 
 void platformSleep(uint32_t ms) {
-  if (g_testClockOn.load(std::memory_order_acquire)) {
+  if (g_testClockOn.load(std::memory_order_acquire) && g_testClockOwner.load() == std::this_thread::get_id()) {
     g_testClockNow.fetch_add(ms, std::memory_order_acq_rel);
     g_testClockSlept.fetch_add(ms, std::memory_order_relaxed);
     return;
@@ -37,6 +45,7 @@ void platformSleep(uint32_t ms) {
 }
 
 void clockUseTestTime(bool on, uint32_t now) {
+  g_testClockOwner.store(std::this_thread::get_id());
   g_testClockNow.store(now, std::memory_order_release);
   g_testClockSlept.store(0, std::memory_order_relaxed);
   g_testClockReadStep.store(0, std::memory_order_relaxed);

@@ -121,9 +121,9 @@ void bufferThread0(SpriteMovie* movie) {
       applyMovieEffects(n, &image);
       if (!image) reportError("bufferThread0 loadJpegImage");
     } else if (i > 0) {
-      // A repeat is the previous frame itself, not a copy of it (the frames are freed
-      // knowing that: freeFrames, advanceSpriteMovies). The previous frame is not freed
-      // while this worker runs (shown frames are freed only after it has ended).
+      // A repeat is the previous frame itself, not a copy of it (its image is freed with
+      // the last slot holding it). The previous frame is not freed while this worker runs
+      // (shown frames are freed only after it has ended).
       image = m.frames[i - 1].load();
     }
     m.frames[i].store(image);

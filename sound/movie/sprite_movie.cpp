@@ -69,15 +69,23 @@ bool abandonWorker(SpriteMovie& m) {
 
 constexpr int32_t kNoDeviceSideLimit = 16384;
 
-// A repeated frame shares its image with the slot before it: each image is freed once.
+// A repeated frame holds the image of the slot before it, so a run of neighbouring slots
+// shares one image. A run is cleared and freed only as a whole, at its last slot, so every
+// image is freed once whatever frees it first.
+bool endsFrameRun(const SpriteMovie& m, uint32_t i) {
+  return i + 1 >= m.frameSlots || m.frames[i + 1].load() != m.frames[i].load();
+}
+
+void freeFrameRun(SpriteMovie& m, uint32_t last) {
+  Image* image = m.frames[last].load();
+  if (!image) return;
+  for (uint32_t i = last + 1; i-- > 0 && m.frames[i].load() == image;) m.frames[i].store(nullptr);
+  freeImage(&image);
+}
+
 void freeFrames(SpriteMovie& m) {
-  const Image* last = nullptr;
-  for (uint32_t i = 0; i < m.frameSlots; ++i) {
-    Image* image = m.frames[i].exchange(nullptr);
-    if (image == last) continue;
-    last = image;
-    freeImage(&image);
-  }
+  for (uint32_t i = 0; i < m.frameSlots; ++i)
+    if (endsFrameRun(m, i)) freeFrameRun(m, i);
   m.frames.reset();
   m.frameSlots = 0;
 }
@@ -274,7 +282,7 @@ void stopMovie(SpriteMovie& m) {
     int32_t s = m.state.load();
     while (s > 0 && !m.state.compare_exchange_weak(s, 0)) {
     }
-    // Real time: the engine clock may be a test clock that the worker itself moves.
+    // Real time: under a test clock this thread's sleeps would pass at once.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
     while (m.state.load() != -1 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -396,12 +404,9 @@ void advanceSpriteMovies(uint32_t now) {
     if (image) {
       const uint32_t skipBit = (object->flags & kSpriteWindowLayer) ? 2 : 1;
       if (!(g_effectSkip & skipBit)) showMovieImage(m, *image);
-      // On the last pass a shown frame is not needed again (once the decoder is done),
-      // unless the next frame repeats it.
-      if (m.repeatCount.load() == 1 && m.state.load() == -1) {
-        image = m.frames[current].exchange(nullptr);
-        if (current + 1 >= m.frameSlots || m.frames[current + 1].load() != image) freeImage(&image);
-      }
+      // On the last pass a shown frame is not needed again once the decoder is done (it
+      // reads the frame before a repeat); a shared image goes with the last frame holding it.
+      if (m.repeatCount.load() == 1 && m.state.load() == -1 && endsFrameRun(m, current)) freeFrameRun(m, current);
     }
     if (current + 1 < m.frameCount) m.currentFrame.store(current + 1);
   }

@@ -13,11 +13,11 @@
 
 namespace {
 
-// Draws and sleeps `step` ms until nothing moves (at most 200 frames); prints the frame
-// count.
-std::string untilStill(int step = 20) {
-  return "for %1, 1, 200\ndraw\nsleep " + std::to_string(step) +
-         "\nsp_alv 0, 999, %2\nif (%2 == 0) break\nnext\nprint \"frames \", %1, \" \"\n";
+// Draws and sleeps `step` ms until nothing in the sprites `from` to `to` moves (at most 200
+// frames); prints the frame count.
+std::string untilStill(int step = 20, int from = 0, int to = 999) {
+  return "for %1, 1, 200\ndraw\nsleep " + std::to_string(step) + "\nsp_alv " + std::to_string(from) + ", " +
+         std::to_string(to) + ", %2\nif (%2 == 0) break\nnext\nprint \"frames \", %1, \" \"\n";
 }
 
 class MotionGame : public testing::Test {
@@ -129,6 +129,28 @@ TEST_F(MotionGame, DelayedCrossFadePassedBeforeADrawIsWhereTheClockSays) {
       "sp 3, \"img/a.png\", 0, 0\nsp_xy 3, 400, 300\ndraw\nsp_st 3, \"img/b.png\", 0, 100, 80, 400, 300\n"
       "for %1, 1, 3\ndraw\nsleep 100\nnext\ndraw\nsleep 200\n");
   EXPECT_EQ(pixelDifference(reference("half.png", 400), shot(), "2%"), 0);
+}
+
+// Movies playing beside a motion and a fade leave the test clock to the script: their
+// workers' waits (a kind 0 movie waiting for its start, kinds 1 and 2 for their next frames)
+// do not move it, so both take their 26 frames of 20 ms and end where they should, and the
+// clock moved by the script's sleeps alone.
+TEST_F(MotionGame, MoviesBesideAMotionAndAFadeLeaveTheClockToTheScript) {
+  shell("convert -size 64x64 xc:red '" + work("r.jpg") + "' && convert -size 64x64 xc:blue '" + work("u.jpg") + "'");
+  shell(TestGame::packTool() + " movie '" + game_.gameFolder() + "/m.mjpg' --mjpg --size 64x64 --fps 10 '" +
+        work("r.jpg") + "' '" + work("u.jpg") + "'");
+  std::string movies;
+  for (const int kind : {0, 1, 2}) {
+    const std::string n = std::to_string(kind + 2);
+    // Off the screen: the picture is the motion's alone.
+    movies += "sp_ani " + n + ", \"m.mjpg\", 0, 0, " + std::to_string(kind) + ", 0, " + (kind == 0 ? "400" : "0") +
+              "\nsp_xy " + n + ", -500, -500\n";
+  }
+  GameRun run = this->run("sp 5, \"img/a.png\", 0, 0\nsp 6, \"img/b.png\", 0, 0\n" + movies +
+                          "draw\ntimeGetTime %5\nsp_ax 5, 300, 500, 0, 3, 256\nsp_aa 6, 0, 500, 0, 3, 256\n" +
+                          untilStill(20, 5, 6) + "timeGetTime %6\ncal %6 = %6 - %5\nprint \"clock \", %6\n");
+  EXPECT_TRUE(contains(run.out, "frames 26 clock 520")) << run.out;
+  EXPECT_EQ(differingPixels(reference("a.png", 300), shot()), 0);
 }
 
 }  // namespace

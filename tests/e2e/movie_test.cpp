@@ -388,6 +388,65 @@ TEST(MovieGame, MoviesPastTheTextureBudgetAreRefusedOneByOne) {
   EXPECT_LT(peakKilobytes, 2L << 20);
 }
 
+// Script lines that draw until `ms` have passed since %0.
+std::string drawUntil(int ms) {
+  return "for %1, 1, 100000\ndraw\ntimeGetTime %2\ncal %2 = %2 - %0\nif (%2 >= " + std::to_string(ms) +
+         ") break\nsleep 5\nnext\n";
+}
+
+// Kind 0 movies whose first picture is held by the frames after it, which share it: a
+// 1024 x 1024 title held for a frame before a 4096 x 4096 frame (whose decode outlasts the
+// title's first frame), and a 1280 x 720 title held by 9 repeats before 30 frames. Five
+// play at once: 1 once, 2 twice, 3 stopped by an image, 4 replaced by the movie again, 5
+// deleted, the last three once their last frame is shown. A save taken then is loaded after
+// the passes are over, and again over the five it brought back once their last frames are
+// shown; the run ends over the five of that load. Every picture is freed once (the
+// sanitizer build sees any other): the run ends as asked, with nothing reported, each
+// movie's sprite gone after its passes.
+TEST(MovieGame, APictureSharedByRepeatedFramesIsFreedOnceOnEveryPath) {
+  struct Shape {
+    const char* what;
+    std::string make;  // shell lines that make m.mjpg
+    int lastFrame;     // ms from the start to the last frame
+  };
+  const std::string pack = buildDir() + "/tools/pack/pack movie m.mjpg --mjpg ";
+  std::string titleThenVideo = "convert -size 1280x720 xc:navy t.jpg && convert -size 1280x720 xc:red a.jpg && "
+                               "convert -size 1280x720 xc:lime b.jpg && convert -size 1280x720 xc:blue c.jpg && "
+                               ": > e.jpg && " + pack + "--size 1280x720 --fps 40 t.jpg";
+  for (int i = 0; i < 9; ++i) titleThenVideo += " e.jpg";
+  for (int i = 0; i < 10; ++i) titleThenVideo += " a.jpg b.jpg c.jpg";
+  const Shape shapes[] = {
+      {"3 frames, the last 4096 x 4096",
+       "convert -size 1024x1024 xc:red red.jpg && convert -size 4096x4096 xc:blue big.jpg && : > empty.jpg && " + pack +
+           "--size 1024x1024 --fps 2 red.jpg empty.jpg big.jpg",
+       1000},
+      {"a 1280 x 720 title, 9 repeats, 30 frames", titleThenVideo, 975}};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    TestGame game;
+    ASSERT_TRUE(shellInGame(game, shape.make + " && convert -size 64x64 xc:white w.png"));
+    game.addFile("save.dat", "");
+    const std::string lastShown = drawUntil(shape.lastFrame + 20);
+    std::string script = "loadSetting \"Maker\", \"Game\", 0\nscreen 640, 480, 640, 10\n";
+    for (int n = 1; n <= 5; ++n)
+      script += "sp_ani " + std::to_string(n) + ", \"m.mjpg\", 0, " + (n == 2 ? "2" : "1") + ", 0, 0, 0\n";
+    script += "timeGetTime %0\n" + lastShown +
+              "makeSave\nsaveSave 1, 1\nsp 3, \"w.png\", 0, 0\nsp_ani 4, \"m.mjpg\", 0, 1, 0, 0, 0\nsp_d 5\n" +
+              // On until the passes of 1, 2 and 4 are over and their sprites gone (30 s at most).
+              "for %1, 1, 100000\ndraw\nsp_exist 1, %3\nsp_exist 2, %4\nsp_exist 4, %6\ncal %9 = %3 + %4 + %6\n"
+              "if (%9 == 0) break\ntimeGetTime %2\ncal %2 = %2 - %0\nif (%2 >= 30000) break\nsleep 5\nnext\n"
+              "sp_exist 3, %5\nsp_exist 5, %7\nprint \"exist \", %3, %4, %5, %6, %7, \"|\"\nloadSave 1, 1\nend\n" +
+              "*load_lb\ncal %8 = %8 + 1\ntimeGetTime %0\nif (%8 == 2) goto *again\n" + lastShown +
+              "loadSave 1, 1\nend\n*again\n" + lastShown + "end\n";
+    game.addScript("script/0.txt", script);
+    ASSERT_TRUE(game.pack());
+    const GameRun run = runWithSettings(game, "VSyncWait=0");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(reportsNothing(run)) << fromCp932(run.log);
+    EXPECT_EQ(run.out, "exist 00200|") << "only the image in 3 is left";
+  }
+}
+
 // Every way the run ends with a movie playing ends its worker first and keeps its own exit
 // status: the script's end (0), an error that ends the run (1), and running out of memory
 // (1, reported; under an address-space limit, so not in the address checker's build). A

@@ -1,9 +1,13 @@
 // A movie's memory against the texture budget: what each kind and container takes and gives
 // back, a movie that does not fit refused in one report, kind 0's frames decoded ahead
-// (a repeat shares its picture; past the budget each frame is decoded when due), and a
-// frame copy that cannot be made stopping its movie alone.
+// (a repeat shares its picture, freed once on every way the movie goes; past the budget
+// each frame is decoded when due), and a frame copy that cannot be made stopping its movie
+// alone.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -16,6 +20,7 @@
 #include "platform/gpu.h"
 #include "script/game_folder_fixture.h"
 #include "sound/movie/movie_memory.h"
+#include "sound/movie/movie_save.h"
 #include "sound/movie/sprite_movie.h"
 
 namespace {
@@ -67,8 +72,16 @@ class MovieMemory : public GameFolderTest {
     m.startTime = timeGetTime();
     return &m;
   }
+  // Waits for the worker to end. The test clock moves only as this thread moves it, as the
+  // engine's main thread does: on by a millisecond at a time while the worker waits for a
+  // frame not yet due, so that no frame falls late.
   void waitForWorker(const SpriteMovie& m) {
-    while (m.state.load() != -1) std::this_thread::yield();
+    while (m.state.load() != -1) {
+      if (dueFrame(m, timeGetTime()) < m.currentFrame.load())
+        clockStepTestTime(1);
+      else
+        std::this_thread::yield();
+    }
   }
   uint64_t before_ = 0;
 };
@@ -130,6 +143,99 @@ TEST_F(MovieMemory, RepeatedFramesDecodedAheadShareOnePicture) {
   for (uint32_t k = 0; k < 12; ++k) advanceSpriteMovies(m->startTime.load() + 2000 * k / 20);
   EXPECT_EQ(g_framesShown, std::vector<int>(12, 2));
   removeSpriteMovie(kMovieSprite);
+}
+
+// A decoder's thread that has decoded every frame but ends only when told (or stopped).
+std::atomic<bool> g_decoderMayEnd{false};
+void decoderEndingWhenTold(SpriteMovie* m) {
+  while (!g_decoderMayEnd.load() && m->state.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  endMovieWorker(*m);
+}
+
+// Movies whose first picture is held by the frames after it (a title, then video), on every
+// way a movie goes, with its decoder ending after each frame of the first pass in turn: the
+// frames shown before that are kept for a later pass, those after are freed as they are
+// shown on the last pass unless a later frame still holds their picture. Each picture is
+// freed once (the sanitizer build sees any other) and the budget gets back all it gave.
+TEST_F(MovieMemory, APictureRepeatedByLaterFramesIsFreedOnceOnEveryPath) {
+  struct Shape {
+    const char* what;
+    std::vector<int> pictures;  // per frame; the same as the frame before: a repeat
+  };
+  std::vector<int> title(10, 0);
+  for (int i = 1; i <= 30; ++i) title.push_back(i % 12);
+  const Shape shapes[] = {{"held title, then one frame", {0, 0, 1}}, {"title, 9 repeats, 30 frames", title}};
+  enum Path { kOnce, kLooped, kDeleted, kReplaced, kSavedAndLoaded };
+  const char* const pathNames[] = {"played once", "looped", "deleted", "replaced", "saved and loaded"};
+  for (const Shape& shape : shapes) {
+    MovieWriteSpec spec;
+    spec.width = spec.height = 8;
+    const uint32_t frames = static_cast<uint32_t>(shape.pictures.size());
+    spec.duration = 100 * frames;
+    for (uint32_t i = 0; i < frames; ++i) {
+      const bool repeat = i > 0 && shape.pictures[i] == shape.pictures[i - 1];
+      spec.frames.push_back(repeat ? std::string() : solidFrame(numberedColour(shape.pictures[i])));
+    }
+    const std::string file = writeMovieFile(spec);
+    for (const Path path : {kOnce, kLooped, kDeleted, kReplaced, kSavedAndLoaded}) {
+      for (uint32_t endAfter = 0; endAfter <= frames; ++endAfter) {
+        const std::string what = std::string(shape.what) + ", " + pathNames[path] + ", decoder ending after frame " +
+                                 std::to_string(endAfter);
+        g_framesShown.clear();
+        SpriteMovie* m = movie("s.mjpg", file, 0, path == kLooped ? 2 : 1);
+        ASSERT_NE(m, nullptr) << what << log();
+        chooseFramesAhead(*m);
+        bufferThread0(m);  // every frame decoded ahead, on this thread
+        ASSERT_FALSE(m->onDemand) << what;
+        m->state = 2;
+        m->release = kReleaseByMain;
+        g_decoderMayEnd = false;
+        m->thread = std::thread(decoderEndingWhenTold, m);
+        auto playPass = [&](bool first) {
+          const uint32_t start = m->startTime.load();
+          for (uint32_t i = 0; i < frames; ++i) {
+            advanceSpriteMovies(start + spec.duration * i / frames);
+            if (first && i == endAfter) {
+              g_decoderMayEnd = true;
+              waitForWorker(*m);
+            }
+          }
+        };
+        std::vector<int> expected = shape.pictures;
+        playPass(true);
+        if (path == kLooped) {
+          advanceSpriteMovies(m->startTime.load() + spec.duration);  // the pass ends, the last begins
+          playPass(false);
+          expected.insert(expected.end(), shape.pictures.begin(), shape.pictures.end());
+        }
+        if (path == kOnce || path == kLooped) {
+          advanceSpriteMovies(m->startTime.load() + spec.duration);  // the last pass ends the movie
+        } else if (path == kReplaced) {
+          stopMovie(*m);  // what sp_ani does to the movie it replaces
+          ASSERT_NE(movie("s.mjpg", file, 0, 1), nullptr) << what << log();
+        } else if (path == kSavedAndLoaded) {
+          std::string line;
+          appendMovieSaveLines(line);
+          int32_t values[6] = {};
+          const char* at = line.c_str() + line.find('=');
+          for (int32_t& v : values) v = static_cast<int32_t>(std::strtol(at + 1, const_cast<char**>(&at), 10));
+          const SpriteSlot& slot = g_spriteSlots[kMovieSprite];
+          ASSERT_TRUE(restoreMovieEntry(kMovieSprite, slot, values, 6, nullptr, nullptr, nullptr)) << what << line;
+          m = findSpriteMovie(kMovieSprite);
+          m->startTime = timeGetTime();
+          startMovieThread(*m);
+          waitForWorker(*m);
+          playPass(false);
+          advanceSpriteMovies(m->startTime.load() + spec.duration);
+          expected.insert(expected.end(), shape.pictures.begin(), shape.pictures.end());
+        }
+        removeSpriteMovie(kMovieSprite);
+        EXPECT_EQ(g_framesShown, expected) << what;
+        EXPECT_EQ(gpuTextureBudgetInUse(), before_) << what;
+      }
+    }
+  }
+  EXPECT_EQ(log(), "");
 }
 
 // Frames decoded ahead that the budget cannot hold: the movie decodes each frame when due

@@ -1,6 +1,9 @@
-// The settable test clock: it stands still until stepped, sleeps advance it at once,
-// and the real clock comes back when it is switched off.
+// The settable test clock: it stands still until stepped, its own thread's sleeps advance
+// it at once, and the real clock comes back when it is switched off.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include "platform/clock.h"
 
@@ -23,4 +26,25 @@ TEST(TestClock, SetStepSleepAndWrap) {
   const uint32_t a = timeGetTime();
   platformSleep(2);
   EXPECT_GE(timeGetTime() - a, 2u);
+}
+
+// Only the thread that turned the test clock on moves it: another thread's sleeps wait in
+// real time and its reads do not step it, so a worker polling the clock leaves it to the
+// script.
+TEST(TestClock, OtherThreadsLeaveItWhereItStands) {
+  clockUseTestTime(true, 1000);
+  clockStepTestTimeOnRead(5);
+  std::thread([] {
+    const auto before = std::chrono::steady_clock::now();
+    platformSleep(3);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(3));
+    EXPECT_EQ(timeGetTime(), 1000u);
+    EXPECT_EQ(timeGetTime(), 1000u);
+  }).join();
+  EXPECT_EQ(clockTestSleptMs(), 0u);
+  EXPECT_EQ(timeGetTime(), 1000u);
+  EXPECT_EQ(timeGetTime(), 1005u);  // its own reads step it
+  platformSleep(10);
+  EXPECT_EQ(timeGetTime(), 1020u);
+  clockUseTestTime(false);
 }
