@@ -17,6 +17,7 @@ constexpr char kMessageLine[] = "\x81\x75\x82\xA0\x82\xA2\x81\x41\x82\xA4{\x82\x
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  prepareFrameTargets();
   if (size == 0) return 0;
   applySettingsText(reinterpret_cast<const char*>(data + 1), size - 1, data[0] & 1, "fuzz.dat");
   const std::string written = buildSettingsText(0);
