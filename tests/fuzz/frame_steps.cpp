@@ -106,6 +106,8 @@ void prepareFrameTargets() {
   g_screenCenterX = 400.0f;
   g_screenCenterY = 300.0f;
   gpuSetTextureBudget(uint64_t{64} << 20);
+  // The fonts go at the end as in the engine's teardown (fontconfig keeps caches until then).
+  std::atexit(releaseTextObjects);
 }
 
 void resetMessageState() {
