@@ -18,12 +18,37 @@ function(engine_library name)
     file(WRITE ${empty} "")
     list(APPEND srcs ${empty})
   endif()
+  foreach(src IN LISTS srcs)
+    if(NOT src MATCHES "_cp932\\.cpp$")
+      continue()
+    elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-finput-charset=UTF-8;-fexec-charset=CP932")
+    else()
+      # Other compilers (clang, for the fuzz build) have no CP932 execution character set: these
+      # units hold only texts, so g++ compiles them to objects the library takes as they are.
+      engine_cp932_object(${src} object)
+      list(REMOVE_ITEM srcs ${src})
+      list(APPEND srcs ${object})
+    endif()
+  endforeach()
   add_library(${name} STATIC ${srcs} ${lib_UNPARSED_ARGUMENTS})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${ENGINE_GENERATED_DIR})
   target_link_libraries(${name} PUBLIC Boost::headers Threads::Threads)
-  foreach(src IN LISTS srcs)
-    if(src MATCHES "_cp932\\.cpp$")
-      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-finput-charset=UTF-8;-fexec-charset=CP932")
-    endif()
-  endforeach()
+endfunction()
+
+# engine_cp932_object(SOURCE VAR): compiles a text unit with g++ into an object, its path in VAR.
+function(engine_cp932_object src var)
+  find_program(ENGINE_CP932_CXX NAMES g++ REQUIRED)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+  string(REPLACE "/" "_" base ${rel})
+  set(object ${CMAKE_BINARY_DIR}/cp932_objects/${base}.o)
+  add_custom_command(
+    OUTPUT ${object}
+    COMMAND ${ENGINE_CP932_CXX} -std=c++20 -O1 -fPIC -finput-charset=UTF-8 -fexec-charset=CP932
+            -I${PROJECT_SOURCE_DIR} -I${ENGINE_GENERATED_DIR} -MD -MF ${object}.d -c ${src} -o ${object}
+    DEPENDS ${src}
+    DEPFILE ${object}.d
+    COMMENT "Compiling ${rel} with CP932 texts"
+    VERBATIM)
+  set(${var} ${object} PARENT_SCOPE)
 endfunction()

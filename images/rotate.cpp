@@ -233,23 +233,21 @@ int rotateInOneBand(Image** target, const Image* source, double degrees, double 
 
 int rotateBilinearSsePortable(Image** target, const Image* source, double degrees,
                               double scale) {
-  return rotateInOneBand(target, source, degrees, scale,
-                         [](const RotateBandJob* job) { rotateBandRows16(job, false); });
+  return rotateInOneBand(target, source, degrees, scale, rotateBandRows16);
 }
 
-// The 16-bit band walk, per pixel (the reference the vector worker matches) or with the
-// 65536-scale portable mix (`portableMix`).
-void rotateBandRows16(const RotateBandJob* job, bool portableMix) {
+// The 16-bit band walk per pixel: the reference the vector worker matches.
+void rotateBandRows16(const RotateBandJob* job) {
   const Image* source = job->source;
-  walkRotateBand16(job, [source, portableMix](int64_t sx, int64_t sy, uint32_t fx, uint32_t fy) {
-    uint32_t p00 = rotatePixelAt(source, sx, sy), p10 = rotatePixelAt(source, sx + 1, sy);
-    uint32_t p01 = rotatePixelAt(source, sx, sy + 1);
-    uint32_t p11 = rotatePixelAt(source, sx + 1, sy + 1);
-    return portableMix ? mixPixels(p00, p10, p01, p11, fx, 16, fy, 16) : mixPixels16(p00, p10, p01, p11, fx, fy);
+  walkRotateBand16(job, [source](int64_t sx, int64_t sy, uint32_t fx, uint32_t fy) {
+    return mixPixels16(rotatePixelAt(source, sx, sy), rotatePixelAt(source, sx + 1, sy),
+                       rotatePixelAt(source, sx, sy + 1), rotatePixelAt(source, sx + 1, sy + 1), fx, fy);
   });
 }
 
-void rotateBandWorker(const RotateBandJob* job) { rotateBandRows16(job, true); }
+// Without SSE the bands mix as the vector worker does, so that the result does not depend on
+// the processor or the number of threads.
+void rotateBandWorker(const RotateBandJob* job) { rotateBandRows16(job); }
 
 int rotateBilinearThreaded(Image** target, const Image* source, double degrees, double scale) {
   RotateGeometry g;

@@ -22,7 +22,7 @@ uint32_t rotatePixelAt(const Image* source, int64_t sx, int64_t sy);
 int rotateInOneBand(Image** target, const Image* source, double degrees, double scale,
                     RotateBandWorker worker);
 // Rows of a 16-bit band job, pixel by pixel.
-void rotateBandRows16(const RotateBandJob* job, bool portableMix);
+void rotateBandRows16(const RotateBandJob* job);
 
 // The 16-bit band walk shared by the per-pixel reference and the vector worker:
 // mix(sx, sy, fx, fy) gives a position whose neighbourhood touches the source (sx, sy its

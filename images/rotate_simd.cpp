@@ -44,7 +44,7 @@ void rotateBandWorkerSse(const RotateBandJob* job) {
 
 #else
 
-void rotateBandWorkerSse(const RotateBandJob* job) { rotateBandRows16(job, false); }
+void rotateBandWorkerSse(const RotateBandJob* job) { rotateBandRows16(job); }
 
 #endif
 

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "graphics/sprites/sprite_geometry.h"
@@ -10,6 +11,7 @@
 #include "settings/settings.h"
 #include "platform/process.h"
 #include "runtime/files.h"
+#include "runtime/log.h"
 #include "runtime/paths.h"
 #include "runtime/screen_state.h"
 
@@ -45,16 +47,45 @@ std::string screenshotFileName(long long when) {
   return name;
 }
 
+namespace {
+
+// A shot that cannot be written is reported once per run, with the file's name in the storage
+// folder and the system's error: a player holding F6 gets one box, not one per press.
+void reportUnsavedShot(const std::string& name, int error) {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  reportError("Screenshot\nimage/" + name + " " + std::strerror(error ? error : EIO));
+}
+
+}  // namespace
+
 int takeScreenshot() {
   const std::string folder = imageFolder();
-  if (!ensureFolder(folder.c_str())) return 0;
-  const std::string path = claimScreenshotPath(folder, screenshotFileName(static_cast<long long>(std::time(nullptr))));
-  if (path.empty()) return 0;
+  const std::string name = screenshotFileName(static_cast<long long>(std::time(nullptr)));
+  errno = 0;
+  if (!ensureFolder(folder.c_str())) {
+    // A folder that "exists" but cannot be made is a file in its place.
+    reportUnsavedShot(name, errno == EEXIST ? ENOTDIR : errno);
+    return 0;
+  }
+  const std::string path = claimScreenshotPath(folder, name);
+  if (path.empty()) {
+    reportUnsavedShot(name, errno);
+    return 0;
+  }
   Image* picture = nullptr;
   captureScreenImage(&picture, 0, 0, g_screenAspect2 != 0 && g_screenAspect != 0);
+  errno = 0;
   const int saved = picture ? saveImage(path.c_str(), picture, 1, 24, 1, 0) : 0;
+  // Encoding fails only for want of memory; writing leaves the system's error.
+  const int error = errno ? errno : ENOMEM;
+  const bool captured = picture != nullptr;
   freeImage(&picture);
-  if (!saved) removeFile(path.c_str());  // no empty picture is left behind
+  if (!saved) {
+    removeFile(path.c_str());  // no empty picture is left behind
+    if (captured) reportUnsavedShot(path.substr(folder.size()), error);
+  }
   return saved;
 }
 

@@ -64,14 +64,12 @@ template <>
 struct Format<uint32_t> {
   static constexpr int kMax = 255;
   static constexpr int kShift = 24;
-  static constexpr int kBits = 8;
   static uint32_t rgbMask() { return 0xFFFFFF; }
 };
 template <>
 struct Format<uint16_t> {
   static constexpr int kMax = 15;
   static constexpr int kShift = 12;
-  static constexpr int kBits = 4;
   static uint32_t rgbMask() { return 0xFFF; }
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "game_fixture.h"
 
 namespace {
@@ -64,6 +65,50 @@ TEST(ScreenshotGame, ThreePressesInOneSecondKeepThreePictures) {
   if (shots[2].rfind(first, 0) == 0) {
     EXPECT_EQ(shots[1], first + "_2.png");
     EXPECT_EQ(shots[2], first + "_3.png");
+  }
+}
+
+// A shot that cannot be written is reported once per run, with its file and the system's
+// error, and leaves no file behind: a file standing where the folder should be, and a write
+// cut short (a full disk, here a file size limit that the picture of noise exceeds; tests run
+// as the superuser, whom a read-only folder does not stop).
+TEST(ScreenshotGame, AShotThatCannotBeWrittenIsReportedOnce) {
+  struct Case {
+    const char* name;
+    bool fileForFolder;
+    const char* error;
+  } cases[] = {{"file in the folder's place", true, "Not a directory"},
+               {"write cut short", false, "File too large"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGame game;
+    const std::string work = game.root() + "/work/";
+    shell("mkdir -p '" + work + "' && convert -size 160x120 xc: +noise Random PNG24:'" + work + "noise.png'");
+    ASSERT_TRUE(game.packData({{"img/noise.png", readWholeFile(work + "noise.png")}}));
+    std::string script = "screen 160, 120, 160, 10\nsp 0, \"img/noise.png\", 0, 0\ndraw\n";
+    for (int k = 0; k < 6; ++k) script += "eventWait %0, %1, %2\n";
+    game.addScript("script/0.txt", script + "end\n");
+    ASSERT_TRUE(game.pack());
+    if (c.fileForFolder) shell("touch '" + game.gameFolder() + "/image'");
+    setenv("ENGINE_TEST_EVENTS_AT_WAIT", "1", 1);
+    GameRun run;
+    auto twoShots = [&] { run = runWithSettings(game, "VSyncWait=0", "key 117;key 117"); };
+    if (c.fileForFolder) {
+      twoShots();
+    } else {
+      withFileSizeLimit(16384, twoShots);
+    }
+    unsetenv("ENGINE_TEST_EVENTS_AT_WAIT");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string report = "Screenshot\nimage/image";
+    const size_t at = run.err.find(report);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(report, at + 1), std::string::npos) << "one report per run\n" << run.err;
+    const std::string line = run.err.substr(at + report.size(), run.err.find('\n', at + report.size()) - at - report.size());
+    EXPECT_EQ(line.substr(14), std::string(".png ") + c.error) << line;
+    if (!c.fileForFolder) {
+      EXPECT_TRUE(std::filesystem::is_empty(game.gameFolder() + "/image")) << "no cut picture is left";
+    }
   }
 }
 

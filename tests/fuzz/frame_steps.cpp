@@ -1,24 +1,35 @@
 // The frame steps of the save and settings targets (see frame_steps.h): the engine's own
-// restore, motion, commit and placement code, on the stand-ins of frame_stubs.cpp.
+// restore, motion, commit and placement code, on the recording fake of the gpu layer.
 #include "tests/fuzz/frame_steps.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "graphics/commands/renderer_setup.h"
+#include "graphics/device.h"
 #include "graphics/motion/frame_commit.h"
 #include "graphics/motion/motion.h"
 #include "graphics/motion/screen_motion.h"
 #include "graphics/screen_transform.h"
 #include "graphics/sprites/sprite_geometry.h"
 #include "graphics/sprites/sprites.h"
+#include "images/image.h"
 #include "persist/save_format.h"
 #include "persist/save_restore.h"
 #include "persist/save_values.h"
 #include "platform/gpu.h"
+#include "platform/gpu_fake.h"
+#include "runtime/paths.h"
 #include "runtime/screen_state.h"
 #include "script/core/reading_modes.h"
 #include "settings/settings.h"
+#include "shell/main_window.h"
+#include "tests/fuzz/engine_setup.h"
 #include "text/commands/typing_commands.h"
 #include "text/message_layout.h"
 #include "text/message_window.h"
@@ -48,7 +59,56 @@ void resetMessage() {
   g_messRevealTime = g_messRevealStart = 0;
 }
 
+// The game folder the sprites' images are read from: the images the seeds name, in a folder
+// of this process that goes when it ends.
+std::string g_gameImages;
+
+void makeGameFolder() {
+  std::string folder = (std::filesystem::temp_directory_path() / "fuzz_game_XXXXXX").string();
+  if (!mkdtemp(folder.data())) return;
+  g_gameImages = folder;
+  std::atexit([] { std::filesystem::remove_all(g_gameImages); });
+  std::filesystem::create_directories(folder + "/img");
+  const struct {
+    const char* name;
+    int width, height;
+  } images[] = {{"img/r.png", 100, 80}, {"img/g.png", 64, 48}, {"img/wide.png", 700, 3}};
+  for (const auto& i : images) {
+    Image* image = createImage(i.width, i.height, 32);
+    for (int p = 0; p < image->pixelCount; ++p) image->pixels[p] = uint32_t(p) * 2654435761u;
+    saveImage((folder + "/" + i.name).c_str(), image, 1, 32, 1, 0);
+    freeImage(&image);
+  }
+  std::snprintf(g_gameFolder, sizeof g_gameFolder, "%s/", folder.c_str());
+}
+
 }  // namespace
+
+void prepareFrameTargets() {
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+  prepareEngineForFuzzing();
+  makeGameFolder();
+  // The device as a run makes it, without a window: an 800 x 600 game on the fake driver,
+  // with a texture budget that the restores of large states reach.
+  registerShellHooks();
+  installRendererHooks();
+  gpuUseFakeDriver(true);
+  g_canvasWidth = 800;
+  g_canvasHeight = 600;
+  if (createDevice() != 1 || createRenderTargets(0) != 1) std::abort();
+  g_gameSize[0] = 800;
+  g_gameSize[1] = 600;
+  g_canvasHalfW = 400;
+  g_canvasHalfH = 300;
+  g_canvasAspect = 800.0f / 600.0f;
+  g_screenCenterX = 400.0f;
+  g_screenCenterY = 300.0f;
+  gpuSetTextureBudget(uint64_t{64} << 20);
+  // The fonts go at the end as in the engine's teardown (fontconfig keeps caches until then).
+  std::atexit(releaseTextObjects);
+}
 
 void resetMessageState() {
   resetMessage();
@@ -83,7 +143,6 @@ void restoreFrameState(const KeyValueViews& state, uint32_t now) {
   for (const auto& [key, run] : state.keys)
     if (const int n = imageNumber(key); n >= 0 && run.count >= 53) images.emplace_back(n, run);
   std::sort(images.begin(), images.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  startStubTextureBudget();
   RestoreAllowance allowance{gpuTextureBudgetRefusals()};
   for (const auto& [n, run] : images) restoreSavedSprite(n, valuesOf(state, run), state, allowance);
   restoreMessageLayout(state);

@@ -1,11 +1,14 @@
-// The steps of a frame that need no window, GPU or sound device, run by the save and
-// settings targets on the state they read (tests/fuzz/frame_steps.cpp).
+// The steps of a frame that need no window or sound device, run by the save and settings
+// targets on the state they read (tests/fuzz/frame_steps.cpp).
 #pragma once
 #include <cstdint>
 #include <string_view>
 
 #include "runtime/keyvalue.h"
 
+// Once per process: the engine set-up of engine_setup.h, a device on the recording fake of the
+// gpu layer, and a game folder with the images the seeds' sprites name.
+void prepareFrameTargets();
 // Sets the message state, the window's metrics and the typing settings' current values
 // back to their starts.
 void resetMessageState();
@@ -20,7 +23,3 @@ void runMessageFrame(std::string_view line, uint32_t now);
 // The sprite steps of a frame at `now`: motions and quakes, the commit, and the placement
 // of every sprite in draw order with its screen rectangle.
 void runSpriteFrame(uint32_t now);
-
-// The stand-in device's texture budget (tests/fuzz/frame_stubs.cpp) starts empty: each
-// restore may make textures up to it.
-void startStubTextureBudget();

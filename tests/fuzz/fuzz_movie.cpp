@@ -7,8 +7,10 @@
 #include "images/blend.h"
 #include "images/image.h"
 #include "sound/movie/movie_container.h"
+#include "tests/fuzz/engine_setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  prepareEngineForFuzzing();
   static bool tables = (initImageTables(), true);
   (void)tables;
   MovieHeaderInfo info;

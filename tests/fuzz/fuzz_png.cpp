@@ -9,6 +9,7 @@
 
 #include "images/image.h"
 #include "images/png.h"
+#include "tests/fuzz/engine_setup.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ void fixChecksums(std::vector<uint8_t>& d) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
+  prepareEngineForFuzzing();
   if (size > (1u << 24)) return 0;
   std::vector<uint8_t> copy(input, input + size);
   fixChecksums(copy);

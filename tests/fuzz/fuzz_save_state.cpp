@@ -20,16 +20,18 @@ constexpr char kMessageLine[] = "\x81\x75\x82\xA0\x82\xA2\x81\x41\x82\xA4{\x82\x
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  prepareFrameTargets();
   const std::string text(reinterpret_cast<const char*>(data), size);
   KeyValueViews current;
   if (!checkSaveContainer(text, &current)) {
     // A load at a time of the clock given by the state's size, then frames a moment,
     // a second and most of the clock's range later.
     const uint32_t now = static_cast<uint32_t>(size) * 2654435761u;
-    resetFrameState();
     restoreFrameState(current, now);
     for (const uint32_t later : {0u, 16u, 1000u, 0x80000000u}) runSpriteFrame(now + later);
     runMessageFrame(kMessageLine, now);
+    // Nothing an input restored is left for the next (or for the leak check at the end).
+    resetFrameState();
   }
   const std::vector<std::string_view> pieces = splitSaveContainer(text);
   const std::string joined = joinSaveStack(pieces, pieces.size());

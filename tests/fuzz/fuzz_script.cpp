@@ -11,8 +11,10 @@
 #include "script/core/line_loop.h"
 #include "script/core/tokenizer.h"
 #include "script/core/variables.h"
+#include "tests/fuzz/engine_setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  prepareEngineForFuzzing();
   if (size > (1u << 16)) return 0;
   const char* text = reinterpret_cast<const char*>(data);
   std::vector<ScriptLine> lines;

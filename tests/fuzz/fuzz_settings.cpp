@@ -6,6 +6,7 @@
 #include <string>
 
 #include "persist/settings_file.h"
+#include "script/core/variables.h"
 #include "settings/settings.h"
 #include "tests/fuzz/frame_steps.h"
 
@@ -17,7 +18,10 @@ constexpr char kMessageLine[] = "\x81\x75\x82\xA0\x82\xA2\x81\x41\x82\xA4{\x82\x
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  prepareFrameTargets();
   if (size == 0) return 0;
+  // The global variables a settings file declares do not carry over to the next input.
+  clearScriptVariables();
   applySettingsText(reinterpret_cast<const char*>(data + 1), size - 1, data[0] & 1, "fuzz.dat");
   const std::string written = buildSettingsText(0);
   applySettingsText(written.data(), written.size(), false, "fuzz.dat");

@@ -1,26 +1,22 @@
 // libFuzzer target: a sound file's header as loadSoundFile recognises it (WAVE, Ogg), and
 // Ogg loop comments: the input after the first NUL is the comment list, one per NUL.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "sound/loop_comment.h"
 #include "sound/sound_cache.h"
+#include "tests/fuzz/engine_setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/dev/shm/fuzz_sound_" + std::to_string(getpid()) + ".wav";
+  prepareEngineForFuzzing();
   const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(data, 0, size));
   const size_t fileBytes = zero ? static_cast<size_t>(zero - data) : size;
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(data, 1, fileBytes, f);
-    std::fclose(f);
+  if (const char* path = writeInputFile("sound.wav", data, fileBytes)) {
     SoundSource source{};
-    if (loadSoundFile(path.c_str(), 0, 0, source)) {
+    if (loadSoundFile(path, 0, 0, source)) {
       // A WAVE the decoder takes divides by the block align and the byte rate and reads
       // its data from the file in memory.
       if (source.kind == kSoundKindWave &&

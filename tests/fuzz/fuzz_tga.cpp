@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "images/image.h"
+#include "tests/fuzz/engine_setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  prepareEngineForFuzzing();
   if (size > (1u << 24)) return 0;
   int width = 0, height = 0, bits = 0;
   loadHeader(data, int(size), &width, &height, &bits);

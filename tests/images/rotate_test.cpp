@@ -2,6 +2,7 @@
 // the vector and threaded forms against their references.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -174,15 +175,37 @@ TEST_F(RotateTest, VectorAndThreadedFormsMatchTheirReferences) {
         g_rotateBandWorker = sseWorker ? rotateBandWorkerSse : rotateBandWorker;
         Image* threaded = nullptr;
         rotateBilinearThreaded(&threaded, s, degrees, scale);
-        EXPECT_EQ(pixelsOf(threaded),
-                  sseWorker ? pixelsOf(reference) : expectRotation(s, g, 16, false, false))
-            << "threaded " << sseWorker << " " << degrees;
+        EXPECT_EQ(pixelsOf(threaded), pixelsOf(reference)) << "threaded " << sseWorker << " " << degrees;
         freeImage(&threaded);
       }
       g_workerCount = 1;
       freeImage(&reference);
       freeImage(&vector);
     }
+  freeImage(&s);
+}
+
+// The same turn through the dispatch, with the SSE setting off and on: split into bands over
+// worker threads, it gives the one-band result bit for bit.
+TEST_F(RotateTest, ThreadedTurnEqualsOneBandWithAndWithoutSse) {
+  Image* s = randomRawImage(60, 40, 17);
+  Image* white = createImage(60, 40, 32);
+  std::fill(white->pixels, white->pixels + white->pixelCount, 0xFFFFFFFFu);
+  for (const Image* source : {static_cast<const Image*>(s), static_cast<const Image*>(white)})
+    for (uint32_t features : {0u, kCpuSse}) {
+      Image* oneBand = nullptr;
+      ASSERT_EQ(rotateBilinearSsePortable(&oneBand, source, -17.25, 0), 1);
+      g_workerCount = 4;
+      selectImageKernels(features);
+      Image* threaded = nullptr;
+      ASSERT_EQ(rotateImage(&threaded, source, -17.25, 0, 1), 1);
+      EXPECT_EQ(pixelsOf(threaded), pixelsOf(oneBand)) << "features " << features;
+      g_workerCount = 1;
+      selectImageKernels(0);
+      freeImage(&threaded);
+      freeImage(&oneBand);
+    }
+  freeImage(&white);
   freeImage(&s);
 }
 
