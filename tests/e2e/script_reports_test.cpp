@@ -67,11 +67,18 @@ TEST(ScriptReports, FirstGameMistakesAreReportedOnceWithTheirLine) {
       {"a start script in UTF-8", "print 1\nこんにちは。\\\nprint 2\n", "12", "UTF-8", "script/0.txt[2]"},
       {"a missing image", toCp932("sp 0, 'img/missing.png', 0, 0\nprint 'on'\n"), "on", "img/missing.png",
        "script/0.txt[1] sp"},
+      // Not a lack of memory: the size of the images switched was left at 0.
+      {"an image switch of no size", toCp932("sp_st 5, 'img/a.png', 0, 0, 0, 0, 0\nprint 'on'\n"), "on",
+       "0,0 の大きさの画像は作れません", "script/0.txt[1] sp_st"},
   };
+  TestGame source;
+  ASSERT_EQ(shell("convert -size 8x4 xc:red PNG24:'" + source.root() + "/a.png'"), "");
+  const std::string image = readWholeFile(source.root() + "/a.png");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TestGame game;
     game.addRawScript("script/0.txt", c.script);
+    game.addFile("img/a.png", image);
     ASSERT_TRUE(game.pack());
     const GameRun run = game.run();
     EXPECT_EQ(run.exitCode, 0) << run.err;
