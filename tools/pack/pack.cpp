@@ -115,17 +115,15 @@ bool isLanguageSource(const std::string& name) {
   return extension == ".lua" || extension == ".nut";
 }
 
-// Which files of a folder are texts the engine reads as Shift-JIS: with --utf8 they are
-// converted, without it they are checked for UTF-8.
-enum class Texts { None, All, LanguageSources };
-
-bool isText(Texts texts, const std::string& name) {
-  return texts == Texts::All || (texts == Texts::LanguageSources && isLanguageSource(name));
-}
+// Which files of a folder are texts the engine reads as Shift-JIS (with --utf8 they are
+// converted, without it they are checked for UTF-8): every file of a script folder, the Lua
+// and Squirrel files of a data folder.
+enum class Texts { Scripts, LanguageSources };
 
 // Every regular file below root (hidden names skipped), by relative path, sorted. The
 // texts are converted from UTF-8 (utf8) or checked for UTF-8 stored as it is; *converted
-// counts the conversions.
+// counts the conversions. A Lua or Squirrel file among scripts is warned of: loadLua and
+// loadSqu read the data archives, and never find it.
 bool collect(const fs::path& root, uint8_t flags, Texts texts, bool utf8, std::vector<ArchiveItem>& items,
              int* converted = nullptr) {
   std::error_code ec;
@@ -160,7 +158,12 @@ bool collect(const fs::path& root, uint8_t flags, Texts texts, bool utf8, std::v
       std::fprintf(stderr, "pack: cannot read %s\n", (root / name).c_str());
       return false;
     }
-    const bool text = isText(texts, name);
+    if (texts == Texts::Scripts && isLanguageSource(name))
+      std::fprintf(stderr,
+                   "pack: warning: %s is a Lua or Squirrel file among the scripts; loadLua and loadSqu read "
+                   "their files from the data archives (pack game: below data/)\n",
+                   (root / name).c_str());
+    const bool text = texts == Texts::Scripts || isLanguageSource(name);
     if (text && utf8) {
       if (!toShiftJis(data, item.data)) {
         std::fprintf(stderr, "pack: %s: the text has a character with no Shift-JIS form\n", name.c_str());
@@ -205,17 +208,6 @@ bool lacksStartScript(const fs::path& root, const std::string& scripts = "") {
   return true;
 }
 
-// Lua and Squirrel files among the scripts are never found: loadLua and loadSqu read the
-// data archives.
-void warnOfLanguageSources(const std::vector<ArchiveItem>& scripts, const fs::path& dir) {
-  for (const ArchiveItem& item : scripts)
-    if (isLanguageSource(item.name))
-      std::fprintf(stderr,
-                   "pack: warning: %s/%s is a Lua or Squirrel file among the scripts; loadLua and loadSqu read "
-                   "their files from the data archives (pack game: below data/)\n",
-                   dir.c_str(), item.name.c_str());
-}
-
 // The script archive of the language (number 0, or 1..8) in gameDir of every file below dir.
 int writeScriptArchive(const fs::path& gameDir, const fs::path& dir, bool english, int number, bool utf8,
                        bool signature) {
@@ -224,8 +216,7 @@ int writeScriptArchive(const fs::path& gameDir, const fs::path& dir, bool englis
   else std::snprintf(fileName, sizeof fileName, kScriptArchiveFormat, "", english ? "E" : "", number);
   if (number == 0 && lacksStartScript(dir)) return 1;
   std::vector<ArchiveItem> scripts;
-  if (!collect(dir, 0, Texts::All, utf8, scripts)) return 1;
-  warnOfLanguageSources(scripts, dir);
+  if (!collect(dir, 0, Texts::Scripts, utf8, scripts)) return 1;
   const fs::path out = gameDir / fileName;
   std::error_code ec;
   fs::create_directories(gameDir, ec);
