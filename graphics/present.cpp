@@ -172,6 +172,12 @@ int updateBackBufferSize(int keepIfSame) {
   return resetDevice();
 }
 
+void presentLastFrame() {
+  // The back buffer keeps the frame after its present until the next frame draws into it.
+  if (!g_pDevice || g_deviceLost || !g_pBackBuffer || gpuInScene(g_pDevice)) return;
+  gpuPresent(g_pDevice, g_presentSourceRect, g_presentDestRect);
+}
+
 int presentDriver(int drawIndex, uint32_t elapsed, uint32_t total, int easing) {
   if (!g_pDevice) return 1;
   if (g_deviceLost) return retryLostDevice();

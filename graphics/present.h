@@ -30,6 +30,10 @@ void selectCanvasFilter();
 // Unchanged with keepIfSame: only the present path is re-chosen; else the device resets.
 int updateBackBufferSize(int keepIfSame);
 
+// The frame last presented, shown again as it was (a window over it has closed); nothing
+// before the device exists, while it is lost, or while a frame is being drawn.
+void presentLastFrame();
+
 int presentDriver(int drawIndex, uint32_t elapsed, uint32_t total, int easing);
 int presentPlainQuad(int drawIndex, uint32_t elapsed, uint32_t total, int easing);
 int presentBiLinearSharp(int drawIndex, uint32_t elapsed, uint32_t total, int easing);

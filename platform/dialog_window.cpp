@@ -7,6 +7,7 @@
 #include "platform/gpu.h"
 #include "platform/ui_font.h"
 #include "platform/window.h"
+#include "platform/x11_window.h"
 
 namespace {
 
@@ -131,7 +132,10 @@ void closeDialogWindow(DialogWindow& w) {
   }
   ImGui::DestroyContext(w.imgui);
   if (w.gl) SDL_GL_DeleteContext(w.gl);
+  // Gone from the screen before the game's window paints what it uncovered.
+  x11WithdrawWindow(w.window);
   platformDestroyWindow(w.window);
   ImGui::SetCurrentContext(w.previousImgui);
   if (w.previousGl) SDL_GL_MakeCurrent(w.previousGlWindow, w.previousGl);
+  platformRepaintMainWindow();
 }

@@ -512,6 +512,8 @@ GpuResult gpuBeginScene(GpuDevice* d) {
   return kGpuOk;
 }
 
+bool gpuInScene(const GpuDevice* d) { return d && d->inScene; }
+
 GpuResult gpuEndScene(GpuDevice* d) {
   if (!d || !d->inScene) return kGpuErrInvalidCall;
   if (g_recording) gpuRecord("EndScene");

@@ -111,6 +111,8 @@ GpuResult gpuTestCooperativeLevel(GpuDevice* device);
 GpuResult gpuGetBackBuffer(GpuDevice* device, GpuSurface** surface);
 GpuResult gpuBeginScene(GpuDevice* device);
 GpuResult gpuEndScene(GpuDevice* device);
+// Between gpuBeginScene and gpuEndScene: the back buffer holds a frame not yet finished.
+bool gpuInScene(const GpuDevice* device);
 // Blits the back buffer (or its source rectangle) to the window's (destination
 // rectangle of the) client area, flipping it upright, and swaps. Null rects: whole.
 GpuResult gpuPresent(GpuDevice* device, const GpuRect* source, const GpuRect* dest);

@@ -15,6 +15,7 @@
 #include "platform/control_dialog.h"
 #include "platform/events.h"
 #include "platform/ui_font.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ int sdlBox(const char* title, const char* text, const std::vector<BoxButton>& li
   SDL_MessageBoxData box = {flags, g_boxParent, title, text, count, data, nullptr};
   int pressed = -1;
   if (SDL_ShowMessageBox(&box, &pressed) != 0) return -1;
+  platformRepaintMainWindow();
   return pressed < 0 ? closeAnswer(list) : pressed;
 }
 

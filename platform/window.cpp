@@ -25,6 +25,8 @@ void setWindowNumber(void* window, const char* key, int value) {
   SDL_SetWindowData(sdl(window), key, reinterpret_cast<void*>(static_cast<intptr_t>(value)));
 }
 
+void (*g_repaintHook)() = nullptr;
+
 int displayOf(void* window) {
   const int index = window ? SDL_GetWindowDisplayIndex(sdl(window)) : 0;
   return index < 0 ? 0 : index;
@@ -41,6 +43,12 @@ void* platformCreateWindow(const char* title, int width, int height, uint32_t fl
 
 void platformDestroyWindow(void* window) {
   if (window) SDL_DestroyWindow(sdl(window));
+}
+
+void platformSetRepaintHook(void (*repaint)()) { g_repaintHook = repaint; }
+
+void platformRepaintMainWindow() {
+  if (g_repaintHook) g_repaintHook();
 }
 
 const char* platformLastError() { return SDL_GetError(); }

@@ -5,6 +5,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -61,5 +62,24 @@ bool x11WindowMaximized(void* window, bool* maximised) {
       if (atoms[i] == vertical || atoms[i] == horizontal) *maximised = true;
   }
   if (data) XFree(data);
+  return true;
+}
+
+bool x11WithdrawWindow(void* window) {
+  Display* display = nullptr;
+  Window id = 0;
+  XWindowAttributes a{};
+  if (!x11Window(window, &display, &id) || !XGetWindowAttributes(display, id, &a)) return false;
+  XWithdrawWindow(display, id, XScreenNumberOfScreen(a.screen));
+  // A window manager puts its windows into frames of its own and hands a withdrawn one back
+  // to the root window once its frame is gone; without one it is the root's child already.
+  for (int waited = 0; waited < 500; waited += 2) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, id, &root, &parent, &children, &count)) break;
+    if (children) XFree(children);
+    if (parent == root) break;
+    SDL_Delay(2);
+  }
   return true;
 }

@@ -13,3 +13,8 @@ bool x11PointerPos(void* window, int* x, int* y);
 // Whether the window manager holds the window maximised (either way) now, in *maximised;
 // false as above. SDL forgets the state when a maximised window comes back from its icon.
 bool x11WindowMaximized(void* window, bool* maximised);
+
+// Withdraws the window and waits (half a second at most) until the window manager has let
+// it go: its frame is off the screen then, and the windows under it have been uncovered.
+// False when video does not run on X11.
+bool x11WithdrawWindow(void* window);

@@ -170,10 +170,12 @@ Image* loadImage3(const char* spec, const SpriteSlot& slot, int* width, int* hei
     *width = scaled(*width);
     *height = scaled(*height);
   }
-  Image* canvas = createImage(*width, *height, 32);
+  // A size that holds no picture is the script's mistake, not a lack of memory.
+  const bool sized = *width > 0 && *height > 0;
+  Image* canvas = sized ? createImage(*width, *height, 32) : nullptr;
   if (!canvas) {
     errorc(std::string(spec ? spec : "") + " loadImage3\n" + std::to_string(*width) + "," + std::to_string(*height) +
-               kMsgMemory,
+               (sized ? kMsgMemory : kMsgNoPictureSize),
            1);
     freeImage(&image);
     return nullptr;

@@ -4,6 +4,7 @@
 extern const char kMsgSpSettingMemory[];   // " spSetting\nメモリを確保出来ませんでした"
 extern const char kMsgSpSetting2Memory[];  // "spSetting2\nメモリを確保出来ませんでした"
 extern const char kMsgMemory[];            // " メモリを確保出来ませんでした"
+extern const char kMsgNoPictureSize[];     // a picture size below 1 x 1 (see the definition)
 extern const char kMsgSwitchSize1[];       // " 切り替え前の画像サイズと違います１"
 extern const char kMsgSwitchSize2[];       // " 切り替え前の画像サイズと違います２"
 extern const char kMsgBadDepth[];          // "対応していない深度です"

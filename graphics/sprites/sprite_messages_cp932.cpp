@@ -4,6 +4,7 @@
 const char kMsgSpSettingMemory[] = " spSetting\nメモリを確保出来ませんでした";
 const char kMsgSpSetting2Memory[] = "spSetting2\nメモリを確保出来ませんでした";
 const char kMsgMemory[] = " メモリを確保出来ませんでした";
+const char kMsgNoPictureSize[] = " の大きさの画像は作れません(幅と高さは 1 以上: sp_st では切り替える画像の大きさです)";
 const char kMsgSwitchSize1[] = " 切り替え前の画像サイズと違います１";
 const char kMsgSwitchSize2[] = " 切り替え前の画像サイズと違います２";
 const char kMsgBadDepth[] = "対応していない深度です";

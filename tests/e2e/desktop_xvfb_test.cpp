@@ -68,9 +68,9 @@ class OnDesktop : public testing::Test {
   }
 
   // Starts the engine on the game's Lua script `lua` (run from the own script) with the
-  // test settings, and waits for its window to show the title "ready". False (the test has
-  // then failed) when it does not.
-  bool startGame(const std::string& lua, const std::string& settings) {
+  // test settings, its message boxes answered at once unless answerBoxes is false. False
+  // (the test has then failed) when it does not start.
+  bool launch(const std::string& lua, const std::string& settings, bool answerBoxes = true) {
     game_.addScript("script/0.txt", "loadLua \"main.lua\"\nend\n");
     game_.addFile("main.lua", lua);
     if (!game_.pack()) {
@@ -78,11 +78,16 @@ class OnDesktop : public testing::Test {
       return false;
     }
     engine_ = startEngineOnX(TestGame::engineBinary(), display_, "VSyncWait=0;ResolutionWindow=0;" + settings,
-                             game_.gameFolder(), work_ + "engine.log");
+                             game_.gameFolder(), work_ + "engine.log", answerBoxes);
     if (engine_ <= 0) {
       ADD_FAILURE() << "the engine does not start";
       return false;
     }
+    return true;
+  }
+  // Starts the game as launch does and waits for its window to show the title "ready".
+  bool startGame(const std::string& lua, const std::string& settings, bool answerBoxes = true) {
+    if (!launch(lua, settings, answerBoxes)) return false;
     const std::string found = visibleWindowOf(display_, engine_);
     window_ = std::strtoul(found.c_str(), nullptr, 10);
     if (window_ == 0 || !awaitTitle("ready")) {
@@ -96,6 +101,14 @@ class OnDesktop : public testing::Test {
     return commandOutput("DISPLAY=" + display_ + " xdotool " + args + " 2>&1");
   }
   std::string report() { return readWholeFile(work_ + "engine.log"); }
+  // The first window xdotool's search finds, waiting for one; 0 when none comes.
+  Window findWindow(const std::string& search) {
+    return std::strtoul(xdotool("search --sync " + search).c_str(), nullptr, 10);
+  }
+  bool viewable(Window w) {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(x_, w, &a) && a.map_state == IsViewable;
+  }
 
   std::string title() {
     char* name = nullptr;
@@ -126,12 +139,13 @@ class OnDesktop : public testing::Test {
   struct Box {
     int left, top, width, height;
   };
-  Box windowBox() {
+  Box windowBox(Window w = 0) {
+    if (w == 0) w = window_;
     XWindowAttributes a{};
-    XGetWindowAttributes(x_, window_, &a);
+    XGetWindowAttributes(x_, w, &a);
     int left = 0, top = 0;
     Window child = 0;
-    XTranslateCoordinates(x_, window_, DefaultRootWindow(x_), 0, 0, &left, &top, &child);
+    XTranslateCoordinates(x_, w, DefaultRootWindow(x_), 0, 0, &left, &top, &child);
     return Box{left, top, a.width, a.height};
   }
 
@@ -434,6 +448,67 @@ TEST_F(OnDesktop, EachSideOfAModifierKeyIsReadOnItsOwn) {
     press(c.key, false);
     ASSERT_TRUE(awaitTitle("none")) << XKeysymToString(c.key) << " still read as " << title();
   }
+}
+
+// The launch dialog stands alone on the desktop: the game's window is shown once the player
+// has pressed Start and the screen is set up.
+TEST_F(OnDesktop, TheGamesWindowComesAfterTheLaunchDialog) {
+  if (!launch("screen(640, 360, 640, 0)\ndraw()\nsetWindowText('ready')\nwhile true do eventWait() end\n",
+              "WindowWidth=640;WindowHeight=360"))
+    return;
+  const Window dialog = std::strtoul(visibleWindowOf(display_, engine_).c_str(), nullptr, 10);
+  window_ = findWindow("--pid " + std::to_string(engine_) + " --name '^Script Engine$'");
+  ASSERT_NE(dialog, 0ul) << report();
+  ASSERT_NE(window_, 0ul) << report();
+  ASSERT_NE(dialog, window_);
+  EXPECT_TRUE(viewable(dialog));
+  EXPECT_FALSE(viewable(window_)) << "the game's window shows behind the launch dialog";
+
+  xdotool("windowactivate --sync " + std::to_string(dialog) + " key Return");  // Start
+  EXPECT_TRUE(awaitTitle("ready")) << report();
+  EXPECT_TRUE(await([&] { return viewable(window_); }));
+  EXPECT_EQ(windowBox().width, 640);
+}
+
+// A closed message box leaves nothing of itself on the game's window: while a narrower box
+// follows at once, the picture shows where the first one stood, its title bar included.
+TEST_F(OnDesktop, AClosedBoxLeavesTheGamesPictureBehind) {
+  ASSERT_EQ(shell("convert -size 640x360 xc:'#00FF00' PNG24:'" + game_.root() + "/green.png'"), "");
+  ASSERT_TRUE(game_.packData({{"img/green.png", readWholeFile(game_.root() + "/green.png")}}));
+  const char* lua =
+      "screen(640, 360, 640, 2)\n"
+      "sp(0, 'img/green.png', 0, 0)\n"
+      "draw()\n"
+      "setWindowText('ready')\n"
+      "repeat local id, code, phase = eventWait() draw() until id == -1 and code == 1 and phase == 3\n"
+      "error('the first box, with a text as wide as half the picture', 1)\n"
+      "error('the second', 1)\n"
+      "while true do eventWait() end\n";
+  if (!startGame(lua, "WindowWidth=640;WindowHeight=360", false)) return;
+  const Box game = windowBox();
+  xdotool("mousemove " + std::to_string(game.left + 320) + " " + std::to_string(game.top + 200) + " click 1");
+  const Window first = findWindow("--onlyvisible --name '^Error$'");
+  ASSERT_NE(first, 0ul) << report();
+  const Box box = windowBox(first);
+  xdotool("windowactivate --sync " + std::to_string(first) + " key Return");
+  Window second = 0;
+  ASSERT_TRUE(await([&] {
+    second = std::strtoul(xdotool("search --onlyvisible --name '^Error$'").c_str(), nullptr, 10);
+    return second != 0 && second != first;
+  })) << report();
+  const Box next = windowBox(second);
+  ASSERT_LT(next.width + 40, box.width);
+  // Left and right of the second box, in the first one's body and in its title bar.
+  const std::pair<int, int> uncovered[] = {{box.left + 8, box.top + box.height / 2},
+                                           {box.left + box.width - 8, box.top + box.height / 2},
+                                           {box.left + 8, box.top - 8}};
+  await([&] {
+    for (const auto& [x, y] : uncovered)
+      if (screenPixel(x, y) != 0x00FF00) return false;
+    return true;
+  });
+  for (const auto& [x, y] : uncovered)
+    EXPECT_EQ(screenPixel(x, y), 0x00FF00ul) << "at " << x << "," << y;
 }
 
 }  // namespace

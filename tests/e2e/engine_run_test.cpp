@@ -4,6 +4,8 @@
 #include <string>
 
 #include "e2e/game_fixture.h"
+#include "runtime/game_info.h"
+#include "script/archive/archive_writer.h"
 
 namespace {
 
@@ -126,8 +128,9 @@ TEST(EngineRun, UnknownCommandIsReportedAndTheNextStatementRuns) {
 
 TEST(EngineRun, MissingStartScriptIsReported) {
   TestGame game;
-  game.addScript("script/1.txt", "print \"never\"\n");
-  ASSERT_TRUE(game.pack());
+  // The packing tool refuses such a folder: the archive is written here.
+  writeWholeFile(game.gameFolder() + "/" + kScriptArchiveLocal,
+                 buildScriptArchive({ArchiveItem{"script/1.txt", "print \"never\"\n"}}));
   GameRun run = game.run();
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");

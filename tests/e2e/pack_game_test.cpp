@@ -77,6 +77,54 @@ TEST(PackGame, RefusesASourceWithoutItsStartScript) {
   }
 }
 
+// pack scripts makes no archive the engine could not start from: the start script must be
+// there, except in the added archives (--number).
+TEST(PackGame, ScriptsWithoutTheStartScriptAreRefused) {
+  TestGame game;
+  const std::string src = game.root() + "/src", out = game.root() + "/out";
+  writeWholeFile(src + "/script/1.txt", "print 1\n");
+  for (const char* lang : {"C", "E"}) {
+    PackRun pack = runPack(game, {"scripts", out, src, "--lang", lang});
+    EXPECT_EQ(pack.exitCode, 1) << lang;
+    EXPECT_EQ(pack.err, "pack: " + src + " holds no start script script/0.txt: the game could not start\n");
+    EXPECT_FALSE(fs::exists(out)) << lang;
+  }
+  PackRun pack = runPack(game, {"scripts", out, src, "--number", "1"});
+  EXPECT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_TRUE(fs::is_regular_file(out + "/script1.dat"));
+}
+
+// Lua and Squirrel files are read from the data archives, as Shift-JIS: --utf8 converts the
+// ones written in UTF-8 (other data keeps its bytes). Without it pack warns of them, and it
+// warns of a Lua file put among the scripts, where loadLua never looks.
+TEST(PackGame, ConvertsLuaAndSquirrelFilesWithTheScripts) {
+  TestGame game;
+  const std::string src = game.root() + "/src";
+  writeWholeFile(src + "/scripts/script/0.txt",
+                 "loadLua \"lua/main.lua\"\nloadSqu \"nut/End.NUT\"\nloadFile \"text/note.txt\", 0, $0\nprint $0\n");
+  // Both have a character whose second Shift-JIS byte is a backslash.
+  writeWholeFile(src + "/data/lua/main.lua", "print(\"表示|\")\n");
+  writeWholeFile(src + "/data/nut/End.NUT", "print(\"ソ|\");\n");
+  writeWholeFile(src + "/data/text/note.txt", "表");
+  PackRun pack = runPack(game, {"game", src, game.gameFolder(), "--utf8"});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_EQ(pack.err, "");
+  EXPECT_TRUE(contains(pack.out, "arc0.dat (2 Lua and Squirrel texts converted to Shift-JIS)")) << pack.out;
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, toCp932("表示|ソ|") + "表") << fromCp932(run.log);
+  pack = runPack(game, {"data", game.root() + "/arc1.dat", src + "/data", "--utf8"});
+  EXPECT_TRUE(contains(pack.out, "(2 Lua and Squirrel texts converted to Shift-JIS)")) << pack.out;
+
+  writeWholeFile(src + "/scripts/stray.lua", "print(1)\n");
+  pack = runPack(game, {"game", src, game.root() + "/second"});
+  EXPECT_EQ(pack.exitCode, 0) << pack.err;
+  for (const char* warned : {"lua/main.lua reads as UTF-8, not Shift-JIS", "nut/End.NUT reads as UTF-8",
+                             "stray.lua is a Lua or Squirrel file among the scripts"})
+    EXPECT_TRUE(contains(pack.err, warned)) << warned << "\n" << pack.err;
+  EXPECT_FALSE(contains(pack.err, "note.txt")) << pack.err;
+}
+
 // A word a command does not take is named, and nothing is written.
 TEST(PackGame, NamesTheWordItDoesNotTake) {
   TestGame game;
@@ -125,6 +173,7 @@ TEST(PackGame, WarnsOfUtf8ScriptsStoredAsBytes) {
   };
   for (const auto& c : cases) {
     const std::string src = game.root() + "/src-" + c.name;
+    writeWholeFile(src + "/script/0.txt", "print 1\n");
     writeWholeFile(src + "/script/" + c.name, c.bytes);
     PackRun pack = runPack(game, {"scripts", game.root() + "/out", src});
     EXPECT_EQ(pack.exitCode, 0) << c.name;

@@ -84,12 +84,19 @@ TEST(ScriptReports, FirstGameMistakesAreReportedOnceWithTheirLine) {
       {"messages one per line without an empty line between them",
        toCp932(std::string(kWindow) + "いち\\\nに\\\n\nprint 'on'\nend\n*after\nclearMess\nreturn\n"), "on",
        "既読チェックミス 5/1", "script/0.txt[6]\r\n"},
+      // Not a lack of memory: the size of the images switched was left at 0.
+      {"an image switch of no size", toCp932("sp_st 5, 'img/a.png', 0, 0, 0, 0, 0\nprint 'on'\n"), "on",
+       "0,0 の大きさの画像は作れません", "script/0.txt[1] sp_st"},
   };
+  TestGame source;
+  ASSERT_EQ(shell("convert -size 8x4 xc:red PNG24:'" + source.root() + "/a.png'"), "");
+  const std::string image = readWholeFile(source.root() + "/a.png");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TestGame game;
     game.addRawScript("script/0.txt", c.script);
     for (const auto& [path, bytes] : c.files) game.addFile(path, bytes);
+    game.addFile("img/a.png", image);
     ASSERT_TRUE(game.pack());
     const GameRun run = game.run();
     EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -1,6 +1,6 @@
 // pack: makes the game's data archives and script archives from folders of files.
 //
-//   pack data OUT.dat DIR [--compress | --scramble] [--no-signature]
+//   pack data OUT.dat DIR [--utf8] [--compress | --scramble] [--no-signature]
 //   pack scripts GAMEDIR SRCDIR [--lang C|E] [--number N] [--utf8] [--no-signature]
 //   pack movie OUT --mjpg|--thor|--avi --size WxH [--duration MS] [--fps N] [--frames N]
 //        [--sound FILE] [--long-chunks] FILE...
@@ -11,6 +11,7 @@
 // with "/" separators and the name in Shift-JIS, which is the path scripts use.
 // See docs/archive-formats.md for the formats.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,12 +41,15 @@ int usage(FILE* out = stderr, int status = 2) {
                "      %s, SRC/data/ into arc0.dat, SRC/save.dat (an empty save.dat when there is\n"
                "      none), and the engine's plug-ins (the build's plugin/ folder, or DIR) into\n"
                "      OUT/plugin/. The options are those of pack scripts and pack data.\n"
-               "  pack data OUT.dat DIR [--compress | --scramble] [--no-signature]\n"
-               "      data archive (the game folder's arc0.dat .. arc8.dat) of every file below DIR\n"
+               "  pack data OUT.dat DIR [--utf8] [--compress | --scramble] [--no-signature]\n"
+               "      data archive (the game folder's arc0.dat .. arc8.dat) of every file below DIR;\n"
+               "      --utf8 converts the Lua (.lua) and Squirrel (.nut) files written in UTF-8 to\n"
+               "      Shift-JIS, as loadLua and loadSqu read them from here.\n"
                "  pack scripts GAMEDIR SRCDIR [--lang C|E] [--number N] [--utf8] [--no-signature]\n"
                "      script archive in GAMEDIR: %s (C, default) or %s (E), or with --number 1..8\n"
                "      script1.dat / scriptE1.dat ...; every file below SRCDIR is a script named by\n"
-               "      its relative path (the start script is SRCDIR/script/0.txt).\n"
+               "      its relative path; the start script SRCDIR/script/0.txt must be there, except\n"
+               "      with --number.\n"
                "      --utf8 converts script texts written in UTF-8 to Shift-JIS.\n"
                "  pack movie OUT --mjpg|--thor|--avi --size WxH [--duration MS] [--fps N] [--frames N]\n"
                "       [--sound FILE] [--long-chunks] FILE...\n"
@@ -103,9 +107,25 @@ bool writeWhole(const fs::path& path, const std::string& data) {
   return static_cast<bool>(out);
 }
 
-// Every regular file below root (hidden names skipped), by relative path, sorted.
-// Script texts (utf8Warning) are checked for UTF-8 stored without --utf8.
-bool collect(const fs::path& root, uint8_t flags, bool utf8Text, bool utf8Warning, std::vector<ArchiveItem>& items) {
+// A Lua or Squirrel source: the texts loadLua and loadSqu read from the data archives.
+bool isLanguageSource(const std::string& name) {
+  std::string extension = fs::path(name).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".lua" || extension == ".nut";
+}
+
+// Which files of a folder are texts the engine reads as Shift-JIS (with --utf8 they are
+// converted, without it they are checked for UTF-8): every file of a script folder, the Lua
+// and Squirrel files of a data folder.
+enum class Texts { Scripts, LanguageSources };
+
+// Every regular file below root (hidden names skipped), by relative path, sorted. The
+// texts are converted from UTF-8 (utf8) or checked for UTF-8 stored as it is; *converted
+// counts the conversions. A Lua or Squirrel file among scripts is warned of: loadLua and
+// loadSqu read the data archives, and never find it.
+bool collect(const fs::path& root, uint8_t flags, Texts texts, bool utf8, std::vector<ArchiveItem>& items,
+             int* converted = nullptr) {
   std::error_code ec;
   if (!fs::is_directory(root, ec)) {
     std::fprintf(stderr, "pack: %s is not a folder\n", root.c_str());
@@ -138,29 +158,54 @@ bool collect(const fs::path& root, uint8_t flags, bool utf8Text, bool utf8Warnin
       std::fprintf(stderr, "pack: cannot read %s\n", (root / name).c_str());
       return false;
     }
-    if (utf8Text && !toShiftJis(data, item.data)) {
-      std::fprintf(stderr, "pack: %s: the text has a character with no Shift-JIS form\n", name.c_str());
-      return false;
+    if (texts == Texts::Scripts && isLanguageSource(name))
+      std::fprintf(stderr,
+                   "pack: warning: %s is a Lua or Squirrel file among the scripts; loadLua and loadSqu read "
+                   "their files from the data archives (pack game: below data/)\n",
+                   (root / name).c_str());
+    const bool text = texts == Texts::Scripts || isLanguageSource(name);
+    if (text && utf8) {
+      if (!toShiftJis(data, item.data)) {
+        std::fprintf(stderr, "pack: %s: the text has a character with no Shift-JIS form\n", name.c_str());
+        return false;
+      }
+      if (converted) ++*converted;
+    } else {
+      if (text && savedAsUtf8(data))
+        std::fprintf(stderr, "pack: warning: %s reads as UTF-8, not Shift-JIS; --utf8 stores it as Shift-JIS\n",
+                     name.c_str());
+      item.data = std::move(data);
     }
-    if (!utf8Text && utf8Warning && savedAsUtf8(data))
-      std::fprintf(stderr, "pack: warning: %s reads as UTF-8, not Shift-JIS; --utf8 stores it as Shift-JIS\n",
-                   name.c_str());
-    if (!utf8Text) item.data = std::move(data);
     items.push_back(std::move(item));
   }
   return true;
 }
 
-// The data archive OUT.dat of every file below dir.
-int writeDataArchive(const fs::path& out, const fs::path& dir, uint8_t flags, bool signature) {
+// The data archive OUT.dat of every file below dir; with utf8 its Lua and Squirrel sources
+// are converted to Shift-JIS.
+int writeDataArchive(const fs::path& out, const fs::path& dir, uint8_t flags, bool utf8, bool signature) {
   std::vector<ArchiveItem> items;
-  if (!collect(dir, flags, false, false, items)) return 1;
+  int converted = 0;
+  if (!collect(dir, flags, Texts::LanguageSources, utf8, items, &converted)) return 1;
   if (!writeWhole(out, buildDataArchive(items, signature))) {
     std::fprintf(stderr, "pack: cannot write %s\n", out.c_str());
     return 1;
   }
-  std::printf("pack: %zu files into %s\n", items.size(), out.c_str());
+  std::printf("pack: %zu files into %s", items.size(), out.c_str());
+  if (converted > 0) std::printf(" (%d Lua and Squirrel texts converted to Shift-JIS)", converted);
+  std::printf("\n");
   return 0;
+}
+
+// A script folder (root, or its sub-folder scripts) without the start script makes an
+// archive the engine cannot start from.
+bool lacksStartScript(const fs::path& root, const std::string& scripts = "") {
+  const std::string start = (scripts.empty() ? "" : scripts + "/") + "script/0.txt";
+  std::error_code ec;
+  if (fs::is_regular_file(root / start, ec)) return false;
+  std::fprintf(stderr, "pack: %s holds no start script %s: the game could not start\n", root.c_str(),
+               start.c_str());
+  return true;
 }
 
 // The script archive of the language (number 0, or 1..8) in gameDir of every file below dir.
@@ -169,8 +214,9 @@ int writeScriptArchive(const fs::path& gameDir, const fs::path& dir, bool englis
   char fileName[64];
   if (number == 0) std::snprintf(fileName, sizeof fileName, "%s", english ? kScriptArchiveEnglish : kScriptArchiveLocal);
   else std::snprintf(fileName, sizeof fileName, kScriptArchiveFormat, "", english ? "E" : "", number);
+  if (number == 0 && lacksStartScript(dir)) return 1;
   std::vector<ArchiveItem> scripts;
-  if (!collect(dir, 0, utf8, true, scripts)) return 1;
+  if (!collect(dir, 0, Texts::Scripts, utf8, scripts)) return 1;
   const fs::path out = gameDir / fileName;
   std::error_code ec;
   fs::create_directories(gameDir, ec);
@@ -194,10 +240,12 @@ bool dataOption(const char* arg, uint8_t& flags, bool& signature) {
 int packData(int argc, char** argv) {
   if (argc < 4) return usage();
   uint8_t flags = 0;
-  bool signature = true;
-  for (int i = 4; i < argc; ++i)
-    if (!dataOption(argv[i], flags, signature)) return badArgument(argv[i]);
-  return writeDataArchive(argv[2], argv[3], flags, signature);
+  bool signature = true, utf8 = false;
+  for (int i = 4; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--utf8") == 0) utf8 = true;
+    else if (!dataOption(argv[i], flags, signature)) return badArgument(argv[i]);
+  }
+  return writeDataArchive(argv[2], argv[3], flags, utf8, signature);
 }
 
 int packScripts(int argc, char** argv) {
@@ -276,16 +324,12 @@ int packGame(int argc, char** argv) {
   const fs::path source(argv[2]), game(argv[3]);
   std::error_code ec;
   // A game whose start script is missing could not start: nothing is written.
-  const auto lacksStartScript = [&](const char* scripts) {
-    if (fs::is_regular_file(source / scripts / "script/0.txt", ec)) return false;
-    std::fprintf(stderr, "pack: %s holds no start script %s/script/0.txt\n", source.c_str(), scripts);
-    return true;
-  };
   const bool english = fs::is_directory(source / "scripts-en", ec);
-  if (lacksStartScript("scripts") || (english && lacksStartScript("scripts-en"))) return 1;
+  if (lacksStartScript(source, "scripts") || (english && lacksStartScript(source, "scripts-en"))) return 1;
   if (writeScriptArchive(game, source / "scripts", false, 0, utf8, signature) != 0) return 1;
   if (english && writeScriptArchive(game, source / "scripts-en", true, 0, utf8, signature) != 0) return 1;
-  if (fs::is_directory(source / "data", ec) && writeDataArchive(game / "arc0.dat", source / "data", flags, signature) != 0)
+  if (fs::is_directory(source / "data", ec) &&
+      writeDataArchive(game / "arc0.dat", source / "data", flags, utf8, signature) != 0)
     return 1;
   // save.dat says where the settings live; an empty one keeps them in the game folder.
   const bool saveGiven = fs::is_regular_file(source / "save.dat", ec);
