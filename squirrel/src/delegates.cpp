@@ -418,7 +418,7 @@ SQInteger closure_getinfos(HSQUIRRELVM v) {
     SQArray *defs = new SQArray(v->ss);
     t->NewSlot(Str(v, "defparams"), SQObjectPtr(defs));
     defs->values = _closure(o)->defaults;
-    t->NewSlot(Str(v, "varargs"), SQObjectPtr::Bool(p->varparams));
+    t->NewSlot(Str(v, "varargs"), SQObjectPtr::Int(p->varparams ? 1 : 0));  // a number, not a bool
   } else {
     SQNativeClosure *nc = _nativeclosure(o);
     t->NewSlot(Str(v, "native"), SQObjectPtr::Bool(true));
