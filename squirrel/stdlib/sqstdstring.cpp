@@ -195,11 +195,6 @@ void PushRange(HSQUIRRELVM v, SQInteger begin, SQInteger end) {
   sq_rawset(v, -3);
 }
 
-bool StartIndex(HSQUIRRELVM v, SQInteger len, SQInteger &start) {
-  start = 0;
-  if (sq_gettop(v) > 2) sq_getinteger(v, 3, &start);
-  return start >= 0 && start <= len;
-}
 
 SQInteger rex_match(HSQUIRRELVM v) {
   SQRex *r = RexSelf(v);
@@ -215,10 +210,12 @@ SQInteger rex_match(HSQUIRRELVM v) {
 SQInteger Search(HSQUIRRELVM v, SQRex *&r, const char *&s, const char *&b, const char *&e) {
   r = RexSelf(v);
   if (!r) return sq_throwerror(v, "invalid regexp");
-  SQInteger len, start;
+  SQInteger len, start = 0;
   s = Str(v, 2, &len);
-  if (!StartIndex(v, len, start)) return sq_throwerror(v, "invalid start index");
-  if (sqstd_rex_searchrange(r, s + start, s + len, &b, &e)) return 1;
+  if (sq_gettop(v) > 2) sq_getinteger(v, 3, &start);
+  if (start < 0 || start > len) return 0;  // a start outside the text finds nothing
+  // The text ends at its first zero byte, as a C string.
+  if (sqstd_rex_searchrange(r, s + start, s + strlen(s), &b, &e)) return 1;
   if (RexExhausted(r)) return sq_throwerror(v, "regular expression too complex for the text");
   return 0;
 }
