@@ -139,7 +139,7 @@ SQInteger stream_eos(HSQUIRRELVM v) {
 
 const SQRegFunction kStreamMethods[] = {
     {"readblob", stream_readblob, 2, "xn"}, {"readn", stream_readn, 2, "xn"},
-    {"writeblob", stream_writeblob, 2, "xx"}, {"writen", stream_writen, 3, "xnn"},
+    {"writeblob", stream_writeblob, -2, "xx"}, {"writen", stream_writen, 3, "xnn"},
     {"seek", stream_seek, -2, "xnn"},       {"tell", stream_tell, 1, "x"},
     {"len", stream_len, 1, "x"},            {"eos", stream_eos, 1, "x"},
     {"flush", stream_flush, 1, "x"},
@@ -147,18 +147,33 @@ const SQRegFunction kStreamMethods[] = {
 
 }  // namespace
 
-void MakeStreamClass(HSQUIRRELVM v, const char *name, const void *tag, const SQRegFunction *methods, size_t n) {
-  // The base class lives in the registry, made once per VM.
+namespace {
+
+// Pushes the stream base class, made once per VM and kept in the registry.
+void PushStreamBase(HSQUIRRELVM v) {
   sq_pushregistrytable(v);
   sq_pushstring(v, "std_stream", -1);
   if (SQ_FAILED(sq_rawget(v, -2))) {
     sq_newclass(v, SQFalse);
     sq_settypetag(v, -1, (SQUserPointer)&kStreamTag);
-    RegisterFunctions(v, kStreamMethods, sizeof kStreamMethods / sizeof kStreamMethods[0]);
+    // The shared methods are left without names, as in 3.0 (getinfos().name is null).
+    for (const SQRegFunction &f : kStreamMethods) {
+      sq_pushstring(v, f.name, -1);
+      sq_newclosure(v, f.f, 0);
+      sq_setparamscheck(v, f.nparamscheck, f.typemask);
+      sq_newslot(v, -3, SQFalse);
+    }
     sq_pushstring(v, "std_stream", -1);
     sq_push(v, -2);
     sq_rawset(v, -4);
   }
+  sq_remove(v, -2);  // the registry
+}
+
+}  // namespace
+
+void MakeStreamClass(HSQUIRRELVM v, const char *name, const void *tag, const SQRegFunction *methods, size_t n) {
+  PushStreamBase(v);
   sq_newclass(v, SQTrue);
   sq_settypetag(v, -1, (SQUserPointer)tag);
   sq_pushstring(v, "_typeof", -1);
@@ -169,11 +184,14 @@ void MakeStreamClass(HSQUIRRELVM v, const char *name, const void *tag, const SQR
   }, 1);
   sq_newslot(v, -3, SQFalse);
   RegisterFunctions(v, methods, n);
-  sq_remove(v, -2);  // the registry
 }
 
 void RegisterStreamClass(HSQUIRRELVM v, const char *name, const char *registrykey, const void *tag,
                          const SQRegFunction *methods, size_t n) {
+  // The base class is a global too, as "stream".
+  sq_pushstring(v, "stream", -1);
+  PushStreamBase(v);
+  sq_newslot(v, -3, SQFalse);
   sq_pushstring(v, name, -1);
   MakeStreamClass(v, name, tag, methods, n);
   sq_pushregistrytable(v);

@@ -8,6 +8,12 @@ dofile("lib_cases.inc");
 // literal characters (double-byte text); a pattern whose work explodes stops with an error
 // (3.0.4 runs on for minutes); a group no match reached reads 0, 0 (3.0.4 keeps a position in
 // a text searched before).
+// Sizes below 0 are refused (3.0.4 crashes); a level below 0 has no stack information (3.0.4
+// reads a frame past the stack's top).
+run(["array(-1)", "[1].resize(-1)", "blob().resize(-1)", "getstackinfos(-1)", "getstackinfos(-100)"]);
+// A thread running a native function (3.0.4 crashes when it is made).
+run(["typeof newthread(print)", "newthread(print).getstatus()"]);
+
 R <- regexp("(q)|(a)*(x)");
 run([
   "regexp(``)", @"regexp(`\\`)", @"regexp(`a\\`)", "regexp(`a.`).search(`a`)", "regexp(`a[^b]`).search(`a`)",
