@@ -448,14 +448,18 @@ SQInteger class_setattributes(HSQUIRRELVM v) {
   if (SQ_FAILED(sq_setattributes(v, 1))) return SQ_ERROR;
   return 1;
 }
+// Gives back the attributes argument (null without one), as 3.0 leaves it on top. With more than
+// four arguments 3.0 takes the key for the class, so the call is refused.
 SQInteger class_newmember(SQVM *v, bool raw) {
   SQInteger n = NArgs(v);
+  if (n > 5) return sq_throwerror(v, "new member only works with classes");
+  SQObjectPtr attrs = n > 3 ? SQObjectPtr(Arg(v, 3)) : SQObjectPtr();
   v->Push(SQObjectPtr(Arg(v, 1)));
   v->Push(SQObjectPtr(Arg(v, 2)));
-  v->Push(n > 3 ? SQObjectPtr(Arg(v, 3)) : SQObjectPtr());
+  v->Push(attrs);
   bool bstatic = n > 4 && !IsFalse(Arg(v, 4));
   SQRESULT r = raw ? sq_rawnewmember(v, 1, bstatic) : sq_newmember(v, 1, bstatic);
-  return SQ_FAILED(r) ? SQ_ERROR : 0;
+  return SQ_FAILED(r) ? SQ_ERROR : Ret(v, attrs);
 }
 SQInteger class_newmember_f(HSQUIRRELVM v) { return class_newmember(v, false); }
 SQInteger class_rawnewmember_f(HSQUIRRELVM v) { return class_newmember(v, true); }

@@ -60,9 +60,7 @@ SQInteger blob_constructor(HSQUIRRELVM v) {
   if (size < 0 || size > kMaxBlob) return sq_throwerror(v, "cannot create blob with negative size");
   Blob *b = new Blob();
   b->data.assign((size_t)size, 0);
-  sq_setinstanceup(v, 1, static_cast<SQStream *>(b));
-  sq_setreleasehook(v, 1, BlobRelease);
-  return 0;
+  return SQ_FAILED(SetInstanceObject(v, &kBlobTag, static_cast<SQStream *>(b), BlobRelease)) ? SQ_ERROR : 0;
 }
 
 // Sets the room the blob has: its length changes only when the room gets shorter than it.
@@ -91,10 +89,6 @@ SQInteger blob_swap(HSQUIRRELVM v) {
 SQInteger blob_get(HSQUIRRELVM v) {
   Blob *b = BlobSelf(v);
   if (!b) return sq_throwerror(v, "invalid type tag");
-  if (!(sq_gettype(v, 2) & (OT_INTEGER | OT_FLOAT))) {
-    sq_pushnull(v);  // not a byte index: the key is simply missing
-    return sq_throwobject(v);
-  }
   SQInteger i;
   sq_getinteger(v, 2, &i);
   if (i < 0 || i >= (SQInteger)b->data.size()) return sq_throwerror(v, "index out of range");
@@ -114,17 +108,21 @@ SQInteger blob_set(HSQUIRRELVM v) {
   return 1;
 }
 
+// The first index is 0 even for an empty blob, so iterating one stops with "_nexti returned an
+// invalid idx", as in 3.0.
 SQInteger blob_nexti(HSQUIRRELVM v) {
   Blob *b = BlobSelf(v);
   if (!b) return sq_throwerror(v, "invalid type tag");
-  SQInteger next = 0;
-  if (sq_gettype(v, 2) == OT_INTEGER) {
-    sq_getinteger(v, 2, &next);
-    ++next;
+  if (sq_gettype(v, 2) == OT_NULL) {
+    sq_pushinteger(v, 0);
+    return 1;
   }
-  if (next >= (SQInteger)b->data.size()) return 0;
-  sq_pushinteger(v, next);
-  return 1;
+  SQInteger idx;
+  if (SQ_SUCCEEDED(sq_getinteger(v, 2, &idx)) && idx + 1 < (SQInteger)b->data.size()) {
+    sq_pushinteger(v, idx + 1);
+    return 1;
+  }
+  return 0;
 }
 
 SQInteger blob_cloned(HSQUIRRELVM v) {
@@ -132,9 +130,7 @@ SQInteger blob_cloned(HSQUIRRELVM v) {
   if (!src) return sq_throwerror(v, "invalid type tag");
   Blob *b = new Blob();
   b->data = src->data;
-  sq_setinstanceup(v, 1, static_cast<SQStream *>(b));
-  sq_setreleasehook(v, 1, BlobRelease);
-  return 0;
+  return SQ_FAILED(SetInstanceObject(v, &kBlobTag, static_cast<SQStream *>(b), BlobRelease)) ? SQ_ERROR : 0;
 }
 
 SQInteger blob_castf2i(HSQUIRRELVM v) {
@@ -153,11 +149,14 @@ SQInteger blob_casti2f(HSQUIRRELVM v) {
   sq_pushfloat(v, f);
   return 1;
 }
+// The low 16 bits as a signed short, shifted up a byte and or-ed with its high byte: 3.0's
+// formula, which keeps the sign's bits above the swapped pair (0x1234 gives 0x123412).
 SQInteger blob_swap2(HSQUIRRELVM v) {
   SQInteger i;
   sq_getinteger(v, 2, &i);
-  uint16_t s = (uint16_t)i;
-  sq_pushinteger(v, (SQInteger)(uint16_t)((s >> 8) | (s << 8)));
+  int16_t s = (int16_t)i;
+  uint32_t r = ((uint32_t)(int32_t)s << 8) | ((uint32_t)(s >> 8) & 0xFF);
+  sq_pushinteger(v, (SQInteger)(int32_t)r);
   return 1;
 }
 SQInteger blob_swap4(HSQUIRRELVM v) {
@@ -180,7 +179,7 @@ SQInteger blob_swapfloat(HSQUIRRELVM v) {
 const SQRegFunction kBlobMethods[] = {
     {"constructor", blob_constructor, -1, "xn"}, {"resize", blob_resize, 2, "xn"},
     {"swap2", blob_swap<2>, 1, "x"},             {"swap4", blob_swap<4>, 1, "x"},
-    {"_set", blob_set, 3, "xnn"},                {"_get", blob_get, 2, "x."},
+    {"_set", blob_set, 3, "xnn"},                {"_get", blob_get, 2, "xn"},
     {"_nexti", blob_nexti, 2, "x."},             {"_cloned", blob_cloned, 2, "xx"},
 };
 

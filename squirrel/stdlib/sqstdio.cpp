@@ -15,9 +15,12 @@ struct File : SQStream {
   FILE *f = nullptr;
   bool own = false;
   ~File() override { Close(); }
+  // Only a file it opened itself is closed; a standard stream stays usable.
   void Close() {
-    if (f && own) fclose(f);
-    f = nullptr;
+    if (f && own) {
+      fclose(f);
+      f = nullptr;
+    }
   }
   SQInteger Read(void *buf, SQInteger size) override { return (SQInteger)fread(buf, 1, (size_t)size, f); }
   SQInteger Write(const void *buf, SQInteger size) override { return (SQInteger)fwrite(buf, 1, (size_t)size, f); }
@@ -98,9 +101,7 @@ SQInteger file_constructor(HSQUIRRELVM v) {
     delete file;
     return sq_throwerror(v, "wrong parameter");
   }
-  sq_setinstanceup(v, 1, static_cast<SQStream *>(file));
-  sq_setreleasehook(v, 1, FileRelease);
-  return 0;
+  return SQ_FAILED(SetInstanceObject(v, &kFileTag, static_cast<SQStream *>(file), FileRelease)) ? SQ_ERROR : 0;
 }
 
 SQInteger file_close(HSQUIRRELVM v) {
@@ -216,7 +217,7 @@ void sqstd_setfileopenhook(HSQUIRRELVM v, SQFILEOPENHOOK hook) {
 SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar *filename, SQBool printerror) {
   std::string text;
   if (!ReadAll(v, filename, text)) return sq_throwerror(v, "cannot open the file");
-  if (text.size() >= 4 && memcmp(text.data(), "SQCL", 4) == 0) {
+  if (text.size() >= 2 && memcmp(text.data(), "\xFA\xFA", 2) == 0) {  // a compiled script
     ReadCursor c{&text, 0};
     return sq_readclosure(v, ReadFromString, &c);
   }

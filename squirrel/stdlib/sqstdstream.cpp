@@ -71,10 +71,12 @@ SQInteger stream_writeblob(HSQUIRRELVM v) {
 }
 
 template <class T>
-bool WriteValue(SQStream *s, T value) {
-  return s->Write(&value, sizeof value) == (SQInteger)sizeof value;
+void WriteValue(SQStream *s, T value) {
+  s->Write(&value, sizeof value);
 }
 
+// What the write did is not looked at: a number written to a file open for reading only is
+// dropped without an error, as in 3.0 (writeblob does report it).
 SQInteger stream_writen(HSQUIRRELVM v) {
   SELF();
   SQInteger kind, i = 0;
@@ -82,18 +84,16 @@ SQInteger stream_writen(HSQUIRRELVM v) {
   sq_getinteger(v, 3, &kind);
   sq_getinteger(v, 2, &i);
   sq_getfloat(v, 2, &f);
-  bool ok;
   switch (kind) {
-    case 'l': case 'i': ok = WriteValue(self, (int32_t)i); break;
-    case 's': ok = WriteValue(self, (int16_t)i); break;
-    case 'w': ok = WriteValue(self, (uint16_t)i); break;
-    case 'c': ok = WriteValue(self, (int8_t)i); break;
-    case 'b': ok = WriteValue(self, (uint8_t)i); break;
-    case 'f': ok = WriteValue(self, f); break;
-    case 'd': ok = WriteValue(self, (double)f); break;
+    case 'l': case 'i': WriteValue(self, (int32_t)i); break;
+    case 's': WriteValue(self, (int16_t)i); break;
+    case 'w': WriteValue(self, (uint16_t)i); break;
+    case 'c': WriteValue(self, (int8_t)i); break;
+    case 'b': WriteValue(self, (uint8_t)i); break;
+    case 'f': WriteValue(self, f); break;
+    case 'd': WriteValue(self, (double)f); break;
     default: return sq_throwerror(v, "invalid format");
   }
-  if (!ok) return sq_throwerror(v, "io error");
   return 0;
 }
 

@@ -9,6 +9,7 @@
 
 void RegisterFunctions(HSQUIRRELVM v, const SQRegFunction *funcs, size_t n);
 bool RexExhausted(SQRex *exp);
+SQRESULT SetInstanceObject(HSQUIRRELVM v, const void *tag, SQUserPointer p, SQRELEASEHOOK release);
 
 namespace {
 
@@ -180,9 +181,11 @@ SQInteger rex_constructor(HSQUIRRELVM v) {
   const SQChar *error = nullptr;
   SQRex *r = sqstd_rex_compile(Str(v, 2), &error);
   if (!r) return sq_throwerror(v, error);
-  sq_setinstanceup(v, 1, r);
-  sq_setreleasehook(v, 1, RexRelease);
-  return 0;
+  if (sq_gettype(v, 1) != OT_INSTANCE) {  // called on the class: compiles, keeps nothing
+    sqstd_rex_free(r);
+    return 0;
+  }
+  return SQ_FAILED(SetInstanceObject(v, &kRexTag, r, RexRelease)) ? SQ_ERROR : 0;
 }
 
 void PushRange(HSQUIRRELVM v, SQInteger begin, SQInteger end) {

@@ -13,7 +13,7 @@ R[0] = 7;
 run([
   "R.resize(8)", "R.len()", "R.tell()", "R.eos()", "R[3]", "R.seek(5)", "R.resize(2)", "R.len()", "bytes(R)",
   "R.seek(0, 'e')", "R.tell()", "R.writen(0x0201, 's')", "R.len()", "bytes(R)", "R.resize(2)", "R.tell()", "R.resize(6)",
-  "R.len()", "R.writen(9, 'b')", "bytes(R)", "R.resize(-1)", "R.resize(`2`)", "R.resize()", "blob(3).resize(0)",
+  "R.len()", "R.writen(9, 'b')", "bytes(R)", "R.resize(`2`)", "R.resize()", "blob(3).resize(0)",
 ]);
 // Construction, indexing and iteration: a float index counts by its integer part.
 B <- blob(4);
@@ -42,7 +42,7 @@ run([
 // readblob reads up to what is left; nothing left (or a size of 0 or less) is an error.
 RB <- blob(6);
 run([
-  "RB.seek(4)", "RB.readblob(10).len()", "RB.readblob(1)", "RB.seek(0)", "RB.readblob(0)", "RB.readblob(-3)",
+  "RB.seek(4)", "RB.readblob(10).len()", "RB.readblob(1).len()", "RB.seek(0)", "RB.readblob(0)",
   "RB.readblob(2).len()", "RB.tell()", "RB.readblob(2147483647).len()", "RB.writeblob(blob(3))", "RB.len()",
   "RB.writeblob(5)", "RB.writeblob(regexp(`a`))", "blob().writeblob(blob())",
 ]);

@@ -11,6 +11,31 @@ dofile("lib_cases.inc");
 // Sizes below 0 are refused (3.0.4 crashes); a level below 0 has no stack information (3.0.4
 // reads a frame past the stack's top).
 run(["array(-1)", "[1].resize(-1)", "blob().resize(-1)", "getstackinfos(-1)", "getstackinfos(-100)"]);
+// readblob of a negative size reads nothing (3.0.4 corrupts its heap or reads a file into a
+// buffer too small for it); file methods refuse a
+// blob (3.0.4 closes it as if it were a file) and constructors an instance of another class
+// (3.0.4 gives a regexp a blob's insides, then crashes).
+run(["blob(4).readblob(-3)", "file.close.call(blob(1))", "blob.constructor.call(regexp(`a`), 5)", "file(`lib_sound_edges.nut`, `rb`).readblob(-1)"]);
+// A compiled closure with a damaged byte is refused or runs soundly (3.0.4 crashes on some).
+function damaged() {
+  local name = "lib_sound_edges.tmp";
+  writeclosuretofile(name, function() { local t = {sum = 1 + 2}; foreach (k, v in t) return k + "=" + v; });
+  local data = file(name, "rb");
+  local bytes = data.readblob(data.len());
+  data.close();
+  local refused = 0;
+  for (local i = 4; i < bytes.len(); i += 3) {
+    local copy = clone bytes;
+    copy[i] = copy[i] ^ 0x5A;
+    local out = file(name, "wb");
+    out.writeblob(copy);
+    out.close();
+    try { loadfile(name)(); } catch (e) { refused++; }
+  }
+  remove(name);
+  return refused > 0;
+}
+run(["damaged()"]);
 // A thread running a native function (3.0.4 crashes when it is made).
 run(["typeof newthread(print)", "newthread(print).getstatus()"]);
 
