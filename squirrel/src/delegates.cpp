@@ -24,8 +24,8 @@ SQInteger obj_rawget(HSQUIRRELVM v) {
 }
 SQInteger obj_rawset(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0), key = Arg(v, 1), val = Arg(v, 2);
+  if (key._type == OT_NULL) RaiseError(v, "null key");
   if (self._type == OT_TABLE) {
-    if (key._type == OT_NULL) RaiseError(v, "null cannot be used as index");
     _table(self)->NewSlot(key, val);
   } else if (self._type == OT_CLASS) {
     NewSlot(v, self, key, val, false, true);

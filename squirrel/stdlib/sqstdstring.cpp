@@ -74,7 +74,8 @@ bool Format(HSQUIRRELVM v, SQInteger fmtidx, std::string &out) {
     switch (conv) {
       case 'd': case 'i': case 'c': case 'o': case 'u': case 'x': case 'X': {
         SQInteger n;
-        if (SQ_FAILED(sq_getinteger(v, arg, &n))) {
+        // A number only: the C API's integer getter would take a bool too.
+        if (!(sq_gettype(v, arg) & (OT_INTEGER | OT_FLOAT)) || SQ_FAILED(sq_getinteger(v, arg, &n))) {
           sq_throwerror(v, "integer expected for the specified format");
           return false;
         }

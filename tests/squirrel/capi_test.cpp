@@ -471,4 +471,19 @@ TEST_F(Vm, StringBytesReachTheHostSigned) {
   sq_settop(v, 0);
 }
 
+// Where this build follows the original 32-bit platform rather than the published interpreter
+// as built here: rand() is that platform's C run-time generator (x * 214013 + 2531011, 15 bits),
+// and a string's whole number reads through a 32-bit long, which stops at the range's ends.
+TEST_F(Vm, RandAndStringNumbersFollowTheOriginalPlatform) {
+  sq_pushroottable(v);
+  sqstd_register_mathlib(v);
+  sq_pop(v, 1);
+  EXPECT_TRUE(Run("print(rand() + \" \" + rand() + \" \" + RAND_MAX + \" \"); srand(0); print(rand() + \" \" + rand())"));
+  EXPECT_EQ(g_out, "41 18467 32767 38 7719");
+  g_out.clear();
+  EXPECT_TRUE(Run("foreach (s in [\"99999999999\", \"-99999999999\", \"2147483648\", \"4294967296\"]) "
+                  "print(s.tointeger() + \" \"); print(\"99999999999\".tofloat() == 2147483647.0)"));
+  EXPECT_EQ(g_out, "2147483647 -2147483648 2147483647 2147483647 true");
+}
+
 }  // namespace

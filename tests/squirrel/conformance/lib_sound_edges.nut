@@ -9,8 +9,14 @@ dofile("lib_cases.inc");
 // (3.0.4 runs on for minutes); a group no match reached reads 0, 0 (3.0.4 keeps a position in
 // a text searched before).
 // Sizes below 0 are refused (3.0.4 crashes); a level below 0 has no stack information (3.0.4
-// reads a frame past the stack's top).
-run(["array(-1)", "[1].resize(-1)", "blob().resize(-1)", "getstackinfos(-1)", "getstackinfos(-100)"]);
+// reads a frame past the stack's top); a string slice may not start before the string (3.0.4
+// reads the bytes before it).
+run(["array(-1)", "[1].resize(-1)", "blob().resize(-1)", "getstackinfos(-1)", "getstackinfos(-100)",
+     "newthread(@() 1).getstackinfos(-1)", "`hello`.slice(-6)", "`abc`.slice(-4, 1)"]);
+// A sort whose comparator takes items out of the array is refused (3.0.4 goes on over the
+// released items).
+SHRUNK <- [3, 1, 2];
+run(["SHRUNK.sort(function(a, b) { SHRUNK.pop(); return a <=> b; })", "SHRUNK"]);
 // readblob of a negative size reads nothing (3.0.4 corrupts its heap or reads a file into a
 // buffer too small for it); file methods refuse a
 // blob (3.0.4 closes it as if it were a file) and constructors an instance of another class
