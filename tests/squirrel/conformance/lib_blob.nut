@@ -20,7 +20,7 @@ B <- blob(4);
 run([
   "typeof B", "B.len()", "B.tell()", "bytes(blob())", "blob(2.9).len()", "blob(-1)", "blob(`1`)", "blob(1, 2).len()",
   "B[0] = 65", "B[1.9] = 300", "B[3] = -1", "bytes(B)", "B[1]", "B[1.5]", "B[4]", "B[-1]", "B[4] = 1", "B[-1] = 1",
-  "B[0] = `x`", "B[`a`] = 1", "B.nosuchmember", "`len` in B", "0 in B", "bytes(clone B)", "(clone B).tell()",
+  "B[0] = `x`", "B[`a`] = 1", "B[null]", "B[true] = 1", "B.nosuchmember", "B.tostring()", "B.getclass()", "`len` in B", "0 in B", "bytes(clone B)", "(clone B).tell()",
 ]);
 // readn and writen of every kind; a failed read or unknown kind is an error.
 S <- blob();

@@ -23,7 +23,10 @@ run([
   "file.len.call(blob(1))", "file.len.call(5)",
 ]);
 RO <- file(NAME, "rb");
-run(["RO.len()", "RO.readn('b')", "RO.writen(1, 'b')", "RO.close()"]);
+// Writing a number to a file open for reading only drops it; writing a blob reports it.
+run(["RO.len()", "RO.readn('b')", "RO.writen(1, 'b')", "RO.tell()", "RO.writeblob(blob(1))", "RO.readn('b')", "RO.close()"]);
+// Closing a standard stream leaves it open.
+run(["stdout.close()", "stdout.writen('\\n', 'b')"]);
 remove(NAME);
 // writeclosuretofile gives the closure back; loadfile and dofile read it again. Default values
 // are not written: read back, they are null.
