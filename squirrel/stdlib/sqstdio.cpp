@@ -221,6 +221,14 @@ SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar *filename, SQBool printerror
     ReadCursor c{&text, 0};
     return sq_readclosure(v, ReadFromString, &c);
   }
+  // A UCS-2 text (marked FF FE or FE FF) is read a 16-bit unit a character, each unit giving its
+  // low byte, as the 3.0 reader hands it to a one-byte lexer.
+  bool little = text.size() >= 2 && memcmp(text.data(), "\xFF\xFE", 2) == 0;
+  if (little || (text.size() >= 2 && memcmp(text.data(), "\xFE\xFF", 2) == 0)) {
+    std::string narrow;
+    for (size_t i = 2; i + 1 < text.size(); i += 2) narrow.push_back(little ? text[i] : text[i + 1]);
+    text.swap(narrow);
+  }
   size_t start = 0;
   if (text.size() >= 3 && memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) start = 3;  // UTF-8 mark
   if (text.size() >= start + 2 && text[start] == '#' && text[start + 1] == '!') {

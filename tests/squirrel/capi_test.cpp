@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -484,6 +485,23 @@ TEST_F(Vm, RandAndStringNumbersFollowTheOriginalPlatform) {
   EXPECT_TRUE(Run("foreach (s in [\"99999999999\", \"-99999999999\", \"2147483648\", \"4294967296\"]) "
                   "print(s.tointeger() + \" \"); print(\"99999999999\".tofloat() == 2147483647.0)"));
   EXPECT_EQ(g_out, "2147483647 -2147483648 2147483647 2147483647 true");
+  // A UCS-2 little-endian source is read a 16-bit unit a character, as a 16-bit wchar_t reads it
+  // (the published interpreter here reads 32 bits a unit and garbles it).
+  sq_pushroottable(v);
+  sqstd_register_iolib(v);
+  sq_pop(v, 1);
+  const char *name = "capi_test_ucs2.nut";
+  std::string units;
+  for (char c : std::string("return \"x\" + 7;")) units += std::string(1, c) + '\0';
+  FILE *f = fopen(name, "wb");
+  ASSERT_TRUE(f);
+  fwrite("\xFF\xFE", 1, 2, f);
+  fwrite(units.data(), 1, units.size(), f);
+  fclose(f);
+  g_out.clear();
+  EXPECT_TRUE(Run(std::string("print(dofile(\"") + name + "\"))"));
+  EXPECT_EQ(g_out, "x7");
+  remove(name);
 }
 
 }  // namespace

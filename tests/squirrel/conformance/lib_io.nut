@@ -40,3 +40,18 @@ run([
   "typeof stdout", "typeof stderr", "typeof stdin", "stdout.len.call(F)",
 ]);
 remove(NAME);
+// Source files: a UTF-8 mark and a first line starting "#!" are skipped; a UCS-2 text marked
+// FE FF is read a unit a character, keeping each unit's low byte.
+function source(bytes) {
+  local f = file(NAME, "wb");
+  foreach (b in bytes) f.writen(b, 'b');
+  f.close();
+  return NAME;
+}
+run([
+  "dofile(source([0xEF, 0xBB, 0xBF, 'r', 'e', 't', 'u', 'r', 'n', ' ', '7']))",
+  "dofile(source(['#', '!', 'x', '\\n', 'r', 'e', 't', 'u', 'r', 'n', ' ', '8']))",
+  "dofile(source([0xFE, 0xFF, 0, 'r', 0, 'e', 0, 't', 0, 'u', 0, 'r', 0, 'n', 0, ' ', 0, '`', 0x30, 0x42, 0, 'x', 0, '`']))",
+  "dofile(source([0xFE, 0xFF, 0, '1']))", "dofile(source([0xFE, 0xFF]))", "dofile(source([0xFE]))",
+]);
+remove(NAME);
