@@ -54,10 +54,22 @@ Blob *BlobSelf(HSQUIRRELVM v, SQInteger idx = 1) {
   return static_cast<Blob *>(static_cast<SQStream *>(p));
 }
 
+// The method's blob: an error when 'this' is no blob, or one without its insides (a subclass
+// whose constructor did not call blob's).
+#define BLOB_SELF(b, idx)                                                            \
+  Blob *b = BlobSelf(v, idx);                                                        \
+  if (!b) {                                                                          \
+    SQUserPointer tagged = nullptr;                                                  \
+    if (SQ_FAILED(sq_getinstanceup(v, idx, &tagged, (SQUserPointer)&kBlobTag)))     \
+      return sq_throwerror(v, "invalid type tag");                                   \
+    return sq_throwerror(v, "the blob is invalid");                                  \
+  }
+
 SQInteger blob_constructor(HSQUIRRELVM v) {
   SQInteger size = 0;
   if (sq_gettop(v) == 2) sq_getinteger(v, 2, &size);  // a size followed by more arguments is ignored
-  if (size < 0 || size > kMaxBlob) return sq_throwerror(v, "cannot create blob with negative size");
+  if (size < 0) return sq_throwerror(v, "cannot create blob with negative size");
+  if (size > kMaxBlob) return sq_throwerror(v, "out of memory");
   Blob *b = new Blob();
   b->data.assign((size_t)size, 0);
   return SQ_FAILED(SetInstanceObject(v, &kBlobTag, static_cast<SQStream *>(b), BlobRelease)) ? SQ_ERROR : 0;
@@ -66,8 +78,7 @@ SQInteger blob_constructor(HSQUIRRELVM v) {
 // Sets the room the blob has: its length changes only when the room gets shorter than it.
 // Room past the length holds nothing a script can see (writes there start from zeros).
 SQInteger blob_resize(HSQUIRRELVM v) {
-  Blob *b = BlobSelf(v);
-  if (!b) return sq_throwerror(v, "invalid type tag");
+  BLOB_SELF(b, 1);
   SQInteger size;
   sq_getinteger(v, 2, &size);
   if (size < 0 || size > kMaxBlob) return sq_throwerror(v, "resize failed");
@@ -78,8 +89,7 @@ SQInteger blob_resize(HSQUIRRELVM v) {
 
 template <int N>
 SQInteger blob_swap(HSQUIRRELVM v) {
-  Blob *b = BlobSelf(v);
-  if (!b) return sq_throwerror(v, "invalid type tag");
+  BLOB_SELF(b, 1);
   for (size_t i = 0; i + N <= b->data.size(); i += N)
     for (int k = 0; k < N / 2; ++k) std::swap(b->data[i + (size_t)k], b->data[i + N - 1 - (size_t)k]);
   return 0;
@@ -87,8 +97,7 @@ SQInteger blob_swap(HSQUIRRELVM v) {
 
 // A float index counts by its integer part.
 SQInteger blob_get(HSQUIRRELVM v) {
-  Blob *b = BlobSelf(v);
-  if (!b) return sq_throwerror(v, "invalid type tag");
+  BLOB_SELF(b, 1);
   SQInteger i;
   sq_getinteger(v, 2, &i);
   if (i < 0 || i >= (SQInteger)b->data.size()) return sq_throwerror(v, "index out of range");
@@ -97,8 +106,7 @@ SQInteger blob_get(HSQUIRRELVM v) {
 }
 
 SQInteger blob_set(HSQUIRRELVM v) {
-  Blob *b = BlobSelf(v);
-  if (!b) return sq_throwerror(v, "invalid type tag");
+  BLOB_SELF(b, 1);
   SQInteger i, val;
   sq_getinteger(v, 2, &i);
   sq_getinteger(v, 3, &val);
@@ -111,8 +119,7 @@ SQInteger blob_set(HSQUIRRELVM v) {
 // The first index is 0 even for an empty blob, so iterating one stops with "_nexti returned an
 // invalid idx", as in 3.0.
 SQInteger blob_nexti(HSQUIRRELVM v) {
-  Blob *b = BlobSelf(v);
-  if (!b) return sq_throwerror(v, "invalid type tag");
+  BLOB_SELF(b, 1);
   if (sq_gettype(v, 2) == OT_NULL) {
     sq_pushinteger(v, 0);
     return 1;
@@ -126,8 +133,7 @@ SQInteger blob_nexti(HSQUIRRELVM v) {
 }
 
 SQInteger blob_cloned(HSQUIRRELVM v) {
-  Blob *src = BlobSelf(v, 2);
-  if (!src) return sq_throwerror(v, "invalid type tag");
+  BLOB_SELF(src, 2);
   Blob *b = new Blob();
   b->data = src->data;
   return SQ_FAILED(SetInstanceObject(v, &kBlobTag, static_cast<SQStream *>(b), BlobRelease)) ? SQ_ERROR : 0;

@@ -105,9 +105,9 @@ SQInteger file_constructor(HSQUIRRELVM v) {
 }
 
 SQInteger file_close(HSQUIRRELVM v) {
-  File *f = FileSelf(v);
-  if (!f) return sq_throwerror(v, "invalid type tag");
-  f->Close();
+  SQUserPointer p = nullptr;
+  if (SQ_FAILED(sq_getinstanceup(v, 1, &p, (SQUserPointer)&kFileTag))) return sq_throwerror(v, "invalid type tag");
+  if (p) static_cast<File *>(static_cast<SQStream *>(p))->Close();  // a file never opened: nothing to do
   return 0;
 }
 

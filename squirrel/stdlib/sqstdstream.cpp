@@ -15,13 +15,14 @@ SQStream *GetStream(HSQUIRRELVM v, SQInteger idx) {
 
 namespace {
 
-// The method's stream: an error when 'this' is no stream or a closed file.
-#define SELF()                                                                     \
-  SQUserPointer selfp = nullptr;                                                   \
-  if (SQ_FAILED(sq_getinstanceup(v, 1, &selfp, (SQUserPointer)&kStreamTag)) || !selfp) \
-    return sq_throwerror(v, "invalid type tag");                                   \
-  SQStream *self = static_cast<SQStream *>(selfp);                                 \
-  if (!self->IsValid()) return sq_throwerror(v, "the stream is invalid");
+// The method's stream: an error when 'this' is no stream, or one without its insides (a bare
+// stream() or a closed file).
+#define SELF()                                                                        \
+  SQUserPointer selfp = nullptr;                                                      \
+  if (SQ_FAILED(sq_getinstanceup(v, 1, &selfp, (SQUserPointer)&kStreamTag)))          \
+    return sq_throwerror(v, "invalid type tag");                                      \
+  SQStream *self = static_cast<SQStream *>(selfp);                                    \
+  if (!self || !self->IsValid()) return sq_throwerror(v, "the stream is invalid");
 
 SQInteger stream_readblob(HSQUIRRELVM v) {
   SELF();

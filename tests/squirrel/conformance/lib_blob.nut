@@ -58,3 +58,13 @@ run([
 run([
   "blob.len.call(regexp(`a`))", "blob.resize.call(regexp(`a`), 1)", "blob(1).len.call(5)",
 ]);
+// stream is the base class of blob and file; a stream, or a blob whose constructor never ran,
+// has no insides to work on.
+class Hollow extends blob { constructor() {} }
+class Three extends blob { constructor() { base.constructor(3); } }
+H <- Hollow();
+run([
+  "typeof stream()", "stream().len()", "stream().readn('b')", "stream.len.call(blob(3))", "stream.len.call(regexp(`a`))",
+  "blob.len.call(stream())", "H.len()", "H.resize(1)", "H.swap2()", "H[0]", "H[0] = 1", "typeof H", "Three().len()",
+  "typeof Three()", "Three() instanceof blob", "Three() instanceof stream",
+]);

@@ -25,7 +25,9 @@ run([
 RO <- file(NAME, "rb");
 // Writing a number to a file open for reading only drops it; writing a blob reports it.
 run(["RO.len()", "RO.readn('b')", "RO.writen(1, 'b')", "RO.tell()", "RO.writeblob(blob(1))", "RO.readn('b')", "RO.close()"]);
-// Closing a standard stream leaves it open.
+// Closing a standard stream leaves it open; closing a file never opened does nothing.
+class NoFile extends file { constructor() {} }
+run(["NoFile().close()", "NoFile().len()", "typeof NoFile()"]);
 run(["stdout.close()", "stdout.writen('\\n', 'b')"]);
 remove(NAME);
 // writeclosuretofile gives the closure back; loadfile and dofile read it again. Default values

@@ -20,8 +20,12 @@ run(["SHRUNK.sort(function(a, b) { SHRUNK.pop(); return a <=> b; })", "SHRUNK"])
 // readblob of a negative size reads nothing (3.0.4 corrupts its heap or reads a file into a
 // buffer too small for it); file methods refuse a
 // blob (3.0.4 closes it as if it were a file) and constructors an instance of another class
-// (3.0.4 gives a regexp a blob's insides, then crashes).
-run(["blob(4).readblob(-3)", "file.close.call(blob(1))", "blob.constructor.call(regexp(`a`), 5)", "file(`lib_sound_edges.nut`, `rb`).readblob(-1)"]);
+// (3.0.4 gives a regexp a blob's insides, then crashes); a blob or regexp whose constructor
+// never ran cannot be cloned or matched (3.0.4 crashes).
+class Hollow extends blob { constructor() {} }
+class NoRegexp extends regexp { constructor() {} }
+run(["blob(4).readblob(-3)", "file.close.call(blob(1))", "blob.constructor.call(regexp(`a`), 5)",
+     "clone Hollow()", "NoRegexp().match(`a`)", "NoRegexp().subexpcount()", "file(`lib_sound_edges.nut`, `rb`).readblob(-1)"]);
 // A compiled closure with a damaged byte is refused or runs soundly (3.0.4 crashes on some).
 function damaged() {
   local name = "lib_sound_edges.tmp";
