@@ -39,6 +39,8 @@ run([
 ]);
 // Threads: call starts an idle thread (one that is not idle raises null), wakeup continues a
 // suspended one with the value suspend() gives back.
+// A thread's uncaught error goes to its handler (the creator's when it was made), here silent.
+seterrorhandler(function(e) {});
 function co(a) { local x = suspend(a + 1); local y = suspend(x * 2); return y; }
 TH <- newthread(co);
 run([
