@@ -318,11 +318,13 @@ SQInteger array_sort(HSQUIRRELVM v) {
   }
   return 0;
 }
+// map, apply, reduce and filter visit the items the array had when they started, as 3.0 does
+// (items a callback appends are left alone), and stop early when a callback shortens it.
 SQInteger array_map(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0), fn = Arg(v, 1);
   SQArray *r = new SQArray(v->ss);
   SQObjectPtr ro(r);
-  for (size_t i = 0; i < _array(self)->values.size(); ++i) {
+  for (size_t i = 0, n = _array(self)->values.size(); i < std::min(n, _array(self)->values.size()); ++i) {
     SQObjectPtr res;
     CallBack(v, fn, res, self, _array(self)->values[i]);
     r->values.push_back(res);
@@ -331,7 +333,7 @@ SQInteger array_map(HSQUIRRELVM v) {
 }
 SQInteger array_apply(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0), fn = Arg(v, 1);
-  for (size_t i = 0; i < _array(self)->values.size(); ++i) {
+  for (size_t i = 0, n = _array(self)->values.size(); i < std::min(n, _array(self)->values.size()); ++i) {
     SQObjectPtr res;
     CallBack(v, fn, res, self, _array(self)->values[i]);
     if (i < _array(self)->values.size()) _array(self)->values[i] = res;
@@ -343,7 +345,7 @@ SQInteger array_reduce(HSQUIRRELVM v) {
   std::vector<SQObjectPtr> &a = _array(self)->values;
   if (a.empty()) return Ret(v, SQObjectPtr());
   SQObjectPtr acc = a[0];
-  for (size_t i = 1; i < _array(self)->values.size(); ++i) {
+  for (size_t i = 1, n = a.size(); i < std::min(n, _array(self)->values.size()); ++i) {
     SQObjectPtr res;
     CallBack(v, fn, res, self, acc, _array(self)->values[i]);
     acc = res;
@@ -354,7 +356,7 @@ SQInteger array_filter(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0), fn = Arg(v, 1);
   SQArray *r = new SQArray(v->ss);
   SQObjectPtr ro(r);
-  for (size_t i = 0; i < _array(self)->values.size(); ++i) {
+  for (size_t i = 0, n = _array(self)->values.size(); i < std::min(n, _array(self)->values.size()); ++i) {
     SQObjectPtr item = _array(self)->values[i];
     SQObjectPtr res;
     CallBack(v, fn, res, self, SQObjectPtr::Int((SQInteger)i), item);

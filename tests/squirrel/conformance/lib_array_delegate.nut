@@ -53,6 +53,15 @@ run([
   "SORTED.sort(function(a, b) { if (a == 1) throw `stop`; return a <=> b; })", "SORTED",
   "sorted(GROWN, function(a, b) { GROWN.append(0); return a <=> b; })",
 ]);
+// map, apply, filter and reduce visit the items there were when they started: items a callback
+// appends are left alone.
+GROWING <- [1, 2, 3];
+run([
+  "GROWING.map(function(x) { GROWING.append(x); return x * 2; })", "GROWING.len()",
+  "GROWING.apply(function(x) { GROWING.append(0); return x + 1; })", "GROWING.len()", "GROWING.slice(0, 3)",
+  "GROWING.filter(function(i, x) { GROWING.append(i); return i < 2; })", "GROWING.len()",
+  "GROWING.reduce(function(a, b) { GROWING.append(b); return a + 1; })", "GROWING.len()",
+]);
 // Every other method.
 APPLIED <- [1, 2, 3];
 run([

@@ -17,6 +17,15 @@ run(["array(-1)", "[1].resize(-1)", "blob().resize(-1)", "getstackinfos(-1)", "g
 // released items).
 SHRUNK <- [3, 1, 2];
 run(["SHRUNK.sort(function(a, b) { SHRUNK.pop(); return a <=> b; })", "SHRUNK"]);
+// map, apply, filter and reduce stop where a callback shortened the array (3.0.4 reads the
+// released items past its end).
+SHRINKING <- [1, 2, 3, 4];
+run([
+  "SHRINKING.map(function(x) { SHRINKING.pop(); return x; })", "SHRINKING", "SHRINKING.extend([3, 4])",
+  "SHRINKING.apply(function(x) { SHRINKING.pop(); return x * 2; })", "SHRINKING", "SHRINKING.extend([3, 4])",
+  "SHRINKING.filter(function(i, x) { SHRINKING.clear(); return true; })", "SHRINKING.extend([1, 2, 3, 4])",
+  "SHRINKING.reduce(function(a, b) { SHRINKING.pop(); return a + b; })", "SHRINKING",
+]);
 // readblob of a negative size reads nothing (3.0.4 corrupts its heap or reads a file into a
 // buffer too small for it); file methods refuse a
 // blob (3.0.4 closes it as if it were a file) and constructors an instance of another class
