@@ -689,6 +689,7 @@ static SQRESULT NewMember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic, bool raw
   if (self._type != OT_CLASS) return Fail(v, "new member only works with classes");
   SQObjectPtr key = At(v, -3), val = At(v, -2), attrs = At(v, -1);
   v->Pop(3);
+  if (key._type == OT_NULL) return Fail(v, "null key");
   return Protect(v, [&] {
     SQClass *c = _class(self);
     if (c->locked) RaiseError(v, "trying to modify a class that has already been instantiated");

@@ -58,15 +58,18 @@ SQInteger base_enabledebuginfo(HSQUIRRELVM v) {
 SQInteger base_getroottable(HSQUIRRELVM v) { return Ret(v, v->roottable); }
 SQInteger base_getconsttable(HSQUIRRELVM v) { return Ret(v, v->ss->consttable); }
 
+// The root table may be set to null, as the C API allows; the const table may not.
 SQInteger base_setroottable(HSQUIRRELVM v) {
   SQObjectPtr old = v->roottable;
-  v->roottable = Arg(v, 1);
+  v->Push(SQObjectPtr(Arg(v, 1)));
+  if (SQ_FAILED(sq_setroottable(v))) return SQ_ERROR;
   return Ret(v, old);
 }
 
 SQInteger base_setconsttable(HSQUIRRELVM v) {
   SQObjectPtr old = v->ss->consttable;
-  v->ss->consttable = Arg(v, 1);
+  v->Push(SQObjectPtr(Arg(v, 1)));
+  if (SQ_FAILED(sq_setconsttable(v))) return SQ_ERROR;
   return Ret(v, old);
 }
 
@@ -102,14 +105,14 @@ const NativeDef kBaseFuncs[] = {
     {"error", base_error, 2, nullptr},
     {"array", base_array, -2, ".n"},
     {"assert", base_assert, 2, nullptr},
-    {"collectgarbage", base_collectgarbage, 1, nullptr},
-    {"resurrectunreachable", base_resurrectunreachable, 1, nullptr},
+    {"collectgarbage", base_collectgarbage, 0, nullptr},
+    {"resurrectunreachable", base_resurrectunreachable, 0, nullptr},
     {"compilestring", base_compilestring, -2, ".ss"},
     {"enabledebuginfo", base_enabledebuginfo, 2, nullptr},
     {"getroottable", base_getroottable, 1, nullptr},
-    {"setroottable", base_setroottable, 2, ".t"},
+    {"setroottable", base_setroottable, 2, nullptr},
     {"getconsttable", base_getconsttable, 1, nullptr},
-    {"setconsttable", base_setconsttable, 2, ".t"},
+    {"setconsttable", base_setconsttable, 2, nullptr},
     {"seterrorhandler", base_seterrorhandler, 2, nullptr},
     {"setdebughook", base_setdebughook, 2, nullptr},
     {"type", base_type, 2, nullptr},

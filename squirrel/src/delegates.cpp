@@ -24,8 +24,8 @@ SQInteger obj_rawget(HSQUIRRELVM v) {
 }
 SQInteger obj_rawset(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0), key = Arg(v, 1), val = Arg(v, 2);
+  if (key._type == OT_NULL) RaiseError(v, "null key");
   if (self._type == OT_TABLE) {
-    if (key._type == OT_NULL) RaiseError(v, "null cannot be used as index");
     _table(self)->NewSlot(key, val);
   } else if (self._type == OT_CLASS) {
     NewSlot(v, self, key, val, false, true);
@@ -318,11 +318,13 @@ SQInteger array_sort(HSQUIRRELVM v) {
   }
   return 0;
 }
+// map, apply, reduce and filter visit the items the array had when they started, as 3.0 does
+// (items a callback appends are left alone), and stop early when a callback shortens it.
 SQInteger array_map(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0), fn = Arg(v, 1);
   SQArray *r = new SQArray(v->ss);
   SQObjectPtr ro(r);
-  for (size_t i = 0; i < _array(self)->values.size(); ++i) {
+  for (size_t i = 0, n = _array(self)->values.size(); i < std::min(n, _array(self)->values.size()); ++i) {
     SQObjectPtr res;
     CallBack(v, fn, res, self, _array(self)->values[i]);
     r->values.push_back(res);
@@ -331,7 +333,7 @@ SQInteger array_map(HSQUIRRELVM v) {
 }
 SQInteger array_apply(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0), fn = Arg(v, 1);
-  for (size_t i = 0; i < _array(self)->values.size(); ++i) {
+  for (size_t i = 0, n = _array(self)->values.size(); i < std::min(n, _array(self)->values.size()); ++i) {
     SQObjectPtr res;
     CallBack(v, fn, res, self, _array(self)->values[i]);
     if (i < _array(self)->values.size()) _array(self)->values[i] = res;
@@ -343,7 +345,7 @@ SQInteger array_reduce(HSQUIRRELVM v) {
   std::vector<SQObjectPtr> &a = _array(self)->values;
   if (a.empty()) return Ret(v, SQObjectPtr());
   SQObjectPtr acc = a[0];
-  for (size_t i = 1; i < _array(self)->values.size(); ++i) {
+  for (size_t i = 1, n = a.size(); i < std::min(n, _array(self)->values.size()); ++i) {
     SQObjectPtr res;
     CallBack(v, fn, res, self, acc, _array(self)->values[i]);
     acc = res;
@@ -354,7 +356,7 @@ SQInteger array_filter(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0), fn = Arg(v, 1);
   SQArray *r = new SQArray(v->ss);
   SQObjectPtr ro(r);
-  for (size_t i = 0; i < _array(self)->values.size(); ++i) {
+  for (size_t i = 0, n = _array(self)->values.size(); i < std::min(n, _array(self)->values.size()); ++i) {
     SQObjectPtr item = _array(self)->values[i];
     SQObjectPtr res;
     CallBack(v, fn, res, self, SQObjectPtr::Int((SQInteger)i), item);
@@ -418,7 +420,7 @@ SQInteger closure_getinfos(HSQUIRRELVM v) {
     SQArray *defs = new SQArray(v->ss);
     t->NewSlot(Str(v, "defparams"), SQObjectPtr(defs));
     defs->values = _closure(o)->defaults;
-    t->NewSlot(Str(v, "varargs"), SQObjectPtr::Bool(p->varparams));
+    t->NewSlot(Str(v, "varargs"), SQObjectPtr::Int(p->varparams ? 1 : 0));  // a number, not a bool
   } else {
     SQNativeClosure *nc = _nativeclosure(o);
     t->NewSlot(Str(v, "native"), SQObjectPtr::Bool(true));
@@ -448,14 +450,18 @@ SQInteger class_setattributes(HSQUIRRELVM v) {
   if (SQ_FAILED(sq_setattributes(v, 1))) return SQ_ERROR;
   return 1;
 }
+// Gives back the attributes argument (null without one), as 3.0 leaves it on top. With more than
+// four arguments 3.0 takes the key for the class, so the call is refused.
 SQInteger class_newmember(SQVM *v, bool raw) {
   SQInteger n = NArgs(v);
+  if (n > 5) return sq_throwerror(v, "new member only works with classes");
+  SQObjectPtr attrs = n > 3 ? SQObjectPtr(Arg(v, 3)) : SQObjectPtr();
   v->Push(SQObjectPtr(Arg(v, 1)));
   v->Push(SQObjectPtr(Arg(v, 2)));
-  v->Push(n > 3 ? SQObjectPtr(Arg(v, 3)) : SQObjectPtr());
+  v->Push(attrs);
   bool bstatic = n > 4 && !IsFalse(Arg(v, 4));
   SQRESULT r = raw ? sq_rawnewmember(v, 1, bstatic) : sq_newmember(v, 1, bstatic);
-  return SQ_FAILED(r) ? SQ_ERROR : 0;
+  return SQ_FAILED(r) ? SQ_ERROR : Ret(v, attrs);
 }
 SQInteger class_newmember_f(HSQUIRRELVM v) { return class_newmember(v, false); }
 SQInteger class_rawnewmember_f(HSQUIRRELVM v) { return class_newmember(v, true); }

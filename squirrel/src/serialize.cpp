@@ -7,7 +7,9 @@
 
 namespace {
 
-const char kMagic[4] = {'S', 'Q', 'C', 'L'};
+// Begins with 3.0's tag for compiled scripts, 0xFAFA, so loaders tell them from source alike.
+const char kMagic[4] = {'\xFA', '\xFA', 'S', 'Q'};
+const char kDamaged[] = "io error, read function failure, the origin stream could be corrupted/trucated";
 constexpr uint32_t kByteOrder = 0x01020304;  // reads as 0x04030201 with the other byte order
 constexpr uint32_t kVersion = 2;
 constexpr uint32_t kMaxCount = 1u << 24;
@@ -53,7 +55,7 @@ bool WriteProto(Writer &w, SQFunctionProto *p, std::string &err) {
       case OT_FLOAT: w.Put<uint8_t>(C_FLOAT); w.Put<float>(_float(k)); break;
       case OT_BOOL: w.Put<uint8_t>(C_BOOL); w.Put<uint8_t>((uint8_t)_integer(k)); break;
       case OT_STRING: w.Put<uint8_t>(C_STRING); w.Str(k); break;
-      default: err = "cannot serialize a function that holds a " + std::string(TypeName(k)); return false;
+      default: err = "cannot serialize a " + std::string(TypeName(k)); return false;
     }
   }
   w.Put<uint32_t>((uint32_t)p->code.size());
@@ -263,9 +265,12 @@ SQFunctionProto *ReadProto(Reader &r, const SQFunctionProto *parent, int depth) 
 
 SQRESULT sq_writeclosure(HSQUIRRELVM v, SQWRITEFUNC writef, SQUserPointer up) {
   SQObjectPtr &o = v->StackAt(-1);
-  if (o._type != OT_CLOSURE) return sq_throwerror(v, "the object is not a closure");
+  if (o._type != OT_CLOSURE) {
+    std::string msg = std::string("wrong argument type, expected 'function' got '") + TypeName(o) + "'";
+    return sq_throwerror(v, msg.c_str());
+  }
   SQClosure *c = _closure(o);
-  if (!c->outers.empty()) return sq_throwerror(v, "cannot serialize a closure with free variables");
+  if (!c->outers.empty()) return sq_throwerror(v, "a closure with free valiables bound it cannot be serialized");
   Writer w{writef, up};
   w.Bytes(kMagic, 4);
   w.Put<uint32_t>(kByteOrder);
@@ -281,7 +286,8 @@ SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC readf, SQUserPointer up) {
   Reader r{readf, up, v->ss};
   char magic[4];
   r.Bytes(magic, 4);
-  if (!r.ok || memcmp(magic, kMagic, 4) != 0) return sq_throwerror(v, "the data is not a compiled closure");
+  if (!r.ok) return sq_throwerror(v, kDamaged);
+  if (memcmp(magic, kMagic, 4) != 0) return sq_throwerror(v, "the data is not a compiled closure");
   uint32_t order = r.Get<uint32_t>();
   if (order == __builtin_bswap32(kByteOrder)) return sq_throwerror(v, "the compiled closure has the other byte order");
   if (order != kByteOrder) return sq_throwerror(v, "the data is not a compiled closure");
@@ -291,13 +297,13 @@ SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC readf, SQUserPointer up) {
   if (!r.ok || memcmp(sizes, kSizes, sizeof kSizes) != 0)
     return sq_throwerror(v, "the compiled closure was written with other value sizes");
   SQFunctionProto *p = ReadProto(r, nullptr, 0);
-  if (!p) return sq_throwerror(v, "invalid or damaged compiled closure");
+  if (!p) return sq_throwerror(v, kDamaged);
   SQObjectPtr po(p);
   DecRef(p);
   char tail[4];
   r.Bytes(tail, 4);
-  if (!r.ok || memcmp(tail, "TAIL", 4) != 0) return sq_throwerror(v, "invalid or damaged compiled closure");
-  if (!p->outers.empty()) return sq_throwerror(v, "invalid or damaged compiled closure");
+  if (!r.ok || memcmp(tail, "TAIL", 4) != 0) return sq_throwerror(v, kDamaged);
+  if (!p->outers.empty()) return sq_throwerror(v, kDamaged);
   SQClosure *c = NewClosure(v->ss, p);
   v->Push(SQObjectPtr(c));
   // Default values belong to the closure that was written, not to its code: the new closure's

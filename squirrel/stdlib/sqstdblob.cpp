@@ -54,22 +54,31 @@ Blob *BlobSelf(HSQUIRRELVM v, SQInteger idx = 1) {
   return static_cast<Blob *>(static_cast<SQStream *>(p));
 }
 
+// The method's blob: an error when 'this' is no blob, or one without its insides (a subclass
+// whose constructor did not call blob's).
+#define BLOB_SELF(b, idx)                                                            \
+  Blob *b = BlobSelf(v, idx);                                                        \
+  if (!b) {                                                                          \
+    SQUserPointer tagged = nullptr;                                                  \
+    if (SQ_FAILED(sq_getinstanceup(v, idx, &tagged, (SQUserPointer)&kBlobTag)))     \
+      return sq_throwerror(v, "invalid type tag");                                   \
+    return sq_throwerror(v, "the blob is invalid");                                  \
+  }
+
 SQInteger blob_constructor(HSQUIRRELVM v) {
   SQInteger size = 0;
   if (sq_gettop(v) == 2) sq_getinteger(v, 2, &size);  // a size followed by more arguments is ignored
-  if (size < 0 || size > kMaxBlob) return sq_throwerror(v, "cannot create blob with negative size");
+  if (size < 0) return sq_throwerror(v, "cannot create blob with negative size");
+  if (size > kMaxBlob) return sq_throwerror(v, "out of memory");
   Blob *b = new Blob();
   b->data.assign((size_t)size, 0);
-  sq_setinstanceup(v, 1, static_cast<SQStream *>(b));
-  sq_setreleasehook(v, 1, BlobRelease);
-  return 0;
+  return SQ_FAILED(SetInstanceObject(v, &kBlobTag, static_cast<SQStream *>(b), BlobRelease)) ? SQ_ERROR : 0;
 }
 
 // Sets the room the blob has: its length changes only when the room gets shorter than it.
 // Room past the length holds nothing a script can see (writes there start from zeros).
 SQInteger blob_resize(HSQUIRRELVM v) {
-  Blob *b = BlobSelf(v);
-  if (!b) return sq_throwerror(v, "invalid type tag");
+  BLOB_SELF(b, 1);
   SQInteger size;
   sq_getinteger(v, 2, &size);
   if (size < 0 || size > kMaxBlob) return sq_throwerror(v, "resize failed");
@@ -80,8 +89,7 @@ SQInteger blob_resize(HSQUIRRELVM v) {
 
 template <int N>
 SQInteger blob_swap(HSQUIRRELVM v) {
-  Blob *b = BlobSelf(v);
-  if (!b) return sq_throwerror(v, "invalid type tag");
+  BLOB_SELF(b, 1);
   for (size_t i = 0; i + N <= b->data.size(); i += N)
     for (int k = 0; k < N / 2; ++k) std::swap(b->data[i + (size_t)k], b->data[i + N - 1 - (size_t)k]);
   return 0;
@@ -89,12 +97,7 @@ SQInteger blob_swap(HSQUIRRELVM v) {
 
 // A float index counts by its integer part.
 SQInteger blob_get(HSQUIRRELVM v) {
-  Blob *b = BlobSelf(v);
-  if (!b) return sq_throwerror(v, "invalid type tag");
-  if (!(sq_gettype(v, 2) & (OT_INTEGER | OT_FLOAT))) {
-    sq_pushnull(v);  // not a byte index: the key is simply missing
-    return sq_throwobject(v);
-  }
+  BLOB_SELF(b, 1);
   SQInteger i;
   sq_getinteger(v, 2, &i);
   if (i < 0 || i >= (SQInteger)b->data.size()) return sq_throwerror(v, "index out of range");
@@ -103,8 +106,7 @@ SQInteger blob_get(HSQUIRRELVM v) {
 }
 
 SQInteger blob_set(HSQUIRRELVM v) {
-  Blob *b = BlobSelf(v);
-  if (!b) return sq_throwerror(v, "invalid type tag");
+  BLOB_SELF(b, 1);
   SQInteger i, val;
   sq_getinteger(v, 2, &i);
   sq_getinteger(v, 3, &val);
@@ -114,27 +116,27 @@ SQInteger blob_set(HSQUIRRELVM v) {
   return 1;
 }
 
+// The first index is 0 even for an empty blob, so iterating one stops with "_nexti returned an
+// invalid idx", as in 3.0.
 SQInteger blob_nexti(HSQUIRRELVM v) {
-  Blob *b = BlobSelf(v);
-  if (!b) return sq_throwerror(v, "invalid type tag");
-  SQInteger next = 0;
-  if (sq_gettype(v, 2) == OT_INTEGER) {
-    sq_getinteger(v, 2, &next);
-    ++next;
+  BLOB_SELF(b, 1);
+  if (sq_gettype(v, 2) == OT_NULL) {
+    sq_pushinteger(v, 0);
+    return 1;
   }
-  if (next >= (SQInteger)b->data.size()) return 0;
-  sq_pushinteger(v, next);
-  return 1;
+  SQInteger idx;
+  if (SQ_SUCCEEDED(sq_getinteger(v, 2, &idx)) && idx + 1 < (SQInteger)b->data.size()) {
+    sq_pushinteger(v, idx + 1);
+    return 1;
+  }
+  return 0;
 }
 
 SQInteger blob_cloned(HSQUIRRELVM v) {
-  Blob *src = BlobSelf(v, 2);
-  if (!src) return sq_throwerror(v, "invalid type tag");
+  BLOB_SELF(src, 2);
   Blob *b = new Blob();
   b->data = src->data;
-  sq_setinstanceup(v, 1, static_cast<SQStream *>(b));
-  sq_setreleasehook(v, 1, BlobRelease);
-  return 0;
+  return SQ_FAILED(SetInstanceObject(v, &kBlobTag, static_cast<SQStream *>(b), BlobRelease)) ? SQ_ERROR : 0;
 }
 
 SQInteger blob_castf2i(HSQUIRRELVM v) {
@@ -153,11 +155,14 @@ SQInteger blob_casti2f(HSQUIRRELVM v) {
   sq_pushfloat(v, f);
   return 1;
 }
+// The low 16 bits as a signed short, shifted up a byte and or-ed with its high byte: 3.0's
+// formula, which keeps the sign's bits above the swapped pair (0x1234 gives 0x123412).
 SQInteger blob_swap2(HSQUIRRELVM v) {
   SQInteger i;
   sq_getinteger(v, 2, &i);
-  uint16_t s = (uint16_t)i;
-  sq_pushinteger(v, (SQInteger)(uint16_t)((s >> 8) | (s << 8)));
+  int16_t s = (int16_t)i;
+  uint32_t r = ((uint32_t)(int32_t)s << 8) | ((uint32_t)(s >> 8) & 0xFF);
+  sq_pushinteger(v, (SQInteger)(int32_t)r);
   return 1;
 }
 SQInteger blob_swap4(HSQUIRRELVM v) {
@@ -180,7 +185,7 @@ SQInteger blob_swapfloat(HSQUIRRELVM v) {
 const SQRegFunction kBlobMethods[] = {
     {"constructor", blob_constructor, -1, "xn"}, {"resize", blob_resize, 2, "xn"},
     {"swap2", blob_swap<2>, 1, "x"},             {"swap4", blob_swap<4>, 1, "x"},
-    {"_set", blob_set, 3, "xnn"},                {"_get", blob_get, 2, "x."},
+    {"_set", blob_set, 3, "xnn"},                {"_get", blob_get, 2, "xn"},
     {"_nexti", blob_nexti, 2, "x."},             {"_cloned", blob_cloned, 2, "xx"},
 };
 

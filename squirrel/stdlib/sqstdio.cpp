@@ -15,9 +15,12 @@ struct File : SQStream {
   FILE *f = nullptr;
   bool own = false;
   ~File() override { Close(); }
+  // Only a file it opened itself is closed; a standard stream stays usable.
   void Close() {
-    if (f && own) fclose(f);
-    f = nullptr;
+    if (f && own) {
+      fclose(f);
+      f = nullptr;
+    }
   }
   SQInteger Read(void *buf, SQInteger size) override { return (SQInteger)fread(buf, 1, (size_t)size, f); }
   SQInteger Write(const void *buf, SQInteger size) override { return (SQInteger)fwrite(buf, 1, (size_t)size, f); }
@@ -98,15 +101,13 @@ SQInteger file_constructor(HSQUIRRELVM v) {
     delete file;
     return sq_throwerror(v, "wrong parameter");
   }
-  sq_setinstanceup(v, 1, static_cast<SQStream *>(file));
-  sq_setreleasehook(v, 1, FileRelease);
-  return 0;
+  return SQ_FAILED(SetInstanceObject(v, &kFileTag, static_cast<SQStream *>(file), FileRelease)) ? SQ_ERROR : 0;
 }
 
 SQInteger file_close(HSQUIRRELVM v) {
-  File *f = FileSelf(v);
-  if (!f) return sq_throwerror(v, "invalid type tag");
-  f->Close();
+  SQUserPointer p = nullptr;
+  if (SQ_FAILED(sq_getinstanceup(v, 1, &p, (SQUserPointer)&kFileTag))) return sq_throwerror(v, "invalid type tag");
+  if (p) static_cast<File *>(static_cast<SQStream *>(p))->Close();  // a file never opened: nothing to do
   return 0;
 }
 
@@ -216,9 +217,17 @@ void sqstd_setfileopenhook(HSQUIRRELVM v, SQFILEOPENHOOK hook) {
 SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar *filename, SQBool printerror) {
   std::string text;
   if (!ReadAll(v, filename, text)) return sq_throwerror(v, "cannot open the file");
-  if (text.size() >= 4 && memcmp(text.data(), "SQCL", 4) == 0) {
+  if (text.size() >= 2 && memcmp(text.data(), "\xFA\xFA", 2) == 0) {  // a compiled script
     ReadCursor c{&text, 0};
     return sq_readclosure(v, ReadFromString, &c);
+  }
+  // A UCS-2 text (marked FF FE or FE FF) is read a 16-bit unit a character, each unit giving its
+  // low byte, as the 3.0 reader hands it to a one-byte lexer.
+  bool little = text.size() >= 2 && memcmp(text.data(), "\xFF\xFE", 2) == 0;
+  if (little || (text.size() >= 2 && memcmp(text.data(), "\xFE\xFF", 2) == 0)) {
+    std::string narrow;
+    for (size_t i = 2; i + 1 < text.size(); i += 2) narrow.push_back(little ? text[i] : text[i + 1]);
+    text.swap(narrow);
   }
   size_t start = 0;
   if (text.size() >= 3 && memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) start = 3;  // UTF-8 mark

@@ -12,3 +12,17 @@ void RegisterFunctions(HSQUIRRELVM v, const SQRegFunction *funcs, size_t n) {
     sq_newslot(v, -3, SQFalse);
   }
 }
+
+// Gives the instance 'this' (of the class tagged tag) its native object, releasing the one an
+// earlier constructor call gave it. On failure the object is released and an error raised.
+SQRESULT SetInstanceObject(HSQUIRRELVM v, const void *tag, SQUserPointer p, SQRELEASEHOOK release) {
+  SQUserPointer old = nullptr;
+  if (SQ_FAILED(sq_getinstanceup(v, 1, &old, (SQUserPointer)tag))) {
+    release(p, 0);
+    return SQ_ERROR;
+  }
+  if (old) release(old, 0);
+  sq_setinstanceup(v, 1, p);
+  sq_setreleasehook(v, 1, release);
+  return SQ_OK;
+}

@@ -1,6 +1,8 @@
-// Regular expressions: a small backtracking matcher for the documented syntax.
+// Regular expressions as Squirrel 3.0's library has them: a node graph walked without
+// backtracking. A repetition stops at the first count where the item after it could match, an
+// alternation commits to the first branch that matches, and a group records its capture only
+// when the capture counter reaches its number. Scripts met these rules, so they are kept.
 #include <cstring>
-#include <bitset>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -10,241 +12,262 @@
 // A named namespace: SQRex (declared in the public header) holds these types.
 namespace sqstd_rex_parts {
 
-constexpr int kMaxRepeat = 0x7FFFFFFF;
 long step_budget = 20000000;  // bounds the work of one match or search, over all its start points
-constexpr int kMaxDepth = 5000;         // bounds the recursion of nested repetitions
+constexpr int kMaxDepth = 5000;      // bounds the recursion of the matcher
+constexpr int kMaxNesting = 200;     // bounds the recursion of the parser
+constexpr int kUnbounded = 0xFFFF;   // a repeat count of 0xFFFF means "no upper bound"
+
+enum NodeType { kChar, kAny, kClass, kNClass, kRange, kCClass, kBol, kEol, kWordB, kNWordB, kGroup, kOr, kRepeat };
 
 struct RxNode {
-  enum Kind { Char, Any, Class, Bol, Eol, WordB, NWordB, Group } kind;
-  std::bitset<256> set;  // Class
-  unsigned char c = 0;   // Char
-  int min = 1, max = 1;
-  int capture = -1;  // Group: capture index, -1 when not capturing
-  std::vector<std::vector<RxNode>> alts;
-  bool SingleChar() const { return kind == Char || kind == Any || kind == Class; }
-  bool Matches(unsigned char ch) const {
-    switch (kind) {
-      case Char: return ch == c;
-      case Any: return true;
-      default: return set[ch];
-    }
-  }
+  NodeType type;
+  int left = -1;   // kChar/kRange: the (signed) byte; kCClass: the class letter; else a node
+  int right = -1;  // kRange: the upper byte; kGroup: the capture number or -1; kOr: a node
+  int next = -1;   // the node that follows in its sequence
+  int min = 0, max = 0;  // kRepeat
 };
-using Seq = std::vector<RxNode>;
 
-bool IsWordChar(unsigned char c) { return isalnum(c) || c == '_'; }
+bool IsPrintable(char c) { return (unsigned char)c >= 0x80 || isprint((unsigned char)c); }
 
-// Adds a predefined class letter to a set; false if the letter names no class.
-bool AddClass(char l, std::bitset<256> &set) {
-  bool neg = isupper((unsigned char)l) && l != 'U' ? true : false;
-  std::bitset<256> s;
-  for (int ch = 0; ch < 256; ++ch) {
-    bool in;
-    switch (tolower((unsigned char)l)) {
-      case 'a': in = isalpha(ch); break;
-      case 'w': in = IsWordChar((unsigned char)ch); break;
-      case 's': in = isspace(ch); break;
-      case 'd': in = isdigit(ch); break;
-      case 'x': in = isxdigit(ch); break;
-      case 'c': in = iscntrl(ch); break;
-      case 'p': in = ispunct(ch); break;
-      case 'l': in = islower(ch); break;
-      case 'u': in = isupper(ch); break;
-      default: return false;
-    }
-    s[(size_t)ch] = in;
-  }
-  if (l == 'l' || l == 'u') neg = false;
-  if (neg) s.flip();
-  set |= s;
-  return true;
-}
-
-int EscapeChar(char c) {
-  switch (c) {
-    case 't': return '\t';
-    case 'n': return '\n';
-    case 'r': return '\r';
-    case 'f': return '\f';
-    case 'v': return '\v';
-    default: return -1;
+bool InClass(char letter, int c) {
+  c = (unsigned char)c;
+  switch (letter) {
+    case 'a': return isalpha(c);
+    case 'A': return !isalpha(c);
+    case 'w': return isalnum(c) || c == '_';
+    case 'W': return !isalnum(c) && c != '_';
+    case 's': return isspace(c);
+    case 'S': return !isspace(c);
+    case 'd': return isdigit(c);
+    case 'D': return !isdigit(c);
+    case 'x': return isxdigit(c);
+    case 'X': return !isxdigit(c);
+    case 'c': return iscntrl(c);
+    case 'C': return !iscntrl(c);
+    case 'p': return ispunct(c);
+    case 'P': return !ispunct(c);
+    case 'l': return islower(c);
+    case 'u': return isupper(c);
+    default: return false;
   }
 }
 
+bool IsClassLetter(char c) { return c && strchr("aAwWsSdDxXcCpPlu", c); }
+
+// Builds the node graph. Every sequence is a chain of nodes through `next`; a group's `left`
+// is the first node of its contents, an alternation's `left` and `right` its two sides.
 class Parser {
  public:
-  Parser(const char *p, const char *end) : p_(p), end_(end) {}
-  bool Parse(Seq &out, int &ncaptures, std::string &error) {
-    std::vector<Seq> alts;
-    if (!Alternatives(alts, 0)) {
-      error = error_;
-      return false;
-    }
-    if (p_ != end_) {
-      error = "unexpected character";
-      return false;
-    }
-    RxNode top;
-    top.kind = RxNode::Group;
-    top.capture = 0;
-    top.alts = std::move(alts);
-    out.clear();
-    out.push_back(std::move(top));
-    ncaptures = ncaptures_;
-    return true;
+  Parser(const char *pattern, std::vector<RxNode> &nodes) : p_(pattern), nodes_(nodes) {}
+
+  // Returns the number of captures (the whole match included), or -1 with error() set.
+  int Parse() {
+    int top = NewNode(kGroup);
+    nodes_[top].right = ncaptures_++;
+    int body = List(0);
+    if (failed()) return -1;
+    nodes_[top].left = body;
+    if (*p_ != '\0') return Fail("unexpected character"), -1;
+    return ncaptures_;
   }
+  const char *error() const { return error_; }
 
  private:
-  const char *p_, *end_;
-  int ncaptures_ = 1;
-  std::string error_;
+  const char *p_;
+  std::vector<RxNode> &nodes_;
+  int ncaptures_ = 0;
+  const char *error_ = nullptr;
 
-  bool Fail(const char *msg) {
-    error_ = msg;
-    return false;
+  bool failed() const { return error_ != nullptr; }
+  int Fail(const char *msg) {
+    if (!error_) error_ = msg;
+    return -1;
   }
-  bool Alternatives(std::vector<Seq> &alts, int depth) {
-    if (depth > 200) return Fail("expression too deeply nested");
-    alts.emplace_back();
-    while (p_ != end_ && *p_ != ')') {
-      if (*p_ == '|') {
-        ++p_;
-        alts.emplace_back();
-        continue;
-      }
-      RxNode n;
-      if (!Atom(n, depth)) return false;
-      if (!Quantifier(n)) return false;
-      alts.back().push_back(std::move(n));
-    }
-    return true;
+  int NewNode(NodeType t) {
+    nodes_.push_back(RxNode{t});
+    return (int)nodes_.size() - 1;
   }
-  bool Atom(RxNode &n, int depth) {
-    char c = *p_++;
-    switch (c) {
-      case '^': n.kind = RxNode::Bol; return true;
-      case '$': n.kind = RxNode::Eol; return true;
-      case '.': n.kind = RxNode::Any; return true;
-      case '(': {
-        n.kind = RxNode::Group;
-        if (end_ - p_ >= 2 && p_[0] == '?' && p_[1] == ':') {
-          p_ += 2;
-        } else {
-          n.capture = ncaptures_++;
-        }
-        if (!Alternatives(n.alts, depth + 1)) return false;
-        if (p_ == end_) return Fail("expected ')'");
-        ++p_;
-        return true;
-      }
-      case '[': return Bracket(n);
-      case '\\': {
-        if (p_ == end_) return Fail("trailing '\\'");
-        char e = *p_++;
-        if (e == 'b') {
-          n.kind = RxNode::WordB;
-          return true;
-        }
-        if (e == 'B') {
-          n.kind = RxNode::NWordB;
-          return true;
-        }
-        n.kind = RxNode::Class;
-        if (AddClass(e, n.set)) return true;
-        n.kind = RxNode::Char;
-        int esc = EscapeChar(e);
-        n.c = (unsigned char)(esc >= 0 ? esc : e);
-        return true;
-      }
-      case '*': case '+': case '?': case '{': return Fail("nothing to repeat");
-      case ')': return Fail("unexpected ')'");
-      default:
-        n.kind = RxNode::Char;
-        n.c = (unsigned char)c;
-        return true;
-    }
-  }
-  bool Bracket(RxNode &n) {
-    n.kind = RxNode::Class;
-    bool neg = false;
-    if (p_ != end_ && *p_ == '^') {
-      neg = true;
-      ++p_;
-    }
-    bool first = true;
-    while (p_ != end_ && (*p_ != ']' || first)) {
-      first = false;
-      int lo;
-      if (*p_ == '\\') {
-        ++p_;
-        if (p_ == end_) return Fail("unfinished class");
-        char e = *p_++;
-        if (AddClass(e, n.set)) continue;
-        int esc = EscapeChar(e);
-        lo = (unsigned char)(esc >= 0 ? esc : e);
-      } else {
-        lo = (unsigned char)*p_++;
-      }
-      if (end_ - p_ >= 2 && *p_ == '-' && p_[1] != ']') {
-        ++p_;
-        int hi = (unsigned char)*p_++;
-        if (hi == '\\' && p_ != end_) hi = (unsigned char)*p_++;
-        if (hi < lo) return Fail("invalid range");
-        for (int ch = lo; ch <= hi; ++ch) n.set[(size_t)ch] = true;
-      } else {
-        n.set[(size_t)lo] = true;
-      }
-    }
-    if (p_ == end_) return Fail("expected ']'");
+  bool Expect(char c) {
+    if (*p_ != c) return Fail("expected paren"), false;  // the one text for every missing closer
     ++p_;
-    if (neg) n.set.flip();
     return true;
   }
-  bool Number(int &out) {
-    if (p_ == end_ || !isdigit((unsigned char)*p_)) return false;
-    long v = 0;
-    while (p_ != end_ && isdigit((unsigned char)*p_)) {
-      v = v * 10 + (*p_++ - '0');
-      if (v > 65535) v = 65535;
+
+  // A leading '^', a chain of elements, then '|' and another list.
+  int List(int depth) {
+    if (depth > kMaxNesting) return Fail("expression too deeply nested");
+    int head = -1;
+    if (*p_ == '^') {
+      ++p_;
+      head = NewNode(kBol);
     }
-    out = (int)v;
-    return true;
+    int chain = Chain(depth);
+    if (failed()) return -1;
+    if (head != -1) nodes_[head].next = chain;
+    else head = chain;
+    if (*p_ == '|') {
+      ++p_;
+      int alt = NewNode(kOr);
+      nodes_[alt].left = head;
+      int rest = List(depth + 1);
+      if (failed()) return -1;
+      nodes_[alt].right = rest;
+      head = alt;
+    }
+    return head;
   }
-  bool Quantifier(RxNode &n) {
-    if (p_ == end_) return true;
-    bool assertion = n.kind == RxNode::Bol || n.kind == RxNode::Eol || n.kind == RxNode::WordB || n.kind == RxNode::NWordB;
+
+  // Elements one after another. The first is always read as an element, so a '*' or a ')'
+  // there is a literal; the chain ends before '|', ')', '*', '+' or the pattern's end.
+  int Chain(int depth) {
+    int first = -1, last = -1;
+    do {
+      int e = Element(depth);
+      if (failed()) return -1;
+      if (last == -1) first = e;
+      else nodes_[last].next = e;
+      last = e;
+    } while (*p_ != '|' && *p_ != ')' && *p_ != '*' && *p_ != '+' && *p_ != '\0');
+    return first;
+  }
+
+  int Element(int depth) {
+    int atom;
     switch (*p_) {
-      case '*': n.min = 0; n.max = kMaxRepeat; break;
-      case '+': n.min = 1; n.max = kMaxRepeat; break;
-      case '?': n.min = 0; n.max = 1; break;
-      case '{': {
+      case '(': {
         ++p_;
-        if (!Number(n.min)) return Fail("number expected");
-        n.max = n.min;
-        if (p_ != end_ && *p_ == ',') {
+        atom = NewNode(kGroup);
+        if (*p_ == '?') {
           ++p_;
-          n.max = kMaxRepeat;
-          if (p_ != end_ && *p_ != '}' && !Number(n.max)) return Fail("number expected");
+          if (!Expect(':')) return -1;
+        } else {
+          nodes_[atom].right = ncaptures_++;
         }
-        if (p_ == end_ || *p_ != '}') return Fail("expected '}'");
-        if (n.max < n.min) return Fail("invalid repetition");
+        int body = List(depth + 1);
+        if (failed()) return -1;
+        nodes_[atom].left = body;
+        if (!Expect(')')) return -1;
         break;
       }
-      default: return true;
+      case '[': {
+        ++p_;
+        atom = NewNode(*p_ == '^' ? kNClass : kClass);
+        if (*p_ == '^') ++p_;
+        int members = Class();
+        if (failed()) return -1;
+        nodes_[atom].left = members;
+        if (!Expect(']')) return -1;
+        break;
+      }
+      case '$': ++p_; atom = NewNode(kEol); break;
+      case '.': ++p_; atom = NewNode(kAny); break;
+      default: atom = CharNode(false); break;
     }
-    if (assertion) return Fail("nothing to repeat");
-    ++p_;
-    return true;
+    if (failed()) return -1;
+    int min, max;
+    switch (*p_) {
+      case '*': ++p_; min = 0; max = kUnbounded; break;
+      case '+': ++p_; min = 1; max = kUnbounded; break;
+      case '?': ++p_; min = 0; max = 1; break;
+      case '{':
+        ++p_;
+        if (!isdigit((unsigned char)*p_)) return Fail("number expected");
+        min = Number();
+        if (failed()) return -1;
+        if (*p_ == '}') {
+          ++p_;
+          max = min;
+        } else if (*p_ == ',') {
+          ++p_;
+          max = kUnbounded;
+          if (isdigit((unsigned char)*p_)) max = Number();
+          if (failed() || !Expect('}')) return -1;
+        } else {
+          return Fail(", or } expected");
+        }
+        break;
+      default: return atom;
+    }
+    int rep = NewNode(kRepeat);
+    nodes_[rep].left = atom;
+    nodes_[rep].min = min & 0xFFFF;  // counts are kept in 16 bits
+    nodes_[rep].max = max & 0xFFFF;
+    return rep;
   }
-};
 
-struct Cont {
-  const Seq *seq;
-  size_t idx;
-  const Cont *next;
-  const RxNode *group;  // set: the end of one repetition of this group
-  int count;
-  const char *start;
+  int Number() {
+    long n = 0;
+    for (int digits = 0; isdigit((unsigned char)*p_); ++digits) {
+      if (digits == 9) return Fail("overflow in numeric constant");
+      n = n * 10 + (*p_++ - '0');
+    }
+    return (int)n;
+  }
+
+  // One character, an escape or a predefined class; inside brackets "\b" is the letter b.
+  int CharNode(bool inclass) {
+    if (*p_ == '\\') {
+      ++p_;
+      char c = *p_;
+      int n;
+      switch (c) {
+        case '\0': return Fail("letter expected");
+        case 'n': c = '\n'; break;
+        case 't': c = '\t'; break;
+        case 'r': c = '\r'; break;
+        case 'f': c = '\f'; break;
+        case 'v': c = '\v'; break;
+        case 'b': case 'B':
+          if (inclass) break;
+          ++p_;
+          return NewNode(c == 'b' ? kWordB : kNWordB);
+        default:
+          if (!IsClassLetter(c)) break;
+          ++p_;
+          n = NewNode(kCClass);
+          nodes_[n].left = c;
+          return n;
+      }
+      ++p_;
+      n = NewNode(kChar);
+      nodes_[n].left = c;
+      return n;
+    }
+    if (!IsPrintable(*p_)) return Fail("letter expected");
+    int n = NewNode(kChar);
+    nodes_[n].left = *p_++;
+    return n;
+  }
+
+  // The members of a bracket class as a chain. A range's upper end is the byte after the
+  // '-' as it stands, and the ends compare as signed bytes.
+  int Class() {
+    if (*p_ == ']') return Fail("empty class");
+    int first = -1, last = -1, pending = -1;
+    auto add = [&](int n) {
+      if (last == -1) first = n;
+      else nodes_[last].next = n;
+      last = n;
+    };
+    while (*p_ != ']') {
+      if (*p_ == '-' && pending != -1) {
+        ++p_;
+        int lo = nodes_[pending].left;
+        if (nodes_[pending].type != kChar || *p_ == '\0' || lo > *p_) return Fail("invalid range");
+        int r = NewNode(kRange);
+        nodes_[r].left = lo;
+        nodes_[r].right = *p_++;
+        add(r);
+        pending = -1;
+      } else {
+        if (pending != -1) add(pending);
+        pending = CharNode(true);
+        if (failed()) return -1;
+      }
+    }
+    if (pending != -1) add(pending);
+    return first;
+  }
 };
 
 }  // namespace sqstd_rex_parts
@@ -252,152 +275,183 @@ struct Cont {
 using namespace sqstd_rex_parts;
 
 struct SQRex {
-  Seq prog;
-  int ncaptures = 1;
+  std::vector<RxNode> nodes;
+  int ncaptures = 0;
   std::vector<SQRexMatch> caps;
+  const char *subject = nullptr;  // the text the captures point into
   const char *bol = nullptr, *eol = nullptr;
+  int counter = 0;  // the capture a group may record: it records only when this equals its number
   long steps = 0;
   int depth = 0;
-  const char *matchend = nullptr;
   bool exhausted = false;  // the last match gave up on its step or depth budget
 
-  bool MatchSeq(const Seq &seq, size_t i, const char *p, const Cont *k);
-  bool Resume(const Cont *k, const char *p);
-  bool MatchGroup(const RxNode &g, int count, const char *p, const Seq &seq, size_t i, const Cont *k);
+  const char *Match(int ni, const char *str, int next);
+  bool WordBoundary(const char *str) const;
+  int At(const char *p) const { return p < eol ? (unsigned char)*p : 0; }
+  bool InMembers(int ni, char c) const;
+  void Begin(const char *text_begin, const char *text_end);
 };
 
-bool SQRex::Resume(const Cont *k, const char *p) {
-  if (!k) {
-    matchend = p;
-    return true;
-  }
-  if (!k->group) return MatchSeq(*k->seq, k->idx, p, k->next);
-  const RxNode &g = *k->group;
-  SQRexMatch saved{};
-  if (g.capture >= 0) {
-    saved = caps[(size_t)g.capture];
-    caps[(size_t)g.capture].begin = k->start;
-    caps[(size_t)g.capture].len = p - k->start;
-  }
-  bool ok;
-  if (p == k->start && k->count >= g.min) {
-    ok = MatchSeq(*k->seq, k->idx + 1, p, k->next);  // an empty repetition ends the loop
-  } else {
-    ok = MatchGroup(g, k->count, p, *k->seq, k->idx, k->next);
-  }
-  if (!ok && g.capture >= 0) caps[(size_t)g.capture] = saved;
-  return ok;
-}
-
-bool SQRex::MatchGroup(const RxNode &g, int count, const char *p, const Seq &seq, size_t i, const Cont *k) {
-  if (++depth > kMaxDepth) {
-    --depth;
-    exhausted = true;
-    return false;
-  }
-  bool ok = false;
-  if (count < g.max) {
-    Cont end{&seq, i, k, &g, count + 1, p};  // idx: the group's own place in seq
-    for (const Seq &alt : g.alts) {
-      if (MatchSeq(alt, 0, p, &end)) {
-        ok = true;
+bool SQRex::InMembers(int ni, char c) const {
+  for (; ni != -1; ni = nodes[ni].next) {
+    const RxNode &n = nodes[ni];
+    switch (n.type) {
+      case kRange:
+        if ((signed char)c >= n.left && (signed char)c <= n.right) return true;
         break;
-      }
+      case kCClass:
+        if (InClass((char)n.left, c)) return true;
+        break;
+      default:
+        if ((signed char)c == n.left) return true;
     }
   }
-  if (!ok && count >= g.min) ok = MatchSeq(seq, i + 1, p, k);
-  --depth;
-  return ok;
+  return false;
 }
 
-bool SQRex::MatchSeq(const Seq &seq, size_t i, const char *p, const Cont *k) {
-  for (;;) {
-    if (++steps > step_budget) {
-      exhausted = true;
-      return false;
-    }
-    if (i == seq.size()) return Resume(k, p);
-    const RxNode &n = seq[i];
-    if (n.SingleChar()) {
+// A boundary is judged by white space alone, from the byte at the position and the one after.
+bool SQRex::WordBoundary(const char *str) const {
+  bool here = isspace(At(str)), after = isspace(At(str + 1));
+  return (str == bol && !here) || (str == eol && !isspace(At(str - 1))) || (!here && after) || (here && !after);
+}
+
+const char *SQRex::Match(int ni, const char *str, int next) {
+  if (++steps > step_budget || depth >= kMaxDepth) {
+    exhausted = true;
+    return nullptr;
+  }
+  const RxNode &n = nodes[ni];
+  switch (n.type) {
+    case kRepeat: {
+      ++depth;
+      int stop = n.next != -1 ? n.next : next;
       int count = 0;
-      while (count < n.max && p + count < eol && n.Matches((unsigned char)p[count])) ++count;
-      if (count < n.min) return false;
-      if (n.min == n.max) {
-        p += count;
-        ++i;
-        continue;
+      const char *s = str, *good = str;
+      auto enough = [&] { return count >= n.min && (n.max == kUnbounded || count <= n.max); };
+      // "No upper bound" still stops after 65536 items.
+      while (count < n.max || count == kUnbounded) {
+        s = Match(n.left, s, stop);
+        if (!s) break;
+        ++count;
+        good = s;
+        // Stop as soon as what follows could match here (a following repeat that may match
+        // nothing is not asked).
+        const RxNode *st = stop != -1 ? &nodes[stop] : nullptr;
+        if (st && (st->type != kRepeat || st->min != 0)) {
+          int after = st->next != -1 ? st->next : (next != -1 ? nodes[next].next : -1);
+          if (Match(stop, s, after) && enough()) break;
+        }
+        if (s >= eol || exhausted) break;
       }
-      for (int c = count; c >= n.min; --c)
-        if (MatchSeq(seq, i + 1, p + c, k)) return true;
-      return false;
+      --depth;
+      return enough() && !exhausted ? good : nullptr;
     }
-    switch (n.kind) {
-      case RxNode::Bol:
-        if (p != bol) return false;
-        ++i;
-        continue;
-      case RxNode::Eol:
-        if (p != eol) return false;
-        ++i;
-        continue;
-      case RxNode::WordB:
-      case RxNode::NWordB: {
-        bool before = p > bol && IsWordChar((unsigned char)p[-1]);
-        bool after = p < eol && IsWordChar((unsigned char)p[0]);
-        if ((before != after) != (n.kind == RxNode::WordB)) return false;
-        ++i;
-        continue;
+    case kOr: {
+      ++depth;
+      const char *result = nullptr;
+      for (int side : {n.left, n.right}) {
+        const char *s = str;
+        int item = side;
+        while ((s = Match(item, s, -1)) && nodes[item].next != -1) item = nodes[item].next;
+        if (s) {
+          result = s;
+          break;
+        }
       }
-      default: return MatchGroup(n, 0, p, seq, i, k);
+      --depth;
+      return result;
     }
+    case kGroup: {
+      ++depth;
+      int capture = -1;
+      if (n.right != -1 && n.right == counter) {
+        capture = counter++;
+        caps[(size_t)capture].begin = str;
+      }
+      int saved = counter;
+      const char *cur = str;
+      for (int item = n.left; item != -1; item = nodes[item].next) {
+        cur = Match(item, cur, nodes[item].next != -1 ? nodes[item].next : next);
+        if (!cur) {
+          if (capture != -1) caps[(size_t)capture] = SQRexMatch{nullptr, 0};
+          --depth;
+          return nullptr;
+        }
+      }
+      counter = saved;
+      if (capture != -1) caps[(size_t)capture].len = cur - caps[(size_t)capture].begin;
+      --depth;
+      return cur;
+    }
+    case kWordB:
+    case kNWordB: return WordBoundary(str) == (n.type == kWordB) ? str : nullptr;
+    case kBol: return str == bol ? str : nullptr;
+    case kEol: return str == eol ? str : nullptr;
+    default: break;
+  }
+  // The nodes that take one byte; none reaches past the text's end.
+  if (str >= eol) return nullptr;
+  bool ok;
+  switch (n.type) {
+    case kAny: ok = true; break;
+    case kClass: ok = InMembers(n.left, *str); break;
+    case kNClass: ok = !InMembers(n.left, *str); break;
+    case kCClass: ok = InClass((char)n.left, *str); break;
+    default: ok = (signed char)*str == n.left; break;
+  }
+  return ok ? str + 1 : nullptr;
+}
+
+// Starts a match over a text. Captures a previous match left stay while the text is the same
+// one, as they did in 3.0; they are cleared for another text.
+void SQRex::Begin(const char *text_begin, const char *text_end) {
+  exhausted = false;
+  steps = 0;
+  depth = 0;
+  bol = text_begin;
+  eol = text_end;
+  if (subject != text_end) {
+    for (SQRexMatch &m : caps) m = SQRexMatch{nullptr, 0};
+    subject = text_end;
   }
 }
 
 SQRex *sqstd_rex_compile(const SQChar *pattern, const SQChar **error) {
-  static const char *const kError = "invalid regular expression";
   SQRex *r = new SQRex();
-  std::string msg;
-  Parser parser(pattern, pattern + strlen(pattern));
-  if (!parser.Parse(r->prog, r->ncaptures, msg)) {
+  Parser parser(pattern, r->nodes);
+  r->ncaptures = parser.Parse();
+  if (r->ncaptures < 0) {
+    if (error) *error = parser.error();
     delete r;
-    if (error) *error = kError;
     return nullptr;
   }
-  r->caps.resize((size_t)r->ncaptures);
+  r->caps.assign((size_t)r->ncaptures, SQRexMatch{nullptr, 0});
   return r;
 }
 
 void sqstd_rex_free(SQRex *exp) { delete exp; }
-
-static bool MatchAt(SQRex *exp, const char *p) {
-  if (exp->exhausted) return false;
-  for (SQRexMatch &m : exp->caps) m = SQRexMatch{nullptr, 0};
-  exp->depth = 0;
-  return exp->MatchSeq(exp->prog, 0, p, nullptr);
-}
 
 bool RexExhausted(SQRex *exp) { return exp->exhausted; }
 
 void sqstd_rex_setstepbudget(SQInteger steps) { step_budget = steps > 0 ? (long)steps : 1; }
 
 SQBool sqstd_rex_match(SQRex *exp, const SQChar *text) {
-  exp->exhausted = false;
-  exp->steps = 0;
-  exp->bol = text;
-  exp->eol = text + strlen(text);
-  return MatchAt(exp, text) && exp->matchend == exp->eol ? SQTrue : SQFalse;
+  exp->Begin(text, text + strlen(text));
+  exp->counter = 0;
+  const char *end = exp->Match(0, text, -1);
+  return end && end == exp->eol && !exp->exhausted ? SQTrue : SQFalse;
 }
 
+// Tries each start before the text's end (none at the end itself, so an empty text never
+// matches).
 SQBool sqstd_rex_searchrange(SQRex *exp, const SQChar *text_begin, const SQChar *text_end,
                              const SQChar **out_begin, const SQChar **out_end) {
-  exp->exhausted = false;
-  exp->steps = 0;
-  exp->bol = text_begin;
-  exp->eol = text_end;
-  for (const char *p = text_begin; p <= text_end; ++p) {
-    if (MatchAt(exp, p)) {
+  exp->Begin(text_begin, text_end);
+  for (const char *p = text_begin; p < text_end && !exp->exhausted; ++p) {
+    exp->counter = 0;
+    if (const char *end = exp->Match(0, p, -1)) {
       if (out_begin) *out_begin = p;
-      if (out_end) *out_end = exp->matchend;
+      if (out_end) *out_end = end;
       return SQTrue;
     }
   }

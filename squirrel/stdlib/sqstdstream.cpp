@@ -15,13 +15,14 @@ SQStream *GetStream(HSQUIRRELVM v, SQInteger idx) {
 
 namespace {
 
-// The method's stream: an error when 'this' is no stream or a closed file.
-#define SELF()                                                                     \
-  SQUserPointer selfp = nullptr;                                                   \
-  if (SQ_FAILED(sq_getinstanceup(v, 1, &selfp, (SQUserPointer)&kStreamTag)) || !selfp) \
-    return sq_throwerror(v, "invalid type tag");                                   \
-  SQStream *self = static_cast<SQStream *>(selfp);                                 \
-  if (!self->IsValid()) return sq_throwerror(v, "the stream is invalid");
+// The method's stream: an error when 'this' is no stream, or one without its insides (a bare
+// stream() or a closed file).
+#define SELF()                                                                        \
+  SQUserPointer selfp = nullptr;                                                      \
+  if (SQ_FAILED(sq_getinstanceup(v, 1, &selfp, (SQUserPointer)&kStreamTag)))          \
+    return sq_throwerror(v, "invalid type tag");                                      \
+  SQStream *self = static_cast<SQStream *>(selfp);                                    \
+  if (!self || !self->IsValid()) return sq_throwerror(v, "the stream is invalid");
 
 SQInteger stream_readblob(HSQUIRRELVM v) {
   SELF();
@@ -71,10 +72,12 @@ SQInteger stream_writeblob(HSQUIRRELVM v) {
 }
 
 template <class T>
-bool WriteValue(SQStream *s, T value) {
-  return s->Write(&value, sizeof value) == (SQInteger)sizeof value;
+void WriteValue(SQStream *s, T value) {
+  s->Write(&value, sizeof value);
 }
 
+// What the write did is not looked at: a number written to a file open for reading only is
+// dropped without an error, as in 3.0 (writeblob does report it).
 SQInteger stream_writen(HSQUIRRELVM v) {
   SELF();
   SQInteger kind, i = 0;
@@ -82,18 +85,16 @@ SQInteger stream_writen(HSQUIRRELVM v) {
   sq_getinteger(v, 3, &kind);
   sq_getinteger(v, 2, &i);
   sq_getfloat(v, 2, &f);
-  bool ok;
   switch (kind) {
-    case 'l': case 'i': ok = WriteValue(self, (int32_t)i); break;
-    case 's': ok = WriteValue(self, (int16_t)i); break;
-    case 'w': ok = WriteValue(self, (uint16_t)i); break;
-    case 'c': ok = WriteValue(self, (int8_t)i); break;
-    case 'b': ok = WriteValue(self, (uint8_t)i); break;
-    case 'f': ok = WriteValue(self, f); break;
-    case 'd': ok = WriteValue(self, (double)f); break;
+    case 'l': case 'i': WriteValue(self, (int32_t)i); break;
+    case 's': WriteValue(self, (int16_t)i); break;
+    case 'w': WriteValue(self, (uint16_t)i); break;
+    case 'c': WriteValue(self, (int8_t)i); break;
+    case 'b': WriteValue(self, (uint8_t)i); break;
+    case 'f': WriteValue(self, f); break;
+    case 'd': WriteValue(self, (double)f); break;
     default: return sq_throwerror(v, "invalid format");
   }
-  if (!ok) return sq_throwerror(v, "io error");
   return 0;
 }
 
@@ -139,7 +140,7 @@ SQInteger stream_eos(HSQUIRRELVM v) {
 
 const SQRegFunction kStreamMethods[] = {
     {"readblob", stream_readblob, 2, "xn"}, {"readn", stream_readn, 2, "xn"},
-    {"writeblob", stream_writeblob, 2, "xx"}, {"writen", stream_writen, 3, "xnn"},
+    {"writeblob", stream_writeblob, -2, "xx"}, {"writen", stream_writen, 3, "xnn"},
     {"seek", stream_seek, -2, "xnn"},       {"tell", stream_tell, 1, "x"},
     {"len", stream_len, 1, "x"},            {"eos", stream_eos, 1, "x"},
     {"flush", stream_flush, 1, "x"},
@@ -147,18 +148,33 @@ const SQRegFunction kStreamMethods[] = {
 
 }  // namespace
 
-void MakeStreamClass(HSQUIRRELVM v, const char *name, const void *tag, const SQRegFunction *methods, size_t n) {
-  // The base class lives in the registry, made once per VM.
+namespace {
+
+// Pushes the stream base class, made once per VM and kept in the registry.
+void PushStreamBase(HSQUIRRELVM v) {
   sq_pushregistrytable(v);
   sq_pushstring(v, "std_stream", -1);
   if (SQ_FAILED(sq_rawget(v, -2))) {
     sq_newclass(v, SQFalse);
     sq_settypetag(v, -1, (SQUserPointer)&kStreamTag);
-    RegisterFunctions(v, kStreamMethods, sizeof kStreamMethods / sizeof kStreamMethods[0]);
+    // The shared methods are left without names, as in 3.0 (getinfos().name is null).
+    for (const SQRegFunction &f : kStreamMethods) {
+      sq_pushstring(v, f.name, -1);
+      sq_newclosure(v, f.f, 0);
+      sq_setparamscheck(v, f.nparamscheck, f.typemask);
+      sq_newslot(v, -3, SQFalse);
+    }
     sq_pushstring(v, "std_stream", -1);
     sq_push(v, -2);
     sq_rawset(v, -4);
   }
+  sq_remove(v, -2);  // the registry
+}
+
+}  // namespace
+
+void MakeStreamClass(HSQUIRRELVM v, const char *name, const void *tag, const SQRegFunction *methods, size_t n) {
+  PushStreamBase(v);
   sq_newclass(v, SQTrue);
   sq_settypetag(v, -1, (SQUserPointer)tag);
   sq_pushstring(v, "_typeof", -1);
@@ -169,11 +185,14 @@ void MakeStreamClass(HSQUIRRELVM v, const char *name, const void *tag, const SQR
   }, 1);
   sq_newslot(v, -3, SQFalse);
   RegisterFunctions(v, methods, n);
-  sq_remove(v, -2);  // the registry
 }
 
 void RegisterStreamClass(HSQUIRRELVM v, const char *name, const char *registrykey, const void *tag,
                          const SQRegFunction *methods, size_t n) {
+  // The base class is a global too, as "stream".
+  sq_pushstring(v, "stream", -1);
+  PushStreamBase(v);
+  sq_newslot(v, -3, SQFalse);
   sq_pushstring(v, name, -1);
   MakeStreamClass(v, name, tag, methods, n);
   sq_pushregistrytable(v);

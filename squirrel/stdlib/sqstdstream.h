@@ -29,3 +29,6 @@ void MakeStreamClass(HSQUIRRELVM v, const char *name, const void *tag, const SQR
 void RegisterStreamClass(HSQUIRRELVM v, const char *name, const char *registrykey, const void *tag,
                          const SQRegFunction *methods, size_t n);
 void RegisterFunctions(HSQUIRRELVM v, const SQRegFunction *funcs, size_t n);
+// Gives the instance 'this' (of the class tagged tag) its native object, releasing an earlier
+// one; on failure the object is released and an error raised.
+SQRESULT SetInstanceObject(HSQUIRRELVM v, const void *tag, SQUserPointer p, SQRELEASEHOOK release);

@@ -9,6 +9,7 @@
 
 void RegisterFunctions(HSQUIRRELVM v, const SQRegFunction *funcs, size_t n);
 bool RexExhausted(SQRex *exp);
+SQRESULT SetInstanceObject(HSQUIRRELVM v, const void *tag, SQUserPointer p, SQRELEASEHOOK release);
 
 namespace {
 
@@ -73,7 +74,8 @@ bool Format(HSQUIRRELVM v, SQInteger fmtidx, std::string &out) {
     switch (conv) {
       case 'd': case 'i': case 'c': case 'o': case 'u': case 'x': case 'X': {
         SQInteger n;
-        if (SQ_FAILED(sq_getinteger(v, arg, &n))) {
+        // A number only: the C API's integer getter would take a bool too.
+        if (!(sq_gettype(v, arg) & (OT_INTEGER | OT_FLOAT)) || SQ_FAILED(sq_getinteger(v, arg, &n))) {
           sq_throwerror(v, "integer expected for the specified format");
           return false;
         }
@@ -180,9 +182,11 @@ SQInteger rex_constructor(HSQUIRRELVM v) {
   const SQChar *error = nullptr;
   SQRex *r = sqstd_rex_compile(Str(v, 2), &error);
   if (!r) return sq_throwerror(v, error);
-  sq_setinstanceup(v, 1, r);
-  sq_setreleasehook(v, 1, RexRelease);
-  return 0;
+  if (sq_gettype(v, 1) != OT_INSTANCE) {  // called on the class: compiles, keeps nothing
+    sqstd_rex_free(r);
+    return 0;
+  }
+  return SQ_FAILED(SetInstanceObject(v, &kRexTag, r, RexRelease)) ? SQ_ERROR : 0;
 }
 
 void PushRange(HSQUIRRELVM v, SQInteger begin, SQInteger end) {
@@ -195,11 +199,6 @@ void PushRange(HSQUIRRELVM v, SQInteger begin, SQInteger end) {
   sq_rawset(v, -3);
 }
 
-bool StartIndex(HSQUIRRELVM v, SQInteger len, SQInteger &start) {
-  start = 0;
-  if (sq_gettop(v) > 2) sq_getinteger(v, 3, &start);
-  return start >= 0 && start <= len;
-}
 
 SQInteger rex_match(HSQUIRRELVM v) {
   SQRex *r = RexSelf(v);
@@ -215,10 +214,12 @@ SQInteger rex_match(HSQUIRRELVM v) {
 SQInteger Search(HSQUIRRELVM v, SQRex *&r, const char *&s, const char *&b, const char *&e) {
   r = RexSelf(v);
   if (!r) return sq_throwerror(v, "invalid regexp");
-  SQInteger len, start;
+  SQInteger len, start = 0;
   s = Str(v, 2, &len);
-  if (!StartIndex(v, len, start)) return sq_throwerror(v, "invalid start index");
-  if (sqstd_rex_searchrange(r, s + start, s + len, &b, &e)) return 1;
+  if (sq_gettop(v) > 2) sq_getinteger(v, 3, &start);
+  if (start < 0 || start > len) return 0;  // a start outside the text finds nothing
+  // The text ends at its first zero byte, as a C string.
+  if (sqstd_rex_searchrange(r, s + start, s + strlen(s), &b, &e)) return 1;
   if (RexExhausted(r)) return sq_throwerror(v, "regular expression too complex for the text");
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -469,6 +470,38 @@ TEST_F(Vm, StringBytesReachTheHostSigned) {
   }
   EXPECT_EQ(got, "-125 65 -32 0:-125 1:65 2:-32 ");
   sq_settop(v, 0);
+}
+
+// Where this build follows the original 32-bit platform rather than the published interpreter
+// as built here: rand() is that platform's C run-time generator (x * 214013 + 2531011, 15 bits),
+// and a string's whole number reads through a 32-bit long, which stops at the range's ends.
+TEST_F(Vm, RandAndStringNumbersFollowTheOriginalPlatform) {
+  sq_pushroottable(v);
+  sqstd_register_mathlib(v);
+  sq_pop(v, 1);
+  EXPECT_TRUE(Run("print(rand() + \" \" + rand() + \" \" + RAND_MAX + \" \"); srand(0); print(rand() + \" \" + rand())"));
+  EXPECT_EQ(g_out, "41 18467 32767 38 7719");
+  g_out.clear();
+  EXPECT_TRUE(Run("foreach (s in [\"99999999999\", \"-99999999999\", \"2147483648\", \"4294967296\"]) "
+                  "print(s.tointeger() + \" \"); print(\"99999999999\".tofloat() == 2147483647.0)"));
+  EXPECT_EQ(g_out, "2147483647 -2147483648 2147483647 2147483647 true");
+  // A UCS-2 little-endian source is read a 16-bit unit a character, as a 16-bit wchar_t reads it
+  // (the published interpreter here reads 32 bits a unit and garbles it).
+  sq_pushroottable(v);
+  sqstd_register_iolib(v);
+  sq_pop(v, 1);
+  const char *name = "capi_test_ucs2.nut";
+  std::string units;
+  for (char c : std::string("return \"x\" + 7;")) units += std::string(1, c) + '\0';
+  FILE *f = fopen(name, "wb");
+  ASSERT_TRUE(f);
+  fwrite("\xFF\xFE", 1, 2, f);
+  fwrite(units.data(), 1, units.size(), f);
+  fclose(f);
+  g_out.clear();
+  EXPECT_TRUE(Run(std::string("print(dofile(\"") + name + "\"))"));
+  EXPECT_EQ(g_out, "x7");
+  remove(name);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(ReadClosure, HeaderDamage) {
   }
   std::vector<unsigned char> tail = good.data;
   tail.back() = 'X';
-  EXPECT_EQ(Load(tail), "error: invalid or damaged compiled closure");
+  EXPECT_EQ(Load(tail), "error: io error, read function failure, the origin stream could be corrupted/trucated");
 }
 
 // Counts, lengths and operands that lie, written over every position of the file: each read

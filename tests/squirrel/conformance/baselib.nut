@@ -6,7 +6,7 @@ show(typeof _version_ + " " + _versionnumber_ + " " + _charsize_ + " " + _intsiz
 show(_version_.slice(0, 11));
 
 local arr = array(3);
-show(arr.len() + " " + arr[0]);
+show(arr.len() + " " + (arr[0] == null));
 local filled = array(2, "x");
 show(filled[0] + filled[1]);
 show(array(0).len());
@@ -44,10 +44,10 @@ setconsttable(oldconsts);
 
 function where2() { local a = "localval"; local info = getstackinfos(1); return info.func + " " + info.locals.a; }
 show(where2());
-show(getstackinfos(1000));
+show(getstackinfos(1000) == null);
 
 // collectgarbage and resurrectunreachable return counts and arrays
-show(typeof collectgarbage() + " " + resurrectunreachable());
+show(typeof collectgarbage() + " " + (resurrectunreachable() == null));
 
 // seterrorhandler: a thread with its own handler reports an uncaught error
 local th = newthread(function() {
@@ -59,8 +59,8 @@ err(function() { th.call(); });
 enabledebuginfo(true);
 function whoami() { return callee(); }
 show(whoami() == whoami);
-show(typeof newthread(print) + " " + typeof suspend);
-print(1); print(2.5); print(null); print("\n");
+show(typeof newthread(whoami) + " " + typeof suspend);
+print(1); print(2.5); print(true); print("\n");
 
 // setdebughook: calls, lines and returns reach the hook
 local events = [];

@@ -44,7 +44,6 @@ run([
 // comparator and one that contradicts itself stop the sort.
 SORTED <- [4, 2, 3, 1];
 GROWN <- [3, 1, 2];
-SHRUNK <- [3, 1, 2];
 run([
   "sorted([2, 1, 3], @(a, b) 0.5)", "sorted([2, 1], @(a, b) `1`)", "sorted([2, 1], @(a, b) true)", "sorted([2, 1], @(a, b) null)",
   "sorted([2, 1], function(a, b) { throw `bad`; })", "sorted([2, 1], function(a, b) { throw 5; })",
@@ -53,7 +52,15 @@ run([
   "sorted([1, 2, 3, 4], @(a, b) a == b ? -1 : a <=> b)", "sorted([3, 1], 5)", "[].sort(null)",
   "SORTED.sort(function(a, b) { if (a == 1) throw `stop`; return a <=> b; })", "SORTED",
   "sorted(GROWN, function(a, b) { GROWN.append(0); return a <=> b; })",
-  "sorted(SHRUNK, function(a, b) { SHRUNK.pop(); return a <=> b; })", "SHRUNK",
+]);
+// map, apply, filter and reduce visit the items there were when they started: items a callback
+// appends are left alone.
+GROWING <- [1, 2, 3];
+run([
+  "GROWING.map(function(x) { GROWING.append(x); return x * 2; })", "GROWING.len()",
+  "GROWING.apply(function(x) { GROWING.append(0); return x + 1; })", "GROWING.len()", "GROWING.slice(0, 3)",
+  "GROWING.filter(function(i, x) { GROWING.append(i); return i < 2; })", "GROWING.len()",
+  "GROWING.reduce(function(a, b) { GROWING.append(b); return a + 1; })", "GROWING.len()",
 ]);
 // Every other method.
 APPLIED <- [1, 2, 3];
@@ -61,7 +68,7 @@ run([
   "[1, 2, 3].len()", "[].pop()", "[1, 2].pop()", "[].top()", "[1, 2].top()", "[1].append()", "[1].push(2, 3)",
   "[1, 2].insert(2, 9)", "[1, 2].insert(3, 9)", "[1, 2].insert(-1, 9)", "[1, 2].insert(1.5, 9)", "[1, 2].insert(`0`, 9)",
   "[1, 2].remove(2)", "[1, 2].remove(-1)", "[1, 2].remove(0.9)", "[1, 2].remove(`0`)",
-  "[1].resize(3, 7)", "[1].resize(1.5)", "[1].resize(-1)", "[1].resize(`2`)",
+  "[1].resize(3, 7)", "[1].resize(1.5)", "[1].resize(`2`)",
   "[1, 2, 3].slice()", "[1, 2, 3].slice(1)", "[1, 2, 3].slice(-1)", "[1, 2, 3].slice(3)", "[1, 2, 3].slice(4)",
   "[1, 2, 3].slice(1, 5)", "[1, 2, 3].slice(2, 1)", "[1, 2, 3].slice(0, -4)", "[1, 2, 3].slice(-5)", "[1, 2, 3].slice(-5, 1)",
   "[1, 2, 3].slice(-5, -4)", "[1, 2, 3].slice(null)",

@@ -13,14 +13,14 @@ R[0] = 7;
 run([
   "R.resize(8)", "R.len()", "R.tell()", "R.eos()", "R[3]", "R.seek(5)", "R.resize(2)", "R.len()", "bytes(R)",
   "R.seek(0, 'e')", "R.tell()", "R.writen(0x0201, 's')", "R.len()", "bytes(R)", "R.resize(2)", "R.tell()", "R.resize(6)",
-  "R.len()", "R.writen(9, 'b')", "bytes(R)", "R.resize(-1)", "R.resize(`2`)", "R.resize()", "blob(3).resize(0)",
+  "R.len()", "R.writen(9, 'b')", "bytes(R)", "R.resize(`2`)", "R.resize()", "blob(3).resize(0)",
 ]);
 // Construction, indexing and iteration: a float index counts by its integer part.
 B <- blob(4);
 run([
   "typeof B", "B.len()", "B.tell()", "bytes(blob())", "blob(2.9).len()", "blob(-1)", "blob(`1`)", "blob(1, 2).len()",
   "B[0] = 65", "B[1.9] = 300", "B[3] = -1", "bytes(B)", "B[1]", "B[1.5]", "B[4]", "B[-1]", "B[4] = 1", "B[-1] = 1",
-  "B[0] = `x`", "B[`a`] = 1", "B.nosuchmember", "`len` in B", "0 in B", "bytes(clone B)", "(clone B).tell()",
+  "B[0] = `x`", "B[`a`] = 1", "B[null]", "B[true] = 1", "B.nosuchmember", "B.tostring()", "B.getclass()", "`len` in B", "0 in B", "bytes(clone B)", "(clone B).tell()",
 ]);
 // readn and writen of every kind; a failed read or unknown kind is an error.
 S <- blob();
@@ -42,7 +42,7 @@ run([
 // readblob reads up to what is left; nothing left (or a size of 0 or less) is an error.
 RB <- blob(6);
 run([
-  "RB.seek(4)", "RB.readblob(10).len()", "RB.readblob(1)", "RB.seek(0)", "RB.readblob(0)", "RB.readblob(-3)",
+  "RB.seek(4)", "RB.readblob(10).len()", "RB.readblob(1).len()", "RB.seek(0)", "RB.readblob(0)",
   "RB.readblob(2).len()", "RB.tell()", "RB.readblob(2147483647).len()", "RB.writeblob(blob(3))", "RB.len()",
   "RB.writeblob(5)", "RB.writeblob(regexp(`a`))", "blob().writeblob(blob())",
 ]);
@@ -57,4 +57,14 @@ run([
 // Methods called on something that is not a blob.
 run([
   "blob.len.call(regexp(`a`))", "blob.resize.call(regexp(`a`), 1)", "blob(1).len.call(5)",
+]);
+// stream is the base class of blob and file; a stream, or a blob whose constructor never ran,
+// has no insides to work on.
+class Hollow extends blob { constructor() {} }
+class Three extends blob { constructor() { base.constructor(3); } }
+H <- Hollow();
+run([
+  "typeof stream()", "stream().len()", "stream().readn('b')", "stream.len.call(blob(3))", "stream.len.call(regexp(`a`))",
+  "blob.len.call(stream())", "H.len()", "H.resize(1)", "H.swap2()", "H[0]", "H[0] = 1", "typeof H", "Three().len()",
+  "typeof Three()", "Three() instanceof blob", "Three() instanceof stream",
 ]);

@@ -1,4 +1,5 @@
-// The math library with edge arguments; rand() is the run-time library's generator, seeded 1.
+// The math library with edge arguments. rand() is the run-time library's generator: its numbers
+// and RAND_MAX are the platform's, so only their properties are printed here.
 dofile("lib_cases.inc");
 
 function draws(n) {
@@ -6,9 +7,18 @@ function draws(n) {
   for (local i = 0; i < n; ++i) a.append(rand());
   return a;
 }
+// Whether seed s gives the same numbers twice, and whether they lie in 0..RAND_MAX.
+function repeats(s) {
+  srand(s);
+  local a = draws(20);
+  srand(s);
+  local b = draws(20);
+  foreach (i, x in a) if (x != b[i] || x < 0 || x > RAND_MAX) return false;
+  return true;
+}
 run([
-  "draws(5)", "srand(1)", "draws(3)", "srand(0)", "draws(3)", "srand(-1)", "draws(2)", "srand(1.9)", "draws(1)",
-  "srand(`1`)", "srand()", "rand(1)", "RAND_MAX", "PI",
+  "repeats(1)", "repeats(0)", "repeats(-1)", "repeats(1.9)", "typeof rand()", "typeof RAND_MAX", "RAND_MAX >= 32767",
+  "srand(5)", "srand(`1`)", "srand()", "rand(1)", "PI",
   "abs(-5)", "abs(5)", "abs(-2.7)", "abs(-2147483647 - 1)", "abs(`1`)", "abs()",
   "fabs(-2.5)", "fabs(-3)", "sqrt(16)", "sqrt(2)", "sqrt(-1) != sqrt(-1)", "sin(0)", "cos(0)", "tan(0)",
   "asin(1)", "acos(1)", "atan(1)", "atan2(1, 1)", "atan2(0, -1)", "atan2(1)", "log(1)", "log(0) < -1e30", "log10(1000)",

@@ -11,7 +11,8 @@ run([
   "format(`%`)", "format(`%`, 1)", "format(`abc%`)", "format(`%5`, 1)", "format(`%z`, 1)", "format(`%lld`, 1)",
   "format(`%123d`, 1)", "format(`%12d|`, 1)", "format(`%.123f`, 1)", "format(`%.12f`, 1)", "format(`%--------------------5d`, 1)",
   "format(`%-------------------5d|`, 1)", "format(`a\\0%d`, 1)", "format(`%s|`, `a\\0b`)", "format(``)", "format()",
-  "format(5)", "format(`%d`, 1, 2)",
+  "format(5)", "format(`%d`, 1, 2)", "format(`%d`, true)", "format(`%x`, false)", "format(`%c`, true)", "format(`%f`, true)",
+  "format(`%s`, true)", "format(`%d|%5.1f|%s`, 2.9, 3, `x`)",
 ]);
 // strip, lstrip, rstrip take white space off; lstrip's result ends at a zero byte.
 run([

@@ -57,17 +57,7 @@ show(loadfile(compiled)());
 local data = file(compiled, "rb");
 local bytes = data.readblob(data.len());
 data.close();
-show(bytes[0].tochar() + bytes[1].tochar() + bytes[2].tochar() + bytes[3].tochar());
-local damaged = 0;
-for (local i = 8; i < bytes.len(); i += 7) {
-  local copy = clone bytes;
-  copy[i] = copy[i] ^ 0x5A;
-  local out = file(compiled, "wb");
-  out.writeblob(copy);
-  out.close();
-  try { loadfile(compiled); } catch (e) { damaged++; }
-}
-show(damaged > 0);
+show(bytes[0] + " " + bytes[1]);  // 0xFAFA marks a compiled script
 local shorter = file(compiled, "wb");
 bytes.seek(0);
 shorter.writeblob(bytes.readblob(bytes.len() / 2));

@@ -6,7 +6,7 @@ show(sqrt(16) + " " + sqrt(2) + " " + pow(2, 10) + " " + pow(2, 0.5));
 show(floor(2.7) + " " + floor(-2.2) + " " + ceil(2.1) + " " + ceil(-2.9));
 show(exp(0) + " " + log(1) + " " + log10(1000));
 show(sin(0) + " " + cos(0) + " " + tan(0) + " " + asin(1) + " " + acos(1) + " " + atan(1) + " " + atan2(1, 1));
-show(PI + " " + RAND_MAX);
+show(PI + " " + typeof RAND_MAX);
 srand(7);
 local first = [rand(), rand(), rand()];
 srand(7);

@@ -7,7 +7,7 @@ show(d.year + "-" + d.month + "-" + d.day + " " + d.hour + ":" + d.min + ":" + d
 local d2 = date(86400 * 365 + 3600 * 5 + 61, 'u');
 show(d2.year + " " + d2.yday + " " + d2.hour + " " + d2.min + " " + d2.sec);
 show(typeof date().year);
-show(getenv("SQ_CONFORMANCE_SURELY_UNSET"));
+show(getenv("SQ_CONFORMANCE_SURELY_UNSET") == null);
 show(typeof getenv("PATH"));
 local name = "system_test_file.tmp";
 local f = file(name, "w");
