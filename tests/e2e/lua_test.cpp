@@ -112,32 +112,29 @@ TEST(LuaEndToEnd, FailuresAreReportedWithTheLuaPositionAndTheScriptGoesOn) {
   EXPECT_TRUE(contains(log, "[string \"lua/bound.lua\"]:1: attempt to index")) << log;
 }
 
+// end from Lua stops the run at once; a finaliser that Lua runs when the state is closed
+// after it, looping over pcall of an engine function, does not hold the run.
 TEST(LuaEndToEnd, EndInLuaStopsTheRun) {
-  TestGame game;
-  addData(game, "quit.lua", "print('q')\n_G['end']()\nprint('not reached')\n");
-  ASSERT_TRUE(packData(game));
-  game.addScript("script/0.txt", "loadLua \"quit.lua\"\nprint \"not reached either\"\n");
-  ASSERT_TRUE(game.pack());
-  GameRun run = game.run();
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "q");
-  EXPECT_EQ(run.log, "");
-}
-
-// A finaliser that Lua runs when the state is closed after end, looping over pcall of an
-// engine function, does not hold the run: the engine ends as after any end.
-TEST(LuaEndToEnd, EndInLuaIsNotHeldByAFinaliserAtTheClose) {
-  TestGame game;
-  addData(game, "quit.lua",
-          "keep = setmetatable({}, {__gc = function() while true do pcall(sleep, 1) end end})\n"
-          "print('q')\n_G['end']()\n");
-  ASSERT_TRUE(packData(game));
-  game.addScript("script/0.txt", "loadLua \"quit.lua\"\nprint \"not reached\"\n");
-  ASSERT_TRUE(game.pack());
-  GameRun run = game.run();
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "q");
-  EXPECT_EQ(run.log, "");
+  const struct {
+    const char* what;
+    const char* lua;
+  } cases[] = {
+      {"plain", "print('q')\n_G['end']()\nprint('not reached')\n"},
+      {"a finaliser looping at the close",
+       "keep = setmetatable({}, {__gc = function() while true do pcall(sleep, 1) end end})\nprint('q')\n_G['end']()\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestGame game;
+    addData(game, "quit.lua", c.lua);
+    ASSERT_TRUE(packData(game));
+    game.addScript("script/0.txt", "loadLua \"quit.lua\"\nprint \"not reached either\"\n");
+    ASSERT_TRUE(game.pack());
+    GameRun run = game.run();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "q");
+    EXPECT_EQ(run.log, "");
+  }
 }
 
 // A short call runs on what it was given: no file name is the empty name the file
