@@ -1,7 +1,6 @@
 // Command-line runner: sq file.nut [arguments...]
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 #include "sqstdlib.h"
 #include "squirrel.h"
@@ -43,10 +42,11 @@ int main(int argc, char **argv) {
   sq_pop(v, 1);
   int status = 0;
   if (SQ_FAILED(sqstd_loadfile(v, argv[1], SQTrue))) {
+    // A file that cannot be read or compiled: the compiler's report went to the error output,
+    // and the error itself goes to the output as 3.0's runner prints it.
     const SQChar *err = "";
     sq_getlasterror(v);
-    sq_getstring(v, -1, &err);
-    if (strcmp(err, "cannot open the file") == 0) fprintf(stderr, "sq: cannot open '%s'\n", argv[1]);
+    if (SQ_SUCCEEDED(sq_getstring(v, -1, &err))) printf("Error [%s]\n", err);
     sq_pop(v, 1);
     status = 1;
   } else {

@@ -340,8 +340,9 @@ class Compiler {
     }
     return n;
   }
+  // A member of 'base' is read only.
   static bool IsLValue(Node *n) {
-    return n->kind == N_LOCAL || n->kind == N_OUTER || n->kind == N_ENV || n->kind == N_MEMBER;
+    return n->kind == N_LOCAL || n->kind == N_OUTER || n->kind == N_ENV || (n->kind == N_MEMBER && n->a->kind != N_BASE);
   }
   Node *Exp() {
     DepthGuard g(this);
@@ -349,11 +350,7 @@ class Compiler {
     int op = lex_.token;
     switch (op) {
       case '=': case TK_NEWSLOT: case TK_PLUSEQ: case TK_MINUSEQ: case TK_MULEQ: case TK_DIVEQ: case TK_MODEQ: {
-        if (!IsLValue(lhs)) {
-          if (lhs->kind == N_INT || lhs->kind == N_FLOAT || lhs->kind == N_STR || lhs->kind == N_CONSTVAL)
-            Error("can't assign expression");
-          Error("can't assign expression");
-        }
+        if (!IsLValue(lhs)) Error("can't assign expression");
         if (op == TK_NEWSLOT && lhs->kind != N_MEMBER && lhs->kind != N_ENV) Error("can't 'create' a local slot");
         Node *n = NewNode(N_ASSIGN);
         Lex();
@@ -522,7 +519,7 @@ class Compiler {
       case TK_DELETE: {
         Lex();
         Node *e = Prefixed();
-        if (e->kind != N_MEMBER) {
+        if (!IsLValue(e) || e->kind != N_MEMBER) {
           if (e->kind == N_LOCAL || e->kind == N_OUTER) Error("cannot delete an (outer) local");
           if (e->kind != N_ENV) Error("can't delete an expression");
           Node *m = NewNode(N_MEMBER, NewNode(N_THIS), StrNode(e->val));
@@ -1147,7 +1144,8 @@ class Compiler {
       uint8_t k = 0;
       int key = ExprRK(fn->b, k, 2);
       SetLine(n);
-      Emit(OP_GET, base, base + 1, key, k);
+      // this.f() reads f from register 0, so that a missing f comes from the root table
+      Emit(OP_GET, base, fn->a->kind == N_THIS ? 0 : base + 1, key, k);
       if (fn->a->kind == N_BASE) Emit(OP_MOVE, base + 1, 0, 0);
       fs_->freereg = base + 2;
     } else {

@@ -293,36 +293,30 @@ int SQLexer::ReadNumber() {
     ivalue = (int32_t)v;
     return token = TK_INTEGER;
   }
+  // Digits, points and exponents run on as one number, read as far as it makes sense: "1.5.5"
+  // is 1.5 and "5.len()" the float 5 followed by len().
   bool isfloat = false;
-  while (IsDigit(Peek())) {
-    text.push_back((char)Peek());
-    Next();
-  }
-  // "5.len()" is a member access; "1.e2" and "1.5" are floats.
-  bool member = IsIdStart(Peek(1)) &&
-                !((Peek(1) == 'e' || Peek(1) == 'E') && (IsDigit(Peek(2)) || Peek(2) == '+' || Peek(2) == '-'));
-  if (Peek() == '.' && Peek(1) != '.' && !member) {
-    isfloat = true;
-    text.push_back('.');
-    Next();
-    while (IsDigit(Peek())) {
-      text.push_back((char)Peek());
+  for (;;) {
+    int c = Peek();
+    if (IsDigit(c)) {
+      text.push_back((char)c);
+    } else if (c == '.') {
+      isfloat = true;
+      text.push_back('.');
+    } else if (c == 'e' || c == 'E') {
+      isfloat = true;
+      text.push_back('e');
       Next();
+      if (Peek() == '+' || Peek() == '-') {
+        text.push_back((char)Peek());
+        Next();
+      }
+      if (!IsDigit(Peek())) return Fail("exponent expected");
+      continue;
+    } else {
+      break;
     }
-  }
-  if (Peek() == 'e' || Peek() == 'E') {
-    isfloat = true;
-    text.push_back('e');
     Next();
-    if (Peek() == '+' || Peek() == '-') {
-      text.push_back((char)Peek());
-      Next();
-    }
-    if (!IsDigit(Peek())) return Fail("exponent expected");
-    while (IsDigit(Peek())) {
-      text.push_back((char)Peek());
-      Next();
-    }
   }
   if (isfloat) {
     fvalue = (float)strtod(text.c_str(), nullptr);  // read as a double, then rounded to float

@@ -21,7 +21,7 @@ struct SQLexer {
   const char *src;
   int64_t len;
   int64_t pos = 0;
-  int line = 1, col = 1;
+  int line = 1, col = 0;  // columns count from 1 after a line break, from 0 on the first line (as 3.0 reports them)
   int tokline = 1, tokcol = 1;  // where the current token starts
   int prevline = 1;             // line of the previous token's end
   int token = TK_EOF;

@@ -136,7 +136,6 @@ void ToString(SQVM *v, const SQObjectPtr &o, SQObjectPtr &out) {
   char buf[64];
   switch (o._type) {
     case OT_STRING: out = o; return;
-    case OT_NULL: out = MakeString(v->ss, "null"); return;
     case OT_INTEGER: snprintf(buf, sizeof buf, "%d", _integer(o)); break;
     case OT_FLOAT: snprintf(buf, sizeof buf, "%g", (double)_float(o)); break;
     case OT_BOOL: out = MakeString(v->ss, _integer(o) ? "true" : "false"); return;
@@ -155,6 +154,7 @@ void ToString(SQVM *v, const SQObjectPtr &o, SQObjectPtr &out) {
     }
       [[fallthrough]];
     // The address as the Windows runtime prints a pointer: upper-case hex digits, no second "0x".
+    // Null prints so too, as (null : 0x00000000).
     default:
       snprintf(buf, sizeof buf, "(%s : 0x%08" PRIXPTR ")", TypeName(o), (uintptr_t)o._unVal.pUserPointer);
       break;
@@ -269,23 +269,19 @@ bool IsEqual(const SQObject &a, const SQObject &b) {
   return false;
 }
 
-// Two integers compare by their difference (what '<=>' gives), held within 32 bits so that its
-// sign stays right; a _cmp answer is given as it is.
+// -1, 0 or 1 ('<=>' gives it); a _cmp answer is given as it is. Strings compare as C strings,
+// up to their first zero byte.
 SQInteger Compare(SQVM *v, const SQObjectPtr &a, const SQObjectPtr &b) {
   uint32_t ta = a._type, tb = b._type;
-  if ((ta | tb) == OT_INTEGER)
-    return (SQInteger)std::clamp<int64_t>((int64_t)_integer(a) - _integer(b), INT32_MIN, INT32_MAX);
+  if ((ta | tb) == OT_INTEGER) return _integer(a) < _integer(b) ? -1 : (_integer(a) > _integer(b) ? 1 : 0);
   if (((ta | tb) & ~(OT_INTEGER | OT_FLOAT)) == 0) {
     SQFloat x = NumToFloat(a), y = NumToFloat(b);
     return x < y ? -1 : (x > y ? 1 : 0);
   }
   if (ta == tb) {
     if (ta == OT_STRING) {
-      SQString *x = _string(a), *y = _string(b);
-      SQInteger n = x->len < y->len ? x->len : y->len;
-      int c = memcmp(x->data, y->data, (size_t)n);
-      if (c) return c < 0 ? -1 : 1;
-      return x->len < y->len ? -1 : (x->len > y->len ? 1 : 0);
+      int c = strcmp(_string(a)->data, _string(b)->data);
+      return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     SQObjectPtr mm;
     if ((ta & (OT_TABLE | OT_INSTANCE | OT_USERDATA)) && GetMetaMethod(v, a, MT_CMP, mm)) {

@@ -17,7 +17,7 @@ SQInteger base_newthread(HSQUIRRELVM v) {
 // its host; wakeup() or sq_wakeupvm continues it.
 SQInteger base_suspend(HSQUIRRELVM v) {
   for (size_t k = 0; k + 1 < v->frames.size(); ++k)
-    if (!v->frames[k].closure) return sq_throwerror(v, "cannot suspend through native calls");
+    if (!v->frames[k].closure) return sq_throwerror(v, "cannot suspend through native calls/metamethods");
   return sq_suspendvm(v);
 }
 
@@ -116,7 +116,7 @@ void RegisterThreadDelegate(SQSharedState *ss, SQTable *t) {
 // argument, or with none the 'this' of its call.
 SQRESULT sq_suspendvm(HSQUIRRELVM v) {
   if (v->vmstate == SQ_VMSTATE_SUSPENDED) return sq_throwerror(v, "the vm is already suspended");
-  if (v->executedepth != 1) return sq_throwerror(v, "cannot suspend through native calls");
+  if (v->executedepth != 1) return sq_throwerror(v, "cannot suspend through native calls/metamethods");
   v->suspendvalue = v->Top();
   v->suspending = true;
   return 0;

@@ -94,6 +94,21 @@ void SpendBudget(SQVM *v) {
   --v->ss->budget;
 }
 
+// A call from the host or a native starts a run of its own (see SQVM::runbase).
+struct OwnRun {
+  SQVM *v;
+  bool raise;
+  size_t base;
+  OwnRun(SQVM *vm, bool raiseerror) : v(vm), raise(vm->runraise), base(vm->runbase) {
+    v->runraise = raiseerror;
+    v->runbase = v->frames.size();
+  }
+  ~OwnRun() {
+    v->runraise = raise;
+    v->runbase = base;
+  }
+};
+
 // ------------------------------------------------------------------ frames
 __attribute__((always_inline)) static inline void PopFrame(SQVM *v) {
   SQCallInfo f = v->frames.back();
@@ -213,8 +228,17 @@ static void CallNative(SQVM *v, SQNativeClosure *nc, SQInteger funcidx, SQIntege
   v->frames.push_back(ci);
   v->top = top;
   v->nativedepth++;
-  SQInteger r = nc->func(v);
-  if (r < 0) throw SQException();  // the native set the error value
+  SQInteger r;
+  try {
+    r = nc->func(v);
+  } catch (SQException &) {
+    v->errorhandled = false;  // the run that called the native reports it again
+    throw;
+  }
+  if (r < 0) {  // the native set the error value
+    v->errorhandled = false;
+    throw SQException();
+  }
   SQObjectPtr res;
   if (r > 0 && v->top > base) res = v->stack[v->top - 1];
   PopFrame(v);
@@ -227,6 +251,8 @@ bool ResumeSuspended(SQVM *v, const SQObjectPtr &wakeval, SQObjectPtr &out, bool
   v->stack[v->suspendresultidx] = wakeval;
   size_t root = v->suspendroot;
   SQInteger funcidx = v->suspendfuncidx;
+  OwnRun run(v, raiseerror);
+  v->runbase = root;
   try {
     Execute(v, raiseerror, root);
   } catch (SQException &) {
@@ -301,9 +327,10 @@ static void CallAt(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror)
       default: RaiseError(v, "attempt to call '%s'", TypeName(fn));
     }
   } catch (SQException &) {
-    // Dropped before the report: a native that failed shows no frame of its own.
     while (v->frames.size() > level) DropFrame(v);
-    ReportUncaught(v, raiseerror);
+    // An error that never ran script code (a native, a wrong parameter count) is reported
+    // here only when nothing runs below to report it.
+    if (v->executedepth == 0) ReportUncaught(v, raiseerror);
     for (SQInteger k = funcidx + 1; k < v->top; ++k) v->stack[k].Null();
     v->top = funcidx + 1;
     throw;
@@ -318,9 +345,7 @@ static void CallClass(SQVM *v, SQClass *c, SQInteger funcidx, SQInteger nargs, b
     v->stack[funcidx] = c->constructor;
     v->stack[funcidx + 1] = inst;
     CallAt(v, funcidx, nargs, raiseerror);
-  } else if (nargs > 1) {
-    RaiseError(v, "wrong number of parameters");
-  }
+  }  // without a constructor, arguments are ignored
   v->stack[funcidx] = inst;
 }
 
@@ -332,6 +357,7 @@ void CallValue(SQVM *v, const SQObjectPtr &func, SQInteger nargs, SQObjectPtr &r
   for (SQInteger k = v->top; k > funcidx; --k) v->stack[k] = std::move(v->stack[k - 1]);
   v->stack[funcidx] = f;
   v->top++;
+  OwnRun run(v, raiseerror);
   CallAt(v, funcidx, nargs, raiseerror);
   ret = v->stack[funcidx];
   v->stack[funcidx].Null();
@@ -345,7 +371,8 @@ void CallWith(SQVM *v, const SQObjectPtr &func, const SQObjectPtr *args, SQInteg
   SQInteger funcidx = v->top;
   v->stack[v->top++] = f;
   for (SQObjectPtr &a : copy) v->stack[v->top++] = std::move(a);
-  CallAt(v, funcidx, nargs, true);
+  OwnRun run(v, false);  // metamethods, hooks and handlers report nothing themselves
+  CallAt(v, funcidx, nargs, false);
   SQObjectPtr r = v->stack[funcidx];
   v->stack[funcidx].Null();
   v->top = funcidx;
@@ -353,7 +380,8 @@ void CallWith(SQVM *v, const SQObjectPtr &func, const SQObjectPtr *args, SQInteg
 }
 
 void ReportUncaught(SQVM *v, bool raiseerror) {
-  if (!raiseerror || v->errorhandled || !v->traps.empty()) return;
+  if (!raiseerror || v->errorhandled) return;
+  if (!v->traps.empty() && v->traps.back().framelevel >= v->runbase) return;
   // 'throw null' in _get/_set is the answer "no such key", not an error.
   if (v->lasterror._type == OT_NULL && v->keymetacalls > 0) return;
   CallErrorHandler(v, v->lasterror);
@@ -431,6 +459,7 @@ static __attribute__((noinline)) const SQInstr *GeneratorLeft(SQObjectPtr *R, co
 
 bool ResumeGenerator(SQVM *v, SQGenerator *g, SQObjectPtr &out) {
   SQObjectPtr keep(g);
+  OwnRun run(v, true);
   SQInteger funcidx = v->top;
   PushGeneratorFrame(v, g, funcidx, true);
   size_t entry = v->frames.size() - 1;
@@ -553,6 +582,20 @@ static inline const SQObjectPtr *InstanceMember(SQInstance *inst, const SQObject
   SQInteger d = _integer(inst->klass->members->entries[e].val);
   return (d & kMemberField) ? &inst->values[(size_t)(d & kMemberIndexMask)]
                             : &inst->klass->methods[(size_t)(d & kMemberIndexMask)].val;
+}
+
+// Register 0 is 'this': a slot it lacks is read from and written to the root table, whether
+// named bare or as this.x or this[k].
+static __attribute__((noinline)) void GetFromThis(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key,
+                                                  SQObjectPtr &out) {
+  if (!Get(v, self, key, out, false) && !Get(v, v->roottable, key, out, false)) RaiseIndexError(v, key);
+}
+static __attribute__((noinline)) void SetInThis(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key,
+                                                const SQObjectPtr &val) {
+  if (Set(v, self, key, val, false)) return;
+  // Only a table, an instance or a userdata falls back to the root table.
+  if (!(self._type & (OT_TABLE | OT_INSTANCE | OT_USERDATA))) SetOrThrow(v, self, key, val);
+  if (!Set(v, v->roottable, key, val, false)) RaiseIndexError(v, key);
 }
 
 // A new slot; k bit 4 marks a member of a class body, bit 3 one with attributes, whose register
@@ -730,10 +773,7 @@ static void RunLoop(SQVM *v) {
         }
         SAVE();
         SQObjectPtr tmp;
-        if (!Get(v, SQObjectPtr(self), key, tmp, false)) {
-          if (!Get(v, v->roottable, key, tmp, false))
-            RaiseIndexError(v, key);
-        }
+        GetFromThis(v, SQObjectPtr(self), key, tmp);
         AFTERCALL();
         R[ins->a] = tmp;
         break;
@@ -743,14 +783,8 @@ static void RunLoop(SQVM *v) {
         SAVE();
         SQObjectPtr self = R[0], val = R[ins->a];
         const SQObjectPtr &key = K[ins->b];
-        if (ins->op == OP_NEWSLOTENV) {
-          NewSlot(v, self, key, val, false, false);
-        } else if (!Set(v, self, key, val, false)) {
-          // Only a table, an instance or a userdata falls back to the root table.
-          if (!(self._type & (OT_TABLE | OT_INSTANCE | OT_USERDATA))) SetOrThrow(v, self, key, val);
-          if (!Set(v, v->roottable, key, val, false))
-            RaiseIndexError(v, key);
-        }
+        if (ins->op == OP_NEWSLOTENV) NewSlot(v, self, key, val, false, false);
+        else SetInThis(v, self, key, val);
         AFTERCALL();
         break;
       }
@@ -779,7 +813,8 @@ static void RunLoop(SQVM *v) {
         }
         SAVE();
         SQObjectPtr tmp;
-        GetOrThrow(v, SQObjectPtr(o), SQObjectPtr(key), tmp);
+        if (ins->b == 0) GetFromThis(v, SQObjectPtr(o), SQObjectPtr(key), tmp);
+        else GetOrThrow(v, SQObjectPtr(o), SQObjectPtr(key), tmp);
         AFTERCALL();
         R[ins->a] = tmp;
         break;
@@ -804,7 +839,8 @@ static void RunLoop(SQVM *v) {
         }
         SAVE();
         SQObjectPtr so = o, sk = key, sv = val;
-        SetOrThrow(v, so, sk, sv);
+        if (ins->a == 0) SetInThis(v, so, sk, sv);
+        else SetOrThrow(v, so, sk, sv);
         AFTERCALL();
         break;
       }
@@ -1027,7 +1063,7 @@ static void RunLoop(SQVM *v) {
           if (v->suspending) return;
         } else {
           v->top = funcidx + 1 + ins->b;
-          CallAt(v, funcidx, ins->b, true);
+          CallAt(v, funcidx, ins->b, v->runraise);
         }
         AFTERCALL();
         v->top = ci->top;
@@ -1049,7 +1085,7 @@ static void RunLoop(SQVM *v) {
           CallNative(v, _nativeclosure(fn), funcidx, ins->b);
           if (v->suspending) return;
         } else {
-          CallAt(v, funcidx, ins->b, true);
+          CallAt(v, funcidx, ins->b, v->runraise);
         }
         AFTERCALL();
         v->top = ci->top;
@@ -1127,7 +1163,10 @@ static void RunLoop(SQVM *v) {
         if (ins->c != 0xFFFF) c->attributes = R[ins->c];
         if (basec && basec->metamethods[MT_INHERITED]._type != OT_NULL) {
           SQObjectPtr args[2] = {co, c->attributes}, res;
-          CallWith(v, basec->metamethods[MT_INHERITED], args, 2, res);
+          try {
+            CallWith(v, basec->metamethods[MT_INHERITED], args, 2, res);
+          } catch (SQException &) {  // the class is made all the same
+          }
           AFTERCALL();
         }
         R[ins->a] = co;
@@ -1343,5 +1382,6 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
 
 // Entry point used by the API: calls the value at funcidx.
 void CallStackValue(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror) {
+  OwnRun run(v, raiseerror);
   CallAt(v, funcidx, nargs, raiseerror);
 }

@@ -70,6 +70,12 @@ struct SQVM : SQCollectable {
   bool inhook = false;             // the debug hook is running
   SQObjectPtr threadfunc;          // body of a thread made by newthread
   bool errorhandled = false;  // the error handler already saw the current error
+  // The run the error handler reports for: a call from the host or from a native (call(),
+  // acall(), a thread) starts one; a metamethod's starts one that reports nothing; a class or
+  // _call called by the interpreter belongs to the run it is in. An error leaving every trap of
+  // the frames from runbase up is reported once per such run.
+  bool runraise = true;
+  size_t runbase = 0;
   int keymetacalls = 0;       // _get/_set calls running, where 'throw null' means a missing key
   SQObjectPtr suspendvalue;
 

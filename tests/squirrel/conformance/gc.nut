@@ -1,6 +1,6 @@
 // Memory: reference counting frees objects with their last reference; the cycle collector
 // frees unreachable cycles on collectgarbage().
-function show(x) { print(x + "\n"); }
+function show(x) { print((x == null ? "null" : x) + "\n"); }  // null as "null", not as a pointer
 
 // plain reference counting: no collection needed
 local t = {};

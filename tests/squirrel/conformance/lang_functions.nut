@@ -23,7 +23,7 @@ local gone = { v = 1 };
 local self = function() { return this; }.bindenv(gone);
 print((self() == gone) + " ");
 gone = null;
-print(self() + "\n");
+print((self() == null ? "null" : "not null") + "\n");
 
 // a byte that starts no token is a token of its own, refused where it stands
 foreach (src in ["local a = $;", "x <- 1 $", "local a = \x01;"]) {

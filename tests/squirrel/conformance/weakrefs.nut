@@ -1,5 +1,5 @@
 // Weak references: null as soon as the object is gone; containers give the object itself.
-function show(x) { print(x + "\n"); }
+function show(x) { print((x == null ? "null" : x) + "\n"); }  // null as "null", not as a pointer
 
 local t = {};
 local a = ["first", "second", "third"];
