@@ -19,7 +19,7 @@ show(w.ref());
 show(typeof w);
 
 // value types give themselves
-show(5.weakref() + " " + 1.5.weakref() + " " + true.weakref());
+show((5).weakref() + " " + (1.5).weakref() + " " + true.weakref());
 
 // an object that stays referenced elsewhere stays alive
 local keep = [1, 2];
@@ -56,4 +56,4 @@ local wkls = K.weakref();
 local inst = K();
 local winst = inst.weakref();
 inst = null;
-show(winst.ref() + " " + (wkls.ref() == K));
+show((winst.ref() == null) + " " + (wkls.ref() == K));
