@@ -300,6 +300,25 @@ SQInteger Compare(SQVM *v, const SQObjectPtr &a, const SQObjectPtr &b) {
   RaiseCompareError(v, a, b);
 }
 
+bool CompareIs(SQVM *v, int kind, const SQObjectPtr &a, const SQObjectPtr &b) {
+  if (((a._type | b._type) & ~(OT_INTEGER | OT_FLOAT)) == 0 && (a._type | b._type) != OT_INTEGER) {
+    SQFloat x = NumToFloat(a), y = NumToFloat(b);  // a NaN is unordered: every test but != is false
+    switch (kind) {
+      case CMP_LT: return x < y;
+      case CMP_LE: return x <= y;
+      case CMP_GT: return x > y;
+      default: return x >= y;
+    }
+  }
+  SQInteger c = Compare(v, a, b);
+  switch (kind) {
+    case CMP_LT: return c < 0;
+    case CMP_LE: return c <= 0;
+    case CMP_GT: return c > 0;
+    default: return c >= 0;
+  }
+}
+
 // Counts the _get/_set calls running on a thread.
 struct KeyMetaCall {
   SQVM *v;

@@ -630,8 +630,7 @@ static __attribute__((noinline)) bool ForIncSlow(SQVM *v, SQInteger base, const 
   SQObjectPtr x = v->stack[base + ins->a], lim = (ins->k & 1) ? K[ins->b] : v->stack[base + ins->b];
   int kind = ins->c & 0xFF;
   if (kind == CMP_NE) return !IsEqual(x, lim);
-  SQInteger c = Compare(v, x, lim);
-  return kind == CMP_LT ? c < 0 : kind == CMP_LE ? c <= 0 : kind == CMP_GT ? c > 0 : c >= 0;
+  return CompareIs(v, kind, x, lim);
 }
 
 // A tail call into a script function takes over the caller's frame: the callee and its
@@ -896,14 +895,15 @@ static void RunLoop(SQVM *v) {
       case OP_NE: L_OP_NE: R[ins->a].SetBool(!IsEqual(RKB, RKC)); NEXT();
       case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_CMP3: L_OP_LT: {
         SAVE();
-        SQInteger c = Compare(v, SQObjectPtr(RKB), SQObjectPtr(RKC));
-        AFTERCALL();
-        switch (ins->op) {
-          case OP_LT: R[ins->a].SetBool(c < 0); break;
-          case OP_LE: R[ins->a].SetBool(c <= 0); break;
-          case OP_GT: R[ins->a].SetBool(c > 0); break;
-          case OP_GE: R[ins->a].SetBool(c >= 0); break;
-          default: R[ins->a].SetInt(c); break;
+        if (ins->op == OP_CMP3) {
+          SQInteger c = Compare(v, SQObjectPtr(RKB), SQObjectPtr(RKC));
+          AFTERCALL();
+          R[ins->a].SetInt(c);
+        } else {
+          static_assert(OP_LE - OP_LT == CMP_LE - CMP_LT && OP_GE - OP_LT == CMP_GE - CMP_LT, "same order");
+          bool r = CompareIs(v, ins->op - OP_LT + CMP_LT, SQObjectPtr(RKB), SQObjectPtr(RKC));
+          AFTERCALL();
+          R[ins->a].SetBool(r);
         }
         NEXT();
       }
@@ -928,14 +928,8 @@ static void RunLoop(SQVM *v) {
           res = !IsEqual(x, y);
         } else {
           SAVE();
-          SQInteger c = Compare(v, SQObjectPtr(x), SQObjectPtr(y));
+          res = CompareIs(v, kind, SQObjectPtr(x), SQObjectPtr(y));
           AFTERCALL();
-          switch (kind) {
-            case CMP_LT: res = c < 0; break;
-            case CMP_LE: res = c <= 0; break;
-            case CMP_GT: res = c > 0; break;
-            default: res = c >= 0; break;
-          }
         }
         if (res == ((ins->a >> 8) != 0)) {
           BACKWARD(ip->sbx);

@@ -117,6 +117,8 @@ std::string ToStdString(SQVM *v, const SQObjectPtr &o);
 void Arith(SQVM *v, int op, const SQObjectPtr &a, const SQObjectPtr &b, SQObjectPtr &out);
 void BitOp(SQVM *v, int op, const SQObjectPtr &a, const SQObjectPtr &b, SQObjectPtr &out);
 SQInteger Compare(SQVM *v, const SQObjectPtr &a, const SQObjectPtr &b);  // throws if not comparable
+// a < b, a <= b, a > b or a >= b by an SQCmpKind.
+bool CompareIs(SQVM *v, int kind, const SQObjectPtr &a, const SQObjectPtr &b);
 bool IsEqual(const SQObject &a, const SQObject &b);
 bool Get(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &out, bool raw);
 void GetOrThrow(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &out);

@@ -27,5 +27,5 @@ function wrapper() {
   local r = probe(1, 2);
   return r;
 }
-local tail = wrapper();
+local tail = wrapper(); tail = null;  // a call that ends its line reads as its own line
 show(getstackinfos(1).func + " " + getstackinfos(1).line);
