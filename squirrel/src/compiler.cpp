@@ -73,7 +73,7 @@ struct FuncState {
 };
 
 constexpr int kMaxRegs = 0xFFF0;
-constexpr int kMaxDepth = 200;
+constexpr int kMaxDepth = 1000;
 
 class Compiler {
  public:
@@ -546,13 +546,7 @@ class Compiler {
       switch (lex_.token) {
         case '.': {
           Lex();
-          SQObjectPtr name;
-          if (lex_.token == TK_CONSTRUCTOR) {
-            name = MakeString(ss_, "constructor");
-            Lex();
-          } else {
-            name = ExpectIdent();
-          }
+          SQObjectPtr name = ExpectIdent();
           e = NewNode(N_MEMBER, e, StrNode(name));
           break;
         }
@@ -608,8 +602,6 @@ class Compiler {
       case TK_FALSE: n = NewNode(N_BOOL); n->ival = 0; Lex(); return n;
       case TK_THIS: Lex(); return NewNode(N_THIS);
       case TK_BASE: Lex(); return NewNode(N_BASE);
-      case TK_LINE: n = NewNode(N_INT); n->ival = lex_.tokline; Lex(); return n;
-      case TK_FILE: Lex(); return StrNode(source_);
       case TK_IDENTIFIER: {
         SQObjectPtr name = MakeString(ss_, lex_.svalue.data(), (SQInteger)lex_.svalue.size());
         Lex();
@@ -665,11 +657,14 @@ class Compiler {
       default: Error("expression expected");
     }
   }
+  // "constructor" is a name like any other, except as a member of a table or class, where it
+  // starts a method: constructor(...) { ... }.
+  bool IsConstructorName() const { return lex_.token == TK_IDENTIFIER && lex_.svalue == "constructor"; }
   void TableBody(Node *n, int terminator) {
     while (lex_.token != terminator) {
       Node *k, *v;
-      if (lex_.token == TK_FUNCTION) {
-        Lex();
+      if (lex_.token == TK_FUNCTION || IsConstructorName()) {
+        if (lex_.token == TK_FUNCTION) Lex();
         SQObjectPtr name = ExpectIdent();
         k = StrNode(name);
         v = FunctionExpr(name, false);
@@ -727,9 +722,8 @@ class Compiler {
         SQObjectPtr name = ExpectIdent();
         m.key = StrNode(name);
         m.val = FunctionExpr(name, false);
-      } else if (lex_.token == TK_CONSTRUCTOR) {
-        Lex();
-        SQObjectPtr name = MakeString(ss_, "constructor");
+      } else if (IsConstructorName()) {
+        SQObjectPtr name = ExpectIdent();
         m.key = StrNode(name);
         m.val = FunctionExpr(name, false);
       } else if (lex_.token == '[') {
@@ -1235,6 +1229,7 @@ class Compiler {
       case ';': Lex(); return;
       case TK_IF: IfStatement(); return;
       case TK_WHILE: WhileStatement(); return;
+      case TK_DO: DoWhileStatement(); return;
       case TK_FOR: ForStatement(); return;
       case TK_FOREACH: ForeachStatement(); return;
       case TK_SWITCH: SwitchStatement(); return;
@@ -1301,10 +1296,6 @@ class Compiler {
         return;
       }
       default:
-        if (lex_.token == TK_IDENTIFIER && lex_.svalue == "do") {
-          DoWhileStatement();
-          return;
-        }
         break;
     }
     Node *e = CommaExpr();
@@ -1551,12 +1542,7 @@ class Compiler {
     target->val = name;
     while (lex_.token == TK_DOUBLE_COLON) {
       Lex();
-      if (lex_.token == TK_CONSTRUCTOR) {  // a constructor defined outside its class
-        Lex();
-        name = MakeString(ss_, "constructor");
-      } else {
-        name = ExpectIdent();
-      }
+      name = ExpectIdent();
       target = NewNode(N_MEMBER, target, StrNode(name));
     }
     Node *f = FunctionExpr(name, false);
@@ -1568,16 +1554,11 @@ class Compiler {
   }
   void ClassStatement() {
     Lex();
-    SQObjectPtr name = ExpectIdent();
-    Node *target = ResolveIdent(name);  // a slot of the environment, or a member of any object
-    if (IsConstant(target)) Error("invalid class name");
-    while (lex_.token == '.') {
-      Lex();
-      SQObjectPtr member = ExpectIdent();
-      target = NewNode(N_MEMBER, target, StrNode(member));
-    }
+    // The name is an expression that must name a slot: A, A.B, ::A, this.A ...
+    Node *target = Postfix(Factor());
     if (target->kind == N_LOCAL || target->kind == N_OUTER)
       Error("cannot create a class in a local with the syntax(class <local>)");
+    if (!IsLValue(target)) Error("invalid class name");
     Node *c = ClassExpr();
     Node *assign = NewNode(N_ASSIGN);
     assign->op = TK_NEWSLOT;

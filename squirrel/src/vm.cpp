@@ -1,6 +1,7 @@
 // The interpreter loop, call frames, generators and error unwinding.
 #include <cmath>
 #include <new>
+#include <optional>
 
 #include "opcodes.h"
 #include "vm.h"
@@ -113,7 +114,7 @@ struct OwnRun {
 __attribute__((always_inline)) static inline void PopFrame(SQVM *v) {
   SQCallInfo f = v->frames.back();
   CloseOuters(v, f.base);
-  if (f.native) v->nativedepth--;
+  if (f.native) v->ss->nestedruns--;
   uint32_t level = (uint32_t)v->frames.size() - 1;
   while (!v->traps.empty() && v->traps.back().framelevel >= level) v->traps.pop_back();
   SQInteger end = f.top > v->top ? f.top : v->top;
@@ -167,7 +168,7 @@ __attribute__((always_inline)) static inline bool PushScriptFrame(SQVM *v, SQClo
     MakeGenerator(v, c, base);
     return false;
   }
-  if (v->frames.size() >= 100000) RaiseError(v, "stack overflow");
+  if (v->frames.size() >= kMaxFrames) RaiseError(v, "stack overflow");
   if (v->ss->budgeted) SpendBudget(v);
   // Filled in place: a frame built aside and copied in is read back wider than it was written.
   SQCallInfo &ci = v->frames.emplace_back();
@@ -178,6 +179,22 @@ __attribute__((always_inline)) static inline bool PushScriptFrame(SQVM *v, SQClo
   ci.traps = (uint32_t)v->traps.size();
   ci.root = root;
   v->top = newtop;
+  return true;
+}
+
+// A class called by the interpreter: its constructor runs as a frame of the loop (so that
+// constructors nest as deep as calls) and returns the new instance. Other constructors (natives,
+// bound or generator functions) go through CallAt.
+static __attribute__((noinline)) bool PushConstructorFrame(SQVM *v, SQInteger funcidx, SQInteger nargs) {
+  SQClass *c = _class(v->stack[funcidx]);
+  if (c->constructor._type != OT_CLOSURE) return false;
+  SQClosure *ctor = _closure(c->constructor);
+  if (ctor->env._type != OT_NULL || ctor->proto->generator) return false;
+  SQObjectPtr keep(ctor);
+  v->stack[funcidx + 1] = SQObjectPtr(CreateInstance(v, c));
+  v->stack[funcidx] = keep;
+  PushScriptFrame(v, ctor, funcidx, nargs, false);
+  v->frames.back().ctor = true;
   return true;
 }
 
@@ -198,8 +215,9 @@ static bool CheckParams(SQVM *, SQNativeClosure *nc, SQInteger nargs) {
   return true;
 }
 
+// A native call nests on the C stack like a run of the interpreter: both count against one bound.
 static void CallNative(SQVM *v, SQNativeClosure *nc, SQInteger funcidx, SQInteger nargs) {
-  if (v->nativedepth >= kMaxNativeDepth) RaiseError(v, "Native stack overflow");
+  if (v->ss->nestedruns >= kMaxNativeDepth) RaiseError(v, "Native stack overflow");
   if (!CheckParams(v, nc, nargs)) RaiseError(v, "wrong number of parameters");
   SQInteger base = funcidx + 1;
   for (size_t k = 0; k < nc->typecheck.size() && (SQInteger)k < nargs; ++k) {
@@ -227,7 +245,7 @@ static void CallNative(SQVM *v, SQNativeClosure *nc, SQInteger funcidx, SQIntege
   ci.traps = (uint32_t)v->traps.size();
   v->frames.push_back(ci);
   v->top = top;
-  v->nativedepth++;
+  v->ss->nestedruns++;
   SQInteger r;
   try {
     r = nc->func(v);
@@ -313,9 +331,11 @@ static void CallAt(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror)
       case OT_TABLE:
       case OT_INSTANCE:
       case OT_USERDATA: {
-        NestedDispatch nested(v);
         SQObjectPtr mm;
         if (!GetMetaMethod(v, fn, MT_CALL, mm)) RaiseError(v, "attempt to call '%s'", TypeName(fn));
+        // A function counts as it runs; only a _call that is no function nests here.
+        std::optional<NestedDispatch> nested;
+        if (!(mm._type & (OT_CLOSURE | OT_NATIVECLOSURE))) nested.emplace(v);
         v->Reserve(2);
         for (SQInteger k = funcidx + nargs; k > funcidx; --k) v->stack[k + 1] = std::move(v->stack[k]);
         v->stack[funcidx + 1] = fn;
@@ -341,7 +361,7 @@ static void CallAt(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror)
 
 static void CallClass(SQVM *v, SQClass *c, SQInteger funcidx, SQInteger nargs, bool raiseerror) {
   SQObjectPtr inst(CreateInstance(v, c));
-  if (c->constructor._type != OT_NULL) {
+  if (c->constructor._type & (OT_CLOSURE | OT_NATIVECLOSURE)) {  // a constructor of another kind is not called
     v->stack[funcidx] = c->constructor;
     v->stack[funcidx + 1] = inst;
     CallAt(v, funcidx, nargs, raiseerror);
@@ -411,7 +431,7 @@ void CallErrorHandler(SQVM *v, const SQObjectPtr &err) {
 static __attribute__((noinline)) void PushGeneratorFrame(SQVM *v, SQGenerator *g, SQInteger funcidx, bool root) {
   if (g->state == GenState::Dead) RaiseError(v, "resuming dead generator");
   if (g->state == GenState::Running) RaiseError(v, "resuming active generator");
-  if (v->frames.size() >= 100000) RaiseError(v, "stack overflow");
+  if (v->frames.size() >= kMaxFrames) RaiseError(v, "stack overflow");
   if (v->ss->budgeted) SpendBudget(v);
   SQClosure *c = _closure(g->closure);
   SQInteger n = (SQInteger)g->stack.size();
@@ -1055,6 +1075,13 @@ static void RunLoop(SQVM *v) {
         if (fn._type == OT_NATIVECLOSURE) {
           CallNative(v, _nativeclosure(fn), funcidx, ins->b);
           if (v->suspending) return;
+        } else if (fn._type == OT_CLASS && PushConstructorFrame(v, funcidx, ins->b)) {
+          ENTER_FRAME();
+          if (hooked) {
+            CallHook(v, 'c', cl->proto, cl->proto->LineAt(0));
+            AFTERCALL();
+          }
+          NEXT();
         } else {
           v->top = funcidx + 1 + ins->b;
           CallAt(v, funcidx, ins->b, v->runraise);
@@ -1073,17 +1100,7 @@ static void RunLoop(SQVM *v) {
           break;
         }
         // Anything else is an ordinary call; the compiler puts a return of R[a] after it.
-        SQInteger funcidx = base + ins->a;
-        v->top = funcidx + 1 + ins->b;
-        if (fn._type == OT_NATIVECLOSURE) {
-          CallNative(v, _nativeclosure(fn), funcidx, ins->b);
-          if (v->suspending) return;
-        } else {
-          CallAt(v, funcidx, ins->b, v->runraise);
-        }
-        AFTERCALL();
-        v->top = ci->top;
-        NEXT();
+        goto L_OP_CALL;
       }
       case OP_RETURN: L_OP_RETURN: {
         if (hooked) {
@@ -1096,7 +1113,8 @@ static void RunLoop(SQVM *v) {
         SQGenerator *fgen = ci->gen;
         {
           SQObjectPtr res;
-          if (ins->b) res = std::move(R[ins->a]);
+          if (__builtin_expect(ci->ctor, 0)) res = std::move(R[0]);
+          else if (ins->b) res = std::move(R[ins->a]);
           PopFrame(v);
           v->stack[fbase - 1] = std::move(res);
         }

@@ -14,6 +14,7 @@ struct SQCallInfo {
   bool root = false;                   // returning from it leaves the interpreter loop
   bool discard = false;                // the caller ignores the result
   SQGenerator *gen = nullptr;          // the generator this frame runs
+  bool ctor = false;                   // a constructor the interpreter called: it returns its 'this'
 };
 
 struct SQException {};  // thrown with the error value in SQVM::lasterror
@@ -59,7 +60,6 @@ struct SQVM : SQCollectable {
   SQObjectPtr roottable, lasterror, errorhandler, debughook;
   SQDEBUGHOOK nativedebughook = nullptr;
   SQUserPointer foreignptr = nullptr;
-  int nativedepth = 0;
   int vmstate = SQ_VMSTATE_IDLE;
   uint32_t suspendframes = 0;  // frames below the suspended thread's first frame
   bool suspending = false;     // suspend() asked the running frames to stop
@@ -178,4 +178,7 @@ constexpr uint16_t kMaxSizeHint = 64;  // slots a table or array literal reserve
 constexpr SQInteger kMaxStringBytes = 1 << 28;
 // Spends one step of the execution budget; raises when it is used up.
 void SpendBudget(SQVM *v);
-constexpr SQInteger kMaxStack = 1 << 20;
+// Calls nest as deep as 3.0 lets a real script go (it grows until memory runs out): a million
+// frames in at most 8M stack slots (128 MB), then "stack overflow".
+constexpr size_t kMaxFrames = 1000000;
+constexpr SQInteger kMaxStack = 1 << 23;
