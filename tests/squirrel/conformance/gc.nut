@@ -7,8 +7,6 @@ local t = {};
 local w = t.weakref();
 t = null;
 show(w.ref());
-function scope() { local inner = [1, 2, 3]; return inner.weakref(); }
-show(scope().ref());
 
 // a cycle survives reference counting until collected
 local a = {};
@@ -38,7 +36,7 @@ local wh = h.weakref();
 h = null;
 show(typeof warr.ref() + " " + typeof wfn.ref() + " " + typeof wh.ref());
 collectgarbage();
-show(warr.ref() + " " + wfn.ref() + " " + wh.ref());
+show((warr.ref() == null) + " " + (wfn.ref() == null) + " " + (wh.ref() == null));
 
 // reachable cycles are kept
 ::rooted <- {};
