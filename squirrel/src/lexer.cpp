@@ -93,7 +93,7 @@ int SQLexer::Lex() {
               Next();
               break;
             }
-            Next();  // a line break inside a comment does not end a statement
+            NextInText();  // a line break inside a comment does not end a statement
           }
           continue;
         }
@@ -255,7 +255,8 @@ int SQLexer::ReadString(int delim, bool verbatim) {
       continue;
     }
     svalue.push_back((char)c);
-    Next();
+    if (verbatim) NextInText();
+    else Next();
   }
   if (delim == '\'') {
     if (svalue.empty()) return Fail("empty constant");

@@ -49,6 +49,15 @@ struct SQLexer {
       ++pos;
     }
   }
+  // Inside a block comment or a verbatim string a line break counts a line but, as 3.0 counts,
+  // does not start the columns again.
+  void NextInText() {
+    if (pos < len) {
+      if (src[pos] == '\n') ++line;
+      ++col;
+      ++pos;
+    }
+  }
   int Fail(const char *msg) {
     error = msg;
     return token = TK_ERROR;

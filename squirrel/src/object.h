@@ -214,13 +214,15 @@ struct SQWeakRef : SQRefCounted {
   SQWeakRef() : SQRefCounted(OT_WEAKREF) {}
 };
 
+// The hash a key has in tables, as 3.0 computes it: a string's own hash, a number's integer
+// value, a pointer's address. Tables place keys by it, and so it sets their iteration order.
 inline uint32_t HashValue(const SQObject &k) {
-  if (k._type == OT_STRING) return k._unVal.pString->hash;
-  uint64_t x = k._unVal.raw ^ ((uint64_t)k._type << 40);
-  x ^= x >> 33;
-  x *= 0xff51afd7ed558ccdULL;
-  x ^= x >> 33;
-  return (uint32_t)x;
+  switch (k._type) {
+    case OT_STRING: return k._unVal.pString->hash;
+    case OT_INTEGER: case OT_BOOL: return (uint32_t)k._unVal.nInteger;
+    case OT_FLOAT: return (uint32_t)FloatToInt(k._unVal.fFloat);
+    default: return (uint32_t)((uintptr_t)k._unVal.pUserPointer >> 3);
+  }
 }
 inline bool RawEqualKey(const SQObject &a, const SQObject &b) {
   if (a._type != b._type) return false;
@@ -229,21 +231,22 @@ inline bool RawEqualKey(const SQObject &a, const SQObject &b) {
   return a._unVal.pUserPointer == b._unVal.pUserPointer;
 }
 
-// Insertion-ordered hash table: dense entries plus an open-addressed index.
+// A chained scatter table (as Lua's): each key sits at its main position, hash & (cap - 1), or in
+// a free node chained from there. Iteration walks the nodes in order, so the order of the keys
+// follows 3.0's: it depends on their hashes, the order they came in and the table's size.
 struct SQTable : SQCollectable {
   struct Entry {
-    SQObjectPtr key;  // null for a deleted entry
+    SQObjectPtr key;  // null for a free or removed node
     SQObjectPtr val;
-    uint32_t hash;
+    int32_t next = -1;  // the next node of the chain
   };
   Entry *entries = nullptr;
-  int32_t *index = nullptr;
-  uint32_t used = 0;  // entries in use including deleted ones
-  uint32_t cap = 0;   // capacity of entries
-  uint32_t mask = 0;  // index size - 1
-  uint32_t count = 0;
+  uint32_t cap = 0;        // nodes, a power of two (0 until the first key)
+  int32_t firstfree = 0;   // free nodes are looked for from here downwards
+  uint32_t count = 0;      // keys held
   SQTable *delegate = nullptr;
 
+  // A table made for 'initial' keys has room for them without a rehash.
   SQTable(SQSharedState *s, uint32_t initial);
   ~SQTable() override;
   void Mark(std::vector<SQCollectable *> &work) override;
@@ -251,14 +254,9 @@ struct SQTable : SQCollectable {
 
   int32_t Find(const SQObject &key, uint32_t h) const {
     if (!cap) return -1;
-    uint32_t i = h & mask;
-    for (;;) {
-      int32_t e = index[i];
-      if (e < 0) return -1;
-      const Entry &en = entries[e];
-      if (en.hash == h && RawEqualKey(en.key, key)) return e;
-      i = (i + 1) & mask;
-    }
+    for (int32_t i = (int32_t)(h & (cap - 1)); i >= 0; i = entries[i].next)
+      if (RawEqualKey(entries[i].key, key)) return i;
+    return -1;
   }
   int32_t Find(const SQObject &key) const { return Find(key, HashValue(key)); }
   SQObjectPtr *GetPtr(const SQObject &key) {
@@ -279,17 +277,18 @@ struct SQTable : SQCollectable {
   }
   void NewSlot(const SQObject &key, const SQObjectPtr &val);
   bool Remove(const SQObject &key);
-  void ClearAll();
+  void ClearAll();  // as clear(): empty, with half the nodes
   SQTable *CloneTable() const;
-  // Iteration: returns the next live entry at or after pos, or -1.
+  // Iteration: returns the next node holding a key at or after pos, or -1.
   int32_t NextLive(uint32_t pos) const {
-    for (; pos < used; ++pos)
+    for (; pos < cap; ++pos)
       if (entries[pos].key._type != OT_NULL) return (int32_t)pos;
     return -1;
   }
 
  private:
-  void Rebuild(uint32_t newcap);
+  void AllocNodes(uint32_t n);
+  void Rehash(bool force);
 };
 
 struct SQArray : SQCollectable {

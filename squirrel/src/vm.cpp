@@ -1145,10 +1145,11 @@ static void RunLoop(SQVM *v) {
         break;
       }
       case OP_CLOSE: L_OP_CLOSE: CloseOuters(v, base + ins->a); NEXT();
-      // The size hints only save regrowth: a damaged file's large hint must not make every
+      // A table literal starts with room for its slots, which sets the order they iterate in.
+      // An array's hint only saves regrowth: a damaged file's large hint must not make every
       // literal in a loop allocate a megabyte.
       case OP_NEWTABLE: L_OP_NEWTABLE:
-        R[ins->a] = SQObjectPtr(new SQTable(ss, ins->b < kMaxSizeHint ? ins->b : kMaxSizeHint));
+        R[ins->a] = SQObjectPtr(new SQTable(ss, ins->b));
         NEXT();
       case OP_NEWARRAY: L_OP_NEWARRAY: {
         SQArray *a = new SQArray(ss);

@@ -174,7 +174,7 @@ bool StackInfos(SQVM *v, SQInteger level, SQStackInfos *si);
 
 constexpr SQInteger kMaxNativeDepth = 100;  // nested native calls and interpreter runs
 constexpr SQInteger kMaxArrayItems = 1 << 24;
-constexpr uint16_t kMaxSizeHint = 64;  // slots a table or array literal reserves at most
+constexpr uint16_t kMaxSizeHint = 64;  // items an array literal reserves at most
 constexpr SQInteger kMaxStringBytes = 1 << 28;
 // Spends one step of the execution budget; raises when it is used up.
 void SpendBudget(SQVM *v);
