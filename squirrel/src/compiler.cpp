@@ -1447,6 +1447,8 @@ class Compiler {
     Emit(OP_LOADNULL, base + 1, 3, 0);
     int loop = Pc();
     int jexit = EmitSBX(OP_FOREACH, base, 0);
+    // The iterator shows among the locals from the first step on, not in an error of the step.
+    fs_->proto->locals[(size_t)fs_->locals.back().infoindex].startpc = (uint32_t)Pc();
     BeginLoop(false);
     // The key and value are one pair of locals for the whole loop: closures made in the body
     // share them and see the values they hold last; they close when the loop's scope ends.
@@ -1493,10 +1495,10 @@ class Compiler {
       Lex();
       Expect(':');
       int bfirst = NumLocalRegs();
-      while (lex_.token != '}') ListedStatement();
+      while (lex_.token != '}' && lex_.token != TK_CASE && lex_.token != TK_DEFAULT) ListedStatement();
       EndScope(bfirst);
     }
-    Expect('}');
+    Expect('}');  // a case after the default is refused here
     EndLoop(Pc(), Pc());
     EndScope(first);
     fs_->freereg = save;

@@ -227,6 +227,7 @@ int SQLexer::ReadString(int delim, bool verbatim) {
     if (c == '\\' && !verbatim) {
       Next();
       int e = Peek();
+      if (!e || !strchr("tabnrvf0\\\"'x", e)) return Fail("unrecognised escaper char");  // at the char
       Next();
       switch (e) {
         case 't': svalue.push_back('\t'); break;
