@@ -52,7 +52,13 @@ int main(int argc, char **argv) {
   } else {
     sq_pushroottable(v);
     for (int i = 2; i < argc; ++i) sq_pushstring(v, argv[i], -1);
-    if (SQ_FAILED(sq_call(v, argc - 1, SQFalse, SQTrue))) status = 1;
+    if (SQ_FAILED(sq_call(v, argc - 1, SQTrue, SQTrue))) {
+      status = 1;
+    } else {
+      SQInteger ret;  // an integer the script returns is the exit status, as with 3.0's runner
+      if (SQ_SUCCEEDED(sq_getinteger(v, -1, &ret)) && sq_gettype(v, -1) == OT_INTEGER) status = (int)ret;
+      sq_pop(v, 1);
+    }
     sq_pop(v, 1);
   }
   fflush(stdout);

@@ -34,7 +34,10 @@ SQInteger Propagate(SQVM *v, SQVM *t) {
 SQInteger thread_call(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0);
   SQVM *t = Self(v);
-  if (t->vmstate != SQ_VMSTATE_IDLE) return sq_throwerror(v, "wrong status");
+  if (t->vmstate != SQ_VMSTATE_IDLE) {  // a running or suspended thread: 3.0 raises null
+    sq_pushnull(v);
+    return sq_throwobject(v);
+  }
   if (t->threadfunc._type == OT_NULL) return sq_throwerror(v, "the thread has no function");
   SQInteger nargs = NArgs(v);
   t->Reserve(nargs + 1);

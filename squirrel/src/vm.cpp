@@ -225,7 +225,7 @@ static void CallNative(SQVM *v, SQNativeClosure *nc, SQInteger funcidx, SQIntege
     if (mask != -1 && !(v->stack[base + (SQInteger)k]._type & (uint32_t)mask)) {
       std::string expected;
       for (uint32_t bit = 1; bit <= OT_WEAKREF; bit <<= 1) {
-        if (!((uint32_t)mask & bit) || bit == OT_NATIVECLOSURE) continue;
+        if (!((uint32_t)mask & bit)) continue;  // a closure and a native closure both say "function"
         if (!expected.empty()) expected += '|';
         expected += TypeName(bit);
       }
