@@ -340,9 +340,10 @@ class Compiler {
     }
     return n;
   }
-  // A member of 'base' is read only.
+  // 'this' is a local like any other (register 0); a member of 'base' is read only.
   static bool IsLValue(Node *n) {
-    return n->kind == N_LOCAL || n->kind == N_OUTER || n->kind == N_ENV || (n->kind == N_MEMBER && n->a->kind != N_BASE);
+    return n->kind == N_LOCAL || n->kind == N_THIS || n->kind == N_OUTER || n->kind == N_ENV ||
+           (n->kind == N_MEMBER && n->a->kind != N_BASE);
   }
   Node *Exp() {
     DepthGuard g(this);
@@ -351,12 +352,12 @@ class Compiler {
     switch (op) {
       case '=': case TK_NEWSLOT: case TK_PLUSEQ: case TK_MINUSEQ: case TK_MULEQ: case TK_DIVEQ: case TK_MODEQ: {
         if (!IsLValue(lhs)) Error("can't assign expression");
-        if (op == TK_NEWSLOT && lhs->kind != N_MEMBER && lhs->kind != N_ENV) Error("can't 'create' a local slot");
         Node *n = NewNode(N_ASSIGN);
         Lex();
         n->a = lhs;
         n->op = op;
         n->b = Exp();
+        if (op == TK_NEWSLOT && lhs->kind != N_MEMBER && lhs->kind != N_ENV) Error("can't 'create' a local slot");
         return n;
       }
     }
@@ -1015,8 +1016,9 @@ class Compiler {
     int op = n->op;
     bool plain = op == '=' || op == TK_NEWSLOT;
     switch (lhs->kind) {
+      case N_THIS:
       case N_LOCAL: {
-        int reg = lhs->ival;
+        int reg = lhs->kind == N_THIS ? ThisWritten() : lhs->ival;
         if (plain) {
           CompileInto(n->b, reg);
         } else {
@@ -1088,13 +1090,19 @@ class Compiler {
     }
     fs_->freereg = save;
   }
+  // Register 0 of a function that assigns to 'this'; a constructor that does so is called apart
+  // from the interpreter loop, which would otherwise give back the new 'this'.
+  int ThisWritten() {
+    fs_->proto->thiswritten = true;
+    return 0;
+  }
   void CompileInc(Node *n, int dst) {
     int save = fs_->freereg;
     Node *lhs = n->a;
     bool prefix = n->ival != 0;
     int delta = n->op & 0xFFFF;
-    if (lhs->kind == N_LOCAL) {
-      int reg = lhs->ival;
+    if (lhs->kind == N_LOCAL || lhs->kind == N_THIS) {
+      int reg = lhs->kind == N_THIS ? ThisWritten() : lhs->ival;
       if (dst >= 0 && !prefix) {
         Emit(OP_PINC, dst, reg, delta);
       } else {
@@ -1259,7 +1267,6 @@ class Compiler {
       case TK_BREAK:
       case TK_CONTINUE: {
         bool isbreak = lex_.token == TK_BREAK;
-        Lex();
         LoopInfo *loop = nullptr;
         for (int i = (int)fs_->loops.size() - 1; i >= 0; --i) {
           if (isbreak || !fs_->loops[i].isswitch) {
@@ -1268,6 +1275,7 @@ class Compiler {
           }
         }
         if (!loop) Error(isbreak ? "'break' has to be in a loop block" : "'continue' has to be in a loop block");
+        Lex();
         if (fs_->ntraps > loop->ntraps) Emit(OP_POPTRAP, fs_->ntraps - loop->ntraps, 0, 0);
         Emit(OP_CLOSE, loop->closereg, 0, 0);
         int j = EmitJump();

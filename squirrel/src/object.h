@@ -340,6 +340,7 @@ struct SQFunctionProto : SQRefCounted {
   uint16_t stacksize = 2;
   bool varparams = false;
   bool generator = false;
+  bool thiswritten = false;  // the code assigns to 'this'
   SQFunctionProto() : SQRefCounted(OT_FUNCPROTO) {}
   int32_t LineAt(uint32_t pc) const;
 };

@@ -189,7 +189,7 @@ static __attribute__((noinline)) bool PushConstructorFrame(SQVM *v, SQInteger fu
   SQClass *c = _class(v->stack[funcidx]);
   if (c->constructor._type != OT_CLOSURE) return false;
   SQClosure *ctor = _closure(c->constructor);
-  if (ctor->env._type != OT_NULL || ctor->proto->generator) return false;
+  if (ctor->env._type != OT_NULL || ctor->proto->generator || ctor->proto->thiswritten) return false;
   SQObjectPtr keep(ctor);
   v->stack[funcidx + 1] = SQObjectPtr(CreateInstance(v, c));
   v->stack[funcidx] = keep;
@@ -1094,7 +1094,7 @@ static void RunLoop(SQVM *v) {
         const SQObjectPtr &fn = R[ins->a];
         SAVE();
         if (fn._type == OT_CLOSURE && !_closure(fn)->proto->generator && v->traps.size() == ci->traps &&
-            !ci->gen) {
+            !ci->gen && !ci->ctor) {  // a constructor's frame must stay to give its instance back
           TakeOverFrame(v, base, base + ins->a, ins->b);
           ENTER_FRAME();
           break;
