@@ -224,10 +224,11 @@ inline uint32_t HashValue(const SQObject &k) {
     default: return (uint32_t)((uintptr_t)k._unVal.pUserPointer >> 3);
   }
 }
+// Keys are the same value by their bits, as in 3.0: -0.0 and 0.0 are two keys, a NaN is one.
 inline bool RawEqualKey(const SQObject &a, const SQObject &b) {
   if (a._type != b._type) return false;
-  if (a._type == OT_FLOAT) return a._unVal.fFloat == b._unVal.fFloat;
-  if (a._type == OT_INTEGER || a._type == OT_BOOL) return a._unVal.nInteger == b._unVal.nInteger;
+  if (a._type == OT_INTEGER || a._type == OT_BOOL || a._type == OT_FLOAT)  // a float by its 32 bits
+    return a._unVal.nInteger == b._unVal.nInteger;
   return a._unVal.pUserPointer == b._unVal.pUserPointer;
 }
 

@@ -595,7 +595,6 @@ void NewSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQO
           return;
         }
       }
-      if (key._type == OT_FLOAT && std::isnan(_float(key))) RaiseError(v, "NaN cannot be used as index");
       t->NewSlot(key, val);
       return;
     }
