@@ -72,7 +72,7 @@ struct FuncState {
   std::map<ConstKey, int> constmap;
 };
 
-constexpr int kMaxRegs = 0xFFF0;
+constexpr int kMaxRegs = 256;  // registers of a function (this, parameters, locals, temporaries), as in 3.0
 constexpr int kMaxDepth = 1000;
 
 class Compiler {
@@ -202,7 +202,7 @@ class Compiler {
 
   int AllocReg() {
     int r = fs_->freereg++;
-    if (fs_->freereg > kMaxRegs) Error("too many locals or temporaries");
+    if (fs_->freereg > kMaxRegs) Error("internal compiler error: too many locals");
     if (fs_->freereg > fs_->maxstack) fs_->maxstack = fs_->freereg;
     return r;
   }
