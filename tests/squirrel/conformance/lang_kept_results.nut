@@ -38,3 +38,17 @@ try_("generator of a temporary instance", function() {
 });
 local g = Range(1, 4).each();
 try_("stored generator of a temporary instance", @() (resume g) + " " + (resume g));
+function gthis() { yield typeof this; }
+local gt = gthis.call({});
+try_("generator called with a temporary 'this'", @() resume gt);
+// 3.0.4 gives null from a closure that a generator made over its own local, once it has yielded
+function makers() { local x = 1; yield @() x; x = 2; yield @() x; }
+local mg = makers();
+local first = resume mg;
+try_("a generator's closure after a yield", first);
+local second = resume mg;
+try_("both closures later", @() first() + " " + second());
+// 3.0.4: % on a value that is no number (nor has _modulo) is no error; the target keeps what it held
+try_("{} % 1", @() {} % 1);
+try_("1 % null", @() 1 % null);
+try_("\"a\" % 2", @() "a" % 2);
