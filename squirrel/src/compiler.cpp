@@ -88,6 +88,7 @@ class Compiler {
       fs.proto->varparams = true;
       Lex();
       while (lex_.token != TK_EOF) ListedStatement();
+      fs_->curline = lex_.tokline;  // the return at the end stands on the last line
       Emit(OP_RETURN, 0, 0, 0);
       CloseFunction();
       out = SQObjectPtr(NewClosure(ss_, fs.proto));
@@ -160,6 +161,7 @@ class Compiler {
     fs.protoref = SQObjectPtr(fs.proto);
     fs.proto->name = name;
     fs.proto->source = source_;
+    fs.proto->linehooks = ss_->debuginfo;
     fs_ = &fs;
     DeclareLocal(MakeString(ss_, "this"));
   }

@@ -342,6 +342,7 @@ struct SQFunctionProto : SQRefCounted {
   bool varparams = false;
   bool generator = false;
   bool thiswritten = false;  // the code assigns to 'this'
+  bool linehooks = false;    // compiled with debug information: the debug hook hears each new line
   SQFunctionProto() : SQRefCounted(OT_FUNCPROTO) {}
   int32_t LineAt(uint32_t pc) const;
 };

@@ -746,7 +746,7 @@ static void RunLoop(SQVM *v) {
   const SQInstr *ins;  // the instruction running (ip is already past it)
   for (;;) {
   next_instr:
-    if (hooked) {
+    if (hooked && cl->proto->linehooks) {
       int32_t line = cl->proto->LineAt((uint32_t)(ip - cl->proto->code.data()));
       if (line != hookline) {
         hookline = line;
@@ -1105,7 +1105,7 @@ static void RunLoop(SQVM *v) {
       case OP_RETURN: L_OP_RETURN: {
         if (hooked) {
           SAVE();
-          CallHook(v, 'r', cl->proto, hookline);
+          CallHook(v, 'r', cl->proto, cl->proto->LineAt((uint32_t)(ins - cl->proto->code.data())));
           AFTERCALL();
         }
         SQInteger fbase = ci->base;

@@ -30,7 +30,7 @@ struct SQSharedState {
       deleg_thread, deleg_class, deleg_instance, deleg_weakref, deleg_bool;
   SQPRINTFUNCTION printfunc = nullptr, errorfunc = nullptr;
   SQCOMPILERERROR compilererror = nullptr;
-  bool debuginfo = true;
+  bool debuginfo = false;  // compile line hooks (enabledebuginfo); off as in 3.0
   bool notifyall = false;
   std::vector<char> scratch;
   SQVM *mainthread = nullptr;
