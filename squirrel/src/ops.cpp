@@ -106,11 +106,9 @@ bool GetMetaMethod(SQVM *v, const SQObject &self, SQMetaMethod mm, SQObjectPtr &
       return true;
     }
     case OT_TABLE:
-    case OT_USERDATA: {
+    case OT_USERDATA: {  // a slot of the delegate itself, not of the delegate's delegates
       SQTable *d = self._type == OT_TABLE ? _table(self)->delegate : _userdata(self)->delegate;
-      for (int guard = 0; d && guard < 64; d = d->delegate, ++guard)
-        if (d->Get(v->ss->mmnames[mm], out)) return true;
-      return false;
+      return d && d->Get(v->ss->mmnames[mm], out);
     }
     default: return false;
   }
@@ -341,6 +339,25 @@ static bool CallGetMeta(SQVM *v, const SQObjectPtr &mm, const SQObjectPtr &self,
   return true;
 }
 
+// A table or userdata and its chain of delegates, the object first (each held, as a _get or
+// _set may change the chain).
+static std::vector<SQObjectPtr> DelegateChain(const SQObjectPtr &self) {
+  std::vector<SQObjectPtr> chain{self};
+  SQTable *d = self._type == OT_TABLE ? _table(self)->delegate : _userdata(self)->delegate;
+  for (; d; d = d->delegate) chain.emplace_back(d);
+  return chain;
+}
+
+// Each level's _get, the deepest first: a lookup in a delegate is a whole lookup of its own
+// (its slots and delegates, then its own delegate's _get, called with the delegate as 'this').
+static bool GetThroughMeta(SQVM *v, const std::vector<SQObjectPtr> &chain, const SQObjectPtr &key, SQObjectPtr &out) {
+  for (size_t i = chain.size() - 1; i-- > 0;) {
+    SQObjectPtr mm;
+    if (_table(chain[i + 1])->Get(v->ss->mmnames[MT_GET], mm) && CallGetMeta(v, mm, chain[i], key, out)) return true;
+  }
+  return false;
+}
+
 static bool GetFromDelegate(SQVM *v, uint32_t type, const SQObjectPtr &key, SQObjectPtr &out) {
   SQTable *d = DefaultDelegate(v->ss, type);
   return d && d->Get(key, out);
@@ -363,14 +380,7 @@ bool Get(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &
       }
       // The type's own methods come before a _get fallback.
       if (GetFromDelegate(v, OT_TABLE, key, out)) return true;
-      if (t->delegate) {
-        SQObjectPtr mm;
-        if (GetMetaMethod(v, self, MT_GET, mm)) {
-          SQObjectPtr s = self;
-          if (CallGetMeta(v, mm, s, key, out)) return true;
-        }
-      }
-      return false;
+      return t->delegate && GetThroughMeta(v, DelegateChain(self), key, out);
     }
     case OT_ARRAY: {
       if (key._type & (OT_INTEGER | OT_FLOAT)) {
@@ -424,12 +434,9 @@ bool Get(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &
       if (!d) return false;
       if (d->Get(key, out)) return true;
       if (raw) return false;
-      SQObjectPtr mm;
-      if (GetMetaMethod(v, self, MT_GET, mm)) {
-        SQObjectPtr s = self;
-        return CallGetMeta(v, mm, s, key, out);
-      }
-      return false;
+      for (d = d->delegate; d; d = d->delegate)
+        if (d->Get(key, out)) return true;
+      return GetThroughMeta(v, DelegateChain(self), key, out);
     }
     default: return !raw && GetFromDelegate(v, self._type, key, out);
   }
@@ -462,6 +469,16 @@ static bool CallSetMeta(SQVM *v, const SQObjectPtr &mm, const SQObjectPtr &self,
   return true;
 }
 
+// Each level's _set, the deepest first, as GetThroughMeta.
+static bool SetThroughMeta(SQVM *v, const std::vector<SQObjectPtr> &chain, const SQObjectPtr &key,
+                           const SQObjectPtr &val) {
+  for (size_t i = chain.size() - 1; i-- > 0;) {
+    SQObjectPtr mm;
+    if (_table(chain[i + 1])->Get(v->ss->mmnames[MT_SET], mm) && CallSetMeta(v, mm, chain[i], key, val)) return true;
+  }
+  return false;
+}
+
 bool Set(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, bool raw) {
   switch (self._type) {
     case OT_TABLE: {
@@ -470,9 +487,7 @@ bool Set(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjec
       // A slot only a delegate has is set where it lives.
       for (SQTable *d = _table(self)->delegate; d; d = d->delegate)
         if (d->Set(key, val)) return true;
-      SQObjectPtr mm;
-      if (GetMetaMethod(v, self, MT_SET, mm)) return CallSetMeta(v, mm, SQObjectPtr(self), key, val);
-      return false;
+      return _table(self)->delegate && SetThroughMeta(v, DelegateChain(self), key, val);
     }
     case OT_ARRAY: {
       if (!(key._type & (OT_INTEGER | OT_FLOAT))) return false;
@@ -499,10 +514,10 @@ bool Set(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjec
       return false;
     }
     case OT_USERDATA: {
-      if (raw) return false;
-      SQObjectPtr mm;
-      if (GetMetaMethod(v, self, MT_SET, mm)) return CallSetMeta(v, mm, SQObjectPtr(self), key, val);
-      return false;
+      if (raw || !_userdata(self)->delegate) return false;
+      for (SQTable *d = _userdata(self)->delegate; d; d = d->delegate)
+        if (d->Set(key, val)) return true;
+      return SetThroughMeta(v, DelegateChain(self), key, val);
     }
     default: return false;
   }

@@ -1377,11 +1377,11 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
         done = true;
         return;
       }
+      R[key] = next;  // set before the check, as an error report then shows it
       SQObjectPtr member;
       if (!Get(v, container, next, member, false)) RaiseError(v, "_nexti returned an invalid idx");
       R = v->stack + base;
       R[iter] = next;
-      R[key] = next;
       R[val] = member;
       return;
     }
