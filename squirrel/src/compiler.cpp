@@ -897,7 +897,15 @@ class Compiler {
       case N_BASE: Emit(OP_BASE, dst, 0, 0); break;
       case N_ROOT: Emit(OP_LOADROOT, dst, 0, 0); break;
       case N_MEMBER: {
-        int o = ExprReg(n->a);
+        // a.b.c ... and f().g: the object computes in the target itself (when that is no
+        // local), so that a chain needs no more registers.
+        int o;
+        if ((n->a->kind == N_MEMBER || n->a->kind == N_CALL) && !IsLocalReg(dst)) {
+          CompileExpr(n->a, dst);
+          o = dst;
+        } else {
+          o = ExprReg(n->a);
+        }
         uint8_t k = 0;
         int key = ExprRK(n->b, k, 2);
         Emit(OP_GET, dst, o, key, k);
@@ -910,6 +918,10 @@ class Compiler {
         break;
       }
       case N_BINARY: {
+        if (n->a->kind == N_BINARY) {
+          CompileChain(n, dst);
+          break;
+        }
         uint8_t k = 0;
         int b = ExprRK(n->a, k, 1);
         int c = ExprRK(n->b, k, 2);
@@ -987,6 +999,27 @@ class Compiler {
         break;
     }
     fs_->freereg = save;
+  }
+  // A chain such as a + b + c + ... leans left: it is computed in one register from its leftmost
+  // operand on, so that its length needs neither more registers nor recursion (3.0 takes
+  // thousands of terms). The register is a temporary: a local the terms read stays as it was.
+  void CompileChain(Node *n, int dst) {
+    std::vector<Node *> chain;
+    for (Node *x = n; x->kind == N_BINARY; x = x->a) chain.push_back(x);
+    int acc = IsLocalReg(dst) ? AllocReg() : dst;
+    int save = fs_->freereg;
+    uint8_t k = 0;
+    int b = ExprRK(chain.back()->a, k, 1);
+    for (size_t i = chain.size(); i-- > 0;) {
+      Node *step = chain[i];
+      int c = ExprRK(step->b, k, 2);
+      SetLine(step);
+      Emit((uint8_t)step->op, acc, b, c, k);
+      fs_->freereg = save;
+      b = acc;
+      k = 0;
+    }
+    if (acc != dst) Emit(OP_MOVE, dst, acc, 0);
   }
   // Evaluates an expression whose value is not used.
   void CompileEffect(Node *n) {
@@ -1141,10 +1174,17 @@ class Compiler {
     int save = fs_->freereg;
     int base = (dst >= 0 && dst == fs_->freereg - 1 && !IsLocalReg(dst)) ? dst : AllocReg();
     fs_->freereg = base + 1;
-    AllocReg();  // this
     Node *fn = n->a;
+    if (fn->kind == N_MEMBER && fn->a->kind == N_CALL) {
+      // f().g(): the inner call runs in this call's own slots, so a chain needs no more registers
+      CompileExpr(fn->a, base);
+      AllocReg();  // this
+      Emit(OP_MOVE, base + 1, base, 0);
+    } else {
+      AllocReg();  // this
+      if (fn->kind == N_MEMBER) CompileExpr(fn->a, base + 1);
+    }
     if (fn->kind == N_MEMBER) {
-      CompileExpr(fn->a, base + 1);
       uint8_t k = 0;
       int key = ExprRK(fn->b, k, 2);
       SetLine(n);

@@ -21,7 +21,7 @@ function bound() {
 print(bound() + "\n");
 local gone = { v = 1 };
 local self = function() { return this; }.bindenv(gone);
-print((self() == gone) + " ");
+print((function() { return self() == gone; })() + " ");  // no register of this frame keeps it
 gone = null;
 print((self() == null ? "null" : "not null") + "\n");
 
