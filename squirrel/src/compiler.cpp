@@ -579,7 +579,10 @@ class Compiler {
         case TK_PLUSPLUS:
         case TK_MINUSMINUS: {
           if (lex_.newlinebefore) return e;
-          if (!IsLValue(e)) Error("can't '++' or '--' an expression");
+          if (!IsLValue(e)) {
+            Lex();  // reported past the operator, as 3.0 reports it
+            Error("can't '++' or '--' an expression");
+          }
           Node *n = NewNode(N_INC, e);
           n->op = lex_.token == TK_PLUSPLUS ? 1 : -1;
           n->ival = 0;
