@@ -13,8 +13,8 @@ struct SQCallInfo {
   uint32_t traps = 0;                  // trap count when the frame started
   bool root = false;                   // returning from it leaves the interpreter loop
   bool discard = false;                // the caller ignores the result
-  SQGenerator *gen = nullptr;          // the generator this frame runs
   bool ctor = false;                   // a constructor the interpreter called: it returns its 'this'
+  SQGenerator *gen = nullptr;          // the generator this frame runs
 };
 
 struct SQException {};  // thrown with the error value in SQVM::lasterror
