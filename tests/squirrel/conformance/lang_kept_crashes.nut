@@ -20,3 +20,10 @@ err(@() print(Text()));
 local callee = {};
 callee.setdelegate({_call = callee});
 err(@() callee());
+// a thread made from a native function, and call() of a generator function: 3.0.4 crashes
+err(@() newthread(print).call("from a native thread\n"));
+err(function() { local g = (function() { yield "first"; }).call(this); return typeof g + " " + resume g; });
+// base = 1 crashes 3.0.4's compiler
+err(@() compilestring("class A {} class B extends A { function f() { base = 1; } }"));
+// "abc"[-1] reads the byte before the string in 3.0.4
+err(@() "abc"[-1]);
