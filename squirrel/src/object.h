@@ -203,11 +203,15 @@ void MarkValue(const SQObject &o, std::vector<SQCollectable *> &work);
 struct SQString : SQRefCounted {
   SQSharedState *ss;
   SQString *chain;
-  uint32_t hash;
+  uint32_t hash;            // places the string in the intern table
+  uint32_t keyhash = 0;     // places it in tables, as 3.0 hashes a string; made on first use
+  bool haskeyhash = false;
   SQInteger len;
   char data[1];
   SQString() : SQRefCounted(OT_STRING) {}
 };
+uint32_t MakeKeyHash(SQString *s);
+inline uint32_t KeyHash(SQString *s) { return s->haskeyhash ? s->keyhash : MakeKeyHash(s); }
 
 struct SQWeakRef : SQRefCounted {
   SQObject obj;  // not counted; reset to null when the object dies
@@ -218,7 +222,7 @@ struct SQWeakRef : SQRefCounted {
 // value, a pointer's address. Tables place keys by it, and so it sets their iteration order.
 inline uint32_t HashValue(const SQObject &k) {
   switch (k._type) {
-    case OT_STRING: return k._unVal.pString->hash;
+    case OT_STRING: return KeyHash(k._unVal.pString);
     case OT_INTEGER: case OT_BOOL: return (uint32_t)k._unVal.nInteger;
     case OT_FLOAT: return (uint32_t)FloatToInt(k._unVal.fFloat);
     default: return (uint32_t)((uintptr_t)k._unVal.pUserPointer >> 3);

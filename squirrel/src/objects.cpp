@@ -92,13 +92,24 @@ SQWeakRef *GetWeakRef(SQRefCounted *o) {
 }
 
 // ------------------------------------------------------------------ strings
-// 3.0's string hash, which places string keys in tables: the length, mixed with the first bytes
-// (all of a string of up to 63 bytes, then one byte per step), each taken as a signed char
-// widened to 16 bits.
 static uint32_t HashBytes(const char *s, SQInteger len) {
+  uint32_t h = 2166136261u ^ (uint32_t)len;
+  SQInteger step = (len >> 6) + 1;  // long strings are sampled
+  for (SQInteger i = 0; i < len; i += step) h = (h ^ (unsigned char)s[i]) * 16777619u;
+  return h;
+}
+
+// 3.0's string hash, which places string keys in tables (and so sets the order they iterate
+// in): the length, mixed with the first bytes (all of a string of up to 63 bytes, then one byte
+// per step), each taken as a signed char widened to 16 bits. Only strings used as keys need it.
+uint32_t MakeKeyHash(SQString *str) {
+  SQInteger len = str->len;
   uint32_t h = (uint32_t)len;
   SQInteger step = (len >> 5) | 1;
+  const char *s = str->data;
   for (SQInteger n = len; n >= step; n -= step) h ^= (h << 5) + (h >> 2) + (uint16_t)(signed char)*s++;
+  str->keyhash = h;
+  str->haskeyhash = true;
   return h;
 }
 

@@ -1060,34 +1060,29 @@ static void RunLoop(SQVM *v) {
         const SQObjectPtr &fn = R[ins->a];
         SAVE();
         if (fn._type == OT_CLOSURE) {
-          if (PushScriptFrame(v, _closure(fn), funcidx, ins->b, false)) {
-            ENTER_FRAME();
-            if (hooked) {
-              CallHook(v, 'c', cl->proto, cl->proto->LineAt(0));
-              AFTERCALL();
-            }
-          } else {
-            AFTERCALL();
-            v->top = ci->top;
-          }
+          if (PushScriptFrame(v, _closure(fn), funcidx, ins->b, false)) goto entered;
+          AFTERCALL();
+          v->top = ci->top;
           NEXT();
         }
         if (fn._type == OT_NATIVECLOSURE) {
           CallNative(v, _nativeclosure(fn), funcidx, ins->b);
           if (v->suspending) return;
         } else if (fn._type == OT_CLASS && PushConstructorFrame(v, funcidx, ins->b)) {
-          ENTER_FRAME();
-          if (hooked) {
-            CallHook(v, 'c', cl->proto, cl->proto->LineAt(0));
-            AFTERCALL();
-          }
-          NEXT();
+          goto entered;
         } else {
           v->top = funcidx + 1 + ins->b;
           CallAt(v, funcidx, ins->b, v->runraise);
         }
         AFTERCALL();
         v->top = ci->top;
+        NEXT();
+      entered:  // a frame of this loop was pushed: run it
+        ENTER_FRAME();
+        if (hooked) {
+          CallHook(v, 'c', cl->proto, cl->proto->LineAt(0));
+          AFTERCALL();
+        }
         NEXT();
       }
       case OP_TAILCALL: L_OP_TAILCALL: {
