@@ -113,7 +113,7 @@ struct OwnRun {
 // ------------------------------------------------------------------ frames
 __attribute__((always_inline)) static inline void PopFrame(SQVM *v) {
   SQCallInfo f = v->frames.back();
-  CloseOuters(v, f.base);
+  if (v->openouters && v->openouters->idx >= f.base) CloseOuters(v, f.base);
   if (f.native) v->ss->nestedruns--;
   uint32_t level = (uint32_t)v->frames.size() - 1;
   while (!v->traps.empty() && v->traps.back().framelevel >= level) v->traps.pop_back();
