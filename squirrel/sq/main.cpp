@@ -1,7 +1,6 @@
 // Command-line runner: sq file.nut [arguments...]
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 #include "sqstdlib.h"
 #include "squirrel.h"
@@ -43,16 +42,23 @@ int main(int argc, char **argv) {
   sq_pop(v, 1);
   int status = 0;
   if (SQ_FAILED(sqstd_loadfile(v, argv[1], SQTrue))) {
+    // A file that cannot be read or compiled: the compiler's report went to the error output,
+    // and the error itself goes to the output as 3.0's runner prints it.
     const SQChar *err = "";
     sq_getlasterror(v);
-    sq_getstring(v, -1, &err);
-    if (strcmp(err, "cannot open the file") == 0) fprintf(stderr, "sq: cannot open '%s'\n", argv[1]);
+    if (SQ_SUCCEEDED(sq_getstring(v, -1, &err))) printf("Error [%s]\n", err);
     sq_pop(v, 1);
     status = 1;
   } else {
     sq_pushroottable(v);
     for (int i = 2; i < argc; ++i) sq_pushstring(v, argv[i], -1);
-    if (SQ_FAILED(sq_call(v, argc - 1, SQFalse, SQTrue))) status = 1;
+    if (SQ_FAILED(sq_call(v, argc - 1, SQTrue, SQTrue))) {
+      status = 1;
+    } else {
+      SQInteger ret;  // an integer the script returns is the exit status, as with 3.0's runner
+      if (SQ_SUCCEEDED(sq_getinteger(v, -1, &ret)) && sq_gettype(v, -1) == OT_INTEGER) status = (int)ret;
+      sq_pop(v, 1);
+    }
     sq_pop(v, 1);
   }
   fflush(stdout);

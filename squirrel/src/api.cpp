@@ -342,12 +342,8 @@ SQRESULT sq_getstring(HSQUIRRELVM v, SQInteger idx, const SQChar **c) {
 }
 SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger *i) {
   SQObjectPtr &o = At(v, idx);
-  if (o._type & (OT_INTEGER | OT_FLOAT)) {
+  if (o._type & (OT_INTEGER | OT_FLOAT)) {  // a number only, as in 3.0: a bool is refused
     *i = NumToInt(o);
-    return SQ_OK;
-  }
-  if (o._type == OT_BOOL) {
-    *i = _integer(o);
     return SQ_OK;
   }
   return SQ_ERROR;

@@ -72,8 +72,8 @@ struct FuncState {
   std::map<ConstKey, int> constmap;
 };
 
-constexpr int kMaxRegs = 0xFFF0;
-constexpr int kMaxDepth = 200;
+constexpr int kMaxRegs = 256;  // registers of a function (this, parameters, locals, temporaries), as in 3.0
+constexpr int kMaxDepth = 1000;
 
 class Compiler {
  public:
@@ -88,6 +88,7 @@ class Compiler {
       fs.proto->varparams = true;
       Lex();
       while (lex_.token != TK_EOF) ListedStatement();
+      fs_->curline = lex_.tokline;  // the return at the end stands on the last line
       Emit(OP_RETURN, 0, 0, 0);
       CloseFunction();
       out = SQObjectPtr(NewClosure(ss_, fs.proto));
@@ -160,6 +161,7 @@ class Compiler {
     fs.protoref = SQObjectPtr(fs.proto);
     fs.proto->name = name;
     fs.proto->source = source_;
+    fs.proto->linehooks = ss_->debuginfo;
     fs_ = &fs;
     DeclareLocal(MakeString(ss_, "this"));
   }
@@ -202,7 +204,7 @@ class Compiler {
 
   int AllocReg() {
     int r = fs_->freereg++;
-    if (fs_->freereg > kMaxRegs) Error("too many locals or temporaries");
+    if (fs_->freereg > kMaxRegs) Error("internal compiler error: too many locals");
     if (fs_->freereg > fs_->maxstack) fs_->maxstack = fs_->freereg;
     return r;
   }
@@ -340,8 +342,10 @@ class Compiler {
     }
     return n;
   }
+  // 'this' is a local like any other (register 0); a member of 'base' is read only.
   static bool IsLValue(Node *n) {
-    return n->kind == N_LOCAL || n->kind == N_OUTER || n->kind == N_ENV || n->kind == N_MEMBER;
+    return n->kind == N_LOCAL || n->kind == N_THIS || n->kind == N_OUTER || n->kind == N_ENV ||
+           (n->kind == N_MEMBER && n->a->kind != N_BASE);
   }
   Node *Exp() {
     DepthGuard g(this);
@@ -349,17 +353,13 @@ class Compiler {
     int op = lex_.token;
     switch (op) {
       case '=': case TK_NEWSLOT: case TK_PLUSEQ: case TK_MINUSEQ: case TK_MULEQ: case TK_DIVEQ: case TK_MODEQ: {
-        if (!IsLValue(lhs)) {
-          if (lhs->kind == N_INT || lhs->kind == N_FLOAT || lhs->kind == N_STR || lhs->kind == N_CONSTVAL)
-            Error("can't assign expression");
-          Error("can't assign expression");
-        }
-        if (op == TK_NEWSLOT && lhs->kind != N_MEMBER && lhs->kind != N_ENV) Error("can't 'create' a local slot");
+        if (!IsLValue(lhs)) Error("can't assign expression");
         Node *n = NewNode(N_ASSIGN);
         Lex();
         n->a = lhs;
         n->op = op;
         n->b = Exp();
+        if (op == TK_NEWSLOT && lhs->kind != N_MEMBER && lhs->kind != N_ENV) Error("can't 'create' a local slot");
         return n;
       }
     }
@@ -522,7 +522,7 @@ class Compiler {
       case TK_DELETE: {
         Lex();
         Node *e = Prefixed();
-        if (e->kind != N_MEMBER) {
+        if (!IsLValue(e) || e->kind != N_MEMBER) {
           if (e->kind == N_LOCAL || e->kind == N_OUTER) Error("cannot delete an (outer) local");
           if (e->kind != N_ENV) Error("can't delete an expression");
           Node *m = NewNode(N_MEMBER, NewNode(N_THIS), StrNode(e->val));
@@ -549,13 +549,7 @@ class Compiler {
       switch (lex_.token) {
         case '.': {
           Lex();
-          SQObjectPtr name;
-          if (lex_.token == TK_CONSTRUCTOR) {
-            name = MakeString(ss_, "constructor");
-            Lex();
-          } else {
-            name = ExpectIdent();
-          }
+          SQObjectPtr name = ExpectIdent();
           e = NewNode(N_MEMBER, e, StrNode(name));
           break;
         }
@@ -585,7 +579,10 @@ class Compiler {
         case TK_PLUSPLUS:
         case TK_MINUSMINUS: {
           if (lex_.newlinebefore) return e;
-          if (!IsLValue(e)) Error("can't '++' or '--' an expression");
+          if (!IsLValue(e)) {
+            Lex();  // reported past the operator, as 3.0 reports it
+            Error("can't '++' or '--' an expression");
+          }
           Node *n = NewNode(N_INC, e);
           n->op = lex_.token == TK_PLUSPLUS ? 1 : -1;
           n->ival = 0;
@@ -611,8 +608,6 @@ class Compiler {
       case TK_FALSE: n = NewNode(N_BOOL); n->ival = 0; Lex(); return n;
       case TK_THIS: Lex(); return NewNode(N_THIS);
       case TK_BASE: Lex(); return NewNode(N_BASE);
-      case TK_LINE: n = NewNode(N_INT); n->ival = lex_.tokline; Lex(); return n;
-      case TK_FILE: Lex(); return StrNode(source_);
       case TK_IDENTIFIER: {
         SQObjectPtr name = MakeString(ss_, lex_.svalue.data(), (SQInteger)lex_.svalue.size());
         Lex();
@@ -668,11 +663,14 @@ class Compiler {
       default: Error("expression expected");
     }
   }
+  // "constructor" is a name like any other, except as a member of a table or class, where it
+  // starts a method: constructor(...) { ... }.
+  bool IsConstructorName() const { return lex_.token == TK_IDENTIFIER && lex_.svalue == "constructor"; }
   void TableBody(Node *n, int terminator) {
     while (lex_.token != terminator) {
       Node *k, *v;
-      if (lex_.token == TK_FUNCTION) {
-        Lex();
+      if (lex_.token == TK_FUNCTION || IsConstructorName()) {
+        if (lex_.token == TK_FUNCTION) Lex();
         SQObjectPtr name = ExpectIdent();
         k = StrNode(name);
         v = FunctionExpr(name, false);
@@ -730,9 +728,8 @@ class Compiler {
         SQObjectPtr name = ExpectIdent();
         m.key = StrNode(name);
         m.val = FunctionExpr(name, false);
-      } else if (lex_.token == TK_CONSTRUCTOR) {
-        Lex();
-        SQObjectPtr name = MakeString(ss_, "constructor");
+      } else if (IsConstructorName()) {
+        SQObjectPtr name = ExpectIdent();
         m.key = StrNode(name);
         m.val = FunctionExpr(name, false);
       } else if (lex_.token == '[') {
@@ -903,7 +900,15 @@ class Compiler {
       case N_BASE: Emit(OP_BASE, dst, 0, 0); break;
       case N_ROOT: Emit(OP_LOADROOT, dst, 0, 0); break;
       case N_MEMBER: {
-        int o = ExprReg(n->a);
+        // a.b.c ... and f().g: the object computes in the target itself (when that is no
+        // local), so that a chain needs no more registers.
+        int o;
+        if ((n->a->kind == N_MEMBER || n->a->kind == N_CALL) && !IsLocalReg(dst)) {
+          CompileExpr(n->a, dst);
+          o = dst;
+        } else {
+          o = ExprReg(n->a);
+        }
         uint8_t k = 0;
         int key = ExprRK(n->b, k, 2);
         Emit(OP_GET, dst, o, key, k);
@@ -916,6 +921,10 @@ class Compiler {
         break;
       }
       case N_BINARY: {
+        if (n->a->kind == N_BINARY) {
+          CompileChain(n, dst);
+          break;
+        }
         uint8_t k = 0;
         int b = ExprRK(n->a, k, 1);
         int c = ExprRK(n->b, k, 2);
@@ -994,6 +1003,27 @@ class Compiler {
     }
     fs_->freereg = save;
   }
+  // A chain such as a + b + c + ... leans left: it is computed in one register from its leftmost
+  // operand on, so that its length needs neither more registers nor recursion (3.0 takes
+  // thousands of terms). The register is a temporary: a local the terms read stays as it was.
+  void CompileChain(Node *n, int dst) {
+    std::vector<Node *> chain;
+    for (Node *x = n; x->kind == N_BINARY; x = x->a) chain.push_back(x);
+    int acc = IsLocalReg(dst) ? AllocReg() : dst;
+    int save = fs_->freereg;
+    uint8_t k = 0;
+    int b = ExprRK(chain.back()->a, k, 1);
+    for (size_t i = chain.size(); i-- > 0;) {
+      Node *step = chain[i];
+      int c = ExprRK(step->b, k, 2);
+      SetLine(step);
+      Emit((uint8_t)step->op, acc, b, c, k);
+      fs_->freereg = save;
+      b = acc;
+      k = 0;
+    }
+    if (acc != dst) Emit(OP_MOVE, dst, acc, 0);
+  }
   // Evaluates an expression whose value is not used.
   void CompileEffect(Node *n) {
     int save = fs_->freereg;
@@ -1024,8 +1054,9 @@ class Compiler {
     int op = n->op;
     bool plain = op == '=' || op == TK_NEWSLOT;
     switch (lhs->kind) {
+      case N_THIS:
       case N_LOCAL: {
-        int reg = lhs->ival;
+        int reg = lhs->kind == N_THIS ? ThisWritten() : lhs->ival;
         if (plain) {
           CompileInto(n->b, reg);
         } else {
@@ -1097,13 +1128,19 @@ class Compiler {
     }
     fs_->freereg = save;
   }
+  // Register 0 of a function that assigns to 'this'; a constructor that does so is called apart
+  // from the interpreter loop, which would otherwise give back the new 'this'.
+  int ThisWritten() {
+    fs_->proto->thiswritten = true;
+    return 0;
+  }
   void CompileInc(Node *n, int dst) {
     int save = fs_->freereg;
     Node *lhs = n->a;
     bool prefix = n->ival != 0;
     int delta = n->op & 0xFFFF;
-    if (lhs->kind == N_LOCAL) {
-      int reg = lhs->ival;
+    if (lhs->kind == N_LOCAL || lhs->kind == N_THIS) {
+      int reg = lhs->kind == N_THIS ? ThisWritten() : lhs->ival;
       if (dst >= 0 && !prefix) {
         Emit(OP_PINC, dst, reg, delta);
       } else {
@@ -1140,14 +1177,22 @@ class Compiler {
     int save = fs_->freereg;
     int base = (dst >= 0 && dst == fs_->freereg - 1 && !IsLocalReg(dst)) ? dst : AllocReg();
     fs_->freereg = base + 1;
-    AllocReg();  // this
     Node *fn = n->a;
+    if (fn->kind == N_MEMBER && fn->a->kind == N_CALL) {
+      // f().g(): the inner call runs in this call's own slots, so a chain needs no more registers
+      CompileExpr(fn->a, base);
+      AllocReg();  // this
+      Emit(OP_MOVE, base + 1, base, 0);
+    } else {
+      AllocReg();  // this
+      if (fn->kind == N_MEMBER) CompileExpr(fn->a, base + 1);
+    }
     if (fn->kind == N_MEMBER) {
-      CompileExpr(fn->a, base + 1);
       uint8_t k = 0;
       int key = ExprRK(fn->b, k, 2);
       SetLine(n);
-      Emit(OP_GET, base, base + 1, key, k);
+      // this.f() reads f from register 0, so that a missing f comes from the root table
+      Emit(OP_GET, base, fn->a->kind == N_THIS ? 0 : base + 1, key, k);
       if (fn->a->kind == N_BASE) Emit(OP_MOVE, base + 1, 0, 0);
       fs_->freereg = base + 2;
     } else {
@@ -1237,6 +1282,7 @@ class Compiler {
       case ';': Lex(); return;
       case TK_IF: IfStatement(); return;
       case TK_WHILE: WhileStatement(); return;
+      case TK_DO: DoWhileStatement(); return;
       case TK_FOR: ForStatement(); return;
       case TK_FOREACH: ForeachStatement(); return;
       case TK_SWITCH: SwitchStatement(); return;
@@ -1266,7 +1312,6 @@ class Compiler {
       case TK_BREAK:
       case TK_CONTINUE: {
         bool isbreak = lex_.token == TK_BREAK;
-        Lex();
         LoopInfo *loop = nullptr;
         for (int i = (int)fs_->loops.size() - 1; i >= 0; --i) {
           if (isbreak || !fs_->loops[i].isswitch) {
@@ -1275,6 +1320,7 @@ class Compiler {
           }
         }
         if (!loop) Error(isbreak ? "'break' has to be in a loop block" : "'continue' has to be in a loop block");
+        Lex();
         if (fs_->ntraps > loop->ntraps) Emit(OP_POPTRAP, fs_->ntraps - loop->ntraps, 0, 0);
         Emit(OP_CLOSE, loop->closereg, 0, 0);
         int j = EmitJump();
@@ -1303,10 +1349,6 @@ class Compiler {
         return;
       }
       default:
-        if (lex_.token == TK_IDENTIFIER && lex_.svalue == "do") {
-          DoWhileStatement();
-          return;
-        }
         break;
     }
     Node *e = CommaExpr();
@@ -1458,6 +1500,8 @@ class Compiler {
     Emit(OP_LOADNULL, base + 1, 3, 0);
     int loop = Pc();
     int jexit = EmitSBX(OP_FOREACH, base, 0);
+    // The iterator shows among the locals from the first step on, not in an error of the step.
+    fs_->proto->locals[(size_t)fs_->locals.back().infoindex].startpc = (uint32_t)Pc();
     BeginLoop(false);
     // The key and value are one pair of locals for the whole loop: closures made in the body
     // share them and see the values they hold last; they close when the loop's scope ends.
@@ -1504,10 +1548,10 @@ class Compiler {
       Lex();
       Expect(':');
       int bfirst = NumLocalRegs();
-      while (lex_.token != '}') ListedStatement();
+      while (lex_.token != '}' && lex_.token != TK_CASE && lex_.token != TK_DEFAULT) ListedStatement();
       EndScope(bfirst);
     }
-    Expect('}');
+    Expect('}');  // a case after the default is refused here
     EndLoop(Pc(), Pc());
     EndScope(first);
     fs_->freereg = save;
@@ -1553,12 +1597,7 @@ class Compiler {
     target->val = name;
     while (lex_.token == TK_DOUBLE_COLON) {
       Lex();
-      if (lex_.token == TK_CONSTRUCTOR) {  // a constructor defined outside its class
-        Lex();
-        name = MakeString(ss_, "constructor");
-      } else {
-        name = ExpectIdent();
-      }
+      name = ExpectIdent();
       target = NewNode(N_MEMBER, target, StrNode(name));
     }
     Node *f = FunctionExpr(name, false);
@@ -1570,16 +1609,11 @@ class Compiler {
   }
   void ClassStatement() {
     Lex();
-    SQObjectPtr name = ExpectIdent();
-    Node *target = ResolveIdent(name);  // a slot of the environment, or a member of any object
-    if (IsConstant(target)) Error("invalid class name");
-    while (lex_.token == '.') {
-      Lex();
-      SQObjectPtr member = ExpectIdent();
-      target = NewNode(N_MEMBER, target, StrNode(member));
-    }
+    // The name is an expression that must name a slot: A, A.B, ::A, this.A ...
+    Node *target = Postfix(Factor());
     if (target->kind == N_LOCAL || target->kind == N_OUTER)
       Error("cannot create a class in a local with the syntax(class <local>)");
+    if (!IsLValue(target)) Error("invalid class name");
     Node *c = ClassExpr();
     Node *assign = NewNode(N_ASSIGN);
     assign->op = TK_NEWSLOT;

@@ -86,8 +86,28 @@ SQInteger CollectGarbage(SQVM *v, bool resurrect, SQObjectPtr *resurrected) {
     if (resurrected) *resurrected = ao;
     return (SQInteger)garbage.size();
   }
+  // Newest first, each unreachable object still alive when its turn comes has its references
+  // dropped, which frees whatever only it held; the count is of those objects (at least one per
+  // cycle), as 3.0 counts "cycles". The extra reference keeps every object until the end.
   for (SQCollectable *c : garbage) AddRef(c);
-  for (SQCollectable *c : garbage) c->Clear();
+  SQInteger cycles = 0;
+  std::vector<SQCollectable *> pending, held;
+  for (SQCollectable *c : garbage) {
+    if (c->mark == 2) continue;
+    ++cycles;
+    pending.push_back(c);
+    while (!pending.empty()) {
+      SQCollectable *x = pending.back();
+      pending.pop_back();
+      if (x->mark == 2) continue;
+      x->mark = 2;
+      held.clear();
+      x->Mark(held);
+      x->Clear();
+      for (SQCollectable *y : held)
+        if (y->refs == 1) pending.push_back(y);  // only the extra reference is left: freed with x
+    }
+  }
   for (SQCollectable *c : garbage) DecRef(c);
-  return (SQInteger)garbage.size();
+  return cycles;
 }

@@ -15,8 +15,7 @@ const Keyword kKeywords[] = {
     {"foreach", TK_FOREACH}, {"function", TK_FUNCTION}, {"if", TK_IF}, {"in", TK_IN}, {"local", TK_LOCAL},
     {"null", TK_NULL}, {"resume", TK_RESUME}, {"return", TK_RETURN}, {"switch", TK_SWITCH}, {"this", TK_THIS},
     {"throw", TK_THROW}, {"try", TK_TRY}, {"typeof", TK_TYPEOF}, {"while", TK_WHILE}, {"yield", TK_YIELD},
-    {"constructor", TK_CONSTRUCTOR}, {"instanceof", TK_INSTANCEOF}, {"true", TK_TRUE}, {"false", TK_FALSE},
-    {"static", TK_STATIC}, {"__LINE__", TK_LINE}, {"__FILE__", TK_FILE},
+    {"do", TK_DO}, {"instanceof", TK_INSTANCEOF}, {"true", TK_TRUE}, {"false", TK_FALSE}, {"static", TK_STATIC},
 };
 bool IsIdStart(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
@@ -94,7 +93,7 @@ int SQLexer::Lex() {
               Next();
               break;
             }
-            Next();  // a line break inside a comment does not end a statement
+            NextInText();  // a line break inside a comment does not end a statement
           }
           continue;
         }
@@ -228,6 +227,7 @@ int SQLexer::ReadString(int delim, bool verbatim) {
     if (c == '\\' && !verbatim) {
       Next();
       int e = Peek();
+      if (!e || !strchr("tabnrvf0\\\"'x", e)) return Fail("unrecognised escaper char");  // at the char
       Next();
       switch (e) {
         case 't': svalue.push_back('\t'); break;
@@ -256,7 +256,8 @@ int SQLexer::ReadString(int delim, bool verbatim) {
       continue;
     }
     svalue.push_back((char)c);
-    Next();
+    if (verbatim) NextInText();
+    else Next();
   }
   if (delim == '\'') {
     if (svalue.empty()) return Fail("empty constant");
@@ -293,36 +294,30 @@ int SQLexer::ReadNumber() {
     ivalue = (int32_t)v;
     return token = TK_INTEGER;
   }
+  // Digits, points and exponents run on as one number, read as far as it makes sense: "1.5.5"
+  // is 1.5 and "5.len()" the float 5 followed by len().
   bool isfloat = false;
-  while (IsDigit(Peek())) {
-    text.push_back((char)Peek());
-    Next();
-  }
-  // "5.len()" is a member access; "1.e2" and "1.5" are floats.
-  bool member = IsIdStart(Peek(1)) &&
-                !((Peek(1) == 'e' || Peek(1) == 'E') && (IsDigit(Peek(2)) || Peek(2) == '+' || Peek(2) == '-'));
-  if (Peek() == '.' && Peek(1) != '.' && !member) {
-    isfloat = true;
-    text.push_back('.');
-    Next();
-    while (IsDigit(Peek())) {
-      text.push_back((char)Peek());
+  for (;;) {
+    int c = Peek();
+    if (IsDigit(c)) {
+      text.push_back((char)c);
+    } else if (c == '.') {
+      isfloat = true;
+      text.push_back('.');
+    } else if (c == 'e' || c == 'E') {
+      isfloat = true;
+      text.push_back('e');
       Next();
+      if (Peek() == '+' || Peek() == '-') {
+        text.push_back((char)Peek());
+        Next();
+      }
+      if (!IsDigit(Peek())) return Fail("exponent expected");
+      continue;
+    } else {
+      break;
     }
-  }
-  if (Peek() == 'e' || Peek() == 'E') {
-    isfloat = true;
-    text.push_back('e');
     Next();
-    if (Peek() == '+' || Peek() == '-') {
-      text.push_back((char)Peek());
-      Next();
-    }
-    if (!IsDigit(Peek())) return Fail("exponent expected");
-    while (IsDigit(Peek())) {
-      text.push_back((char)Peek());
-      Next();
-    }
   }
   if (isfloat) {
     fvalue = (float)strtod(text.c_str(), nullptr);  // read as a double, then rounded to float

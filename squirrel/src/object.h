@@ -203,47 +203,55 @@ void MarkValue(const SQObject &o, std::vector<SQCollectable *> &work);
 struct SQString : SQRefCounted {
   SQSharedState *ss;
   SQString *chain;
-  uint32_t hash;
+  uint32_t hash;            // places the string in the intern table
+  uint32_t keyhash = 0;     // places it in tables, as 3.0 hashes a string; made on first use
+  bool haskeyhash = false;
   SQInteger len;
   char data[1];
   SQString() : SQRefCounted(OT_STRING) {}
 };
+uint32_t MakeKeyHash(SQString *s);
+inline uint32_t KeyHash(SQString *s) { return s->haskeyhash ? s->keyhash : MakeKeyHash(s); }
 
 struct SQWeakRef : SQRefCounted {
   SQObject obj;  // not counted; reset to null when the object dies
   SQWeakRef() : SQRefCounted(OT_WEAKREF) {}
 };
 
+// The hash a key has in tables, as 3.0 computes it: a string's own hash, a number's integer
+// value, a pointer's address. Tables place keys by it, and so it sets their iteration order.
 inline uint32_t HashValue(const SQObject &k) {
-  if (k._type == OT_STRING) return k._unVal.pString->hash;
-  uint64_t x = k._unVal.raw ^ ((uint64_t)k._type << 40);
-  x ^= x >> 33;
-  x *= 0xff51afd7ed558ccdULL;
-  x ^= x >> 33;
-  return (uint32_t)x;
+  switch (k._type) {
+    case OT_STRING: return KeyHash(k._unVal.pString);
+    case OT_INTEGER: case OT_BOOL: return (uint32_t)k._unVal.nInteger;
+    case OT_FLOAT: return (uint32_t)FloatToInt(k._unVal.fFloat);
+    default: return (uint32_t)((uintptr_t)k._unVal.pUserPointer >> 3);
+  }
 }
+// Keys are the same value by their bits, as in 3.0: -0.0 and 0.0 are two keys, a NaN is one.
 inline bool RawEqualKey(const SQObject &a, const SQObject &b) {
   if (a._type != b._type) return false;
-  if (a._type == OT_FLOAT) return a._unVal.fFloat == b._unVal.fFloat;
-  if (a._type == OT_INTEGER || a._type == OT_BOOL) return a._unVal.nInteger == b._unVal.nInteger;
+  if (a._type == OT_INTEGER || a._type == OT_BOOL || a._type == OT_FLOAT)  // a float by its 32 bits
+    return a._unVal.nInteger == b._unVal.nInteger;
   return a._unVal.pUserPointer == b._unVal.pUserPointer;
 }
 
-// Insertion-ordered hash table: dense entries plus an open-addressed index.
+// A chained scatter table (as Lua's): each key sits at its main position, hash & (cap - 1), or in
+// a free node chained from there. Iteration walks the nodes in order, so the order of the keys
+// follows 3.0's: it depends on their hashes, the order they came in and the table's size.
 struct SQTable : SQCollectable {
   struct Entry {
-    SQObjectPtr key;  // null for a deleted entry
+    SQObjectPtr key;  // null for a free or removed node
     SQObjectPtr val;
-    uint32_t hash;
+    int32_t next = -1;  // the next node of the chain
   };
   Entry *entries = nullptr;
-  int32_t *index = nullptr;
-  uint32_t used = 0;  // entries in use including deleted ones
-  uint32_t cap = 0;   // capacity of entries
-  uint32_t mask = 0;  // index size - 1
-  uint32_t count = 0;
+  uint32_t cap = 0;        // nodes, a power of two (0 until the first key)
+  int32_t firstfree = 0;   // free nodes are looked for from here downwards
+  uint32_t count = 0;      // keys held
   SQTable *delegate = nullptr;
 
+  // A table made for 'initial' keys has room for them without a rehash.
   SQTable(SQSharedState *s, uint32_t initial);
   ~SQTable() override;
   void Mark(std::vector<SQCollectable *> &work) override;
@@ -251,14 +259,9 @@ struct SQTable : SQCollectable {
 
   int32_t Find(const SQObject &key, uint32_t h) const {
     if (!cap) return -1;
-    uint32_t i = h & mask;
-    for (;;) {
-      int32_t e = index[i];
-      if (e < 0) return -1;
-      const Entry &en = entries[e];
-      if (en.hash == h && RawEqualKey(en.key, key)) return e;
-      i = (i + 1) & mask;
-    }
+    for (int32_t i = (int32_t)(h & (cap - 1)); i >= 0; i = entries[i].next)
+      if (RawEqualKey(entries[i].key, key)) return i;
+    return -1;
   }
   int32_t Find(const SQObject &key) const { return Find(key, HashValue(key)); }
   SQObjectPtr *GetPtr(const SQObject &key) {
@@ -279,17 +282,18 @@ struct SQTable : SQCollectable {
   }
   void NewSlot(const SQObject &key, const SQObjectPtr &val);
   bool Remove(const SQObject &key);
-  void ClearAll();
+  void ClearAll();  // as clear(): empty, with half the nodes
   SQTable *CloneTable() const;
-  // Iteration: returns the next live entry at or after pos, or -1.
+  // Iteration: returns the next node holding a key at or after pos, or -1.
   int32_t NextLive(uint32_t pos) const {
-    for (; pos < used; ++pos)
+    for (; pos < cap; ++pos)
       if (entries[pos].key._type != OT_NULL) return (int32_t)pos;
     return -1;
   }
 
  private:
-  void Rebuild(uint32_t newcap);
+  void AllocNodes(uint32_t n);
+  void Rehash(bool force);
 };
 
 struct SQArray : SQCollectable {
@@ -341,6 +345,8 @@ struct SQFunctionProto : SQRefCounted {
   uint16_t stacksize = 2;
   bool varparams = false;
   bool generator = false;
+  bool thiswritten = false;  // the code assigns to 'this'
+  bool linehooks = false;    // compiled with debug information: the debug hook hears each new line
   SQFunctionProto() : SQRefCounted(OT_FUNCPROTO) {}
   int32_t LineAt(uint32_t pc) const;
 };

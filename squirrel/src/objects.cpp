@@ -99,6 +99,20 @@ static uint32_t HashBytes(const char *s, SQInteger len) {
   return h;
 }
 
+// 3.0's string hash, which places string keys in tables (and so sets the order they iterate
+// in): the length, mixed with the first bytes (all of a string of up to 63 bytes, then one byte
+// per step), each taken as a signed char widened to 16 bits. Only strings used as keys need it.
+uint32_t MakeKeyHash(SQString *str) {
+  SQInteger len = str->len;
+  uint32_t h = (uint32_t)len;
+  SQInteger step = (len >> 5) | 1;
+  const char *s = str->data;
+  for (SQInteger n = len; n >= step; n -= step) h ^= (h << 5) + (h >> 2) + (uint16_t)(signed char)*s++;
+  str->keyhash = h;
+  str->haskeyhash = true;
+  return h;
+}
+
 SQString *NewString(SQSharedState *ss, const char *s, SQInteger len) {
   uint32_t h = HashBytes(s, len);
   if (!ss->strings.empty()) {
@@ -147,19 +161,24 @@ void RemoveString(SQString *s) {
 }
 
 // ------------------------------------------------------------------ tables
+static uint32_t NodesFor(uint32_t keys) {
+  uint32_t n = 4;
+  while (n < keys && n < (1u << 30)) n <<= 1;
+  return n;
+}
+
 SQTable::SQTable(SQSharedState *s, uint32_t initial) : SQCollectable(s, OT_TABLE) {
-  if (initial) Rebuild(initial);
+  if (initial) AllocNodes(NodesFor(initial));
 }
 
 SQTable::~SQTable() {
-  for (uint32_t i = 0; i < used; ++i) entries[i].~Entry();
+  for (uint32_t i = 0; i < cap; ++i) entries[i].~Entry();
   free(entries);
-  free(index);
   if (delegate) DecRef(delegate);
 }
 
 void SQTable::Mark(std::vector<SQCollectable *> &work) {
-  for (uint32_t i = 0; i < used; ++i) {
+  for (uint32_t i = 0; i < cap; ++i) {
     MarkValue(entries[i].key, work);
     MarkValue(entries[i].val, work);
   }
@@ -175,80 +194,107 @@ void SQTable::Clear() {
   }
 }
 
-void SQTable::Rebuild(uint32_t newcap) {
-  if (newcap < 4) newcap = 4;
-  Entry *ne = static_cast<Entry *>(malloc(sizeof(Entry) * newcap));
+// Fresh nodes; the caller puts the keys back.
+void SQTable::AllocNodes(uint32_t n) {
+  Entry *ne = static_cast<Entry *>(malloc(sizeof(Entry) * n));
   if (!ne) throw std::bad_alloc();
-  uint32_t n = 0;
-  for (uint32_t i = 0; i < used; ++i) {
-    if (entries[i].key._type != OT_NULL) {
-      new (&ne[n]) Entry(std::move(entries[i]));
-      ++n;
-    }
-    entries[i].~Entry();
-  }
-  free(entries);
+  for (uint32_t i = 0; i < n; ++i) new (&ne[i]) Entry();
   entries = ne;
-  used = n;
-  cap = newcap;
-  uint32_t isize = 8;
-  while (isize < newcap * 2) isize <<= 1;
-  free(index);
-  index = static_cast<int32_t *>(malloc(sizeof(int32_t) * isize));
-  if (!index) throw std::bad_alloc();
-  for (uint32_t i = 0; i < isize; ++i) index[i] = -1;
-  mask = isize - 1;
-  for (uint32_t e = 0; e < used; ++e) {
-    uint32_t i = entries[e].hash & mask;
-    while (index[i] >= 0) i = (i + 1) & mask;
-    index[i] = (int32_t)e;
+  cap = n;
+  firstfree = (int32_t)n - 1;
+  count = 0;
+}
+
+// Grows a table three-quarters full, shrinks one a quarter full (or less), else rebuilds it at
+// its size when forced; the keys go back in node order.
+void SQTable::Rehash(bool force) {
+  uint32_t oldcap = cap;
+  uint32_t size = cap < 4 ? 4 : cap;
+  uint32_t n = count;
+  uint32_t newcap;
+  if (n >= size - size / 4) newcap = size * 2;
+  else if (n <= size / 4 && size > 4) newcap = size / 2;
+  else if (force) newcap = size;
+  else return;
+  Entry *old = entries;
+  AllocNodes(newcap);
+  for (uint32_t i = 0; i < oldcap; ++i) {
+    if (old[i].key._type != OT_NULL) NewSlot(old[i].key, old[i].val);
+    old[i].~Entry();
   }
+  free(old);
 }
 
 void SQTable::NewSlot(const SQObject &key, const SQObjectPtr &val) {
+  if (!cap) AllocNodes(4);
   uint32_t h = HashValue(key);
   int32_t e = Find(key, h);
   if (e >= 0) {
     entries[e].val = val;
     return;
   }
-  if (used >= cap) Rebuild(count + 1 > cap / 2 ? (cap ? cap * 2 : 4) : cap);
-  Entry *en = new (&entries[used]) Entry();
-  en->key = key;
-  en->val = val;
-  en->hash = h;
-  uint32_t i = h & mask;
-  while (index[i] >= 0) i = (i + 1) & mask;
-  index[i] = (int32_t)used;
-  ++used;
-  ++count;
+  int32_t mp = (int32_t)(h & (cap - 1));
+  if (entries[mp].key._type != OT_NULL) {
+    int32_t n = firstfree;
+    int32_t other = (int32_t)(HashValue(entries[mp].key) & (cap - 1));
+    if (other != mp) {
+      // The node in the way is out of its main position: it moves to the free node.
+      while (entries[other].next != mp) other = entries[other].next;
+      entries[other].next = n;
+      entries[n].key = std::move(entries[mp].key);
+      entries[n].val = std::move(entries[mp].val);
+      entries[n].next = entries[mp].next;
+      entries[mp].next = -1;
+    } else {
+      // The new key goes to the free node, chained after its main position.
+      entries[n].next = entries[mp].next;
+      entries[mp].next = n;
+      mp = n;
+    }
+  }
+  entries[mp].key = key;
+  for (;;) {
+    const Entry &f = entries[firstfree];
+    if (f.key._type == OT_NULL && f.next < 0) {
+      entries[mp].val = val;
+      ++count;
+      return;
+    }
+    if (firstfree == 0) break;
+    --firstfree;
+  }
+  // No free node is left: rehash (the key just placed goes with the others) and place it again.
+  Rehash(true);
+  NewSlot(key, val);
 }
 
 bool SQTable::Remove(const SQObject &key) {
   int32_t e = Find(key);
   if (e < 0) return false;
-  // The index keeps pointing at the dead entry so probe chains stay intact.
+  // The node stays in its chain; the keys after it remain reachable through it.
   SQObjectPtr k = std::move(entries[e].key);
   SQObjectPtr v = std::move(entries[e].val);
-  entries[e].hash = 0;
   --count;
+  Rehash(false);
   return true;
 }
 
+// Empties the table; as in 3.0 it keeps half its nodes (a table of four keeps four).
 void SQTable::ClearAll() {
-  Entry *old = entries;
-  uint32_t n = used;
-  entries = nullptr;
-  free(index);
-  index = nullptr;
-  used = cap = mask = count = 0;
-  for (uint32_t i = 0; i < n; ++i) old[i].~Entry();
-  free(old);
+  for (uint32_t i = 0; i < cap; ++i) {
+    SQObjectPtr k = std::move(entries[i].key), v = std::move(entries[i].val);
+    entries[i].next = -1;
+  }
+  firstfree = (int32_t)cap - 1;
+  count = 0;
+  Rehash(false);
 }
 
+// A copy of the same size, the keys put in node order.
 SQTable *SQTable::CloneTable() const {
-  SQTable *t = new SQTable(ss, count);
-  for (uint32_t i = 0; i < used; ++i)
+  SQTable *t = new SQTable(ss, 0);
+  if (cap) t->AllocNodes(cap);
+  for (uint32_t i = 0; i < cap; ++i)
     if (entries[i].key._type != OT_NULL) t->NewSlot(entries[i].key, entries[i].val);
   if (delegate) {
     t->delegate = delegate;
@@ -313,13 +359,10 @@ void SQGenerator::Mark(std::vector<SQCollectable *> &work) {
 
 // ------------------------------------------------------------------ classes
 SQClass::SQClass(SQSharedState *s, SQClass *b) : SQCollectable(s, OT_CLASS), base(b) {
-  members = new SQTable(s, 0);
+  members = b ? b->members->CloneTable() : new SQTable(s, 0);  // a base's members in its order
   AddRef(members);
   if (b) {
     AddRef(b);
-    SQTable *bm = b->members;
-    for (uint32_t i = 0; i < bm->used; ++i)
-      if (bm->entries[i].key._type != OT_NULL) members->NewSlot(bm->entries[i].key, bm->entries[i].val);
     defaultvalues = b->defaultvalues;
     methods = b->methods;
     for (int i = 0; i < MT_LAST; ++i) metamethods[i] = b->metamethods[i];

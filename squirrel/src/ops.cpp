@@ -106,11 +106,9 @@ bool GetMetaMethod(SQVM *v, const SQObject &self, SQMetaMethod mm, SQObjectPtr &
       return true;
     }
     case OT_TABLE:
-    case OT_USERDATA: {
+    case OT_USERDATA: {  // a slot of the delegate itself, not of the delegate's delegates
       SQTable *d = self._type == OT_TABLE ? _table(self)->delegate : _userdata(self)->delegate;
-      for (int guard = 0; d && guard < 64; d = d->delegate, ++guard)
-        if (d->Get(v->ss->mmnames[mm], out)) return true;
-      return false;
+      return d && d->Get(v->ss->mmnames[mm], out);
     }
     default: return false;
   }
@@ -136,7 +134,6 @@ void ToString(SQVM *v, const SQObjectPtr &o, SQObjectPtr &out) {
   char buf[64];
   switch (o._type) {
     case OT_STRING: out = o; return;
-    case OT_NULL: out = MakeString(v->ss, "null"); return;
     case OT_INTEGER: snprintf(buf, sizeof buf, "%d", _integer(o)); break;
     case OT_FLOAT: snprintf(buf, sizeof buf, "%g", (double)_float(o)); break;
     case OT_BOOL: out = MakeString(v->ss, _integer(o) ? "true" : "false"); return;
@@ -155,6 +152,7 @@ void ToString(SQVM *v, const SQObjectPtr &o, SQObjectPtr &out) {
     }
       [[fallthrough]];
     // The address as the Windows runtime prints a pointer: upper-case hex digits, no second "0x".
+    // Null prints so too, as (null : 0x00000000).
     default:
       snprintf(buf, sizeof buf, "(%s : 0x%08" PRIXPTR ")", TypeName(o), (uintptr_t)o._unVal.pUserPointer);
       break;
@@ -269,23 +267,19 @@ bool IsEqual(const SQObject &a, const SQObject &b) {
   return false;
 }
 
-// Two integers compare by their difference (what '<=>' gives), held within 32 bits so that its
-// sign stays right; a _cmp answer is given as it is.
+// -1, 0 or 1 ('<=>' gives it); a _cmp answer is given as it is. Strings compare as C strings,
+// up to their first zero byte.
 SQInteger Compare(SQVM *v, const SQObjectPtr &a, const SQObjectPtr &b) {
   uint32_t ta = a._type, tb = b._type;
-  if ((ta | tb) == OT_INTEGER)
-    return (SQInteger)std::clamp<int64_t>((int64_t)_integer(a) - _integer(b), INT32_MIN, INT32_MAX);
+  if ((ta | tb) == OT_INTEGER) return _integer(a) < _integer(b) ? -1 : (_integer(a) > _integer(b) ? 1 : 0);
   if (((ta | tb) & ~(OT_INTEGER | OT_FLOAT)) == 0) {
     SQFloat x = NumToFloat(a), y = NumToFloat(b);
     return x < y ? -1 : (x > y ? 1 : 0);
   }
   if (ta == tb) {
     if (ta == OT_STRING) {
-      SQString *x = _string(a), *y = _string(b);
-      SQInteger n = x->len < y->len ? x->len : y->len;
-      int c = memcmp(x->data, y->data, (size_t)n);
-      if (c) return c < 0 ? -1 : 1;
-      return x->len < y->len ? -1 : (x->len > y->len ? 1 : 0);
+      int c = strcmp(_string(a)->data, _string(b)->data);
+      return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     SQObjectPtr mm;
     if ((ta & (OT_TABLE | OT_INSTANCE | OT_USERDATA)) && GetMetaMethod(v, a, MT_CMP, mm)) {
@@ -302,6 +296,25 @@ SQInteger Compare(SQVM *v, const SQObjectPtr &a, const SQObjectPtr &b) {
   if (ta == OT_NULL) return -1;
   if (tb == OT_NULL) return 1;
   RaiseCompareError(v, a, b);
+}
+
+bool CompareIs(SQVM *v, int kind, const SQObjectPtr &a, const SQObjectPtr &b) {
+  if (((a._type | b._type) & ~(OT_INTEGER | OT_FLOAT)) == 0 && (a._type | b._type) != OT_INTEGER) {
+    SQFloat x = NumToFloat(a), y = NumToFloat(b);  // a NaN is unordered: every test but != is false
+    switch (kind) {
+      case CMP_LT: return x < y;
+      case CMP_LE: return x <= y;
+      case CMP_GT: return x > y;
+      default: return x >= y;
+    }
+  }
+  SQInteger c = Compare(v, a, b);
+  switch (kind) {
+    case CMP_LT: return c < 0;
+    case CMP_LE: return c <= 0;
+    case CMP_GT: return c > 0;
+    default: return c >= 0;
+  }
 }
 
 // Counts the _get/_set calls running on a thread.
@@ -326,6 +339,25 @@ static bool CallGetMeta(SQVM *v, const SQObjectPtr &mm, const SQObjectPtr &self,
   return true;
 }
 
+// A table or userdata and its chain of delegates, the object first (each held, as a _get or
+// _set may change the chain).
+static std::vector<SQObjectPtr> DelegateChain(const SQObjectPtr &self) {
+  std::vector<SQObjectPtr> chain{self};
+  SQTable *d = self._type == OT_TABLE ? _table(self)->delegate : _userdata(self)->delegate;
+  for (; d; d = d->delegate) chain.emplace_back(d);
+  return chain;
+}
+
+// Each level's _get, the deepest first: a lookup in a delegate is a whole lookup of its own
+// (its slots and delegates, then its own delegate's _get, called with the delegate as 'this').
+static bool GetThroughMeta(SQVM *v, const std::vector<SQObjectPtr> &chain, const SQObjectPtr &key, SQObjectPtr &out) {
+  for (size_t i = chain.size() - 1; i-- > 0;) {
+    SQObjectPtr mm;
+    if (_table(chain[i + 1])->Get(v->ss->mmnames[MT_GET], mm) && CallGetMeta(v, mm, chain[i], key, out)) return true;
+  }
+  return false;
+}
+
 static bool GetFromDelegate(SQVM *v, uint32_t type, const SQObjectPtr &key, SQObjectPtr &out) {
   SQTable *d = DefaultDelegate(v->ss, type);
   return d && d->Get(key, out);
@@ -348,14 +380,7 @@ bool Get(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &
       }
       // The type's own methods come before a _get fallback.
       if (GetFromDelegate(v, OT_TABLE, key, out)) return true;
-      if (t->delegate) {
-        SQObjectPtr mm;
-        if (GetMetaMethod(v, self, MT_GET, mm)) {
-          SQObjectPtr s = self;
-          if (CallGetMeta(v, mm, s, key, out)) return true;
-        }
-      }
-      return false;
+      return t->delegate && GetThroughMeta(v, DelegateChain(self), key, out);
     }
     case OT_ARRAY: {
       if (key._type & (OT_INTEGER | OT_FLOAT)) {
@@ -409,12 +434,9 @@ bool Get(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &
       if (!d) return false;
       if (d->Get(key, out)) return true;
       if (raw) return false;
-      SQObjectPtr mm;
-      if (GetMetaMethod(v, self, MT_GET, mm)) {
-        SQObjectPtr s = self;
-        return CallGetMeta(v, mm, s, key, out);
-      }
-      return false;
+      for (d = d->delegate; d; d = d->delegate)
+        if (d->Get(key, out)) return true;
+      return GetThroughMeta(v, DelegateChain(self), key, out);
     }
     default: return !raw && GetFromDelegate(v, self._type, key, out);
   }
@@ -447,6 +469,16 @@ static bool CallSetMeta(SQVM *v, const SQObjectPtr &mm, const SQObjectPtr &self,
   return true;
 }
 
+// Each level's _set, the deepest first, as GetThroughMeta.
+static bool SetThroughMeta(SQVM *v, const std::vector<SQObjectPtr> &chain, const SQObjectPtr &key,
+                           const SQObjectPtr &val) {
+  for (size_t i = chain.size() - 1; i-- > 0;) {
+    SQObjectPtr mm;
+    if (_table(chain[i + 1])->Get(v->ss->mmnames[MT_SET], mm) && CallSetMeta(v, mm, chain[i], key, val)) return true;
+  }
+  return false;
+}
+
 bool Set(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, bool raw) {
   switch (self._type) {
     case OT_TABLE: {
@@ -455,9 +487,7 @@ bool Set(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjec
       // A slot only a delegate has is set where it lives.
       for (SQTable *d = _table(self)->delegate; d; d = d->delegate)
         if (d->Set(key, val)) return true;
-      SQObjectPtr mm;
-      if (GetMetaMethod(v, self, MT_SET, mm)) return CallSetMeta(v, mm, SQObjectPtr(self), key, val);
-      return false;
+      return _table(self)->delegate && SetThroughMeta(v, DelegateChain(self), key, val);
     }
     case OT_ARRAY: {
       if (!(key._type & (OT_INTEGER | OT_FLOAT))) return false;
@@ -484,10 +514,10 @@ bool Set(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjec
       return false;
     }
     case OT_USERDATA: {
-      if (raw) return false;
-      SQObjectPtr mm;
-      if (GetMetaMethod(v, self, MT_SET, mm)) return CallSetMeta(v, mm, SQObjectPtr(self), key, val);
-      return false;
+      if (raw || !_userdata(self)->delegate) return false;
+      for (SQTable *d = _userdata(self)->delegate; d; d = d->delegate)
+        if (d->Set(key, val)) return true;
+      return SetThroughMeta(v, DelegateChain(self), key, val);
     }
     default: return false;
   }
@@ -580,7 +610,6 @@ void NewSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQO
           return;
         }
       }
-      if (key._type == OT_FLOAT && std::isnan(_float(key))) RaiseError(v, "NaN cannot be used as index");
       t->NewSlot(key, val);
       return;
     }

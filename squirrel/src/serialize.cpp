@@ -46,7 +46,7 @@ bool WriteProto(Writer &w, SQFunctionProto *p, std::string &err) {
   w.Put<uint16_t>(p->ndefaults);
   w.Put<uint16_t>(p->stacksize);
   w.Put<uint8_t>(p->varparams);
-  w.Put<uint8_t>(p->generator);
+  w.Put<uint8_t>((uint8_t)(p->generator | p->thiswritten << 1 | p->linehooks << 2));
   w.Put<uint32_t>((uint32_t)p->consts.size());
   for (const SQObjectPtr &k : p->consts) {
     switch (k._type) {
@@ -209,7 +209,10 @@ SQFunctionProto *ReadProto(Reader &r, const SQFunctionProto *parent, int depth) 
   p->ndefaults = r.Get<uint16_t>();
   p->stacksize = r.Get<uint16_t>();
   p->varparams = r.Get<uint8_t>() != 0;
-  p->generator = r.Get<uint8_t>() != 0;
+  uint8_t kind = r.Get<uint8_t>();
+  p->generator = (kind & 1) != 0;
+  p->thiswritten = (kind & 2) != 0;
+  p->linehooks = (kind & 4) != 0;
   for (uint32_t n = r.Count(); n > 0 && r.ok; --n) {
     switch (r.Get<uint8_t>()) {
       case C_NULL: p->consts.emplace_back(); break;

@@ -17,7 +17,7 @@ SQInteger base_newthread(HSQUIRRELVM v) {
 // its host; wakeup() or sq_wakeupvm continues it.
 SQInteger base_suspend(HSQUIRRELVM v) {
   for (size_t k = 0; k + 1 < v->frames.size(); ++k)
-    if (!v->frames[k].closure) return sq_throwerror(v, "cannot suspend through native calls");
+    if (!v->frames[k].closure) return sq_throwerror(v, "cannot suspend through native calls/metamethods");
   return sq_suspendvm(v);
 }
 
@@ -34,7 +34,7 @@ SQInteger Propagate(SQVM *v, SQVM *t) {
 SQInteger thread_call(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0);
   SQVM *t = Self(v);
-  if (t->vmstate != SQ_VMSTATE_IDLE) {  // 3.0 raises null here: the thread holds no error
+  if (t->vmstate != SQ_VMSTATE_IDLE) {  // a running or suspended thread: 3.0 raises null
     sq_pushnull(v);
     return sq_throwobject(v);
   }
@@ -119,7 +119,7 @@ void RegisterThreadDelegate(SQSharedState *ss, SQTable *t) {
 // argument, or with none the 'this' of its call.
 SQRESULT sq_suspendvm(HSQUIRRELVM v) {
   if (v->vmstate == SQ_VMSTATE_SUSPENDED) return sq_throwerror(v, "the vm is already suspended");
-  if (v->executedepth != 1) return sq_throwerror(v, "cannot suspend through native calls");
+  if (v->executedepth != 1) return sq_throwerror(v, "cannot suspend through native calls/metamethods");
   v->suspendvalue = v->Top();
   v->suspending = true;
   return 0;

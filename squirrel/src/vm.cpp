@@ -1,6 +1,7 @@
 // The interpreter loop, call frames, generators and error unwinding.
 #include <cmath>
 #include <new>
+#include <optional>
 
 #include "opcodes.h"
 #include "vm.h"
@@ -94,11 +95,26 @@ void SpendBudget(SQVM *v) {
   --v->ss->budget;
 }
 
+// A call from the host or a native starts a run of its own (see SQVM::runbase).
+struct OwnRun {
+  SQVM *v;
+  bool raise;
+  size_t base;
+  OwnRun(SQVM *vm, bool raiseerror) : v(vm), raise(vm->runraise), base(vm->runbase) {
+    v->runraise = raiseerror;
+    v->runbase = v->frames.size();
+  }
+  ~OwnRun() {
+    v->runraise = raise;
+    v->runbase = base;
+  }
+};
+
 // ------------------------------------------------------------------ frames
 __attribute__((always_inline)) static inline void PopFrame(SQVM *v) {
   SQCallInfo f = v->frames.back();
-  CloseOuters(v, f.base);
-  if (f.native) v->nativedepth--;
+  if (v->openouters && v->openouters->idx >= f.base) CloseOuters(v, f.base);
+  if (f.native) v->ss->nestedruns--;
   uint32_t level = (uint32_t)v->frames.size() - 1;
   while (!v->traps.empty() && v->traps.back().framelevel >= level) v->traps.pop_back();
   SQInteger end = f.top > v->top ? f.top : v->top;
@@ -152,7 +168,7 @@ __attribute__((always_inline)) static inline bool PushScriptFrame(SQVM *v, SQClo
     MakeGenerator(v, c, base);
     return false;
   }
-  if (v->frames.size() >= 100000) RaiseError(v, "stack overflow");
+  if (v->frames.size() >= kMaxFrames) RaiseError(v, "stack overflow");
   if (v->ss->budgeted) SpendBudget(v);
   // Filled in place: a frame built aside and copied in is read back wider than it was written.
   SQCallInfo &ci = v->frames.emplace_back();
@@ -163,6 +179,22 @@ __attribute__((always_inline)) static inline bool PushScriptFrame(SQVM *v, SQClo
   ci.traps = (uint32_t)v->traps.size();
   ci.root = root;
   v->top = newtop;
+  return true;
+}
+
+// A class called by the interpreter: its constructor runs as a frame of the loop (so that
+// constructors nest as deep as calls) and returns the new instance. Other constructors (natives,
+// bound or generator functions) go through CallAt.
+static __attribute__((noinline)) bool PushConstructorFrame(SQVM *v, SQInteger funcidx, SQInteger nargs) {
+  SQClass *c = _class(v->stack[funcidx]);
+  if (c->constructor._type != OT_CLOSURE) return false;
+  SQClosure *ctor = _closure(c->constructor);
+  if (ctor->env._type != OT_NULL || ctor->proto->generator || ctor->proto->thiswritten) return false;
+  SQObjectPtr keep(ctor);
+  v->stack[funcidx + 1] = SQObjectPtr(CreateInstance(v, c));
+  v->stack[funcidx] = keep;
+  PushScriptFrame(v, ctor, funcidx, nargs, false);
+  v->frames.back().ctor = true;
   return true;
 }
 
@@ -183,8 +215,9 @@ static bool CheckParams(SQVM *, SQNativeClosure *nc, SQInteger nargs) {
   return true;
 }
 
+// A native call nests on the C stack like a run of the interpreter: both count against one bound.
 static void CallNative(SQVM *v, SQNativeClosure *nc, SQInteger funcidx, SQInteger nargs) {
-  if (v->nativedepth >= kMaxNativeDepth) RaiseError(v, "Native stack overflow");
+  if (v->ss->nestedruns >= kMaxNativeDepth) RaiseError(v, "Native stack overflow");
   if (!CheckParams(v, nc, nargs)) RaiseError(v, "wrong number of parameters");
   SQInteger base = funcidx + 1;
   for (size_t k = 0; k < nc->typecheck.size() && (SQInteger)k < nargs; ++k) {
@@ -192,7 +225,7 @@ static void CallNative(SQVM *v, SQNativeClosure *nc, SQInteger funcidx, SQIntege
     if (mask != -1 && !(v->stack[base + (SQInteger)k]._type & (uint32_t)mask)) {
       std::string expected;
       for (uint32_t bit = 1; bit <= OT_WEAKREF; bit <<= 1) {
-        if (!((uint32_t)mask & bit) || bit == OT_NATIVECLOSURE) continue;
+        if (!((uint32_t)mask & bit)) continue;  // a closure and a native closure both say "function"
         if (!expected.empty()) expected += '|';
         expected += TypeName(bit);
       }
@@ -212,9 +245,18 @@ static void CallNative(SQVM *v, SQNativeClosure *nc, SQInteger funcidx, SQIntege
   ci.traps = (uint32_t)v->traps.size();
   v->frames.push_back(ci);
   v->top = top;
-  v->nativedepth++;
-  SQInteger r = nc->func(v);
-  if (r < 0) throw SQException();  // the native set the error value
+  v->ss->nestedruns++;
+  SQInteger r;
+  try {
+    r = nc->func(v);
+  } catch (SQException &) {
+    v->errorhandled = false;  // the run that called the native reports it again
+    throw;
+  }
+  if (r < 0) {  // the native set the error value
+    v->errorhandled = false;
+    throw SQException();
+  }
   SQObjectPtr res;
   if (r > 0 && v->top > base) res = v->stack[v->top - 1];
   PopFrame(v);
@@ -227,6 +269,8 @@ bool ResumeSuspended(SQVM *v, const SQObjectPtr &wakeval, SQObjectPtr &out, bool
   v->stack[v->suspendresultidx] = wakeval;
   size_t root = v->suspendroot;
   SQInteger funcidx = v->suspendfuncidx;
+  OwnRun run(v, raiseerror);
+  v->runbase = root;
   try {
     Execute(v, raiseerror, root);
   } catch (SQException &) {
@@ -287,9 +331,11 @@ static void CallAt(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror)
       case OT_TABLE:
       case OT_INSTANCE:
       case OT_USERDATA: {
-        NestedDispatch nested(v);
         SQObjectPtr mm;
         if (!GetMetaMethod(v, fn, MT_CALL, mm)) RaiseError(v, "attempt to call '%s'", TypeName(fn));
+        // A function counts as it runs; only a _call that is no function nests here.
+        std::optional<NestedDispatch> nested;
+        if (!(mm._type & (OT_CLOSURE | OT_NATIVECLOSURE))) nested.emplace(v);
         v->Reserve(2);
         for (SQInteger k = funcidx + nargs; k > funcidx; --k) v->stack[k + 1] = std::move(v->stack[k]);
         v->stack[funcidx + 1] = fn;
@@ -301,9 +347,10 @@ static void CallAt(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror)
       default: RaiseError(v, "attempt to call '%s'", TypeName(fn));
     }
   } catch (SQException &) {
-    // Dropped before the report: a native that failed shows no frame of its own.
     while (v->frames.size() > level) DropFrame(v);
-    ReportUncaught(v, raiseerror);
+    // An error that never ran script code (a native, a wrong parameter count) is reported
+    // here only when nothing runs below to report it.
+    if (v->executedepth == 0) ReportUncaught(v, raiseerror);
     for (SQInteger k = funcidx + 1; k < v->top; ++k) v->stack[k].Null();
     v->top = funcidx + 1;
     throw;
@@ -314,13 +361,11 @@ static void CallAt(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror)
 
 static void CallClass(SQVM *v, SQClass *c, SQInteger funcidx, SQInteger nargs, bool raiseerror) {
   SQObjectPtr inst(CreateInstance(v, c));
-  if (c->constructor._type != OT_NULL) {
+  if (c->constructor._type & (OT_CLOSURE | OT_NATIVECLOSURE)) {  // a constructor of another kind is not called
     v->stack[funcidx] = c->constructor;
     v->stack[funcidx + 1] = inst;
     CallAt(v, funcidx, nargs, raiseerror);
-  } else if (nargs > 1) {
-    RaiseError(v, "wrong number of parameters");
-  }
+  }  // without a constructor, arguments are ignored
   v->stack[funcidx] = inst;
 }
 
@@ -332,6 +377,7 @@ void CallValue(SQVM *v, const SQObjectPtr &func, SQInteger nargs, SQObjectPtr &r
   for (SQInteger k = v->top; k > funcidx; --k) v->stack[k] = std::move(v->stack[k - 1]);
   v->stack[funcidx] = f;
   v->top++;
+  OwnRun run(v, raiseerror);
   CallAt(v, funcidx, nargs, raiseerror);
   ret = v->stack[funcidx];
   v->stack[funcidx].Null();
@@ -345,7 +391,8 @@ void CallWith(SQVM *v, const SQObjectPtr &func, const SQObjectPtr *args, SQInteg
   SQInteger funcidx = v->top;
   v->stack[v->top++] = f;
   for (SQObjectPtr &a : copy) v->stack[v->top++] = std::move(a);
-  CallAt(v, funcidx, nargs, true);
+  OwnRun run(v, false);  // metamethods, hooks and handlers report nothing themselves
+  CallAt(v, funcidx, nargs, false);
   SQObjectPtr r = v->stack[funcidx];
   v->stack[funcidx].Null();
   v->top = funcidx;
@@ -353,7 +400,8 @@ void CallWith(SQVM *v, const SQObjectPtr &func, const SQObjectPtr *args, SQInteg
 }
 
 void ReportUncaught(SQVM *v, bool raiseerror) {
-  if (!raiseerror || v->errorhandled || !v->traps.empty()) return;
+  if (!raiseerror || v->errorhandled) return;
+  if (!v->traps.empty() && v->traps.back().framelevel >= v->runbase) return;
   // 'throw null' in _get/_set is the answer "no such key", not an error.
   if (v->lasterror._type == OT_NULL && v->keymetacalls > 0) return;
   CallErrorHandler(v, v->lasterror);
@@ -383,7 +431,7 @@ void CallErrorHandler(SQVM *v, const SQObjectPtr &err) {
 static __attribute__((noinline)) void PushGeneratorFrame(SQVM *v, SQGenerator *g, SQInteger funcidx, bool root) {
   if (g->state == GenState::Dead) RaiseError(v, "resuming dead generator");
   if (g->state == GenState::Running) RaiseError(v, "resuming active generator");
-  if (v->frames.size() >= 100000) RaiseError(v, "stack overflow");
+  if (v->frames.size() >= kMaxFrames) RaiseError(v, "stack overflow");
   if (v->ss->budgeted) SpendBudget(v);
   SQClosure *c = _closure(g->closure);
   SQInteger n = (SQInteger)g->stack.size();
@@ -431,6 +479,7 @@ static __attribute__((noinline)) const SQInstr *GeneratorLeft(SQObjectPtr *R, co
 
 bool ResumeGenerator(SQVM *v, SQGenerator *g, SQObjectPtr &out) {
   SQObjectPtr keep(g);
+  OwnRun run(v, true);
   SQInteger funcidx = v->top;
   PushGeneratorFrame(v, g, funcidx, true);
   size_t entry = v->frames.size() - 1;
@@ -555,6 +604,20 @@ static inline const SQObjectPtr *InstanceMember(SQInstance *inst, const SQObject
                             : &inst->klass->methods[(size_t)(d & kMemberIndexMask)].val;
 }
 
+// Register 0 is 'this': a slot it lacks is read from and written to the root table, whether
+// named bare or as this.x or this[k].
+static __attribute__((noinline)) void GetFromThis(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key,
+                                                  SQObjectPtr &out) {
+  if (!Get(v, self, key, out, false) && !Get(v, v->roottable, key, out, false)) RaiseIndexError(v, key);
+}
+static __attribute__((noinline)) void SetInThis(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key,
+                                                const SQObjectPtr &val) {
+  if (Set(v, self, key, val, false)) return;
+  // Only a table, an instance or a userdata falls back to the root table.
+  if (!(self._type & (OT_TABLE | OT_INSTANCE | OT_USERDATA))) SetOrThrow(v, self, key, val);
+  if (!Set(v, v->roottable, key, val, false)) RaiseIndexError(v, key);
+}
+
 // A new slot; k bit 4 marks a member of a class body, bit 3 one with attributes, whose register
 // the next instruction names.
 // Out of the interpreter loop: inline it costs the hot handlers registers.
@@ -587,8 +650,7 @@ static __attribute__((noinline)) bool ForIncSlow(SQVM *v, SQInteger base, const 
   SQObjectPtr x = v->stack[base + ins->a], lim = (ins->k & 1) ? K[ins->b] : v->stack[base + ins->b];
   int kind = ins->c & 0xFF;
   if (kind == CMP_NE) return !IsEqual(x, lim);
-  SQInteger c = Compare(v, x, lim);
-  return kind == CMP_LT ? c < 0 : kind == CMP_LE ? c <= 0 : kind == CMP_GT ? c > 0 : c >= 0;
+  return CompareIs(v, kind, x, lim);
 }
 
 // A tail call into a script function takes over the caller's frame: the callee and its
@@ -684,7 +746,7 @@ static void RunLoop(SQVM *v) {
   const SQInstr *ins;  // the instruction running (ip is already past it)
   for (;;) {
   next_instr:
-    if (hooked) {
+    if (hooked && cl->proto->linehooks) {
       int32_t line = cl->proto->LineAt((uint32_t)(ip - cl->proto->code.data()));
       if (line != hookline) {
         hookline = line;
@@ -730,10 +792,7 @@ static void RunLoop(SQVM *v) {
         }
         SAVE();
         SQObjectPtr tmp;
-        if (!Get(v, SQObjectPtr(self), key, tmp, false)) {
-          if (!Get(v, v->roottable, key, tmp, false))
-            RaiseIndexError(v, key);
-        }
+        GetFromThis(v, SQObjectPtr(self), key, tmp);
         AFTERCALL();
         R[ins->a] = tmp;
         break;
@@ -743,14 +802,8 @@ static void RunLoop(SQVM *v) {
         SAVE();
         SQObjectPtr self = R[0], val = R[ins->a];
         const SQObjectPtr &key = K[ins->b];
-        if (ins->op == OP_NEWSLOTENV) {
-          NewSlot(v, self, key, val, false, false);
-        } else if (!Set(v, self, key, val, false)) {
-          // Only a table, an instance or a userdata falls back to the root table.
-          if (!(self._type & (OT_TABLE | OT_INSTANCE | OT_USERDATA))) SetOrThrow(v, self, key, val);
-          if (!Set(v, v->roottable, key, val, false))
-            RaiseIndexError(v, key);
-        }
+        if (ins->op == OP_NEWSLOTENV) NewSlot(v, self, key, val, false, false);
+        else SetInThis(v, self, key, val);
         AFTERCALL();
         break;
       }
@@ -779,7 +832,8 @@ static void RunLoop(SQVM *v) {
         }
         SAVE();
         SQObjectPtr tmp;
-        GetOrThrow(v, SQObjectPtr(o), SQObjectPtr(key), tmp);
+        if (ins->b == 0) GetFromThis(v, SQObjectPtr(o), SQObjectPtr(key), tmp);
+        else GetOrThrow(v, SQObjectPtr(o), SQObjectPtr(key), tmp);
         AFTERCALL();
         R[ins->a] = tmp;
         break;
@@ -804,7 +858,8 @@ static void RunLoop(SQVM *v) {
         }
         SAVE();
         SQObjectPtr so = o, sk = key, sv = val;
-        SetOrThrow(v, so, sk, sv);
+        if (ins->a == 0) SetInThis(v, so, sk, sv);
+        else SetOrThrow(v, so, sk, sv);
         AFTERCALL();
         break;
       }
@@ -860,14 +915,15 @@ static void RunLoop(SQVM *v) {
       case OP_NE: L_OP_NE: R[ins->a].SetBool(!IsEqual(RKB, RKC)); NEXT();
       case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_CMP3: L_OP_LT: {
         SAVE();
-        SQInteger c = Compare(v, SQObjectPtr(RKB), SQObjectPtr(RKC));
-        AFTERCALL();
-        switch (ins->op) {
-          case OP_LT: R[ins->a].SetBool(c < 0); break;
-          case OP_LE: R[ins->a].SetBool(c <= 0); break;
-          case OP_GT: R[ins->a].SetBool(c > 0); break;
-          case OP_GE: R[ins->a].SetBool(c >= 0); break;
-          default: R[ins->a].SetInt(c); break;
+        if (ins->op == OP_CMP3) {
+          SQInteger c = Compare(v, SQObjectPtr(RKB), SQObjectPtr(RKC));
+          AFTERCALL();
+          R[ins->a].SetInt(c);
+        } else {
+          static_assert(OP_LE - OP_LT == CMP_LE - CMP_LT && OP_GE - OP_LT == CMP_GE - CMP_LT, "same order");
+          bool r = CompareIs(v, ins->op - OP_LT + CMP_LT, SQObjectPtr(RKB), SQObjectPtr(RKC));
+          AFTERCALL();
+          R[ins->a].SetBool(r);
         }
         NEXT();
       }
@@ -892,14 +948,8 @@ static void RunLoop(SQVM *v) {
           res = !IsEqual(x, y);
         } else {
           SAVE();
-          SQInteger c = Compare(v, SQObjectPtr(x), SQObjectPtr(y));
+          res = CompareIs(v, kind, SQObjectPtr(x), SQObjectPtr(y));
           AFTERCALL();
-          switch (kind) {
-            case CMP_LT: res = c < 0; break;
-            case CMP_LE: res = c <= 0; break;
-            case CMP_GT: res = c > 0; break;
-            default: res = c >= 0; break;
-          }
         }
         if (res == ((ins->a >> 8) != 0)) {
           BACKWARD(ip->sbx);
@@ -1010,55 +1060,47 @@ static void RunLoop(SQVM *v) {
         const SQObjectPtr &fn = R[ins->a];
         SAVE();
         if (fn._type == OT_CLOSURE) {
-          if (PushScriptFrame(v, _closure(fn), funcidx, ins->b, false)) {
-            ENTER_FRAME();
-            if (hooked) {
-              CallHook(v, 'c', cl->proto, cl->proto->LineAt(0));
-              AFTERCALL();
-            }
-          } else {
-            AFTERCALL();
-            v->top = ci->top;
-          }
+          if (PushScriptFrame(v, _closure(fn), funcidx, ins->b, false)) goto entered;
+          AFTERCALL();
+          v->top = ci->top;
           NEXT();
         }
         if (fn._type == OT_NATIVECLOSURE) {
           CallNative(v, _nativeclosure(fn), funcidx, ins->b);
           if (v->suspending) return;
+        } else if (fn._type == OT_CLASS && PushConstructorFrame(v, funcidx, ins->b)) {
+          goto entered;
         } else {
           v->top = funcidx + 1 + ins->b;
-          CallAt(v, funcidx, ins->b, true);
+          CallAt(v, funcidx, ins->b, v->runraise);
         }
         AFTERCALL();
         v->top = ci->top;
+        NEXT();
+      entered:  // a frame of this loop was pushed: run it
+        ENTER_FRAME();
+        if (hooked) {
+          CallHook(v, 'c', cl->proto, cl->proto->LineAt(0));
+          AFTERCALL();
+        }
         NEXT();
       }
       case OP_TAILCALL: L_OP_TAILCALL: {
         const SQObjectPtr &fn = R[ins->a];
         SAVE();
         if (fn._type == OT_CLOSURE && !_closure(fn)->proto->generator && v->traps.size() == ci->traps &&
-            !ci->gen) {
+            !ci->gen && !ci->ctor) {  // a constructor's frame must stay to give its instance back
           TakeOverFrame(v, base, base + ins->a, ins->b);
           ENTER_FRAME();
           break;
         }
         // Anything else is an ordinary call; the compiler puts a return of R[a] after it.
-        SQInteger funcidx = base + ins->a;
-        v->top = funcidx + 1 + ins->b;
-        if (fn._type == OT_NATIVECLOSURE) {
-          CallNative(v, _nativeclosure(fn), funcidx, ins->b);
-          if (v->suspending) return;
-        } else {
-          CallAt(v, funcidx, ins->b, true);
-        }
-        AFTERCALL();
-        v->top = ci->top;
-        NEXT();
+        goto L_OP_CALL;
       }
       case OP_RETURN: L_OP_RETURN: {
         if (hooked) {
           SAVE();
-          CallHook(v, 'r', cl->proto, hookline);
+          CallHook(v, 'r', cl->proto, cl->proto->LineAt((uint32_t)(ins - cl->proto->code.data())));
           AFTERCALL();
         }
         SQInteger fbase = ci->base;
@@ -1066,7 +1108,8 @@ static void RunLoop(SQVM *v) {
         SQGenerator *fgen = ci->gen;
         {
           SQObjectPtr res;
-          if (ins->b) res = std::move(R[ins->a]);
+          if (__builtin_expect(ci->ctor, 0)) res = std::move(R[0]);
+          else if (ins->b) res = std::move(R[ins->a]);
           PopFrame(v);
           v->stack[fbase - 1] = std::move(res);
         }
@@ -1097,10 +1140,11 @@ static void RunLoop(SQVM *v) {
         break;
       }
       case OP_CLOSE: L_OP_CLOSE: CloseOuters(v, base + ins->a); NEXT();
-      // The size hints only save regrowth: a damaged file's large hint must not make every
+      // A table literal starts with room for its slots, which sets the order they iterate in.
+      // An array's hint only saves regrowth: a damaged file's large hint must not make every
       // literal in a loop allocate a megabyte.
       case OP_NEWTABLE: L_OP_NEWTABLE:
-        R[ins->a] = SQObjectPtr(new SQTable(ss, ins->b < kMaxSizeHint ? ins->b : kMaxSizeHint));
+        R[ins->a] = SQObjectPtr(new SQTable(ss, ins->b));
         NEXT();
       case OP_NEWARRAY: L_OP_NEWARRAY: {
         SQArray *a = new SQArray(ss);
@@ -1127,7 +1171,10 @@ static void RunLoop(SQVM *v) {
         if (ins->c != 0xFFFF) c->attributes = R[ins->c];
         if (basec && basec->metamethods[MT_INHERITED]._type != OT_NULL) {
           SQObjectPtr args[2] = {co, c->attributes}, res;
-          CallWith(v, basec->metamethods[MT_INHERITED], args, 2, res);
+          try {
+            CallWith(v, basec->metamethods[MT_INHERITED], args, 2, res);
+          } catch (SQException &) {  // the class is made all the same
+          }
           AFTERCALL();
         }
         R[ins->a] = co;
@@ -1325,11 +1372,11 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
         done = true;
         return;
       }
+      R[key] = next;  // set before the check, as an error report then shows it
       SQObjectPtr member;
       if (!Get(v, container, next, member, false)) RaiseError(v, "_nexti returned an invalid idx");
       R = v->stack + base;
       R[iter] = next;
-      R[key] = next;
       R[val] = member;
       return;
     }
@@ -1343,5 +1390,6 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
 
 // Entry point used by the API: calls the value at funcidx.
 void CallStackValue(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror) {
+  OwnRun run(v, raiseerror);
   CallAt(v, funcidx, nargs, raiseerror);
 }

@@ -13,6 +13,7 @@ struct SQCallInfo {
   uint32_t traps = 0;                  // trap count when the frame started
   bool root = false;                   // returning from it leaves the interpreter loop
   bool discard = false;                // the caller ignores the result
+  bool ctor = false;                   // a constructor the interpreter called: it returns its 'this'
   SQGenerator *gen = nullptr;          // the generator this frame runs
 };
 
@@ -29,7 +30,7 @@ struct SQSharedState {
       deleg_thread, deleg_class, deleg_instance, deleg_weakref, deleg_bool;
   SQPRINTFUNCTION printfunc = nullptr, errorfunc = nullptr;
   SQCOMPILERERROR compilererror = nullptr;
-  bool debuginfo = true;
+  bool debuginfo = false;  // compile line hooks (enabledebuginfo); off as in 3.0
   bool notifyall = false;
   std::vector<char> scratch;
   SQVM *mainthread = nullptr;
@@ -59,7 +60,6 @@ struct SQVM : SQCollectable {
   SQObjectPtr roottable, lasterror, errorhandler, debughook;
   SQDEBUGHOOK nativedebughook = nullptr;
   SQUserPointer foreignptr = nullptr;
-  int nativedepth = 0;
   int vmstate = SQ_VMSTATE_IDLE;
   uint32_t suspendframes = 0;  // frames below the suspended thread's first frame
   bool suspending = false;     // suspend() asked the running frames to stop
@@ -70,6 +70,12 @@ struct SQVM : SQCollectable {
   bool inhook = false;             // the debug hook is running
   SQObjectPtr threadfunc;          // body of a thread made by newthread
   bool errorhandled = false;  // the error handler already saw the current error
+  // The run the error handler reports for: a call from the host or from a native (call(),
+  // acall(), a thread) starts one; a metamethod's starts one that reports nothing; a class or
+  // _call called by the interpreter belongs to the run it is in. An error leaving every trap of
+  // the frames from runbase up is reported once per such run.
+  bool runraise = true;
+  size_t runbase = 0;
   int keymetacalls = 0;       // _get/_set calls running, where 'throw null' means a missing key
   SQObjectPtr suspendvalue;
 
@@ -111,6 +117,8 @@ std::string ToStdString(SQVM *v, const SQObjectPtr &o);
 void Arith(SQVM *v, int op, const SQObjectPtr &a, const SQObjectPtr &b, SQObjectPtr &out);
 void BitOp(SQVM *v, int op, const SQObjectPtr &a, const SQObjectPtr &b, SQObjectPtr &out);
 SQInteger Compare(SQVM *v, const SQObjectPtr &a, const SQObjectPtr &b);  // throws if not comparable
+// a < b, a <= b, a > b or a >= b by an SQCmpKind.
+bool CompareIs(SQVM *v, int kind, const SQObjectPtr &a, const SQObjectPtr &b);
 bool IsEqual(const SQObject &a, const SQObject &b);
 bool Get(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &out, bool raw);
 void GetOrThrow(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &out);
@@ -166,8 +174,11 @@ bool StackInfos(SQVM *v, SQInteger level, SQStackInfos *si);
 
 constexpr SQInteger kMaxNativeDepth = 100;  // nested native calls and interpreter runs
 constexpr SQInteger kMaxArrayItems = 1 << 24;
-constexpr uint16_t kMaxSizeHint = 64;  // slots a table or array literal reserves at most
+constexpr uint16_t kMaxSizeHint = 64;  // items an array literal reserves at most
 constexpr SQInteger kMaxStringBytes = 1 << 28;
 // Spends one step of the execution budget; raises when it is used up.
 void SpendBudget(SQVM *v);
-constexpr SQInteger kMaxStack = 1 << 20;
+// Calls nest as deep as 3.0 lets a real script go (it grows until memory runs out): a million
+// frames in at most 8M stack slots (128 MB), then "stack overflow".
+constexpr size_t kMaxFrames = 1000000;
+constexpr SQInteger kMaxStack = 1 << 23;

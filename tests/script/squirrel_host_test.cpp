@@ -68,7 +68,9 @@ class SquirrelHostTest : public testing::Test {
   std::string dir_;
 };
 
-TEST_F(SquirrelHostTest, RootTableHoldsHelpersThenEngineCommandsInRegistrationOrder) {
+// The root table iterates in the order of its keys' hashes (as Squirrel 3.0's does), so the
+// names are compared as sets.
+TEST_F(SquirrelHostTest, RootTableHoldsHelpersAndEngineCommands) {
   ASSERT_TRUE(ensureSquirrelVm());
   std::vector<std::string> names = rootNames(g_pSquirrelVM);
   // Names the standard libraries define (print, error, split ...) keep their slot when an
@@ -96,6 +98,8 @@ TEST_F(SquirrelHostTest, RootTableHoldsHelpersThenEngineCommandsInRegistrationOr
   std::vector<std::string> found;
   for (const std::string& n : names)
     if (std::find(unique.begin(), unique.end(), n) != unique.end()) found.push_back(n);
+  std::sort(found.begin(), found.end());
+  std::sort(unique.begin(), unique.end());
   EXPECT_EQ(found, unique);
   for (const char* absent : {"getTag", "systemMessage", "funcSqu", "if"})
     EXPECT_EQ(std::find(names.begin(), names.end(), absent), names.end()) << absent;

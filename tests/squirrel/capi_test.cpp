@@ -267,7 +267,7 @@ TEST_F(Vm, CallsStackAndHandles) {
 
   // stack infos inside a native
   EXPECT_TRUE(SQ_FAILED(sq_compilebuffer(v, "local x = ", 10, "broken.nut", SQTrue)));
-  EXPECT_NE(g_out.find("broken.nut line = (1) column = (11) : error"), std::string::npos);
+  EXPECT_NE(g_out.find("broken.nut line = (1) column = (10) : error"), std::string::npos);
 }
 
 TEST_F(Vm, ErrorReportListsCallStackAndLocals) {
@@ -279,18 +279,19 @@ TEST_F(Vm, ErrorReportListsCallStackAndLocals) {
 }
 
 // A compile error names the line and column just after the offending token (where the
-// lexer stopped).
+// lexer stopped), counted as 3.0 counts them: from 0 on the first line, and on across the line
+// breaks of a block comment.
 TEST_F(Vm, CompileErrorsPointJustAfterTheOffendingToken) {
   struct Case {
     const char *src, *report;
   };
   const Case cases[] = {
-      {"local x = (1 + ;", "line = (1) column = (17) : error expression expected"},
-      {"local value = 1 other", "line = (1) column = (22) : error end of statement expected (; or lf)"},
-      {"local 5x = 1", "line = (1) column = (8) : error expected 'IDENTIFIER'"},
-      {"local s = 'ab';", "line = (1) column = (15) : error constant too long"},
-      {"x <- \"abc\ndef\"", "line = (1) column = (10) : error newline in a constant"},
-      {"a <- 1;\n/* never\nclosed", "line = (3) column = (7) : error missing \"*/\" in comment"},
+      {"local x = (1 + ;", "line = (1) column = (16) : error expression expected"},
+      {"local value = 1 other", "line = (1) column = (21) : error end of statement expected (; or lf)"},
+      {"local 5x = 1", "line = (1) column = (7) : error expected 'IDENTIFIER'"},
+      {"local s = 'ab';", "line = (1) column = (14) : error constant too long"},
+      {"x <- \"abc\ndef\"", "line = (1) column = (9) : error newline in a constant"},
+      {"a <- 1;\n/* never\nclosed", "line = (3) column = (16) : error missing \"*/\" in comment"},
       {"function f() {\n  return 1;\n", "line = (3) column = (1) : error expression expected"},
   };
   for (const Case &c : cases) {

@@ -87,7 +87,7 @@ class ReadClosure : public ::testing::Test {
   Bytes good;
 };
 
-TEST_F(ReadClosure, RoundTripRuns) { EXPECT_EQ(Load(good.data), "total 20 true null"); }
+TEST_F(ReadClosure, RoundTripRuns) { EXPECT_EQ(Load(good.data), "total 20 true (null : 0x00000000)"); }
 
 TEST_F(ReadClosure, EveryTruncationIsRefused) {
   for (size_t len = 0; len < good.data.size(); ++len) {

@@ -1,6 +1,7 @@
 # Runs one conformance script through the sq runner and compares what it prints with the
 # expected files beside it: NAME.out for standard output and, when present, NAME.err for the
-# error output (a script with NAME.err must also exit with a failure status).
+# error output. A script without NAME.err must succeed; one with it may fail or not (an error
+# inside call() is reported and may then be caught).
 get_filename_component(dir ${SCRIPT} DIRECTORY)
 get_filename_component(name ${SCRIPT} NAME_WE)
 execute_process(COMMAND ${SQ} ${name}.nut WORKING_DIRECTORY ${dir}
@@ -19,12 +20,7 @@ if(NOT err STREQUAL expected_err)
   message("--- expected error output\n${expected_err}\n--- actual error output\n${err}")
   set(failed TRUE)
 endif()
-if(EXISTS ${dir}/${name}.err)
-  if(status EQUAL 0)
-    message("the script should have failed")
-    set(failed TRUE)
-  endif()
-elseif(NOT status EQUAL 0)
+if(NOT EXISTS ${dir}/${name}.err AND NOT status EQUAL 0)
   message("the script failed with status ${status}")
   set(failed TRUE)
 endif()

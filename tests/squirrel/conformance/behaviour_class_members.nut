@@ -15,7 +15,7 @@ class Child extends Logged {
   </ note = "third" /> static c = 3;
   </ note = "fourth" /> function d() { return "d"; }
 }
-show(Child.getattributes("a").note + " " + Child.getattributes("b") + " " + Child.getattributes("d").note);
+show(Child.getattributes("a").note + " " + (Child.getattributes("b") == null) + " " + Child.getattributes("d").note);
 Child.newmember("e", 5, { note = "fifth" });
 show(Child().a + " " + Child.c + " " + Child().d() + " " + Child.getattributes("e").note);
 

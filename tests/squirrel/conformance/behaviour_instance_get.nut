@@ -28,10 +28,13 @@ depth <- 0;
 class Counting { function _get(key) { ::depth++; return this[key]; } }
 err(@() Counting().a);
 show(depth > 90 && depth <= 100);
+local reports = 0;
+seterrorhandler(function(e) { reports++; });  // call() reports at every level the error leaves
 function viaCall(n) { return viaCall.call(this, n + 1); }
 err(@() viaCall(0));
+show(reports);
 class Text { function _tostring() { return "<" + this + ">"; } }
-err(@() Text().tostring());
+err(@() "" + Text());
 
 // fifty levels are fine, and the interpreter goes on working after an overflow
 class Count {

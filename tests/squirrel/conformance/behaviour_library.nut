@@ -3,6 +3,12 @@
 // throwing, and the array and table mutators return null.
 function show(x) { print(x + "\n"); }
 function err(f) { try { show(f()); } catch (e) { print("error: " + e + "\n"); } }
+// the values separated by blanks, null as "null"
+function shown(...) {
+  local s = "";
+  foreach (i, v in vargv) s += (i ? " " : "") + (v == null ? "null" : v);
+  print(s + "\n");
+}
 
 err(@() format("%s", 12));
 err(@() format("%s", null));
@@ -24,14 +30,15 @@ show(b.seek(1, 'c') + " " + b.seek(-4, 'c') + " " + b.tell());
 err(@() b.seek(0, 'x'));
 
 local a = [3, 1, 2];
-show(a.push(4) + " " + a.append(5) + " " + a.extend([6]) + " " + a.insert(0, 0) + " " + a.resize(8));
-show(a.reverse() + " " + a.sort());
-foreach (x in a) print(x + " ");
-print("\n");
-show(a.clear() + " " + a.len());
+shown(a.push(4), a.append(5), a.extend([6]), a.insert(0, 0), a.resize(8));
+shown(a.reverse(), a.sort());
+local items = [this];
+items.extend(a);
+shown.acall(items);
+shown(a.clear(), a.len());
 local t = { x = 1 };
-show(t.rawset("y", 2) + " " + t.y + " " + t.clear() + " " + t.len());
+shown(t.rawset("y", 2), t.y, t.clear(), t.len());
 class K { x = 1; }
-show(K.rawset("y", 2) + " " + K.y);
+shown(K.rawset("y", 2), K.y);
 local k = K();
-show(k.rawset("x", 5) + " " + k.x);
+shown(k.rawset("x", 5), k.x);

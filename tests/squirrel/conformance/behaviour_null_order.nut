@@ -1,6 +1,10 @@
 // Ordering with null: null orders below every other value, so a test on a value that is not
 // set yet is false instead of an error, and an array holding nulls sorts.
 function show(x) { print(x + "\n"); }
+function items(a) {
+  foreach (x in a) print((x == null ? "null" : x) + " ");
+  print("\n");
+}
 
 // null against one value of each type, both ways round, in registers and in jumps
 class C {}
@@ -26,19 +30,20 @@ local stats = {};
 stats.hp <- null;
 show(stats.hp >= 0);
 local n = 0;
-for (local i = null; i < 3 && n < 10; i = (i == null ? 0 : i + 1)) n++;
+local i = null;
+while (i < 3 && n < 10) {
+  n++;
+  i = i == null ? 0 : i + 1;
+}
 show(n);
 
 // sorting arrays that hold nulls
 local nums = [3, null, 1, null, 2];
 nums.sort();
-foreach (x in nums) print(x + " ");
-print("\n");
+items(nums);
 local words = ["b", null, "a"];
 words.sort();
-foreach (x in words) print(x + " ");
-print("\n");
+items(words);
 local desc = [1, null, 5];
 desc.sort(@(a, b) b <=> a);
-foreach (x in desc) print(x + " ");
-print("\n");
+items(desc);

@@ -1,6 +1,6 @@
 // 'in' and 'instanceof' bind as loosely as '&&' (the right side of '&&' takes them in), below the
 // equality, relational, bitwise and arithmetic operators and above '||' and '?:'.
-function show(x) { print(x + "\n"); }
+function show(x) { print((x == null ? "null" : x) + "\n"); }  // null as "null", not as a pointer
 function err(f) { try { show(f()); } catch (e) { print("error: " + e + "\n"); } }
 
 local t = { b = 1 };

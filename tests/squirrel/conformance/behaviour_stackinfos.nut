@@ -1,6 +1,6 @@
 // getstackinfos(level): level 0 is getstackinfos itself, 1 the function that called it, 2 that
 // function's caller, and a level past the outermost call gives null.
-function show(x) { print(x + "\n"); }
+function show(x) { print((x == null ? "null" : x) + "\n"); }  // null as "null", not as a pointer
 function names(t) {
   local keys = [];
   foreach (k, v in t) keys.append(k);
@@ -27,5 +27,5 @@ function wrapper() {
   local r = probe(1, 2);
   return r;
 }
-local tail = wrapper();
+local tail = wrapper(); tail = null;  // a call that ends its line reads as its own line
 show(getstackinfos(1).func + " " + getstackinfos(1).line);

@@ -1,5 +1,5 @@
 // Classes: fields, methods, static members, constructors, inheritance, base, attributes.
-function show(x) { print(x + "\n"); }
+function show(x) { print((x == null ? "null" : x) + "\n"); }  // null as "null", not as a pointer
 function err(f) { try { f(); print("no error\n"); } catch (e) { print("error: " + e + "\n"); } }
 
 class Animal </ kind = "creature" /> {
@@ -87,7 +87,7 @@ show(Counter().add(2));
 
 // instance() creates without calling the constructor
 local raw = Animal.instance();
-show(raw.name + " " + raw.legs);
+show((raw.name == null) + " " + raw.legs);
 
 // rawget / rawset / rawin on classes and instances
 show(Animal.rawin("speak") + " " + a.rawin("legs") + " " + a.rawin("nope"));

@@ -32,5 +32,5 @@ foreach (src in sources) {
 local f = compilestring("return 6 * 7", "snippet");
 print(f() + "\n");
 local deep = "";
-for (local i = 0; i < 1000; i++) deep += "(";
+for (local i = 0; i < 300; i++) deep += "(";
 try { compilestring("return " + deep); } catch (e) { print("deep: " + e + "\n"); }

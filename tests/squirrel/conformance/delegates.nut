@@ -1,5 +1,6 @@
 // Delegation and the default delegates of every type.
-function show(x) { print(x + "\n"); }
+function text(x) { return x == null ? "null" : x; }  // null as "null", not as a pointer
+function show(x) { print(text(x) + "\n"); }
 function err(f) { try { f(); print("no error\n"); } catch (e) { print("error: " + e + "\n"); } }
 
 // setdelegate / getdelegate: lookups go through the delegate chain
@@ -20,14 +21,14 @@ local obj = {a = 1, b = 2}.setdelegate(methods);
 show(obj.describe());
 
 // integer, float, bool
-show(5.tofloat() + " " + 5.tostring() + " " + 5.tointeger() + " " + 65.tochar() + " " + 5.weakref());
-show(2.7.tointeger() + " " + (-2.7).tointeger() + " " + 2.5.tofloat() + " " + 2.5.tostring() + " " + 66.6.tochar());
+show((5).tofloat() + " " + (5).tostring() + " " + (5).tointeger() + " " + (65).tochar() + " " + (5).weakref());
+show((2.7).tointeger() + " " + (-2.7).tointeger() + " " + (2.5).tofloat() + " " + (2.5).tostring() + " " + (66.6).tochar());
 show(true.tointeger() + " " + false.tofloat() + " " + true.tostring() + " " + true.weakref());
 
 // string
 local s = "Hello World";
 show(s.len() + " " + s.slice(6) + " " + s.slice(0, 5) + " " + s.slice(-5, -1));
-show(s.find("o") + " " + s.find("o", 5) + " " + s.find("xyz") + " " + s.find(""));
+show(s.find("o") + " " + s.find("o", 5) + " " + text(s.find("xyz")) + " " + s.find(""));
 show(s.tolower() + " " + s.toupper() + " " + s.tostring());
 show("42".tointeger() + 1);
 show("-7".tointeger() + " " + "2.5".tofloat() + " " + "3".tofloat());
@@ -42,7 +43,7 @@ show(t.len());
 show(t.rawget("x"));
 t.rawset("z", 3);
 show(t.z);
-show(t.rawdelete("x") + " " + t.rawdelete("nothing") + " " + t.len());
+show(t.rawdelete("x") + " " + text(t.rawdelete("nothing")) + " " + t.len());
 show(t.rawin("y") + " " + t.rawin("x"));
 show(t.tostring().slice(0, 7));
 t.clear();
@@ -79,7 +80,7 @@ show([].reduce(@(acc, x) acc + x));
 show([9].reduce(@(acc, x) acc + x));
 local even = [1, 2, 3, 4, 5, 6].filter(@(i, x) x % 2 == 0);
 show(even.len() + " " + even[0]);
-show([5, 6, 7].find(6) + " " + [5, 6].find(8));
+show([5, 6, 7].find(6) + " " + text([5, 6].find(8)));
 show(typeof [].tostring());
 local cl = [1, 2];
 cl.clear();

@@ -2,9 +2,7 @@
 function dive(n) {
   local here = n;
   if (n == 0) return here + missing;
-  local deeper = dive(n - 1);
-  return deeper;
+  local deeper = dive(n - 1); return deeper;
 }
 print("before\n");
-dive(12);
-print("not reached\n");
+dive(12); print("not reached\n");

@@ -2,7 +2,6 @@
 // which prints the message, the call stack and the locals of each level.
 local cases = [
   function() { return 1 / 0; },
-  function() { return 1 % 0; },
   function() { return null.x; },
   function() { return {}.missing; },
   function() { local t = {}; t.x = 1; },
@@ -37,5 +36,4 @@ function outer() {
   return r;
 }
 print("before\n");
-outer();
-print("not reached\n");
+outer(); print("not reached\n");

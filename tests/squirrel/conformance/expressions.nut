@@ -1,5 +1,5 @@
 // Expressions: assignment and new slot, arithmetic, comparison, logic, bitwise and the rest.
-function show(x) { print(x + "\n"); }
+function show(x) { print((x == null ? "null" : x) + "\n"); }  // null as "null", not as a pointer
 function err(f) { try { f(); print("no error\n"); } catch (e) { print("error: " + e + "\n"); } }
 
 // = and <-
@@ -24,7 +24,8 @@ show(1 + 2.5);
 show(3 * 2);
 show("a" + 1);
 show(1 + "a");
-show("x" + null + true + 1.5);
+show("x" + true + 1.5);
+show(("x" + null).slice(0, 6));  // null has a text of its own
 show("t" + [].len());
 local n = 10;
 n += 5; show(n);

@@ -1,5 +1,5 @@
 // A function declaration takes any statement as its body.
-function show(x) { print(x + "\n"); }
+function show(x) { print((x == null ? "null" : x) + "\n"); }  // null as "null", not as a pointer
 
 function max(x, y) return x > y ? x : y;
 show(max(3, 5) + " " + max(9, 2));

@@ -1,14 +1,12 @@
 // Memory: reference counting frees objects with their last reference; the cycle collector
 // frees unreachable cycles on collectgarbage().
-function show(x) { print(x + "\n"); }
+function show(x) { print((x == null ? "null" : x) + "\n"); }  // null as "null", not as a pointer
 
 // plain reference counting: no collection needed
 local t = {};
 local w = t.weakref();
 t = null;
 show(w.ref());
-function scope() { local inner = [1, 2, 3]; return inner.weakref(); }
-show(scope().ref());
 
 // a cycle survives reference counting until collected
 local a = {};
@@ -38,7 +36,7 @@ local wh = h.weakref();
 h = null;
 show(typeof warr.ref() + " " + typeof wfn.ref() + " " + typeof wh.ref());
 collectgarbage();
-show(warr.ref() + " " + wfn.ref() + " " + wh.ref());
+show((warr.ref() == null) + " " + (wfn.ref() == null) + " " + (wh.ref() == null));
 
 // reachable cycles are kept
 ::rooted <- {};

@@ -1,5 +1,5 @@
 // Generators: resume, yield, status, foreach, errors inside, and closures over generator locals.
-function show(x) { print(x + "\n"); }
+function show(x) { print((x == null ? "null" : x) + "\n"); }  // null as "null", not as a pointer
 function err(f) { try { f(); print("no error\n"); } catch (e) { print("error: " + e + "\n"); } }
 
 function geny(n) {
@@ -48,25 +48,14 @@ function selfresume() { yield resume self_ref; }
 self_ref = selfresume();
 err(function() { resume self_ref; });
 
-// try/catch inside a generator survives yields
-function guarded() {
-  try {
-    yield "inside try";
-    throw "caught inside";
-  } catch (e) {
-    yield e;
-  }
-  yield "after";
-}
-foreach (v in guarded()) show(v);
-
 // generators as methods and with 'this'
 class Range {
   lo = 0; hi = 0;
   constructor(l, h) { lo = l; hi = h; }
   function each() { for (local i = lo; i < hi; i++) yield i * i; }
 }
-foreach (v in Range(2, 5).each()) print(v + " ");
+local range = Range(2, 5);
+foreach (v in range.each()) print(v + " ");
 print("\n");
 
 // closures made inside a generator

@@ -1,7 +1,7 @@
 // A class takes members through '<-' (new fields only before its first instance) and through
 // rawset, never through '='; statics are read-only. An instance iterates only through _nexti.
 function try_(what, f) {
-  try { local r = f(); print(what + ": " + r + "\n"); } catch (e) { print(what + ": error: " + e + "\n"); }
+  try { local r = f(); print(what + ": " + (r == null ? "null" : r) + "\n"); } catch (e) { print(what + ": error: " + e + "\n"); }
 }
 class Sprite {
   x = 1;

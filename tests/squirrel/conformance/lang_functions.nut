@@ -19,11 +19,15 @@ function bound() {
   return f();  // a tail call
 }
 print(bound() + "\n");
-local gone = { v = 1 };
-local self = function() { return this; }.bindenv(gone);
-print((self() == gone) + " ");
-gone = null;
-print(self() + "\n");
+::holder <- { v = 1 };
+local self = function() { return this; }.bindenv(::holder);
+function peek() { local s = self(); return s == ::holder; }
+print(peek() + " ");
+::holder = null;
+function scrub() { local a = 0, b = 0, c = 0, d = 0; }  // overwrites what peek's registers held
+scrub();
+function check() { return self() == null ? "null" : "not null"; }
+print(check() + "\n");
 
 // a byte that starts no token is a token of its own, refused where it stands
 foreach (src in ["local a = $;", "x <- 1 $", "local a = \x01;"]) {

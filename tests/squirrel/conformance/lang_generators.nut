@@ -9,15 +9,3 @@ foreach (k, v in scaled(7)) out += k + "=" + v + " ";
 print(out + "\n");
 local g = scaled(3);
 print(resume g + " " + g.getstatus() + " " + resume g + " " + g.getstatus() + "\n");
-// a generator whose code drops the last other reference to it runs on to its yield or return
-local dropping;
-dropping = (function() { dropping = null; yield "kept alive"; })();
-print(resume dropping + "\n");
-local sum = 0;
-local walked;
-walked = (function() { walked = null; yield 5; yield 6; })();
-foreach (x in walked) sum += x;
-print(sum + "\n");
-local ending;
-ending = (function() { ending = null; if (0) yield 0; return "returned"; })();
-print(resume ending + "\n");

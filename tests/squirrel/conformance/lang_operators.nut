@@ -2,7 +2,7 @@
 // passes as it is, the right side of '&&' takes in 'in' and 'instanceof', '<-' on an instance
 // only reaches _newslot, and a _tostring that gives no string leaves the plain form.
 function try_(what, f) {
-  try { print(what + ": " + f() + "\n"); } catch (e) { print(what + ": error: " + e + "\n"); }
+  try { local r = f(); print(what + ": " + (r == null ? "null" : r) + "\n"); } catch (e) { print(what + ": error: " + e + "\n"); }
 }
 class Score {
   v = 0;

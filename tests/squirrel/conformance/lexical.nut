@@ -17,5 +17,6 @@ lines" + "\n");
 local x = 1; local y = 2
 print(x + y
   + "\n")
-print(__LINE__ + " " + __FILE__ + "\n");
+local __LINE__ = "a plain name", constructor = "also one";  // neither is a keyword
+print(__LINE__ + ", " + constructor + "\n");
 print("zero[\0]byte".len() + "\n");

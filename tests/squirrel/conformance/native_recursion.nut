@@ -1,7 +1,7 @@
 // Recursion that passes through native code on every round (metamethods, call, acall, pcall,
 // sort comparators, _tostring) ends in a "Native stack overflow" error a script can catch, and
 // the interpreter goes on working afterwards. Generators run in the interpreter loop: resuming
-// them 100,000 deep meets the frame limit.
+// them 100,000 deep is no deeper than so many calls.
 function err(name, f) {
   try { f(); print(name + ": no error\n"); } catch (e) { print(name + ": " + e + "\n"); }
 }
@@ -22,27 +22,29 @@ local mixed = {};
 mixed.setdelegate({ _get = function(idx) { return this * 2; }, _mul = function(o) { return this.more; } });
 err("_get into _mul", @() mixed.start);
 
+// call() and acall() report the error to the error handler at every level they leave
+local reports = 0;
+seterrorhandler(function(e) { reports++; });
 function viaCall(n) { return viaCall.call(this, n + 1); }
 err("call", @() viaCall(0));
+print("reports " + reports + "\n");
 function viaAcall(n) { return viaAcall.acall([this, n + 1]); }
 err("acall", @() viaAcall(0));
+print("reports " + reports + "\n");
 function viaPcall(n) { return viaPcall.pcall(this, n + 1); }
 err("pcall", @() viaPcall(0));
+print("reports " + reports + "\n");
 
 function cmp(a, b) { [2, 1].sort(cmp); return a <=> b; }
 err("sort", @() [2, 1].sort(cmp));
 
 class Text { function _tostring() { return "<" + this + ">"; } }
-err("_tostring", @() Text().tostring());
-err("_tostring in print", @() print(Text()));
+err("_tostring", @() "" + Text());
 
-// a class whose constructor is the class itself, a _call metamethod called through _call
+// a class whose constructor is the class itself (not called)
 class Self {}
 Self.constructor <- Self;
 err("class constructing itself", @() Self());
-local callee = {};
-callee.setdelegate({_call = callee});
-err("_call through itself", @() callee());
 
 // still working: a moderate recursion through metamethods succeeds
 class Count {

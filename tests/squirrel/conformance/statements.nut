@@ -1,6 +1,6 @@
 // Statements: blocks, branches, loops, switch, locals, function and class declarations,
 // constants, enumerations and exceptions.
-function show(x) { print(x + "\n"); }
+function show(x) { print((x == null ? "null" : x) + "\n"); }  // null as "null", not as a pointer
 
 // blocks and scope
 local v = "outer";
@@ -76,7 +76,7 @@ show(sw);
 
 // locals with several names
 local l1, l2 = 2, l3 = l2 * 2;
-show(l1 + " " + l2 + " " + l3);
+show((l1 == null) + " " + l2 + " " + l3);
 
 // function declarations
 function plain() { return "plain"; }

@@ -6,5 +6,4 @@ local pick = function(list) {
   return list.top();
 };
 print((pick.getinfos().name == null) + "\n");
-pick.call(this, []);
-print("not reached\n");
+pick.call(this, []); print("not reached\n");

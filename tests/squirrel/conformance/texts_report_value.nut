@@ -2,5 +2,4 @@
 class Failure { function _tostring() { return "failure"; } }
 local check = function(v) { if (v < 0) throw Failure(); };
 print("before\n");
-check(-1);
-print("not reached\n");
+check(-1); print("not reached\n");

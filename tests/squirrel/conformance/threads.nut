@@ -1,5 +1,5 @@
 // Cooperative threads: newthread, call, suspend, wakeup, status and errors.
-function show(x) { print(x + "\n"); }
+function show(x) { print((x == null ? "null" : x) + "\n"); }  // null as "null", not as a pointer
 function err(f) { try { f(); print("no error\n"); } catch (e) { print("error: " + e + "\n"); } }
 
 function coroutine_test(a, b) {
@@ -40,7 +40,7 @@ show(nt.getstatus());
 local quick = newthread(@(x) x * 2);
 show(quick.call(21));
 show(quick.call(5));
-local novalue = newthread(function() { local r = suspend(); return "got " + r; });
+local novalue = newthread(function() { local r = suspend(); return "got " + (r == null ? "null" : r); });
 novalue.call();
 show(novalue.wakeup());
 

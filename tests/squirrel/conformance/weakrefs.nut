@@ -1,5 +1,5 @@
 // Weak references: null as soon as the object is gone; containers give the object itself.
-function show(x) { print(x + "\n"); }
+function show(x) { print((x == null ? "null" : x) + "\n"); }  // null as "null", not as a pointer
 
 local t = {};
 local a = ["first", "second", "third"];
@@ -19,7 +19,7 @@ show(w.ref());
 show(typeof w);
 
 // value types give themselves
-show(5.weakref() + " " + 1.5.weakref() + " " + true.weakref());
+show((5).weakref() + " " + (1.5).weakref() + " " + true.weakref());
 
 // an object that stays referenced elsewhere stays alive
 local keep = [1, 2];
@@ -56,4 +56,4 @@ local wkls = K.weakref();
 local inst = K();
 local winst = inst.weakref();
 inst = null;
-show(winst.ref() + " " + (wkls.ref() == K));
+show((winst.ref() == null) + " " + (wkls.ref() == K));
