@@ -258,7 +258,8 @@ struct SQTable : SQCollectable {
   void Clear() override;
 
   int32_t Find(const SQObject &key, uint32_t h) const {
-    if (!cap) return -1;
+    // null is never a key: a free node's key is null.
+    if (!cap || key._type == OT_NULL) return -1;
     for (int32_t i = (int32_t)(h & (cap - 1)); i >= 0; i = entries[i].next)
       if (RawEqualKey(entries[i].key, key)) return i;
     return -1;

@@ -281,6 +281,7 @@ SQInteger Compare(SQVM *v, const SQObjectPtr &a, const SQObjectPtr &b) {
       int c = strcmp(_string(a)->data, _string(b)->data);
       return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
+    if (a._unVal.raw == b._unVal.raw) return 0;  // a value is equal to itself: no _cmp is asked
     SQObjectPtr mm;
     if ((ta & (OT_TABLE | OT_INSTANCE | OT_USERDATA)) && GetMetaMethod(v, a, MT_CMP, mm)) {
       SQObjectPtr self = a, arg = b, res;

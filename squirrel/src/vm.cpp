@@ -1374,7 +1374,13 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
       }
       R[key] = next;  // set before the check, as an error report then shows it
       SQObjectPtr member;
-      if (!Get(v, container, next, member, false)) RaiseError(v, "_nexti returned an invalid idx");
+      // An index the container cannot give, its _get failing included, is _nexti's fault.
+      bool got = false;
+      try {
+        got = Get(v, container, next, member, false);
+      } catch (SQException &) {
+      }
+      if (!got) RaiseError(v, "_nexti returned an invalid idx");
       R = v->stack + base;
       R[iter] = next;
       R[val] = member;

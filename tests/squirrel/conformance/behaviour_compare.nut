@@ -47,3 +47,7 @@ cmp(@() [] < "a");
 cmp(@() Plain < Plain());
 cmp(@() true < false);
 cmp(@() true > 1);
+
+// a value compared with itself is equal without asking its _cmp
+local same = Num(1);
+print((same <=> same) + " " + (same < same) + " " + (same <= same) + " " + (ordered <=> ordered) + "\n");

@@ -39,4 +39,4 @@ run([
   "typeof stdout + typeof stdin + typeof stderr", "typeof stdout.len()", "typeof stdin.tell()", "stdout instanceof file",
 ]);
 // suspend() in the main script suspends the whole run: nothing after it prints.
-run(["suspend(1, 2)", "`not reached`"]);
+run(["suspend(2, 0)", "`not reached`"]);
