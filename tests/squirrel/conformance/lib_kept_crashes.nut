@@ -34,7 +34,7 @@ run([
 class Hollow extends blob { constructor() {} }
 class NoRegexp extends regexp { constructor() {} }
 run(["blob(4).readblob(-3)", "file.close.call(blob(1))", "blob.constructor.call(regexp(`a`), 5)",
-     "clone Hollow()", "NoRegexp().match(`a`)", "NoRegexp().subexpcount()", "file(`lib_sound_edges.nut`, `rb`).readblob(-1)"]);
+     "clone Hollow()", "NoRegexp().match(`a`)", "NoRegexp().subexpcount()", "file(`lib_kept_crashes.nut`, `rb`).readblob(-1)"]);
 // A compiled closure with a damaged byte is refused or runs soundly (3.0.4 crashes on some).
 function damaged() {
   local name = "lib_sound_edges.tmp";
