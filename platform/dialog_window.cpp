@@ -137,5 +137,5 @@ void closeDialogWindow(DialogWindow& w) {
   platformDestroyWindow(w.window);
   ImGui::SetCurrentContext(w.previousImgui);
   if (w.previousGl) SDL_GL_MakeCurrent(w.previousGlWindow, w.previousGl);
-  platformRepaintMainWindow();
+  g_windowHooks.repaintMainWindow();
 }

@@ -104,7 +104,7 @@ int sdlBox(const char* title, const char* text, const std::vector<BoxButton>& li
   SDL_MessageBoxData box = {flags, g_boxParent, title, text, count, data, nullptr};
   int pressed = -1;
   if (SDL_ShowMessageBox(&box, &pressed) != 0) return -1;
-  platformRepaintMainWindow();
+  g_windowHooks.repaintMainWindow();
   return pressed < 0 ? closeAnswer(list) : pressed;
 }
 

@@ -25,7 +25,7 @@ void setWindowNumber(void* window, const char* key, int value) {
   SDL_SetWindowData(sdl(window), key, reinterpret_cast<void*>(static_cast<intptr_t>(value)));
 }
 
-void (*g_repaintHook)() = nullptr;
+void repaintNothing() {}
 
 int displayOf(void* window) {
   const int index = window ? SDL_GetWindowDisplayIndex(sdl(window)) : 0;
@@ -33,6 +33,9 @@ int displayOf(void* window) {
 }
 
 }  // namespace
+
+const WindowHooks kDefaultWindowHooks = {repaintNothing};
+WindowHooks g_windowHooks = kDefaultWindowHooks;
 
 void* platformCreateWindow(const char* title, int width, int height, uint32_t flags) {
   if (width < 1) width = 1;
@@ -43,12 +46,6 @@ void* platformCreateWindow(const char* title, int width, int height, uint32_t fl
 
 void platformDestroyWindow(void* window) {
   if (window) SDL_DestroyWindow(sdl(window));
-}
-
-void platformSetRepaintHook(void (*repaint)()) { g_repaintHook = repaint; }
-
-void platformRepaintMainWindow() {
-  if (g_repaintHook) g_repaintHook();
 }
 
 const char* platformLastError() { return SDL_GetError(); }

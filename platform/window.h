@@ -11,12 +11,15 @@ struct PlatformRect {
 // defaults (e.g. gpuWindowFlags()). Null on failure (platformLastError says why).
 void* platformCreateWindow(const char* title, int width, int height, uint32_t flags);
 void platformDestroyWindow(void* window);
-// What shows the game's picture in the main window again once a dialog or message box that
-// stood over it has closed: without a compositor the closed window's pixels stay on the
-// screen until the window under it paints, and a box that follows at once would keep them
-// in view. The dialogs call platformRepaintMainWindow after closing.
-void platformSetRepaintHook(void (*repaint)());
-void platformRepaintMainWindow();
+struct WindowHooks {
+  // Shows the game's picture in the main window again once a dialog or message box that
+  // stood over it has closed: without a compositor the closed window's pixels stay on the
+  // screen until the window under it paints, and a box that follows at once would keep
+  // them in view. Filled by shell (registerShellHooks); the default does nothing.
+  void (*repaintMainWindow)();
+};
+extern WindowHooks g_windowHooks;
+extern const WindowHooks kDefaultWindowHooks;
 const char* platformLastError();
 
 void platformSetWindowTitle(void* window, const char* title);

@@ -20,6 +20,7 @@ thread_local size_t t_nextWrittenName = 0;
 }  // namespace
 
 char* scriptPathToSlashes(char* path) {
+  if (!std::strchr(path, '\\')) return path;  // nothing to convert, nothing to keep
   const std::string written = path;
   toForwardSlashes(path);
   // Only a name that had backslashes is worth keeping; names pass here more than once

@@ -38,7 +38,7 @@ void registerShellHooks() {
   g_graphicsHooks.refreshButton = refreshSpriteButton;
   g_graphicsHooks.forgetButton = forgetSpriteButton;
   installScreenMenuHooks();
-  platformSetRepaintHook(presentLastFrame);
+  g_windowHooks.repaintMainWindow = presentLastFrame;
 }
 void* g_hTooltip = nullptr;
 char g_windowTitle[256] = "Script Engine";

@@ -2,14 +2,17 @@
 #include "platform/clock.h"
 #include "script/core/line_loop.h"
 
-RunEndHooks g_runEndHooks;
-
 namespace {
+
+void keepRunning() {}
 
 bool g_quitHeld = false;
 uint32_t g_quitHeldSince = 0;
 
 }  // namespace
+
+const RunEndHooks kDefaultRunEndHooks = {keepRunning};
+RunEndHooks g_runEndHooks = kDefaultRunEndHooks;
 
 void endRunIfQuitHeld() {
   const uint32_t now = monotonicTime();  // a test clock may stand still
@@ -18,8 +21,8 @@ void endRunIfQuitHeld() {
     g_quitHeldSince = now;
     return;
   }
-  if (now - g_quitHeldSince <= kQuitHoldLimitMs || !g_runEndHooks.endRunNow) return;
+  if (now - g_quitHeldSince <= kQuitHoldLimitMs) return;
   void (*endRunNow)() = g_runEndHooks.endRunNow;
-  g_runEndHooks.endRunNow = nullptr;  // the teardown may meet script code again
+  g_runEndHooks = kDefaultRunEndHooks;  // the teardown may meet script code again
   endRunNow();
 }

@@ -55,10 +55,12 @@ void endRunIfQuitHeld();
 constexpr uint32_t kQuitHoldLimitMs = 500;
 struct RunEndHooks {
   // Tears the engine down as after any run (settings written, windows closed) and ends the
-  // process with the run's status. Null (nothing happens) until the app fills it.
+  // process with the run's status. Filled by app (installEngineHooks); the default does
+  // nothing, and the code goes on until a second signal.
   void (*endRunNow)();
 };
 extern RunEndHooks g_runEndHooks;
+extern const RunEndHooks kDefaultRunEndHooks;
 // Set with the quit request by the failures that end the run (a start that fails, a
 // window or device that cannot be made, ...): the process then exits with status 1.
 extern int g_runFailed;

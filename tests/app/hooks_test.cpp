@@ -8,8 +8,10 @@
 #include "graphics/renderer_hooks.h"
 #include "graphics/sprites/sprite_movie_hooks.h"
 #include "graphics/text_hooks.h"
+#include "platform/window.h"
 #include "script/archive/archive_report.h"
 #include "script/commands/language_hooks.h"
+#include "script/core/line_loop.h"
 #include "script/script.h"
 #include "shell/display_modes.h"
 #include "sound/sound.h"
@@ -70,6 +72,8 @@ TEST(HookRecords, BuiltOwnersFillTheirHooksAtStartUp) {
        filled(g_rendererHooks.installTransitionDraws, kDefaultRendererHooks.installTransitionDraws), true},
       {"renderer: updateMotions", filled(g_rendererHooks.updateMotions, kDefaultRendererHooks.updateMotions), true},
       {"renderer: drawStage", filled(g_rendererHooks.drawStage, kDefaultRendererHooks.drawStage), true},
+      {"window: repaintMainWindow", filled(g_windowHooks.repaintMainWindow, kDefaultWindowHooks.repaintMainWindow), true},
+      {"run end: endRunNow", filled(g_runEndHooks.endRunNow, kDefaultRunEndHooks.endRunNow), true},
   };
   for (const auto& row : rows) EXPECT_TRUE(!row.ownerBuilt || row.isFilled) << row.hook << " is still the default";
 }
