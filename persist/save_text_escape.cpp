@@ -23,13 +23,13 @@ constexpr bool isSeparator(unsigned char c) {
 constexpr bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 
 // An escaped text has every byte the reader might not give back as it stands: a separator
-// anywhere, a blank at either end (values are trimmed), and a lead byte at the end, which
+// anywhere, a blank at either end (values are trimmed), and a cut lead byte at the end, which
 // would pair with the byte that follows the text.
 bool mustEscape(std::string_view text, size_t i) {
   const unsigned char c = static_cast<unsigned char>(text[i]);
   if (isSeparator(c)) return true;
   if ((i == 0 || i + 1 == text.size()) && isBlank(c)) return true;
-  return i + 1 == text.size() && isLeadByte(c);
+  return i + 1 == text.size() && isLeadByte(c) && endsInCutLeadByte(text);
 }
 
 bool blankNextTo(std::string_view text, size_t i) {
@@ -55,7 +55,7 @@ bool escapeAt(std::string_view text, size_t i) {
 bool unreadable(std::string_view text, SaveTextPlace place) {
   const size_t n = text.size();
   if (n == 0) return false;
-  if (isLeadByte(static_cast<unsigned char>(text[n - 1]))) return true;
+  if (endsInCutLeadByte(text)) return true;
   const bool blankEnds = isBlank(static_cast<unsigned char>(text[0])) || isBlank(static_cast<unsigned char>(text[n - 1]));
   for (size_t i = 0; i < n; ++i) {
     const char c = text[i];

@@ -85,18 +85,6 @@ void readKey(const SettingKey& k, const std::string& value, bool escaped, const 
   }
 }
 
-// Whether the last character of a text is a lead byte without its second byte. The text is
-// walked from its first byte, as the reader walks it: a last byte of 0x81 or more is as
-// often the second byte of a whole character.
-bool endsInCutLeadByte(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const size_t step = dbcsCharLength(text.data(), i, text.size());
-    if (i + step == text.size()) return step == 1 && isLeadByte(static_cast<unsigned char>(text[i]));
-    i += step;
-  }
-  return false;
-}
-
 // Texts the file carries neither as they stand nor in quotes: a line break, a carriage
 // return, or a cut lead byte at the end (it would pair with the byte written after it). A
 // file holding one is written with every text escaped, as an escaped save state is; any

@@ -162,3 +162,12 @@ bool lessNameNoCase(const std::string& a, const std::string& b) {
   std::string fa = a, fb = b;
   return foldCase(fa) < foldCase(fb);
 }
+
+bool endsInCutLeadByte(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t step = dbcsCharLength(text.data(), i, text.size());
+    if (i + step == text.size()) return step == 1 && isLeadByte(static_cast<unsigned char>(text[i]));
+    i += step;
+  }
+  return false;
+}

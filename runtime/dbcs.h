@@ -78,6 +78,10 @@ std::string& foldCase(std::string& text);
 char* toLowerAscii(char* text);  // one-byte A-Z only, double-byte characters skipped
 char* toUpperAscii(char* text);
 bool isHighSurrogate(char16_t unit);
+// Whether the text's last character is a lead byte without its second byte. The text is
+// walked from its first byte, as the scanners walk it: a last byte of 0x81 or more is as
+// often the second byte of a whole character.
+bool endsInCutLeadByte(std::string_view text);
 
 // Whether a script was saved in UTF-8 instead of Shift-JIS (its Japanese text would not
 // show): well-formed UTF-8 with characters past ASCII, which either is not Shift-JIS or

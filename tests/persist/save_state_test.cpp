@@ -625,9 +625,15 @@ TEST_F(SaveStateTest, TextsWithSeparatorsRoundTripAndPlainOnesAreWrittenAsBefore
   std::strcpy(g_logName[2], "100%");
   std::strcpy(g_logText[2], "It's 100% %4G");
   *declareStringVariable("g_p") = "50%";
+  // Texts ending in a whole double-byte character whose second byte could start one (明 is
+  // 96 BE, ＭＳ 明朝's last 92 A9) stand as they are too.
+  const std::string mincho = "\x82\x6c\x82\x72 \x96\xbe\x92\xa9";
+  std::strcpy(g_logName[3], mincho.c_str());
+  std::strcpy(g_logText[3], "\x96\xbe");
   const std::string plain = buildSaveStateText(kNow);
   EXPECT_FALSE(plain.starts_with("Escape="));
   EXPECT_NE(plain.find("\ntagBuffer2=100%\nmsgBuffer2=\"It's 100% %4G\"\n"), std::string::npos);
+  EXPECT_NE(plain.find("\ntagBuffer3=" + mincho + "\nmsgBuffer3=\"\x96\xbe\"\n"), std::string::npos);
   std::string commented = plain;
   appendSaveComment(commented, "a, b");
   ASSERT_TRUE(commented.starts_with("Escape=%\n"));
@@ -636,6 +642,8 @@ TEST_F(SaveStateTest, TextsWithSeparatorsRoundTripAndPlainOnesAreWrittenAsBefore
   restore(commented);
   EXPECT_STREQ(g_logName[2], "100%");
   EXPECT_STREQ(g_logText[2], "It's 100% %4G");
+  EXPECT_EQ(g_logName[3], mincho);
+  EXPECT_STREQ(g_logText[3], "\x96\xbe");
   EXPECT_EQ(*declareStringVariable("g_p"), "50%");
   EXPECT_EQ(g_saveComment, "a, b");
   for (const char* escape : {"%41", "%2c", "%25"}) {
