@@ -29,7 +29,7 @@ bool mustEscape(std::string_view text, size_t i) {
   const unsigned char c = static_cast<unsigned char>(text[i]);
   if (isSeparator(c)) return true;
   if ((i == 0 || i + 1 == text.size()) && isBlank(c)) return true;
-  return i + 1 == text.size() && isLeadByte(c) && endsInCutLeadByte(text);
+  return i + 1 == text.size() && endsInCutLeadByte(text);
 }
 
 bool blankNextTo(std::string_view text, size_t i) {

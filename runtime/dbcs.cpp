@@ -164,6 +164,8 @@ bool lessNameNoCase(const std::string& a, const std::string& b) {
 }
 
 bool endsInCutLeadByte(std::string_view text) {
+  // Only a text whose last byte could start a character needs the walk.
+  if (text.empty() || !isLeadByte(static_cast<unsigned char>(text.back()))) return false;
   for (size_t i = 0; i < text.size();) {
     const size_t step = dbcsCharLength(text.data(), i, text.size());
     if (i + step == text.size()) return step == 1 && isLeadByte(static_cast<unsigned char>(text[i]));
