@@ -168,7 +168,8 @@ TEST(ImageFront, AFailedWriteKeepsTheEarlierFileAndLeavesNoOther) {
     EXPECT_EQ(saveImage((blocker + "/x").c_str(), noise, w.format, 32, w.level, 0), 0);
     EXPECT_EQ(imageFileError(), ENOTDIR);
     std::ifstream in(kept, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+    const std::string earlier(std::istreambuf_iterator<char>(in), {});
+    EXPECT_TRUE(earlier == "earlier") << "the earlier file is now " << earlier.size() << " bytes";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
     ASSERT_EQ(saveImage(kept.c_str(), noise, w.format, 32, w.level, 0), 1);
     EXPECT_EQ(imageFileError(), 0);
