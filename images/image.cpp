@@ -24,7 +24,7 @@
 #endif
 
 namespace {
-// Main-thread writers, and F6 beside them; per thread all the same.
+// The engine writes pictures on its main thread; tools and tests may write from others.
 thread_local int t_imageFileError = 0;
 
 int keepFileError(int written) {
