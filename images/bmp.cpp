@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "images/blend.h"
 #include "images/image.h"
 #include "images/image_ops_limits.h"
 #include "images/image_ops_messages.h"
-#include "runtime/files.h"
 
 namespace {
 
@@ -152,11 +152,9 @@ int saveBmpImage(const char* path, Image* image, int depth, int, int) {
   if (depth == 0) depth = image->bits;
   // Only grey (8), 24 and 32 bits are written; other requests take the nearest of them.
   depth = depth <= 8 ? 8 : depth > 24 ? 32 : 24;
-  FILE* f = openHostFile(path, "wb");
-  if (!f) {
-    imageOpMessagePath("BMP: ", kImageCannotSaveFormat, path);
-    return 0;
-  }
+  std::string temporary;
+  FILE* f = beginImageFile(path, temporary);
+  if (!f) return 0;
   int w = image->width, h = image->height;
   uint32_t stride = (static_cast<uint32_t>(w) * depth / 8 + 3) & ~3u;
   uint32_t paletteBytes = depth <= 8 ? 4u << depth : 0;
@@ -176,13 +174,10 @@ int saveBmpImage(const char* path, Image* image, int depth, int, int) {
   for (int i = 0; i < 4; ++i) putU32(head, 0);
   if (depth == 8)
     for (uint32_t v = 0; v < 256; ++v) putU32(head, v | v << 8 | v << 16);
-  if (fwrite(head.data(), 1, head.size(), f) != head.size()) {
-    fclose(f);
-    return 0;
-  }
+  bool complete = fwrite(head.data(), 1, head.size(), f) == head.size();
   std::vector<uint8_t> line(stride, 0);
   int bytes = depth / 8;
-  for (int y = h - 1; y >= 0; --y) {
+  for (int y = h - 1; y >= 0 && complete; --y) {
     const uint32_t* p = image->pixels + static_cast<size_t>(y) * w;
     for (int x = 0; x < w; ++x) {
       if (depth == 8) {
@@ -191,8 +186,7 @@ int saveBmpImage(const char* path, Image* image, int depth, int, int) {
         for (int k = 0; k < bytes; ++k) line[x * bytes + k] = static_cast<uint8_t>(p[x] >> (8 * k));
       }
     }
-    fwrite(line.data(), 1, stride, f);
+    complete = fwrite(line.data(), 1, stride, f) == stride;
   }
-  fclose(f);
-  return 1;
+  return endImageFile(f, temporary, path, complete);
 }

@@ -1,17 +1,18 @@
 // The image record and the image file front.
 #include "images/image.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "images/byte_order.h"
-#include "images/image_ops_messages.h"
 #include "images/tga.h"
 #include "images/tlg.h"
 #include "platform/large_block.h"
-#include "runtime/files.h"
+#include "runtime/safe_write.h"
+#include "script/script.h"
 // The fuzz builds of the TLG and TGA readers leave the library codecs out.
 #ifndef ENGINE_OWN_CODECS_ONLY
 #include "images/bmp.h"
@@ -22,18 +23,31 @@
 #define ENGINE_HAVE_BMP 1
 #endif
 
-int writeImageFile(const char* path, const char* tag, unsigned char* buffer, size_t size) {
-  FILE* f = openHostFile(path, "wb");
-  if (!f) {
-    imageOpMessagePath(tag, kImageCannotSaveFormat, path);
-    free(buffer);
-    return 0;
-  }
-  bool ok = fwrite(buffer, 1, size, f) == size;
-  ok = fclose(f) == 0 && ok;  // a full disk often shows only when the last block is flushed
-  free(buffer);
-  return ok ? 1 : 0;
+namespace {
+// The engine writes pictures on its main thread; tools and tests may write from others.
+thread_local int t_imageFileError = 0;
+
+int keepFileError(int written) {
+  if (!written) t_imageFileError = errno ? errno : EIO;
+  return written;
 }
+}  // namespace
+
+int writeImageFile(const char* path, const void* data, size_t size) {
+  return keepFileError(writeFileSafely(path, data, size));
+}
+
+FILE* beginImageFile(const char* path, std::string& temporary) {
+  FILE* stream = beginSafeWrite(path, temporary);
+  keepFileError(stream != nullptr);
+  return stream;
+}
+
+int endImageFile(FILE* stream, const std::string& temporary, const char* path, bool complete) {
+  return keepFileError(endSafeWrite(stream, temporary, path, complete));
+}
+
+int imageFileError() { return t_imageFileError; }
 
 namespace {
 // Each buffer starts this many bytes before its pixels with the size of its own mapping
@@ -239,6 +253,13 @@ int loadTags(const void* data, int size, int* left, int* top, int* mode) {
 }
 
 int saveImage(const char* path, Image* image, int format, int depth, int level, int option) {
+  t_imageFileError = 0;
   if (format < 0 || format > 4 || !g_imageSavers[format]) return 0;
   return g_imageSavers[format](path, image, depth, level, option);
+}
+
+int saveNamedImage(const char* path, Image* image, int format, int depth, int level, int option) {
+  const int saved = saveImage(path, image, format, depth, level, option);
+  if (!saved && imageFileError()) reportFileFailure(path ? path : "", imageFileError());
+  return saved;
 }

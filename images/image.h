@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 // Pixels are 32-bit words 0xAARRGGBB (bytes blue, green, red, alpha), rows top first,
 // no gaps. The buffer holds one spare zeroed row after the pixels (row kernels may read
@@ -44,15 +46,29 @@ int loadImageData(Image* image, const void* data, int size, void* buffer, int bu
 // Left, Top and Mode of a TLG container's tags chunk; 1 when found, else 0.
 int loadTags(const void* data, int size, int* left, int* top, int* mode);
 // Writes the image by format (0 BMP, 1 PNG, 2 JPEG, 3 TLG, 4 TGA); depth 0 = image's bits.
-// 1 when written; 0 otherwise, also for a format outside 0-4.
+// 1 when written; 0 otherwise, also for a format outside 0-4. The file is written whole or not
+// at all: a failed write leaves no cut file and keeps an earlier file of the name.
 int saveImage(const char* path, Image* image, int format, int depth, int level, int option);
+// The system's error of the latest saveImage on this thread whose file could not be made or
+// written whole; 0 after one that wrote its file or refused the picture itself (a writer
+// says why on the console then).
+int imageFileError();
+// saveImage of a file a script names (a command's, or a plug-in's inside its command): a file
+// that cannot be made or written whole is reported once, by the name as given, with the
+// system's error and the script's line.
+int saveNamedImage(const char* path, Image* image, int format, int depth, int level, int option);
 
 // Header of a TLG file (raw or in its container); outputs written only when recognised.
 void readTlgHeader(const void* data, int size, int* width, int* height, int* bits);
 
-// Writes an encoded image (a malloc'd buffer, freed here) to path; 1 when all of it
-// reached the file. A file that cannot be made is reported after tag ("PNG: " ...).
-int writeImageFile(const char* path, const char* tag, unsigned char* buffer, size_t size);
+// The writers' way to the disk, through a temporary file in the target's folder that
+// replaces the target only once all of it is there (runtime/safe_write.h); a failure's
+// system error is kept for imageFileError. An encoded image held in memory, 1 when written:
+int writeImageFile(const char* path, const void* data, size_t size);
+// ... or one written as a stream: the temporary file's stream (null when it cannot be made),
+// and its end, where complete says the writer put all of it into the stream.
+FILE* beginImageFile(const char* path, std::string& temporary);
+int endImageFile(FILE* stream, const std::string& temporary, const char* path, bool complete);
 
 using ImageSaver = int (*)(const char* path, Image* image, int depth, int level, int option);
 // Indexed by the format of saveImage; entries of codecs not built in are null.

@@ -11,7 +11,6 @@ const char kImageSizesDiffer[] = "二つの画像のサイズが違います\n";
 const char kSameImage[] = "同一の画像です\n";
 const char kImageBadWidthValue[] = "幅値の設定が無効です\n";
 const char kImageEmptyFormat[] = "\"%s\" 画像データが空です\n";
-const char kImageCannotSaveFormat[] = "\"%s\" 画像を保存出来ませんでした\n";
 
 void imageOpMessage(const char* tag, const char* text) {
   fputs(tag, stdout);

@@ -11,7 +11,6 @@ extern const char kImageSizesDiffer[];        // "二つの画像のサイズが
 extern const char kSameImage[];               // "同一の画像です\n"
 extern const char kImageBadWidthValue[];      // "幅値の設定が無効です\n"
 extern const char kImageEmptyFormat[];        // "\"%s\" 画像データが空です\n"
-extern const char kImageCannotSaveFormat[];   // "\"%s\" 画像を保存出来ませんでした\n"
 
 // Prints tag then text on the console (standard output).
 void imageOpMessage(const char* tag, const char* text);

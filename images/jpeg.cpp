@@ -308,7 +308,9 @@ int saveJpegImage(const char* path, Image* image, int depth, int quality, int op
   unsigned char* buffer = nullptr;
   size_t size = 0;
   if (!encodeJpegImage(image, depth, quality, options, &buffer, &size)) return 0;
-  return writeImageFile(path, "JPEG: ", buffer, size);
+  const int written = writeImageFile(path, buffer, size);
+  free(buffer);
+  return written;
 }
 
 bool decodeGreyJpeg(const uint8_t* data, size_t size, unsigned char* plane, int width,

@@ -377,5 +377,7 @@ int savePngImage(const char* path, Image* image, int depth, int level, int inter
   unsigned char* buffer = nullptr;
   size_t size = 0;
   if (!encodePngImage(image, depth, level, interlace, &buffer, &size)) return 0;
-  return writeImageFile(path, "PNG: ", buffer, size);
+  const int written = writeImageFile(path, buffer, size);
+  free(buffer);
+  return written;
 }

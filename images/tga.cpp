@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "images/image_ops_limits.h"
 #include "images/tga_library.h"
 #include "images/tlg_messages.h"
-#include "runtime/files.h"
 
 bool passesTgaTest(const uint8_t* d, int size) {
   if (!d || size <= 16 || d[1] > 1) return false;
@@ -151,26 +151,23 @@ int saveTgaImage(const char* path, Image* image, int depth, int rle) {
       out += bytes;
     }
   }
-  TgaHandle* h = openTgaHandle(path && *path ? toHostPath(path).c_str() : "", "wb");
-  if (!h) {
-    std::printf(kTgaCannotSave, path);
-    std::fflush(stdout);
+  std::string temporary;
+  FILE* f = beginImageFile(path, temporary);
+  if (!f) {
     std::free(rows);
     return 0;
   }
-  h->imageType = 2;
-  h->width = uint16_t(image->width);
-  h->height = uint16_t(image->height);
-  h->depth = uint8_t(depth);
-  h->alphaBits = depth == 32 ? 8 : 0;
+  // A handle on the temporary file's stream; every failure it meets is the file's, which the
+  // caller reports with the system's error.
+  TgaHandle h{};
+  h.file = f;
+  h.imageType = 2;
+  h.width = uint16_t(image->width);
+  h.height = uint16_t(image->height);
+  h.depth = uint8_t(depth);
+  h.alphaBits = depth == 32 ? 8 : 0;
   TgaImageData request{nullptr, nullptr, rows, 0x26u | (rle ? uint32_t(kTgaRle) : 0u)};
-  int error = writeTgaFile(h, &request);
-  closeTgaHandle(h);
+  const int error = writeTgaFile(&h, &request);
   std::free(rows);
-  if (error) {
-    std::printf("%s\n", describeTgaError(error));
-    std::fflush(stdout);
-    return 0;
-  }
-  return 1;
+  return endImageFile(f, temporary, path, error == 0);
 }

@@ -11,7 +11,6 @@
 #include "images/tlg_kernels.h"
 #include "images/tlg_messages.h"
 #include "images/tlg_stream.h"
-#include "runtime/files.h"
 
 namespace {
 const char kContainerSignature[] = "TLG0.0\0sds\x1a";
@@ -210,9 +209,5 @@ int saveTlgImage(const char* path, Image* image, int depth, int tlg6, int) {
     writer.write(text.data(), text.size());
   }
   if (writer.failed) return 0;
-  FILE* f = openHostFile(path, "wb");
-  if (!f) return 0;
-  bool written = std::fwrite(writer.data, 1, writer.position, f) == writer.position;
-  written = std::fclose(f) == 0 && written;
-  return written ? 1 : 0;
+  return writeImageFile(path, writer.data, writer.position);
 }

@@ -100,7 +100,10 @@ FILE* hostOpenRegularFile(const std::string& path) {
 
 int hostMakeFolder(const std::string& path) {
   if (mkdir(path.c_str(), 0777) == 0) return 1;
-  return errno == EEXIST && hostPathKind(path) == 1 ? 1 : 0;
+  if (errno != EEXIST) return 0;
+  if (hostPathKind(path) == 1) return 1;
+  errno = ENOTDIR;  // a file stands where the folder goes: what a path through it meets
+  return 0;
 }
 
 int hostRemoveFile(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0 ? 1 : 0; }

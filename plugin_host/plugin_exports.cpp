@@ -67,7 +67,7 @@ int loadImageData(Image* image, const void* data, int size, void* buffer, int bu
   return ::loadImageData(image, data, size, buffer, bufferSize);
 }
 int saveImage(const char* path, Image* image, int format, int depth, int level, int option) {
-  return ::saveImage(path, image, format, depth, level, option);
+  return ::saveNamedImage(path, image, format, depth, level, option);
 }
 
 int resizeImage(Image** target, const Image* source, double a, double b, int kind, int reduceMethod,

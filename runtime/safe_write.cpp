@@ -59,12 +59,19 @@ bool writeAll(FILE* f, const void* data, size_t size) { return size == 0 || std:
 
 }  // namespace
 
+FILE* beginSafeWrite(const char* path, std::string& temporary) { return createTemporaryFor(path, temporary); }
+
+int endSafeWrite(FILE* stream, const std::string& temporary, const char* path, bool complete) {
+  // A write that failed part-way leaves only the stream's error mark once its buffer is gone.
+  if (!complete || std::fflush(stream) != 0 || std::ferror(stream)) return failWith(temporary, stream);
+  return finish(temporary, stream, path);
+}
+
 int writeFileSafely(const char* path, const void* data, size_t size) {
   std::string temporary;
   FILE* f = createTemporaryFor(path, temporary);
   if (!f) return 0;
-  if (!writeAll(f, data, size)) return failWith(temporary, f);
-  return finish(temporary, f, path);
+  return endSafeWrite(f, temporary, path, writeAll(f, data, size));
 }
 
 int writeStringFileSafely(const char* path, const std::string& data, const char* mode) {

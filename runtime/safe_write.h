@@ -8,6 +8,7 @@
 // and the temporary file is removed. Paths are code-page paths as everywhere in runtime/.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 // Replaces path with size bytes of data. Returns 1, or 0 with errno set.
@@ -18,3 +19,10 @@ int writeFileSafely(const char* path, const void* data, size_t size);
 int writeStringFileSafely(const char* path, const std::string& data, const char* mode);
 // Copies source over target the same way: the target is replaced only by a whole copy.
 int copyFileSafely(const char* source, const char* target);
+// The same for a writer that produces its file as a stream: beginSafeWrite gives the
+// stream of a new temporary file for path (null with errno set when none can be made);
+// endSafeWrite closes it and, when the writer says it is complete and every byte reached the
+// disk, moves it over path (1). Otherwise the temporary file is removed and path left as it
+// was (0, errno set: the failed write's error, else EIO).
+FILE* beginSafeWrite(const char* path, std::string& temporary);
+int endSafeWrite(FILE* stream, const std::string& temporary, const char* path, bool complete);

@@ -76,10 +76,9 @@ int takeScreenshot() {
   }
   Image* picture = nullptr;
   captureScreenImage(&picture, 0, 0, g_screenAspect2 != 0 && g_screenAspect != 0);
-  errno = 0;
   const int saved = picture ? saveImage(path.c_str(), picture, 1, 24, 1, 0) : 0;
   // Encoding fails only for want of memory; writing leaves the system's error.
-  const int error = errno ? errno : ENOMEM;
+  const int error = picture && imageFileError() ? imageFileError() : ENOMEM;
   const bool captured = picture != nullptr;
   freeImage(&picture);
   if (!saved) {

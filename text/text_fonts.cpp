@@ -90,8 +90,8 @@ int CString::AddFontFile(const char* path) {
     std::string data;
     if (!loadFileToString(path, data)) {
       reportError(std::string("1,") + path);
-    } else {
-      writeFileBytes(temp.c_str(), data.data(), static_cast<uint32_t>(data.size()));
+    } else if (!writeFileBytes(temp.c_str(), data.data(), static_cast<uint32_t>(data.size()))) {
+      return 0;  // reported with the system's error; no cut copy is left to register
     }
   }
   // Only a file FreeType can open is registered.

@@ -116,7 +116,7 @@ void cmd_saveScreenShot(void* vm) {
     errorc("saveScreenShot: image format " + std::to_string(format) + " does not exist (0 to 4)", 1);
     return;
   }
-  saveImage(path.c_str(), g_pScreenShotImage, format, depth, level, option);
+  saveNamedImage(path.c_str(), g_pScreenShotImage, format, depth, level, option);
 }
 
 void cmd_SetRenderTarget2(void* vm) {

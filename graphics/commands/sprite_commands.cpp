@@ -154,7 +154,7 @@ void cmd_sp_sv(void* vm) {
   const Sprite* object = currentSprite(n);
   if (!object || !object->pixels || object->imageWidth < 1 || object->imageHeight < 1) return;
   Image image = spritePixelsImage(object);
-  saveImage(file.c_str(), &image, format, depth, level, option);
+  saveNamedImage(file.c_str(), &image, format, depth, level, option);
 }
 
 void cmd_img_gixy(void* vm) {

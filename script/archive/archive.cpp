@@ -166,6 +166,10 @@ void readArchiveIndex() {
   }
 }
 
+void reportFileFailure(const std::string& name, int error) {
+  g_archiveHooks.errorc(name + " " + systemError(error ? error : EIO), 1);
+}
+
 FILE* openFile(const char* name, uint32_t& size, uint64_t& key) {
   key = crc64_hash(name);
   if (g_archivesPresent) {
@@ -206,7 +210,7 @@ FILE* openFile(const char* name, uint32_t& size, uint64_t& key) {
     int error = f ? EISDIR : errno;
     if (f) std::fclose(f);
     // The name as the script gave it: the one report of a missing file (loadFile adds none).
-    g_archiveHooks.errorc(nameAsWritten(name) + " " + systemError(error), 1);
+    reportFileFailure(nameAsWritten(name), error);
     errno = error;
     return nullptr;
   }

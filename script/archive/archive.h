@@ -33,6 +33,9 @@ int readArchiveIndexFile(const char* path, ArchiveIndex& index);
 // Reads the indexes of "arc0.dat".."arc8.dat" in the game folder into g_dataFileIndex.
 void readArchiveIndex();
 
+// The one report of a file that cannot be opened, made or written whole: the name as the
+// script gave it, a blank and the system's text for error (EIO for 0), at the script's line.
+void reportFileFailure(const std::string& name, int error);
 // Stream at the file's first data byte; size set when passed as 0; key 0 for loose files.
 // A file that cannot be opened is reported (fatal), naming it as given, and gives null.
 FILE* openFile(const char* name, uint32_t& size, uint64_t& key);

@@ -14,7 +14,6 @@
 #include "runtime/messages.h"
 #include "runtime/safe_write.h"
 #include "script/archive/archive.h"
-#include "script/archive/archive_report.h"
 
 namespace {
 
@@ -109,7 +108,16 @@ int loadDataZlib(const char* name, int compressed, char*& buffer, uint32_t& size
   return handBuffer(buffer, out, true);
 }
 
-int saveDataZlib(const char* path, int compressed, const void* data, uint32_t size) {
+namespace {
+
+void reportUnsavedData(const char* path, int error) {
+  reportError(std::string("saveDataZlib\n") + path + " " + std::strerror(error));
+}
+
+void reportUnsavedScriptFile(const char* path, int error) { reportFileFailure(path, error); }
+
+int saveData(const char* path, int compressed, const void* data, uint32_t size,
+             void (*reportUnwritten)(const char* path, int error)) {
   // What is saved must load again: data loadDataZlib would refuse is refused here, before
   // anything is written.
   const std::string tooLarge = std::string(path) + kDataTooLarge;
@@ -120,7 +128,7 @@ int saveDataZlib(const char* path, int compressed, const void* data, uint32_t si
   auto written = [&](const void* bytes, size_t count) {
     // Through a temporary file: a write that fails part-way keeps the previous file.
     if (writeFileSafely(path, bytes, count)) return 1;
-    reportError(std::string("saveDataZlib\n") + path + " " + std::strerror(errno));
+    reportUnwritten(path, errno);
     return 0;
   };
   if (!compressed) return written(data, size);
@@ -154,13 +162,19 @@ int saveDataZlib(const char* path, int compressed, const void* data, uint32_t si
   return written(out, length + 4);
 }
 
+}  // namespace
+
+int saveDataZlib(const char* path, int compressed, const void* data, uint32_t size) {
+  return saveData(path, compressed, data, size, reportUnsavedData);
+}
+
+int saveScriptDataFile(const char* path, int compressed, const void* data, uint32_t size) {
+  return saveData(path, compressed, data, size, reportUnsavedScriptFile);
+}
+
 int writeFileBytes(const char* path, const void* data, uint32_t size) {
-  FILE* f = openHostFile(path, "wb");
-  if (!f) {
-    g_archiveHooks.errorc(std::string(path) + " " + std::strerror(errno), 1);
-    return 0;
-  }
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  if (std::fclose(f) != 0) ok = false;
-  return ok ? 1 : 0;
+  // Through a temporary file: a copy cut short by a full disk would pass for a whole one.
+  if (writeFileSafely(path, data, size)) return 1;
+  reportFileFailure(path, errno);
+  return 0;
 }

@@ -1,6 +1,7 @@
 // loadFile and saveFile: whole data files, plain or compressed, for every script language.
 #include "script/commands/file_io_commands.h"
 
+#include <cerrno>
 #include <string>
 
 #include "runtime/files.h"
@@ -34,9 +35,10 @@ void cmd_saveFile(void* vm) {
     errorc(kBadPath, 1);
     return;
   }
+  errno = 0;
   if (!ensureFolder(parts.folder.c_str())) {
-    errorc(kFolderNotCreated, 1);
+    reportFileFailure(path, errno);  // the file cannot be made: one report, as for a failed write
     return;
   }
-  saveDataZlib(path.c_str(), compressed, data.data(), static_cast<uint32_t>(data.size()));
+  saveScriptDataFile(path.c_str(), compressed, data.data(), static_cast<uint32_t>(data.size()));
 }

@@ -63,13 +63,14 @@ void cmd_saveText(void* vm) {
     errorc(kBadPath, 1);
     return;
   }
+  errno = 0;
   if (!ensureFolder(parts.folder.c_str())) {
-    errorc(parts.folder + " " + kFolderNotCreated, 1);
+    reportFileFailure(path, errno);  // the file cannot be made: one report, as for a failed write
     return;
   }
   std::string data;
   for (int64_t k = first; k < end; ++k) data += g_textBuffer[static_cast<size_t>(k)];
-  if (!writeStringFileSafely(path.c_str(), data, mode.c_str())) errorc(path + " " + std::strerror(errno), 1);
+  if (!writeStringFileSafely(path.c_str(), data, mode.c_str())) reportFileFailure(path, errno);
 }
 
 void cmd_getText(void* vm) {

@@ -1,12 +1,17 @@
 // The image record and the file front's own rules.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "images/image.h"
 
 TEST(Image, CreateAndFree) {
@@ -135,4 +140,40 @@ TEST(ImageFront, SaveAndLoadThroughEveryWriter) {
     freeImage(&back);
   }
   freeImage(&image);
+}
+
+// Every writer, when its file cannot be written whole (a full disk, here a file-size limit)
+// or made at all (a file where its folder should be): 0, the system's error for the caller's
+// report, the earlier file of the name whole and nothing else left in the folder.
+TEST(ImageFront, AFailedWriteKeepsTheEarlierFileAndLeavesNoOther) {
+  Image* noise = createImage(64, 64, 32);
+  uint32_t state = 12345;
+  for (int i = 0; i < noise->pixelCount; ++i) noise->pixels[i] = state = state * 1664525u + 1013904223u;
+  const std::string folder = testing::TempDir() + "front_failed/";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string kept = folder + "kept", blocker = folder + "blocker";
+  auto put = [](const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; };
+  put(blocker, "in the way");
+  const struct {
+    int format, level;
+  } writers[] = {{0, 0}, {1, 9}, {2, 100}, {3, 0}, {3, 1}, {4, 0}, {4, 1}};
+  for (const auto& w : writers) {
+    SCOPED_TRACE(std::to_string(w.format) + " level " + std::to_string(w.level));
+    put(kept, "earlier");
+    int saved = -1;
+    withFileSizeLimit(4096, [&] { saved = saveImage(kept.c_str(), noise, w.format, 32, w.level, 0); });
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(imageFileError(), EFBIG);
+    EXPECT_EQ(saveImage((blocker + "/x").c_str(), noise, w.format, 32, w.level, 0), 0);
+    EXPECT_EQ(imageFileError(), ENOTDIR);
+    std::ifstream in(kept, std::ios::binary);
+    const std::string earlier(std::istreambuf_iterator<char>(in), {});
+    EXPECT_TRUE(earlier == "earlier") << "the earlier file is now " << earlier.size() << " bytes";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+    ASSERT_EQ(saveImage(kept.c_str(), noise, w.format, 32, w.level, 0), 1);
+    EXPECT_EQ(imageFileError(), 0);
+  }
+  std::filesystem::remove_all(folder);
+  freeImage(&noise);
 }

@@ -3,7 +3,9 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -180,7 +182,8 @@ TEST_F(DataFilesTest, CommandsCreateFoldersAndReadBack) {
   spit(dir_ + "blocker", "x");
   args = "\"" + dir_ + "blocker/inside/x.dat\", 0, \"x\"";
   ownScriptEntry<cmd_saveFile>(args.c_str(), static_cast<int>(args.size()));
-  EXPECT_NE(log().find(kFolderNotCreated), std::string::npos);
+  // The file cannot be made: reported like any file that cannot be written.
+  EXPECT_NE(log().find(dir_ + "blocker/inside/x.dat " + std::strerror(ENOTDIR)), std::string::npos) << log();
 }
 
 }  // namespace
