@@ -29,10 +29,23 @@ int spawn(const std::string& program, const std::vector<std::string>& args) {
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // The engine ignores SIGXFSZ for its own writes; a program it starts gets the
+  // default dispositions and an empty signal mask, as it would from a shell.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGXFSZ);
+  sigaddset(&defaults, SIGPIPE);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
   const int error = program.find('/') == std::string::npos
-                        ? posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
-                        : posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+                        ? posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ)
+                        : posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   return error != 0 ? -error : static_cast<int>(pid);
 }
 

@@ -2,6 +2,8 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <pthread.h>
 
 #include <string>
 #include <vector>
@@ -32,6 +34,33 @@ TEST(FileUrl, AbsolutePathsArePercentEncoded) {
   const std::string relative = fileUrlOf("docs");
   EXPECT_EQ(relative.rfind("file:///", 0), 0u);
   EXPECT_EQ(relative.substr(relative.size() - 5), "/docs");
+}
+
+// The engine ignores SIGXFSZ (and may block signals on its threads); a program it
+// starts must see the defaults, or it would write cut files past a size limit.
+TEST(StartProgram, ProgramsGetDefaultSignalsAndAnEmptyMask) {
+  struct sigaction ignore {}, oldXfsz {}, oldPipe {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &oldXfsz);
+  sigaction(SIGPIPE, &ignore, &oldPipe);
+  sigset_t blocked, oldMask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &blocked, &oldMask);
+  // The child exits 0 only when SIGXFSZ (bit 24) and SIGPIPE (bit 12) are not ignored
+  // and SIGTERM (bit 14) is not blocked.
+  const int pid = platformStartProgram(
+      "/bin/sh", {"-c",
+                  "ign=$(awk '/^SigIgn/ {print $2}' /proc/self/status); "
+                  "blk=$(awk '/^SigBlk/ {print $2}' /proc/self/status); "
+                  "exit $(( (0x$ign & 0x1001000) != 0 || (0x$blk & 0x4000) != 0 ))"});
+  pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+  sigaction(SIGXFSZ, &oldXfsz, nullptr);
+  sigaction(SIGPIPE, &oldPipe, nullptr);
+  ASSERT_GT(pid, 0);
+  int exitCode = -1;
+  ASSERT_EQ(platformWaitProgram(pid, 60000, &exitCode), 1);
+  EXPECT_EQ(exitCode, 0);
 }
 
 }  // namespace
