@@ -41,10 +41,8 @@ int loadDataZlib(const char* name, int compressed, char*& buffer, uint32_t& size
   uint32_t stored = 0;
   uint64_t key = 0;
   FILE* f = openFile(name, stored, key);
-  if (!f) {
-    reportError(std::string("loadDataZlib\n") + name + " " + std::strerror(errno));
-    return 0;
-  }
+  // openFile has given the one report of a file that cannot be opened.
+  if (!f) return 0;
   if (stored == 0 || stored > kDataFileMaxSize) {
     std::fclose(f);
     reportError(std::string(name) + kBadDataFile);

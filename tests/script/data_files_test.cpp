@@ -109,7 +109,12 @@ TEST_F(DataFilesTest, BadFilesAreReported) {
   EXPECT_EQ(load("max.dat", 0).size(), 0x100000u);
   std::remove((dir_ + "Information.txt").c_str());
   EXPECT_EQ(load("missing.dat", 0), "<failed>");
-  EXPECT_NE(log().find("loadDataZlib\r\nmissing.dat"), std::string::npos);
+  // One report of the missing file, by the name it was asked for.
+  EXPECT_EQ(log().find("loadDataZlib"), std::string::npos) << log();
+  const std::string missing = log();
+  const size_t at = missing.find("missing.dat No such file or directory");
+  ASSERT_NE(at, std::string::npos) << missing;
+  EXPECT_EQ(missing.find("missing.dat", at + 1), std::string::npos) << missing;
 }
 
 // What could not be loaded again is refused at save time, and a refused or failed save
