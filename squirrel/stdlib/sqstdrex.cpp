@@ -2,6 +2,7 @@
 // backtracking. A repetition stops at the first count where the item after it could match, an
 // alternation commits to the first branch that matches, and a group records its capture only
 // when the capture counter reaches its number. Scripts met these rules, so they are kept.
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <cctype>
@@ -14,7 +15,12 @@
 // A named namespace: SQRex (declared in the public header) holds these types.
 namespace sqstd_rex_parts {
 
-long step_budget = 20000000;  // bounds the work of one match or search, over all its start points
+// Every step of the matcher is one node tried at one place, and costs the same small work,
+// so the count bounds the time. A match or search may take the budget, plus a few steps per
+// byte of its text: a search that tries a cheap pattern at each place of a long text is linear
+// and runs to its end, while the work that grows faster than the text stops as too complex.
+long step_budget = 20000000;
+constexpr long kStepsPerByte = 16;
 constexpr int kMaxDepth = 5000;      // bounds the recursion of the matcher
 constexpr int kMaxNesting = 200;     // bounds the recursion of the parser
 constexpr int kUnbounded = 0xFFFF;   // a repeat count of 0xFFFF means "no upper bound"
@@ -327,6 +333,7 @@ struct SQRex {
   const char *bol = nullptr, *eol = nullptr;
   int counter = 0;  // the capture a group may record: it records only when this equals its number
   long steps = 0;
+  long budget = 0;  // the steps this match or search may take
   int depth = 0;
   bool exhausted = false;  // the last match gave up on its step or depth budget
 
@@ -343,7 +350,7 @@ bool SQRex::WordBoundary(const char *str) const {
 }
 
 const char *SQRex::Match(int ni, const char *str, int next) {
-  if (++steps > step_budget || depth >= kMaxDepth) {
+  if (++steps > budget || depth >= kMaxDepth) {
     exhausted = true;
     return nullptr;
   }
@@ -433,6 +440,8 @@ const char *SQRex::Match(int ni, const char *str, int next) {
 void SQRex::Begin(const char *text_begin, const char *text_end) {
   exhausted = false;
   steps = 0;
+  long length = text_end - text_begin;
+  budget = length > (LONG_MAX - step_budget) / kStepsPerByte ? LONG_MAX : step_budget + length * kStepsPerByte;
   depth = 0;
   bol = text_begin;
   eol = text_end;

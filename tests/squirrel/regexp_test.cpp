@@ -74,4 +74,25 @@ TEST_F(Regexp, HugeBracketClassesAnswerAtOnce) {
   for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
 }
 
+// The budget counts the steps the matcher takes: a search whose work grows with the square
+// of its text stops as too complex, however large its classes; a search that takes a few
+// steps at each place of its text is linear and runs to its end, however long the text.
+TEST_F(Regexp, BudgetStopsOnlyWorkThatOutgrowsTheText) {
+  sqstd_rex_setstepbudget(1000);
+  const struct {
+    std::string expr;
+    std::string expected;
+  } cases[] = {
+      {"regexp(\"[^\" + rep(\"b\", 100000) + \"]*c\").search(rep(\"a\", 3000))",
+       "error: regular expression too complex for the text"},
+      {"regexp(\"a*b\").search(rep(\"a\", 3000))", "error: regular expression too complex for the text"},
+      {"regexp(\"x\").search(rep(\"a\", 100000) + \"x\")", "100000-100001"},
+      {"regexp(\"[xy]z|q\").search(rep(\"a\", 100000) + \"yz\")", "100000-100002"},
+      {"regexp(\"[xy]z|q\").search(rep(\"a\", 100000))", "null"},
+      {"regexp(\"a*\").match(rep(\"a\", 60000))", "true"},
+      {"regexp(\"[^\" + rep(\"b\", 100000) + \"]*c\").search(rep(\"a\", 3000) + \"c\")", "0-3001"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+}
+
 }  // namespace
