@@ -35,7 +35,7 @@ SQBool sqstd_rex_searchrange(SQRex *exp, const SQChar *text_begin, const SQChar 
 SQInteger sqstd_rex_getsubexpcount(SQRex *exp);
 SQBool sqstd_rex_getsubexp(SQRex *exp, SQInteger n, SQRexMatch *subexp);
 // The work one match or search may do before it gives up as too complex (20,000,000 steps
-// unless set); the same for every expression.
+// unless set, and 16 more for each byte of its text); the same for every expression.
 void sqstd_rex_setstepbudget(SQInteger steps);
 SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger *outlen, SQChar **output);
 

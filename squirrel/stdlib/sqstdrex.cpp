@@ -2,8 +2,11 @@
 // backtracking. A repetition stops at the first count where the item after it could match, an
 // alternation commits to the first branch that matches, and a group records its capture only
 // when the capture counter reaches its number. Scripts met these rules, so they are kept.
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,19 +15,43 @@
 // A named namespace: SQRex (declared in the public header) holds these types.
 namespace sqstd_rex_parts {
 
-long step_budget = 20000000;  // bounds the work of one match or search, over all its start points
+// Every step of the matcher is one node tried at one place, and costs the same small work,
+// so the count bounds the time. A match or search may take the budget, plus a few steps per
+// byte of its text: a search that tries a cheap pattern at each place of a long text is linear
+// and runs to its end, while the work that grows faster than the text stops as too complex.
+long step_budget = 20000000;
+constexpr long kStepsPerByte = 16;
 constexpr int kMaxDepth = 5000;      // bounds the recursion of the matcher
 constexpr int kMaxNesting = 200;     // bounds the recursion of the parser
 constexpr int kUnbounded = 0xFFFF;   // a repeat count of 0xFFFF means "no upper bound"
 
-enum NodeType { kChar, kAny, kClass, kNClass, kRange, kCClass, kBol, kEol, kWordB, kNWordB, kGroup, kOr, kRepeat };
+enum NodeType { kChar, kAny, kClass, kCClass, kBol, kEol, kWordB, kNWordB, kGroup, kOr, kRepeat };
 
 struct RxNode {
   NodeType type;
-  int left = -1;   // kChar/kRange: the (signed) byte; kCClass: the class letter; else a node
-  int right = -1;  // kRange: the upper byte; kGroup: the capture number or -1; kOr: a node
+  int left = -1;   // kChar: the (signed) byte; kCClass: the class letter; kClass: its set; else a node
+  int right = -1;  // kGroup: the capture number or -1; kOr: a node
   int next = -1;   // the node that follows in its sequence
   int min = 0, max = 0;  // kRepeat
+};
+
+// The bytes a bracket class takes: a test costs the same however many members it was written with.
+struct ByteSet {
+  uint64_t bits[4] = {};
+  void Add(int c) {
+    unsigned b = (unsigned char)c;
+    bits[b >> 6] |= uint64_t{1} << (b & 63);
+  }
+  bool Has(char c) const {
+    unsigned b = (unsigned char)c;
+    return (bits[b >> 6] >> (b & 63)) & 1;
+  }
+  void Merge(const ByteSet &o) {
+    for (int i = 0; i < 4; ++i) bits[i] |= o.bits[i];
+  }
+  void Invert() {
+    for (uint64_t &w : bits) w = ~w;
+  }
 };
 
 bool IsPrintable(char c) { return (unsigned char)c >= 0x80 || isprint((unsigned char)c); }
@@ -52,13 +79,15 @@ bool InClass(char letter, int c) {
   }
 }
 
-bool IsClassLetter(char c) { return c && strchr("aAwWsSdDxXcCpPlu", c); }
+const char kClassLetters[] = "aAwWsSdDxXcCpPlu";
+bool IsClassLetter(char c) { return c && strchr(kClassLetters, c); }
 
 // Builds the node graph. Every sequence is a chain of nodes through `next`; a group's `left`
 // is the first node of its contents, an alternation's `left` and `right` its two sides.
 class Parser {
  public:
-  Parser(const char *pattern, std::vector<RxNode> &nodes) : p_(pattern), nodes_(nodes) {}
+  Parser(const char *pattern, std::vector<RxNode> &nodes, std::vector<ByteSet> &sets)
+      : p_(pattern), nodes_(nodes), sets_(sets) {}
 
   // Returns the number of captures (the whole match included), or -1 with error() set.
   int Parse() {
@@ -75,8 +104,11 @@ class Parser {
  private:
   const char *p_;
   std::vector<RxNode> &nodes_;
+  std::vector<ByteSet> &sets_;
   int ncaptures_ = 0;
   const char *error_ = nullptr;
+  ByteSet letter_sets_[sizeof kClassLetters - 1];  // a predefined class's bytes, made when first used
+  bool letter_made_[sizeof kClassLetters - 1] = {};
 
   bool failed() const { return error_ != nullptr; }
   int Fail(const char *msg) {
@@ -151,12 +183,15 @@ class Parser {
       }
       case '[': {
         ++p_;
-        atom = NewNode(*p_ == '^' ? kNClass : kClass);
-        if (*p_ == '^') ++p_;
-        int members = Class();
-        if (failed()) return -1;
-        nodes_[atom].left = members;
+        bool negated = *p_ == '^';
+        if (negated) ++p_;
+        ByteSet set;
+        if (!Class(set)) return -1;
+        if (negated) set.Invert();
         if (!Expect(']')) return -1;
+        atom = NewNode(kClass);
+        nodes_[atom].left = (int)sets_.size();
+        sets_.push_back(set);
         break;
       }
       case '$': ++p_; atom = NewNode(kEol); break;
@@ -239,34 +274,49 @@ class Parser {
     return n;
   }
 
-  // The members of a bracket class as a chain. A range's upper end is the byte after the
-  // '-' as it stands, and the ends compare as signed bytes.
-  int Class() {
-    if (*p_ == ']') return Fail("empty class");
-    int first = -1, last = -1, pending = -1;
-    auto add = [&](int n) {
-      if (last == -1) first = n;
-      else nodes_[last].next = n;
-      last = n;
+  // The bytes a predefined class takes.
+  const ByteSet &LetterSet(char letter) {
+    size_t i = (size_t)(strchr(kClassLetters, letter) - kClassLetters);
+    if (!letter_made_[i]) {
+      for (int c = 0; c < 256; ++c)
+        if (InClass(letter, c)) letter_sets_[i].Add(c);
+      letter_made_[i] = true;
+    }
+    return letter_sets_[i];
+  }
+
+  // Reads the members of a bracket class into a set. A range's upper end is the byte after the
+  // '-' as it stands, and the ends compare as signed bytes. Each member is read as a node (the
+  // last one, since it may start a range) and dropped once it is in the set.
+  bool Class(ByteSet &set) {
+    if (*p_ == ']') return Fail("empty class"), false;
+    bool pending = false;
+    auto add_pending = [&] {
+      const RxNode &n = nodes_.back();
+      if (n.type == kCClass) set.Merge(LetterSet((char)n.left));
+      else set.Add(n.left);
+      nodes_.pop_back();
+      pending = false;
     };
     while (*p_ != ']') {
-      if (*p_ == '-' && pending != -1) {
+      if (*p_ == '-' && pending) {
         ++p_;
-        int lo = nodes_[pending].left;
-        if (nodes_[pending].type != kChar || *p_ == '\0' || lo > *p_) return Fail("invalid range");
-        int r = NewNode(kRange);
-        nodes_[r].left = lo;
-        nodes_[r].right = *p_++;
-        add(r);
-        pending = -1;
+        const RxNode &n = nodes_.back();
+        int lo = n.left;
+        if (n.type != kChar || *p_ == '\0' || lo > *p_) return Fail("invalid range"), false;
+        for (int c = lo; c <= *p_; ++c) set.Add(c);
+        ++p_;
+        nodes_.pop_back();
+        pending = false;
       } else {
-        if (pending != -1) add(pending);
-        pending = CharNode(true);
-        if (failed()) return -1;
+        if (pending) add_pending();
+        CharNode(true);
+        if (failed()) return false;
+        pending = true;
       }
     }
-    if (pending != -1) add(pending);
-    return first;
+    if (pending) add_pending();
+    return true;
   }
 };
 
@@ -276,38 +326,22 @@ using namespace sqstd_rex_parts;
 
 struct SQRex {
   std::vector<RxNode> nodes;
+  std::vector<ByteSet> sets;  // the bracket classes
   int ncaptures = 0;
   std::vector<SQRexMatch> caps;
   const char *subject = nullptr;  // the text the captures point into
   const char *bol = nullptr, *eol = nullptr;
   int counter = 0;  // the capture a group may record: it records only when this equals its number
   long steps = 0;
+  long budget = 0;  // the steps this match or search may take
   int depth = 0;
   bool exhausted = false;  // the last match gave up on its step or depth budget
 
   const char *Match(int ni, const char *str, int next);
   bool WordBoundary(const char *str) const;
   int At(const char *p) const { return p < eol ? (unsigned char)*p : 0; }
-  bool InMembers(int ni, char c) const;
   void Begin(const char *text_begin, const char *text_end);
 };
-
-bool SQRex::InMembers(int ni, char c) const {
-  for (; ni != -1; ni = nodes[ni].next) {
-    const RxNode &n = nodes[ni];
-    switch (n.type) {
-      case kRange:
-        if ((signed char)c >= n.left && (signed char)c <= n.right) return true;
-        break;
-      case kCClass:
-        if (InClass((char)n.left, c)) return true;
-        break;
-      default:
-        if ((signed char)c == n.left) return true;
-    }
-  }
-  return false;
-}
 
 // A boundary is judged by white space alone, from the byte at the position and the one after.
 bool SQRex::WordBoundary(const char *str) const {
@@ -316,7 +350,7 @@ bool SQRex::WordBoundary(const char *str) const {
 }
 
 const char *SQRex::Match(int ni, const char *str, int next) {
-  if (++steps > step_budget || depth >= kMaxDepth) {
+  if (++steps > budget || depth >= kMaxDepth) {
     exhausted = true;
     return nullptr;
   }
@@ -394,8 +428,7 @@ const char *SQRex::Match(int ni, const char *str, int next) {
   bool ok;
   switch (n.type) {
     case kAny: ok = true; break;
-    case kClass: ok = InMembers(n.left, *str); break;
-    case kNClass: ok = !InMembers(n.left, *str); break;
+    case kClass: ok = sets[(size_t)n.left].Has(*str); break;
     case kCClass: ok = InClass((char)n.left, *str); break;
     default: ok = (signed char)*str == n.left; break;
   }
@@ -407,6 +440,8 @@ const char *SQRex::Match(int ni, const char *str, int next) {
 void SQRex::Begin(const char *text_begin, const char *text_end) {
   exhausted = false;
   steps = 0;
+  long length = text_end - text_begin;
+  budget = length > (LONG_MAX - step_budget) / kStepsPerByte ? LONG_MAX : step_budget + length * kStepsPerByte;
   depth = 0;
   bol = text_begin;
   eol = text_end;
@@ -417,16 +452,15 @@ void SQRex::Begin(const char *text_begin, const char *text_end) {
 }
 
 SQRex *sqstd_rex_compile(const SQChar *pattern, const SQChar **error) {
-  SQRex *r = new SQRex();
-  Parser parser(pattern, r->nodes);
+  auto r = std::make_unique<SQRex>();  // freed if memory runs out on the way
+  Parser parser(pattern, r->nodes, r->sets);
   r->ncaptures = parser.Parse();
   if (r->ncaptures < 0) {
     if (error) *error = parser.error();
-    delete r;
     return nullptr;
   }
   r->caps.assign((size_t)r->ncaptures, SQRexMatch{nullptr, 0});
-  return r;
+  return r.release();
 }
 
 void sqstd_rex_free(SQRex *exp) { delete exp; }

@@ -155,6 +155,13 @@ TEST(QuitSignal, EndsALuaOrSquirrelLoopInEveryKindOfWait) {
       {"Squirrel, an effect", "a.nut", kSquirrelReady + "while (true) effect(1, 600000, 0, \"\", 0, 0);\n", SIGTERM},
       {"Squirrel, try around the loop", "a.nut",
        kSquirrelReady + "while (true) { try { while (true) { eventWait(); draw(); } } catch (e) {} }\n", SIGINT},
+      // Ready once a search has ended: the signal mostly comes while the next one runs.
+      {"Squirrel, searches too complex for their text", "a.nut",
+       "local c = \"b\", t = \"a\";\nwhile (c.len() < 100000) c += c;\nwhile (t.len() < 30000) t += t;\n"
+       "local r = regexp(\"[^\" + c + \"]*c\");\n"
+       "while (true) { try { r.search(t); } catch (e) {}\n" +
+           kSquirrelReady + "}\n",
+       SIGTERM},
   };
   expectEachEndsBySignal(cases, std::chrono::seconds(60));
 }

@@ -153,6 +153,30 @@ TEST(SquirrelEndToEnd, EndInSquirrelStopsTheRun) {
   EXPECT_EQ(run.log, "");
 }
 
+// A pattern whose work would take minutes (a bracket class of 100,000 members tried at each
+// byte of a text) answers at once, or stops with a report when the work outgrows its text;
+// the own script goes on.
+TEST(SquirrelEndToEnd, PatternsWithHugeClassesAnswerOrAreReported) {
+  TestGame game;
+  ASSERT_TRUE(game.packData({
+      {"rex.nut",
+       "function rep(s, n) { local r = \"\"; while (n > 0) { if (n & 1) r += s; s += s; n = n >> 1; } return r; }\n"
+       "local r = regexp(\"[^\" + rep(\"b\", 100000) + \"]*c\");\n"
+       "print((r.search(rep(\"a\", 3000)) == null) + \" \" + r.search(rep(\"a\", 3000) + \"c\").end + \"|\");\n"
+       "r.search(rep(\"a\", 30000));\n"
+       "print(\"not reached\");\n"},
+  }));
+  game.addScript("script/0.txt", "loadSqu \"rex.nut\"\nprint \"after\"\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.out.starts_with("true 3001|")) << run.out;
+  EXPECT_TRUE(run.out.ends_with("after")) << run.out;
+  EXPECT_FALSE(contains(run.out, "not reached")) << run.out;
+  EXPECT_TRUE(contains(run.log, "AN ERROR HAS OCCURED [regular expression too complex for the text]")) << run.log;
+  EXPECT_TRUE(contains(run.log, "*FUNCTION [main()] rex.nut line [4]")) << run.log;
+}
+
 // A plug-in that links the Squirrel library adds a function, a constant and classes to
 // the engine's VM through the exports; a wrong argument type raises the parameter error.
 TEST(SquirrelEndToEnd, PluginExtendsTheVm) {
