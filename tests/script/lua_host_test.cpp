@@ -271,9 +271,10 @@ TEST_F(LuaHostTest, EndInLuaQuitsAndStopsTheLuaCode) {
 }
 
 // Lua code also runs under the engine's own calls into the state, while the caller's
-// accessors are in place: a finaliser in the collection after a failed file, an __index of
-// the globals when a bound name is looked up. Its engine calls still read their arguments
-// from Lua and give their results to Lua.
+// accessors are in place: a finaliser in the collection after a failed file or in a
+// collection step that the arguments of a bound call start, an __index of the globals when
+// a bound name is looked up. Its engine calls still read their arguments from Lua and give
+// their results to Lua.
 TEST_F(LuaHostTest, LuaCodeUnderTheEnginesOwnCallsTalksToLua) {
   loadLua(luaFile("fin.lua",
                   "setmetatable({}, {__gc = function()\n"
@@ -297,6 +298,21 @@ TEST_F(LuaHostTest, LuaCodeUnderTheEnginesOwnCallsTalksToLua) {
   EXPECT_EQ(g_stringVariables.find(std::string_view("s"))->second, "absent");
   EXPECT_EQ(occurrences(log(), "absent" + std::string(kNoLuaFunction)), 1u) << log();
   EXPECT_NE(g_pLuaState, nullptr);  // nothing failed in Lua: the state stays
+  EXPECT_EQ(g_scriptHost.hostKind, kHostOwnScript);
+
+  loadLua(luaFile("steps.lua",
+                  "collectgarbage('setpause', 10) collectgarbage('setstepmul', 1000)\n"
+                  "finalised = 0\n"
+                  "function litter() for k = 1, 5 do setmetatable({}, {__gc = function()\n"
+                  "  finalised = finalised + 1\n"
+                  "  setScriptInteger('r', finalised + tonumber(getBaseName('a/0.x')))\n"
+                  "end}) end end\n"));
+  statement("funcLua", " litter, 0");
+  const std::string text(40, 'x');
+  const std::string args = " \"" + text + "\", \"" + text + "\", \"" + text + "\", \"" + text + "\"";
+  for (int i = 0; i < 500; ++i) statement("litter", args);
+  EXPECT_GT(r(), 100);
+  EXPECT_EQ(occurrences(log(), kBadArgumentType), 0u) << log();
   EXPECT_EQ(g_scriptHost.hostKind, kHostOwnScript);
 }
 
