@@ -161,9 +161,9 @@ TEST(QuitSignal, EndsALuaOrSquirrelLoopInEveryKindOfWait) {
 
 // Code the stop cannot reach, since Lua runs finalisers and message handlers without hooks:
 // a finaliser's engine call after the signal (whatever it reads, returns or loads) neither
-// aborts the process nor counts as a failure, and a loop over pcall in a finaliser (one the collector runs, or one run when
-// the state is closed) or in a message handler, or over try in a Squirrel error handler,
-// does not hold the run.
+// aborts the process nor counts as a failure, and a loop over pcall in a finaliser (one the
+// collector runs, or one run when the state is closed) or in a message handler, or over try
+// in a Squirrel error handler, does not hold the run.
 TEST(QuitSignal, EndsALuaGameInAFinaliserOrHandler) {
   const std::string printingFinaliser =
       "local keep = setmetatable({}, {__gc = function() print('gc|') end})\n" + kLuaReady +

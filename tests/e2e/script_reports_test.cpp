@@ -140,17 +140,20 @@ TEST(ScriptReports, BoundFunctionsThatAreNotThereAreNamed) {
        "function hello() print('hi|') end\n"
        "setmetatable(_G, {__index = function(t, name) print(getBaseName('a/' .. name .. '.x') .. '|') end})\n",
        "loadLua 'f.lua'\nfuncLua nosuch, 0\nfuncLua hello, 0\nnosuch\nnosuch\nhello\nprint 'on'\n",
-       "nosuch|nosuch|hi|on", "nosuch という Lua の関数はありません", {"script/0.txt[4] nosuch", "script/0.txt[5] nosuch"},
-       ""},
+       "nosuch|nosuch|hi|on", "nosuch という Lua の関数はありません",
+       {"script/0.txt[4] nosuch", "script/0.txt[5] nosuch"}, ""},
       {"a Squirrel function looked up through a _get that calls the engine", "f.nut",
        "function hello() { print(\"hi|\"); }\n"
-       "getroottable().setdelegate({ _get = function(name) { print(getBaseName(\"a/\" + name + \".x\") + \"|\"); throw null; } });\n",
+       "getroottable().setdelegate({ _get = function(name) {\n"
+       "  print(getBaseName(\"a/\" + name + \".x\") + \"|\"); throw null;\n"
+       "} });\n",
        "loadSqu 'f.nut'\nfuncSqu nosuch, 0\nfuncSqu hello, 0\nnosuch\nnosuch\nhello\nprint 'on'\n",
        "nosuch|nosuch|hi|on", "nosuch という Squirrel の関数はありません",
        {"script/0.txt[4] nosuch", "script/0.txt[5] nosuch"}, ""},
       {"Squirrel slots that hold no function", "f.nut",
        "function hello() { print(\"hi|\"); }\nnosuch <- null;\nnumber <- 5;\n",
-       "loadSqu 'f.nut'\nfuncSqu nosuch, 0\nfuncSqu hello, 0\nnosuch\nfuncSqu number, 1\nnumber %0\nhello\nprint 'on'\n",
+       "loadSqu 'f.nut'\nfuncSqu nosuch, 0\nfuncSqu hello, 0\nnosuch\nfuncSqu number, 1\nnumber %0\nhello\n"
+       "print 'on'\n",
        "hi|on", "という Squirrel の関数はありません", {"script/0.txt[4] nosuch", "script/0.txt[6] number"}, ""},
   };
   for (const auto& c : cases) {
