@@ -67,6 +67,9 @@ int invokeLuaFunction(ScriptFunctionBinding& binding, const char* text, int leng
   lua_pushcfunction(L, getGlobalProtected);
   lua_pushstring(L, binding.name);
   int status = lua_pcall(L, 1, 1, 0);
+  // What the function (or a lookup through a metatable) called last has set its own name:
+  // a report belongs to the statement that made the call.
+  setCommandName(binding.name);
   if (status == LUA_OK && !callable(L, -1)) {
     // Nothing ran, so the state and the functions it holds stay.
     reportMissingFunction(BoundLanguage::kLua, binding.name);
@@ -85,6 +88,7 @@ int invokeLuaFunction(ScriptFunctionBinding& binding, const char* text, int leng
     if (saved.hostKind != kHostLua) switchHostToLua(L);
     status = lua_pcall(L, argc, binding.kind != 0 ? 1 : 0, 0);
     if (saved.hostKind != kHostLua) restoreHost(saved);
+    setCommandName(binding.name);
   }
   int ok = reportLuaFailure(g_pLuaState, status);
   if (ok && binding.kind == 1) {
@@ -98,7 +102,6 @@ int invokeLuaFunction(ScriptFunctionBinding& binding, const char* text, int leng
     size_t n = 0;
     const char* s = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER ? lua_tolstring(L, -1, &n) : nullptr;
     if (!s) {
-      setCommandName(binding.name);
       errorc(kResultNotAString, 1);
       ok = 0;
     } else {

@@ -29,14 +29,16 @@ int g_luaDepth = 0;           // engine calls into Lua now running
 bool g_closeRequested = false;  // close g_pLuaState once g_luaDepth is back to 0
 char g_closeMarker;           // its address is the marker error value
 
+// The finalisers that lua_close runs still see the close requested, so their engine calls
+// pass over; and no engine call reaches the state being freed through g_pLuaState.
 void closeLuaStateNow() {
-  g_closeRequested = false;
-  if (g_pLuaState) {
-    lua_sethook(g_pLuaState, nullptr, 0, 0);
-    lua_close(g_pLuaState);
+  g_closeRequested = true;
+  if (lua_State* L = g_pLuaState) {
     g_pLuaState = nullptr;
+    lua_sethook(L, nullptr, 0, 0);
+    lua_close(L);
   }
-  g_closeRequested = false;  // also when a finaliser met a quit
+  g_closeRequested = false;
 }
 
 // --- Entries of command bodies -------------------------------------------------------
@@ -76,12 +78,21 @@ template <size_t N>
 int luaEntry(lua_State* L) {
   if (g_closeRequested) return passOverCall(L);
   const LuaEntrySlot& slot = g_entrySlots[N];
-  // Reports locate the call in the thread that made it (a coroutine has a stack of its own).
-  bool fromLua = g_scriptHost.hostKind == kHostLua;
-  void* vm = g_scriptHost.currentVm;
-  if (fromLua) g_scriptHost.currentVm = L;
+  // The body reads its arguments from L and pushes its results there, whoever holds the
+  // accessors now: Lua code also runs under the engine's own calls into the state (a
+  // finaliser in a collection, an __index of the globals), with the caller's accessors in
+  // place. Reports locate the call in the thread that made it (a coroutine has a stack of
+  // its own).
+  const ScriptHostTable saved = g_scriptHost;
+  if (saved.hostKind == kHostLua)
+    g_scriptHost.currentVm = L;
+  else
+    switchHostToLua(L);
   slot.body(L);
-  if (fromLua && g_scriptHost.hostKind == kHostLua) g_scriptHost.currentVm = vm;
+  if (saved.hostKind != kHostLua)
+    restoreHost(saved);
+  else if (g_scriptHost.hostKind == kHostLua)
+    g_scriptHost.currentVm = saved.currentVm;
   // A quit (end, a signal, the window gone) ends the Lua run as it ends the own script's.
   if (quitRequested()) requestLuaStateClose();
   // The state is to be closed (a quit, or a failure further in): the Lua code of L stops

@@ -43,7 +43,6 @@ int storeResult(HSQUIRRELVM v, ScriptFunctionBinding& binding, const BoundCallAr
   } else if (binding.kind == 2) {
     const SQChar* s = nullptr;
     if (SQ_FAILED(sq_getstring(v, -1, &s))) {
-      setCommandName(binding.name);
       errorc(kResultNotAString, 1);
       return 0;
     }
@@ -55,6 +54,23 @@ int storeResult(HSQUIRRELVM v, ScriptFunctionBinding& binding, const BoundCallAr
     }
   }
   return 1;
+}
+
+// Whether a call of the value could run anything: a function or a class, or an object
+// that may answer a call through _call. Null, a number, a text or an array never does.
+bool mayBeCalled(HSQUIRRELVM v, SQInteger index) {
+  switch (sq_gettype(v, index)) {
+    case OT_CLOSURE:
+    case OT_NATIVECLOSURE:
+    case OT_CLASS:
+    case OT_TABLE:
+    case OT_INSTANCE:
+    case OT_USERDATA:
+    case OT_WEAKREF:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -80,7 +96,11 @@ int invokeSquirrelFunction(ScriptFunctionBinding& binding, const char* text, int
   sq_pushroottable(v);
   sq_pushstring(v, binding.name, -1);
   clearSquirrelErrorText();
-  if (SQ_FAILED(sq_get(v, -2))) {
+  const bool found = SQ_SUCCEEDED(sq_get(v, -2)) && mayBeCalled(v, -1);
+  // What the function (or a _get delegate of the root table) called last has set its own
+  // name: a report belongs to the statement that made the call.
+  setCommandName(binding.name);
+  if (!found) {
     reportMissingFunction(BoundLanguage::kSquirrel, binding.name);
   } else {
     sq_pushroottable(v);  // the environment of the call
@@ -91,6 +111,7 @@ int invokeSquirrelFunction(ScriptFunctionBinding& binding, const char* text, int
       SQRESULT r = sq_call(v, static_cast<SQInteger>(args.cells.size()) + 1, binding.kind != 0 ? SQTrue : SQFalse,
                            SQTrue);
       if (saved.hostKind != kHostSquirrel) restoreHost(saved);
+      setCommandName(binding.name);
       if (SQ_SUCCEEDED(r))
         ok = storeResult(v, binding, args);
       else if (!squirrelCloseRequested())

@@ -76,12 +76,20 @@ SQInteger squirrelEntry(HSQUIRRELVM v) {
     if (quitRequested()) endRunIfQuitHeld();
     return stopForClose(v);
   }
-  // Reports locate the call in the thread that made it (a thread has a stack of its own).
-  bool fromSquirrel = g_scriptHost.hostKind == kHostSquirrel;
-  void* vm = g_scriptHost.currentVm;
-  if (fromSquirrel) g_scriptHost.currentVm = v;
+  // The body reads its arguments from v whoever holds the accessors now: Squirrel code
+  // also runs under the engine's own calls into the VM (a _get delegate of the root table
+  // when a bound name is looked up), with the caller's accessors in place. Reports locate
+  // the call in the thread that made it (a thread has a stack of its own).
+  const ScriptHostTable saved = g_scriptHost;
+  if (saved.hostKind == kHostSquirrel)
+    g_scriptHost.currentVm = v;
+  else
+    switchHostToSquirrel(v);
   g_entryBodies[N](v);
-  if (fromSquirrel && g_scriptHost.hostKind == kHostSquirrel) g_scriptHost.currentVm = vm;
+  if (saved.hostKind != kHostSquirrel)
+    restoreHost(saved);
+  else if (g_scriptHost.hostKind == kHostSquirrel)
+    g_scriptHost.currentVm = saved.currentVm;
   // A quit (end, a signal, the window gone) ends the Squirrel run as it ends the own script's.
   if (quitRequested()) requestSquirrelClose();
   if (g_squirrelCloseRequested) return stopForClose(v);

@@ -3,6 +3,7 @@
 // statements, and Lua failures are reported with their position while the script goes on.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "e2e/game_fixture.h"
@@ -134,6 +135,55 @@ TEST(LuaEndToEnd, EndInLuaStopsTheRun) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "q");
     EXPECT_EQ(run.log, "");
+  }
+}
+
+// A finaliser that Lua runs when the state is closed at the end of the run may call any
+// engine function: one waiting for input, one with arguments and results, one loading a
+// file or calling into Squirrel or Lua, or a loop over pcall of them. The run ends as
+// without it: status 0, the settings written, nothing reported. The end comes from Lua,
+// from Lua called by Squirrel, or from the window.
+TEST(LuaEndToEnd, FinalisersAtTheCloseLetTheRunEndAsUsual) {
+  const struct {
+    const char* what;
+    std::string finaliser;  // the body of the finaliser kept until the close
+    std::string then;       // what a.lua does after setting it up (b.nut ends the run)
+    const char* events;     // scripted input at the first input wait ("" none)
+  } cases[] = {
+      {"an input wait, then end", "local id, x, y = eventWait()", "_G['end']()\n", ""},
+      {"arguments and results, then end",
+       "local s = getBaseName('a/b.c') local y, m = getLocalTime() local t = split('a,b', ',')",
+       "_G['end']()\n", ""},
+      {"files, Lua and Squirrel, then end",
+       "loadFile('a.lua') loadLua('a.lua') loadSqu('b.nut') execSqu('twice', '2', 1) execLua('twice', '2', 1)",
+       "_G['end']()\n", ""},
+      {"a loop over pcall of them, then end",
+       "while true do pcall(eventWait) pcall(getBaseName, 'a/b.c') pcall(loadSqu, 'b.nut') "
+       "pcall(execSqu, 'twice', '2', 1) end",
+       "_G['end']()\n", ""},
+      {"results, then end from Lua called by Squirrel", "local id = eventWait() local s = getBaseName('a/b.c')", "",
+       ""},
+      {"a loop over pcall of eventWait, the window closed", "while true do pcall(eventWait) end",
+       "while true do eventWait() draw() end\n", "quit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestGame game;
+    game.addFile("save.dat", "");  // the settings go to the game folder's save/
+    game.addFile("a.lua", "function twice(n) return 2 * n end\n"
+                          "function quit() _G['end']() end\n"
+                          "keep = setmetatable({}, {__gc = function() " + c.finaliser + " end})\n" + c.then);
+    game.addFile("b.nut", "function twice(n) { return 2 * n; }\nexecLua(\"quit\", \"\", 0);\n");
+    game.addScript("script/0.txt", "loadSetting \"Maker\", \"Game\", 0\nscreen 320, 240, 320, 0\ndraw\n"
+                                   "loadLua \"a.lua\"\nloadSqu \"b.nut\"\nprint \"after\"\n");
+    ASSERT_TRUE(game.pack());
+    setenv("ENGINE_TEST_EVENTS_AT_WAIT", "1", 1);
+    const GameRun run = runWithEvents(game, c.events);
+    unsetenv("ENGINE_TEST_EVENTS_AT_WAIT");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(contains(run.err, "Error")) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(game.gameFolder() + "/save/settinC.dat"));
   }
 }
 

@@ -167,10 +167,10 @@ TEST(QuitSignal, EndsALuaOrSquirrelLoopInEveryKindOfWait) {
 }
 
 // Code the stop cannot reach, since Lua runs finalisers and message handlers without hooks:
-// a finaliser's engine call after the signal neither aborts the process nor counts as a
-// failure, and a loop over pcall in a finaliser (one the collector runs, or one run when
-// the state is closed) or in a message handler, or over try in a Squirrel error handler,
-// does not hold the run.
+// a finaliser's engine call after the signal (whatever it reads, returns or loads) neither
+// aborts the process nor counts as a failure, and a loop over pcall in a finaliser (one the
+// collector runs, or one run when the state is closed) or in a message handler, or over try
+// in a Squirrel error handler, does not hold the run.
 TEST(QuitSignal, EndsALuaGameInAFinaliserOrHandler) {
   const std::string printingFinaliser =
       "local keep = setmetatable({}, {__gc = function() print('gc|') end})\n" + kLuaReady +
@@ -182,6 +182,18 @@ TEST(QuitSignal, EndsALuaGameInAFinaliserOrHandler) {
       "while true do collectgarbage() draw() end\n";
   const std::string closingFinaliserLoop = "keep = setmetatable({}, {__gc = function() while true do pcall(draw) end end})\n" +
                                            kLuaReady + "while true do eventWait() draw() end\n";
+  // Engine functions with arguments and results, ones loading files and calling into
+  // Squirrel, called at the close.
+  const std::string closingResultsLoop =
+      "keep = setmetatable({}, {__gc = function() while true do\n"
+      "  pcall(eventWait) pcall(getBaseName, 'a/b.c') pcall(getLocalTime) pcall(split, 'a,b', ',')\n"
+      "end end})\n" +
+      kLuaReady + "while true do eventWait() draw() end\n";
+  const std::string closingLoadsLoop =
+      "keep = setmetatable({}, {__gc = function() while true do\n"
+      "  pcall(loadSqu, 'b.nut') pcall(execSqu, 'f', '1', 1) pcall(loadFile, 'a.lua') pcall(loadLua, 'a.lua')\n"
+      "end end})\n" +
+      kLuaReady + "while true do eventWait() draw() end\n";
   const std::string handlerLoop = kLuaReady +
                                   "xpcall(function() while true do eventWait() draw() end end,\n"
                                   "       function() while true do pcall(draw) end end)\n";
@@ -196,6 +208,10 @@ TEST(QuitSignal, EndsALuaGameInAFinaliserOrHandler) {
       {"pcall(draw) in a collected finaliser", "a.lua", collectedFinaliserLoop, SIGINT},
       {"pcall(draw) in a finaliser at the close", "a.lua", closingFinaliserLoop, SIGTERM},
       {"pcall(draw) in a finaliser at the close", "a.lua", closingFinaliserLoop, SIGINT},
+      {"pcall of functions with results in a finaliser at the close", "a.lua", closingResultsLoop, SIGTERM},
+      {"pcall of functions with results in a finaliser at the close", "a.lua", closingResultsLoop, SIGINT},
+      {"pcall of loaders and execSqu in a finaliser at the close", "a.lua", closingLoadsLoop, SIGTERM},
+      {"pcall of loaders and execSqu in a finaliser at the close", "a.lua", closingLoadsLoop, SIGINT},
       {"pcall(draw) in a message handler", "a.lua", handlerLoop, SIGTERM},
       {"pcall(draw) in a message handler", "a.lua", handlerLoop, SIGINT},
       {"try in a Squirrel error handler", "a.nut", squirrelHandlerLoop, SIGTERM},

@@ -112,9 +112,10 @@ TEST(ScriptReports, FirstGameMistakesAreReportedOnceWithTheirLine) {
 }
 
 // A statement bound to a Lua or Squirrel function that the language does not have names the
-// function at each call; after a file's failure made the Squirrel VM anew, the report says
-// so with the failure. A missing Lua function runs nothing, so the state and the functions
-// it holds stay.
+// function at each call, also when the lookup ran engine functions (an __index of Lua's
+// globals, a _get delegate of Squirrel's root table) or found something that is no function;
+// after a file's failure made the Squirrel VM anew, the report says so with the failure. A
+// missing function runs nothing, so the state or VM and the functions it holds stay.
 TEST(ScriptReports, BoundFunctionsThatAreNotThereAreNamed) {
   const struct {
     const char* what;
@@ -135,6 +136,25 @@ TEST(ScriptReports, BoundFunctionsThatAreNotThereAreNamed) {
        "hello という Squirrel の関数はありません", {"script/0.txt[3] hello", "script/0.txt[4] hello"},
        "(次のエラーで Squirrel が作り直され、それまでに読み込んだ関数は消えています)\r\n"
        "f.nut を読み込めませんでした\r\nf.nut line = (3) column = (14) : error expression expected\r\n"},
+      {"a Lua function looked up through an __index that calls the engine", "f.lua",
+       "function hello() print('hi|') end\n"
+       "setmetatable(_G, {__index = function(t, name) print(getBaseName('a/' .. name .. '.x') .. '|') end})\n",
+       "loadLua 'f.lua'\nfuncLua nosuch, 0\nfuncLua hello, 0\nnosuch\nnosuch\nhello\nprint 'on'\n",
+       "nosuch|nosuch|hi|on", "nosuch という Lua の関数はありません",
+       {"script/0.txt[4] nosuch", "script/0.txt[5] nosuch"}, ""},
+      {"a Squirrel function looked up through a _get that calls the engine", "f.nut",
+       "function hello() { print(\"hi|\"); }\n"
+       "getroottable().setdelegate({ _get = function(name) {\n"
+       "  print(getBaseName(\"a/\" + name + \".x\") + \"|\"); throw null;\n"
+       "} });\n",
+       "loadSqu 'f.nut'\nfuncSqu nosuch, 0\nfuncSqu hello, 0\nnosuch\nnosuch\nhello\nprint 'on'\n",
+       "nosuch|nosuch|hi|on", "nosuch という Squirrel の関数はありません",
+       {"script/0.txt[4] nosuch", "script/0.txt[5] nosuch"}, ""},
+      {"Squirrel slots that hold no function", "f.nut",
+       "function hello() { print(\"hi|\"); }\nnosuch <- null;\nnumber <- 5;\n",
+       "loadSqu 'f.nut'\nfuncSqu nosuch, 0\nfuncSqu hello, 0\nnosuch\nfuncSqu number, 1\nnumber %0\nhello\n"
+       "print 'on'\n",
+       "hi|on", "という Squirrel の関数はありません", {"script/0.txt[4] nosuch", "script/0.txt[6] number"}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,6 +175,59 @@ TEST(ScriptReports, BoundFunctionsThatAreNotThereAreNamed) {
       at = log.find("\r\n", at) + 2;
       const std::string next = std::string(c.cause) + place;
       EXPECT_EQ(log.compare(at, next.size(), next), 0) << next << "\n" << log;
+    }
+  }
+}
+
+// A bound function that fails is reported at the statement that called it, under the bound
+// name, whatever engine functions it called before it failed: at the top of the script or in
+// a routine; a function that execSqu or execLua called from a bound function is reported by
+// its own name where the other language called it.
+TEST(ScriptReports, BoundFunctionsThatFailAreReportedAtTheirOwnStatement) {
+  const std::string lua =
+      "function luaEnd(a) getBaseName('a/b.c') local t return t.nope end\n"
+      "function luaViaSqu(a) getBaseName('a/b.c') execSqu('sqEnd', '1', 0) end\n";
+  const std::string squirrel =
+      "function sqEnd(a) { getBaseName(\"a/b.c\"); local t = {}; return t.nope; }\n"
+      "function sqViaLua(a) { getBaseName(\"a/b.c\"); execLua(\"luaEnd\", \"1\", 0); }\n";
+  const std::string bind = "loadLua 'a.lua'\nloadSqu 'e.nut'\nfuncLua luaEnd, 0\nfuncSqu sqEnd, 0\n"
+                           "funcLua luaViaSqu, 0\nfuncSqu sqViaLua, 0\n";
+  const struct {
+    const char* what;
+    std::string calls;   // script lines after the six that load and bind; they print "on"
+    const char* report;  // the start of the report, after the host's digit and "："
+    const char* place;   // its end, where the script's location ends it ("" none)
+  } cases[] = {
+      {"a Squirrel function", "sqEnd 1\nprint 'on'\n", "sq_call\r\n", "\r\nscript/0.txt[7] sqEnd"},
+      {"a Lua function", "luaEnd 1\nprint 'on'\n", "[string \"a.lua\"]:1: attempt to index", "\r\nscript/0.txt[7] luaEnd"},
+      {"a Squirrel function in a routine", "gosub *r\nprint 'on'\nend\n*r\nsqEnd 1\nreturn\n", "sq_call\r\n",
+       "[7]\r\nscript/0.txt[11] sqEnd"},
+      {"a Lua function in a routine", "gosub *r\nprint 'on'\nend\n*r\nluaEnd 1\nreturn\n",
+       "[string \"a.lua\"]:1: attempt to index", "[7]\r\nscript/0.txt[11] luaEnd"},
+      {"a Squirrel function called by execSqu from Lua", "luaViaSqu 1\nprint 'on'\n", "sqEnd sq_call\r\n", ""},
+      {"a Lua function called by execLua from Squirrel", "sqViaLua 1\nprint 'on'\n",
+       "luaEnd [string \"a.lua\"]:1: attempt to index", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestGame game;
+    game.addFile("a.lua", lua);
+    game.addFile("e.nut", squirrel);
+    game.addScript("script/0.txt", bind + c.calls);
+    ASSERT_TRUE(game.pack());
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.out.ends_with("on")) << run.out;
+    const std::string log = fromCp932(run.log);
+    const size_t at = log.find(std::string("：") + c.report);
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "no report starting " << c.report << "\n" << log;
+      continue;
+    }
+    EXPECT_EQ(log.find("：", at + 1), std::string::npos) << "one report only\n" << log;
+    EXPECT_FALSE(contains(log, "getBaseName")) << log;
+    if (*c.place) {
+      EXPECT_TRUE(log.ends_with(std::string(c.place) + "\r\n")) << log;
     }
   }
 }

@@ -270,6 +270,82 @@ TEST_F(LuaHostTest, EndInLuaQuitsAndStopsTheLuaCode) {
   EXPECT_EQ(log(), "");
 }
 
+// Lua code also runs under the engine's own calls into the state, while the caller's
+// accessors are in place: a finaliser in the collection after a failed file or in a
+// collection step that the arguments of a bound call start, an __index of the globals when
+// a bound name is looked up. Its engine calls still read their arguments from Lua and give
+// their results to Lua.
+TEST_F(LuaHostTest, LuaCodeUnderTheEnginesOwnCallsTalksToLua) {
+  loadLua(luaFile("fin.lua",
+                  "setmetatable({}, {__gc = function()\n"
+                  "  setScriptString('s', getBaseName('a/fin.lua'))\n"
+                  "  setScriptInteger('r', getScriptInteger('r') + 10)\n"
+                  "end})\n"
+                  "local t\n"
+                  "t.x = 1\n"));
+  EXPECT_EQ(occurrences(log(), "attempt to index local 't'"), 1u) << log();
+  EXPECT_EQ(g_stringVariables.find(std::string_view("s"))->second, "fin");
+  EXPECT_EQ(r(), 9);
+  EXPECT_EQ(g_pLuaState, nullptr);
+  EXPECT_EQ(g_scriptHost.hostKind, kHostOwnScript);
+
+  loadLua(luaFile("index.lua",
+                  "setmetatable(_G, {__index = function(t, name)\n"
+                  "  setScriptString('s', getBaseName('b/' .. name .. '.x'))\n"
+                  "end})\n"));
+  statement("funcLua", " absent, 1");
+  statement("absent", " 1, %r");
+  EXPECT_EQ(g_stringVariables.find(std::string_view("s"))->second, "absent");
+  EXPECT_EQ(occurrences(log(), "absent" + std::string(kNoLuaFunction)), 1u) << log();
+  EXPECT_NE(g_pLuaState, nullptr);  // nothing failed in Lua: the state stays
+  EXPECT_EQ(g_scriptHost.hostKind, kHostOwnScript);
+
+  loadLua(luaFile("steps.lua",
+                  "collectgarbage('setpause', 10) collectgarbage('setstepmul', 1000)\n"
+                  "finalised = 0\n"
+                  "function litter() for k = 1, 5 do setmetatable({}, {__gc = function()\n"
+                  "  finalised = finalised + 1\n"
+                  "  setScriptInteger('r', finalised + tonumber(getBaseName('a/0.x')))\n"
+                  "end}) end end\n"));
+  statement("funcLua", " litter, 0");
+  const std::string text(40, 'x');
+  const std::string args = " \"" + text + "\", \"" + text + "\", \"" + text + "\", \"" + text + "\"";
+  for (int i = 0; i < 500; ++i) statement("litter", args);
+  EXPECT_GT(r(), 100);
+  EXPECT_EQ(occurrences(log(), kBadArgumentType), 0u) << log();
+  EXPECT_EQ(g_scriptHost.hostKind, kHostOwnScript);
+}
+
+// The finalisers that run when the state is closed after end: their engine calls (with
+// arguments, results, files to load, calls into Lua or Squirrel) run nothing and break
+// nothing.
+TEST_F(LuaHostTest, EngineCallsOfFinalisersAtTheCloseRunNothing) {
+  const char* calls[] = {
+      "local id, x, y = eventWait()",
+      "setScriptInteger('r', tonumber(getBaseName('a/7.x')))",
+      "setScriptString('s', loadFile('fin.lua'))",
+      "local y, m, d = getLocalTime() local parts = split('a,b', ',')",
+      "loadLua('fin.lua')",
+      "execLua('f', '5, %r', 1)",
+      "loadSqu('b.nut')",
+      "execSqu('f', '5, %r', 1)",
+  };
+  luaFile("fin.lua", "setScriptInteger('r', 1)\n");
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    g_quitRequest = 0;
+    loadLua(luaFile("end.lua", std::string("function f(n) return n end\n"
+                                           "keep = setmetatable({}, {__gc = function() ") +
+                                   call + " end})\n_G['end']()\n"));
+    EXPECT_EQ(g_quitRequest, 1);
+    EXPECT_EQ(g_pLuaState, nullptr);
+    EXPECT_EQ(r(), -1);
+    EXPECT_EQ(g_stringVariables.find(std::string_view("s"))->second, "");
+    EXPECT_EQ(g_scriptHost.hostKind, kHostOwnScript);
+  }
+  EXPECT_EQ(log(), "");
+}
+
 TEST_F(LuaHostTest, FailureInsideANestedCallClosesTheStateOnlyAfterwards) {
   // execLua fails inside a running file: reported once, the file stops, then the state closes.
   loadLua(luaFile("nest.lua",
