@@ -132,8 +132,8 @@ bool storeText(const fs::path& root, const std::string& name, std::string data, 
       std::fprintf(stderr, "pack: %s is not UTF-8 but reads as Shift-JIS: stored as it stands\n", path.c_str());
       return true;
     case TextFate::NotUtf8:
-      std::fprintf(stderr, "pack: %s:%zu: not UTF-8%s, nor Shift-JIS; nothing written\n", path.c_str(), result.line,
-                   result.utf16 ? " (it is UTF-16: save it as UTF-8)" : "");
+      std::fprintf(stderr, "pack: %s:%zu: not UTF-8%s; nothing written\n", path.c_str(), result.line,
+                   result.utf16 ? " but UTF-16 (save it as UTF-8)" : ", nor Shift-JIS");
       return false;
     case TextFate::NoShiftJisForm:
       std::fprintf(stderr, "pack: %s:%zu: a character with no Shift-JIS form%s; nothing written\n", path.c_str(),
