@@ -33,7 +33,8 @@ extern "C" {
 // Conversions. `length` holds the source length in bytes on entry (UTF-16 sources too)
 // and the result's length in bytes without its terminator on return. The result is a new
 // block released with freeMemory, or null when it cannot be allocated. Unmappable
-// characters become a zero unit or byte. Terminators: UTF-16 one zero unit, UTF-8 three
+// characters, and each fault of UTF-8 that is not well-formed (see readUtf8Char), become
+// a zero unit or byte. Terminators: UTF-16 one zero unit, UTF-8 three
 // zero bytes, CP932 one zero byte.
 char16_t* sjis_to_utf16(const char* src, unsigned int* length);
 char* sjis_to_utf8(const char* src, unsigned int* length);
@@ -50,6 +51,12 @@ char16_t* utf8_to_utf16(const char* src, unsigned int* length);
 void freeMemory(void* block);
 
 }  // extern "C"
+
+// The runtime's one UTF-8 reader. The code point of the well-formed character at utf8[at]
+// (shortest form, no surrogate, nothing past U+10FFFF), advancing at past it; -1 when a
+// character starts no well-formed one, at then stepping over the lead byte and those of
+// its continuation bytes that came, never over a byte that may start the next character.
+int32_t readUtf8Char(std::string_view utf8, size_t& at);
 
 // The conversions as strings: the text, or an empty one when it cannot be converted.
 std::string cp932ToUtf8(std::string_view sjis);

@@ -3,8 +3,10 @@
 // malloc blocks: plug-ins release them with freeMemory.
 //
 // A lead byte in the last position of the source has no second byte: it is read as a
-// one-byte character. A UTF-8 sequence cut off by the end of the source gives a zero unit.
-// Nothing is ever read past the counted source length.
+// one-byte character. UTF-8 is read by readUtf8Char: a sequence that is not a well-formed
+// character (cut off, overlong, a surrogate, past U+10FFFF, a stray continuation byte) and a
+// character past the 16-bit units each give one zero unit, and the text after it reads on
+// as written. Nothing is ever read past the counted source length.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -40,30 +42,20 @@ inline char* writeUtf8(char* out, uint16_t u) {
   return out;
 }
 
-// Length of the UTF-8 sequence starting with b (four-byte forms read as three bytes).
-inline size_t utf8SequenceLength(unsigned char b) {
-  if (b < 0x80) return 1;
-  if (b >= 0xC0 && b <= 0xDF) return 2;
-  return 3;
-}
-
-inline size_t utf8Step(const unsigned char* p, const unsigned char* end) {
-  size_t n = utf8SequenceLength(*p);
-  return n < size_t(end - p) ? n : size_t(end - p);
-}
-
-// UTF-16 unit of the sequence at p; advances p. A cut-off sequence gives 0.
+// The UTF-16 unit of the character at p (0 for none, see above); advances p.
 inline uint16_t readUtf8(const unsigned char*& p, const unsigned char* end) {
-  size_t n = utf8SequenceLength(*p);
-  if (size_t(end - p) < n) {
-    p = end;
-    return 0;
-  }
-  const unsigned char* s = p;
-  p += n;
-  if (n == 1) return s[0] & 0x7F;
-  if (n == 2) return uint16_t((s[0] & 0x1F) << 6 | (s[1] & 0x3F));
-  return uint16_t((s[0] & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F));
+  const std::string_view text(reinterpret_cast<const char*>(p), size_t(end - p));
+  size_t at = 0;
+  const int32_t u = readUtf8Char(text, at);
+  p += at;
+  return u < 0 || u > 0xFFFF ? 0 : uint16_t(u);
+}
+
+// The number of units readUtf8 gives for [p, end).
+size_t utf8UnitCount(const unsigned char* p, const unsigned char* end) {
+  size_t count = 0;
+  for (; p < end; ++count) readUtf8(p, end);
+  return count;
 }
 
 // Writes the code of unit u: a two-byte code lead byte first, anything else one byte.
@@ -94,6 +86,40 @@ char* sjisToUtf8(const char* src, size_t length, size_t* outLength) {
 }
 
 }  // namespace
+
+int32_t readUtf8Char(std::string_view utf8, size_t& at) {
+  const unsigned char b = static_cast<unsigned char>(utf8[at++]);
+  if (b < 0x80) return b;
+  // The lead byte gives the count of continuation bytes and the range the first of them
+  // must lie in, which rules out overlong forms, surrogates and code points past U+10FFFF.
+  int extra;
+  unsigned char low = 0x80, high = 0xBF;
+  int32_t u;
+  if (b >= 0xC2 && b <= 0xDF) {
+    extra = 1;
+    u = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    extra = 2;
+    u = b & 0x0F;
+    if (b == 0xE0) low = 0xA0;
+    if (b == 0xED) high = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    extra = 3;
+    u = b & 0x07;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;
+  } else {
+    return -1;
+  }
+  for (int k = 0; k < extra; ++k, low = 0x80, high = 0xBF) {
+    if (at == utf8.size()) return -1;
+    const unsigned char c = static_cast<unsigned char>(utf8[at]);
+    if (c < low || c > high) return -1;  // left for the next read: it may start a character
+    ++at;
+    u = u << 6 | (c & 0x3F);
+  }
+  return u;
+}
 
 void freeMemory(void* block) { std::free(block); }
 
@@ -170,8 +196,7 @@ char* utf8_to_sjis(const char* src, unsigned int* length) {
   if (!length) return nullptr;
   const unsigned char* p = bytes(src);
   const unsigned char* end = p + (src ? *length : 0);
-  size_t count = 0;
-  for (; p < end; ++count) p += utf8Step(p, end);
+  const size_t count = utf8UnitCount(p, end);
   if (count * 2 > kMaxLength) return nullptr;
   char* out = static_cast<char*>(std::malloc(count * 2 + 1));
   if (!out) return nullptr;
@@ -186,8 +211,7 @@ char16_t* utf8_to_utf16(const char* src, unsigned int* length) {
   if (!length) return nullptr;
   const unsigned char* p = bytes(src);
   const unsigned char* end = p + (src ? *length : 0);
-  size_t count = 0;
-  for (; p < end; ++count) p += utf8Step(p, end);
+  const size_t count = utf8UnitCount(p, end);
   if (count * 2 > kMaxLength) return nullptr;
   char16_t* out = static_cast<char16_t*>(std::malloc(count * 2 + 2));
   if (!out) return nullptr;

@@ -32,22 +32,6 @@ void appendUtf8(std::string& out, uint32_t u) {
 
 }  // namespace
 
-int32_t readUtf8Char(std::string_view utf8, size_t& at) {
-  const unsigned char b = static_cast<unsigned char>(utf8[at++]);
-  if (b < 0x80) return b;
-  const int extra = b >= 0xF0 ? (b <= 0xF4 ? 3 : -1) : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : -1;
-  if (extra < 0 || utf8.size() - at < size_t(extra)) return -1;
-  int32_t u = b & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    const unsigned char c = static_cast<unsigned char>(utf8[at++]);
-    if ((c & 0xC0) != 0x80) return -1;
-    u = u << 6 | (c & 0x3F);
-  }
-  static const int32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
-  if (u < kSmallest[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return -1;
-  return u;
-}
-
 bool isSystemText(std::string_view text) {
   for (size_t at = 0; at < text.size();)
     if (text[at] == 0) ++at;

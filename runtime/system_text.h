@@ -12,9 +12,6 @@
 // 0x81-0x9F and 0xE0-0xFC.
 inline bool isSystemLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
-// The code point of the well-formed UTF-8 character at utf8[at] (shortest form, no
-// surrogate, nothing past U+10FFFF), advancing at; -1 when there is none.
-int32_t readUtf8Char(std::string_view utf8, size_t& at);
 // Whether every character of the text is one of CP932.
 bool isSystemText(std::string_view text);
 // CP932 to UTF-8; false (out untouched) when a byte has no character.

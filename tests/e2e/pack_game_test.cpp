@@ -2,14 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "e2e/game_fixture.h"
+#include "file_size_limit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 struct PackRun {
   int exitCode;
@@ -123,6 +126,107 @@ TEST(PackGame, ConvertsLuaAndSquirrelFilesWithTheScripts) {
                              "stray.lua is a Lua or Squirrel file among the scripts"})
     EXPECT_TRUE(contains(pack.err, warned)) << warned << "\n" << pack.err;
   EXPECT_FALSE(contains(pack.err, "note.txt")) << pack.err;
+}
+
+// Every file below a folder with its bytes, by relative path.
+std::map<std::string, std::string> folderFiles(const std::string& root) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file()) files[fs::relative(it->path(), root).string()] = readWholeFile(it->path().string());
+  return files;
+}
+
+// --utf8 never converts a text that is not UTF-8. One that reads as neither UTF-8 nor
+// Shift-JIS is refused with its name and line, and no command writes anything: an earlier
+// game folder stays as it was, and no new folder or archive is begun. (The first line, an
+// arrow in UTF-8, makes each text no Shift-JIS either.)
+TEST(PackGame, RefusesATextThatIsNotUtf8AndWritesNothing) {
+  const struct {
+    const char* what;
+    const char* file;  // below the source folder
+    std::string bytes;
+    int line;
+  } cases[] = {
+      {"a cut sequence", "data/nut/cut.nut", "// →\nprint(\"\xE3\x81\");\n", 2},
+      {"lone continuation bytes", "data/lua/lone.lua", "-- →\n\nprint(\"\x80\x80\")\n", 3},
+      {"an overlong slash", "scripts/script/1.txt", "; →\nprint \"\xC0\xAF\"\n", 2},
+      {"a surrogate", "data/nut/half.nut", "// →\nprint(\"\xED\xA0\x80\");\n", 2},
+      {"past U+10FFFF", "data/lua/far.lua", "-- →\nprint(\"\xF4\x90\x80\x80\")\n", 2},
+      {"UTF-16", "data/nut/wide.nut", "\xFE\xFF\0p\0r\0i\0n\0t"s, 1},
+  };
+  TestGame game;
+  const std::string src = game.root() + "/src", out = game.gameFolder(), fresh = game.root() + "/new";
+  writeWholeFile(src + "/scripts/script/0.txt", "print \"表示\"\n");
+  writeWholeFile(src + "/data/lua/good.lua", "print(\"表\")\n");
+  ASSERT_EQ(runPack(game, {"game", src, out, "--utf8"}).exitCode, 0);
+  const auto earlier = folderFiles(out);
+  writeWholeFile(src + "/scripts/script/0.txt", "print \"changed\"\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeWholeFile(src + "/" + c.file, c.bytes);
+    const std::string refusal = src + "/" + c.file + ":" + std::to_string(c.line) + ": not UTF-8";
+    PackRun pack = runPack(game, {"game", src, out, "--utf8"});
+    EXPECT_EQ(pack.exitCode, 1);
+    EXPECT_TRUE(contains(pack.err, refusal)) << pack.err;
+    EXPECT_EQ(contains(pack.err, "UTF-16"), c.line == 1) << pack.err;
+    EXPECT_TRUE(folderFiles(out) == earlier) << "the earlier game folder was changed";
+    EXPECT_EQ(runPack(game, {"game", src, fresh, "--utf8"}).exitCode, 1);
+    EXPECT_FALSE(fs::exists(fresh));
+    pack = contains(c.file, "scripts/") ? runPack(game, {"scripts", fresh, src + "/scripts", "--utf8"})
+                                        : runPack(game, {"data", fresh + "/arc0.dat", src + "/data", "--utf8"});
+    EXPECT_EQ(pack.exitCode, 1);
+    EXPECT_TRUE(contains(pack.err, refusal)) << pack.err;
+    EXPECT_FALSE(fs::exists(fresh));
+    fs::remove(src + "/" + c.file);
+    fs::remove_all(fresh);
+  }
+}
+
+// A text already in Shift-JIS, as a Windows game's data is, is kept as it stands under
+// --utf8, and pack names it; so is one whose bytes that are no UTF-8 read as Shift-JIS (E3 81
+// is a kanji there). UTF-8 beside them is converted, a UTF-8 byte-order mark dropped.
+TEST(PackGame, KeepsShiftJisTextsAsTheyStandUnderUtf8) {
+  TestGame game;
+  const std::string src = game.root() + "/src";
+  writeWholeFile(src + "/scripts/script/0.txt",
+                 "\xEF\xBB\xBFloadLua \"lua/sjis.lua\"\nloadSqu \"nut/marked.nut\"\nloadLua \"lua/cut.lua\"\n");
+  const std::string sjis = toCp932("print(\"表示|\")\n");  // 表示: 95 5C, never UTF-8
+  writeWholeFile(src + "/data/lua/sjis.lua", sjis);
+  writeWholeFile(src + "/data/nut/marked.nut", "\xEF\xBB\xBFprint(\"ソ|\");\n");
+  writeWholeFile(src + "/data/lua/cut.lua", "print(\"\xE3\x81\")\n");
+  PackRun pack = runPack(game, {"game", src, game.gameFolder(), "--utf8"});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  for (const char* kept : {"/data/lua/sjis.lua is not UTF-8 but reads as Shift-JIS: stored as it stands",
+                           "/data/lua/cut.lua is not UTF-8 but reads as Shift-JIS"})
+    EXPECT_TRUE(contains(pack.err, src + kept)) << pack.err;
+  EXPECT_FALSE(contains(pack.err, "marked.nut")) << pack.err;
+  EXPECT_TRUE(contains(pack.out, "(1 Lua and Squirrel texts converted to Shift-JIS, 2 already Shift-JIS)"))
+      << pack.out;
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, toCp932("表示|ソ|") + "\xE3\x81") << fromCp932(run.log);
+}
+
+// A write that fails part-way (here a full disk, as a file-size limit) leaves the earlier
+// game folder as it was, with no cut archive and no temporary file.
+TEST(PackGame, AFailedWriteKeepsTheEarlierGame) {
+  TestGame game;
+  const std::string src = game.root() + "/src", out = game.gameFolder(), plugins = game.root() + "/plugins";
+  writeWholeFile(src + "/scripts/script/0.txt", "print 1\n");
+  writeWholeFile(plugins + "/small.so", "x");
+  ASSERT_EQ(runPack(game, {"game", src, out, "--plugins", plugins}).exitCode, 0);
+  const auto earlier = folderFiles(out);
+  writeWholeFile(src + "/scripts/script/0.txt", "print 2\n");
+  std::string noise(300000, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 2654435761u >> 13);
+  writeWholeFile(src + "/data/noise.bin", noise);
+  PackRun pack;
+  withFileSizeLimit(100000, [&] { pack = runPack(game, {"game", src, out, "--plugins", plugins}); });
+  EXPECT_EQ(pack.exitCode, 1);
+  EXPECT_TRUE(contains(pack.err, "cannot write " + out + "/arc0.dat")) << pack.err;
+  EXPECT_TRUE(folderFiles(out) == earlier) << "the earlier game folder was changed";
 }
 
 // A word a command does not take is named, and nothing is written.

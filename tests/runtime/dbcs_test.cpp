@@ -152,13 +152,52 @@ TEST(DbcsConvert, Utf8Forms) {
   EXPECT_EQ(utf8ToUtf16("\xC3\xA9"), u"\u00E9");
   EXPECT_EQ(utf8ToSjis("\xC3\xA9"), "\0"s);
   EXPECT_EQ(utf8ToSjis("\xEF\xBB\xBF" "A"), "\0A"s);  // only the UTF-16 form skips a byte-order mark
-  // A four-byte sequence reads as a three-byte one; its last byte starts a cut-off one.
-  EXPECT_EQ(utf8ToUtf16("\xF0\x9F\x98\x80"), u"\u07D8\0"s);
+  // A character past the 16-bit units has no unit: one zero unit, and the text after it stays.
+  EXPECT_EQ(utf8ToUtf16("\xF0\x9F\x98\x80"), u"\0"s);
   EXPECT_EQ(utf8ToUtf16("\xE3\x81"), u"\0"s);  // cut off by the end
   EXPECT_EQ(utf8ToUtf16("a\xC3"), u"a\0"s);
   EXPECT_EQ(utf16ToUtf8(u"\u0041\u00E9\u3042"), "A\xC3\xA9\xE3\x81\x82");
   EXPECT_EQ(utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xED\xA0\x80");  // surrogate on its own
   EXPECT_EQ(utf16ToUtf8(u"\uFEFF"), "\xEF\xBB\xBF");
+}
+
+// The one UTF-8 reader: a byte that starts no well-formed character reads as "none" (-1)
+// and is stepped over with the continuation bytes that could still have followed it, never
+// with the byte after them. The conversions give a zero unit (byte) for each "none" and
+// for a character past the 16-bit units, so the text around a fault comes through as written.
+TEST(DbcsConvert, MalformedUtf8NeverSwallowsTheTextAfterIt) {
+  const struct {
+    const char* what;
+    std::string utf8;
+    std::vector<int32_t> read;  // readUtf8Char, character by character
+    std::string sjis;           // utf8_to_sjis
+  } cases[] = {
+      {"kana", "\xE3\x81\x82", {0x3042}, "\x82\xA0"},
+      {"byte-order mark", "\xEF\xBB\xBF" "p", {0xFEFF, 'p'}, "\0p"s},
+      {"past the 16-bit units", "\xF0\x9F\x98\x80x", {0x1F600, 'x'}, "\0x"s},
+      {"the largest code point", "\xF4\x8F\xBF\xBF", {0x10FFFF}, "\0"s},
+      {"cut before a quote", "(\"\xE3\x81\");", {'(', '"', -1, '"', ')', ';'}, "(\"\0\");"s},
+      {"cut at the end", "a\xF0\x9F\x98", {'a', -1}, "a\0"s},
+      {"cut before a whole one", "\xE3\xE3\x81\x82", {-1, 0x3042}, "\0\x82\xA0"s},
+      {"lone continuation bytes", "\x80\x80)", {-1, -1, ')'}, "\0\0)"s},
+      {"overlong slash", "\xC0\xAF", {-1, -1}, "\0\0"s},
+      {"overlong three-byte slash", "\xE0\x80\xAF", {-1, -1, -1}, "\0\0\0"s},
+      {"overlong four-byte", "\xF0\x80\x80\xAF", {-1, -1, -1, -1}, "\0\0\0\0"s},
+      {"surrogate", "\xED\xA0\x80", {-1, -1, -1}, "\0\0\0"s},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", {-1, -1, -1, -1}, "\0\0\0\0"s},
+      {"no lead byte at all", "\xF5\x80\xFF", {-1, -1, -1}, "\0\0\0"s},
+      {"UTF-16", "\xFE\xFF\0p"s, {-1, -1, 0, 'p'}, "\0\0\0p"s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int32_t> read;
+    for (size_t at = 0; at < c.utf8.size();) read.push_back(readUtf8Char(c.utf8, at));
+    EXPECT_EQ(read, c.read);
+    std::u16string utf16;
+    for (int32_t u : c.read) utf16.push_back(u < 0 || u > 0xFFFF ? 0 : char16_t(u));
+    EXPECT_EQ(utf8ToUtf16(c.utf8), utf16);
+    EXPECT_EQ(utf8ToSjis(c.utf8), c.sjis);
+  }
 }
 
 TEST(DbcsConvert, Utf8IntoSourceBufferNeedsRoomForThreeZeros) {

@@ -28,6 +28,8 @@
 #include "script/archive/data_files.h"
 #include "script/core/line_loop.h"
 #include "sound/movie/movie_writer.h"
+#include "tools/pack/pack_output.h"
+#include "tools/pack/pack_text.h"
 
 namespace fs = std::filesystem;
 
@@ -44,7 +46,8 @@ int usage(FILE* out = stderr, int status = 2) {
                "  pack data OUT.dat DIR [--utf8] [--compress | --scramble] [--no-signature]\n"
                "      data archive (the game folder's arc0.dat .. arc8.dat) of every file below DIR;\n"
                "      --utf8 converts the Lua (.lua) and Squirrel (.nut) files written in UTF-8 to\n"
-               "      Shift-JIS, as loadLua and loadSqu read them from here.\n"
+               "      Shift-JIS, as loadLua and loadSqu read them from here. A text that is not UTF-8\n"
+               "      is never converted: kept when it reads as Shift-JIS, else refused.\n"
                "  pack scripts GAMEDIR SRCDIR [--lang C|E] [--number N] [--utf8] [--no-signature]\n"
                "      script archive in GAMEDIR: %s (C, default) or %s (E), or with --number 1..8\n"
                "      script1.dat / scriptE1.dat ...; every file below SRCDIR is a script named by\n"
@@ -79,21 +82,6 @@ int badValue(const char* option, const char* value, const char* wanted) {
   return 2;
 }
 
-// UTF-8 to Shift-JIS; false when a character has no Shift-JIS form.
-bool toShiftJis(const std::string& utf8, std::string& out) {
-  if (utf8.empty()) {
-    out.clear();
-    return true;
-  }
-  unsigned int length = static_cast<unsigned int>(utf8.size());
-  char* bytes = utf8_to_sjis(utf8.c_str(), &length);
-  if (!bytes) return false;
-  out.assign(bytes, length);
-  freeMemory(bytes);
-  size_t zeros = std::count(utf8.begin(), utf8.end(), '\0');
-  return static_cast<size_t>(std::count(out.begin(), out.end(), '\0')) == zeros;
-}
-
 bool readWhole(const fs::path& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -101,11 +89,8 @@ bool readWhole(const fs::path& path, std::string& out) {
   return !in.bad();
 }
 
-bool writeWhole(const fs::path& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  return static_cast<bool>(out);
-}
+// One file written whole or not at all (an earlier one of the name kept).
+bool writeWhole(const fs::path& path, std::string data) { return writeOutputs({{path, std::move(data), {}}}); }
 
 // A Lua or Squirrel source: the texts loadLua and loadSqu read from the data archives.
 bool isLanguageSource(const std::string& name) {
@@ -120,12 +105,50 @@ bool isLanguageSource(const std::string& name) {
 // and Squirrel files of a data folder.
 enum class Texts { Scripts, LanguageSources };
 
+// What became of a folder's texts: converted from UTF-8, or kept as Shift-JIS.
+struct TextCounts {
+  int converted = 0, kept = 0;
+};
+
+// The text of root/name as the engine reads it, into out: with --utf8 (utf8) converted from
+// UTF-8 or kept when it is Shift-JIS already; false, reported, when it can be neither.
+bool storeText(const fs::path& root, const std::string& name, std::string data, bool utf8, std::string& out,
+               TextCounts& counts) {
+  const fs::path path = root / name;
+  if (!utf8) {
+    if (savedAsUtf8(data))
+      std::fprintf(stderr, "pack: warning: %s reads as UTF-8, not Shift-JIS; --utf8 stores it as Shift-JIS\n",
+                   name.c_str());
+    out = std::move(data);
+    return true;
+  }
+  const TextConversion result = utf8TextToShiftJis(data, out);
+  switch (result.fate) {
+    case TextFate::Converted:
+      ++counts.converted;
+      return true;
+    case TextFate::KeptAsShiftJis:
+      ++counts.kept;
+      std::fprintf(stderr, "pack: %s is not UTF-8 but reads as Shift-JIS: stored as it stands\n", path.c_str());
+      return true;
+    case TextFate::NotUtf8:
+      std::fprintf(stderr, "pack: %s:%zu: not UTF-8%s; nothing written\n", path.c_str(), result.line,
+                   result.utf16 ? " but UTF-16 (save it as UTF-8)" : ", nor Shift-JIS");
+      return false;
+    case TextFate::NoShiftJisForm:
+      std::fprintf(stderr, "pack: %s:%zu: a character with no Shift-JIS form%s; nothing written\n", path.c_str(),
+                   result.line, result.shiftJis ? " (a Shift-JIS text is packed without --utf8)" : "");
+      return false;
+  }
+  return false;
+}
+
 // Every regular file below root (hidden names skipped), by relative path, sorted. The
-// texts are converted from UTF-8 (utf8) or checked for UTF-8 stored as it is; *converted
-// counts the conversions. A Lua or Squirrel file among scripts is warned of: loadLua and
+// texts are converted from UTF-8 (utf8) or checked for UTF-8 stored as it is; counts tells
+// what became of them. A Lua or Squirrel file among scripts is warned of: loadLua and
 // loadSqu read the data archives, and never find it.
 bool collect(const fs::path& root, uint8_t flags, Texts texts, bool utf8, std::vector<ArchiveItem>& items,
-             int* converted = nullptr) {
+             TextCounts& counts) {
   std::error_code ec;
   if (!fs::is_directory(root, ec)) {
     std::fprintf(stderr, "pack: %s is not a folder\n", root.c_str());
@@ -149,8 +172,8 @@ bool collect(const fs::path& root, uint8_t flags, Texts texts, bool utf8, std::v
   for (const std::string& name : names) {
     ArchiveItem item;
     item.flags = flags;
-    if (!toShiftJis(name, item.name)) {
-      std::fprintf(stderr, "pack: %s: the name has no Shift-JIS form\n", name.c_str());
+    if (!utf8NameToShiftJis(name, item.name)) {
+      std::fprintf(stderr, "pack: %s: the name is not UTF-8 or has no Shift-JIS form\n", (root / name).c_str());
       return false;
     }
     std::string data;
@@ -163,17 +186,9 @@ bool collect(const fs::path& root, uint8_t flags, Texts texts, bool utf8, std::v
                    "pack: warning: %s is a Lua or Squirrel file among the scripts; loadLua and loadSqu read "
                    "their files from the data archives (pack game: below data/)\n",
                    (root / name).c_str());
-    const bool text = texts == Texts::Scripts || isLanguageSource(name);
-    if (text && utf8) {
-      if (!toShiftJis(data, item.data)) {
-        std::fprintf(stderr, "pack: %s: the text has a character with no Shift-JIS form\n", name.c_str());
-        return false;
-      }
-      if (converted) ++*converted;
+    if (texts == Texts::Scripts || isLanguageSource(name)) {
+      if (!storeText(root, name, std::move(data), utf8, item.data, counts)) return false;
     } else {
-      if (text && savedAsUtf8(data))
-        std::fprintf(stderr, "pack: warning: %s reads as UTF-8, not Shift-JIS; --utf8 stores it as Shift-JIS\n",
-                     name.c_str());
       item.data = std::move(data);
     }
     items.push_back(std::move(item));
@@ -181,20 +196,43 @@ bool collect(const fs::path& root, uint8_t flags, Texts texts, bool utf8, std::v
   return true;
 }
 
+// An archive made in memory, and the line that tells of it once it is written.
+struct Made {
+  PackOutput output;
+  std::string summary;
+};
+
+// Writes what was made, all or none, and tells of each; the command's exit status.
+int writeMade(const std::vector<Made>& made, std::vector<PackOutput> more = {}) {
+  std::vector<PackOutput> outputs;
+  for (const Made& m : made) outputs.push_back(m.output);
+  outputs.insert(outputs.end(), more.begin(), more.end());
+  if (!writeOutputs(outputs)) return 1;
+  for (const Made& m : made)
+    if (!m.summary.empty()) std::printf("%s\n", m.summary.c_str());
+  return 0;
+}
+
+// " (N texts converted to Shift-JIS, N already Shift-JIS)", or "" when there are none.
+std::string textSummary(const TextCounts& counts, const char* what) {
+  std::string parts;
+  if (counts.converted > 0) parts = std::to_string(counts.converted) + " " + what + " converted to Shift-JIS";
+  if (counts.kept > 0)
+    parts += (parts.empty() ? std::to_string(counts.kept) + " " + what : ", " + std::to_string(counts.kept)) +
+             " already Shift-JIS";
+  return parts.empty() ? "" : " (" + parts + ")";
+}
+
 // The data archive OUT.dat of every file below dir; with utf8 its Lua and Squirrel sources
 // are converted to Shift-JIS.
-int writeDataArchive(const fs::path& out, const fs::path& dir, uint8_t flags, bool utf8, bool signature) {
+bool makeDataArchive(const fs::path& out, const fs::path& dir, uint8_t flags, bool utf8, bool signature, Made& made) {
   std::vector<ArchiveItem> items;
-  int converted = 0;
-  if (!collect(dir, flags, Texts::LanguageSources, utf8, items, &converted)) return 1;
-  if (!writeWhole(out, buildDataArchive(items, signature))) {
-    std::fprintf(stderr, "pack: cannot write %s\n", out.c_str());
-    return 1;
-  }
-  std::printf("pack: %zu files into %s", items.size(), out.c_str());
-  if (converted > 0) std::printf(" (%d Lua and Squirrel texts converted to Shift-JIS)", converted);
-  std::printf("\n");
-  return 0;
+  TextCounts counts;
+  if (!collect(dir, flags, Texts::LanguageSources, utf8, items, counts)) return false;
+  made.output = {out, buildDataArchive(items, signature), {}};
+  made.summary = "pack: " + std::to_string(items.size()) + " files into " + out.string() +
+                 textSummary(counts, "Lua and Squirrel texts");
+  return true;
 }
 
 // A script folder (root, or its sub-folder scripts) without the start script makes an
@@ -209,23 +247,21 @@ bool lacksStartScript(const fs::path& root, const std::string& scripts = "") {
 }
 
 // The script archive of the language (number 0, or 1..8) in gameDir of every file below dir.
-int writeScriptArchive(const fs::path& gameDir, const fs::path& dir, bool english, int number, bool utf8,
-                       bool signature) {
+bool makeScriptArchive(const fs::path& gameDir, const fs::path& dir, bool english, int number, bool utf8,
+                       bool signature, Made& made) {
   char fileName[64];
   if (number == 0) std::snprintf(fileName, sizeof fileName, "%s", english ? kScriptArchiveEnglish : kScriptArchiveLocal);
   else std::snprintf(fileName, sizeof fileName, kScriptArchiveFormat, "", english ? "E" : "", number);
-  if (number == 0 && lacksStartScript(dir)) return 1;
+  if (number == 0 && lacksStartScript(dir)) return false;
   std::vector<ArchiveItem> scripts;
-  if (!collect(dir, 0, Texts::Scripts, utf8, scripts)) return 1;
+  TextCounts counts;
+  if (!collect(dir, 0, Texts::Scripts, utf8, scripts, counts)) return false;
   const fs::path out = gameDir / fileName;
-  std::error_code ec;
-  fs::create_directories(gameDir, ec);
-  if (!writeWhole(out, buildScriptArchive(scripts, signature))) {
-    std::fprintf(stderr, "pack: cannot write %s\n", out.c_str());
-    return 1;
-  }
-  std::printf("pack: %zu scripts into %s\n", scripts.size(), out.c_str());
-  return 0;
+  made.output = {out, buildScriptArchive(scripts, signature), {}};
+  // Every script is a text: only the ones kept as they were are worth a word.
+  made.summary = "pack: " + std::to_string(scripts.size()) + " scripts into " + out.string() +
+                 textSummary({0, counts.kept}, "scripts");
+  return true;
 }
 
 // The data-archive options: --compress, --scramble, --no-signature; false for another word.
@@ -245,7 +281,8 @@ int packData(int argc, char** argv) {
     if (std::strcmp(argv[i], "--utf8") == 0) utf8 = true;
     else if (!dataOption(argv[i], flags, signature)) return badArgument(argv[i]);
   }
-  return writeDataArchive(argv[2], argv[3], flags, utf8, signature);
+  Made made;
+  return makeDataArchive(argv[2], argv[3], flags, utf8, signature, made) ? writeMade({made}) : 1;
 }
 
 int packScripts(int argc, char** argv) {
@@ -271,7 +308,8 @@ int packScripts(int argc, char** argv) {
       return badArgument(argv[i]);
     }
   }
-  return writeScriptArchive(argv[2], argv[3], english, number, utf8, signature);
+  Made made;
+  return makeScriptArchive(argv[2], argv[3], english, number, utf8, signature, made) ? writeMade({made}) : 1;
 }
 
 // The plug-ins the build made: the "plugin" folder of the build tree this tool lies in
@@ -282,30 +320,29 @@ fs::path builtPluginFolder() {
   return ec ? fs::path() : self.parent_path().parent_path().parent_path() / "plugin";
 }
 
-// Copies every plug-in library of from into gameDir/plugin/.
-int copyPlugins(const fs::path& from, const fs::path& gameDir) {
+// The copies of every plug-in library of from in gameDir/plugin/; the line that tells of them.
+bool pluginCopies(const fs::path& from, const fs::path& gameDir, std::vector<PackOutput>& copies, std::string& summary) {
   std::error_code ec;
   if (from.empty() || !fs::is_directory(from, ec)) {
     std::fprintf(stderr, "pack: warning: no plug-in folder %s; the game gets no plug-ins (give --plugins DIR)\n",
                  from.c_str());
-    return 0;
+    return true;
   }
   const fs::path target = gameDir / "plugin";
-  fs::create_directories(target, ec);
-  int copied = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".so") continue;
-    if (!fs::copy_file(entry.path(), target / entry.path().filename(), fs::copy_options::overwrite_existing, ec)) {
-      std::fprintf(stderr, "pack: cannot copy %s: %s\n", entry.path().c_str(), ec.message().c_str());
-      return 1;
-    }
-    ++copied;
+    copies.push_back({target / entry.path().filename(), {}, entry.path()});
   }
-  std::printf("pack: %d plug-ins into %s\n", copied, target.c_str());
-  return 0;
+  if (ec) {
+    std::fprintf(stderr, "pack: cannot read %s: %s\n", from.c_str(), ec.message().c_str());
+    return false;
+  }
+  summary = "pack: " + std::to_string(copies.size()) + " plug-ins into " + target.string();
+  return true;
 }
 
-// A whole game folder: the script archives, the data archive, save.dat and the plug-ins.
+// A whole game folder: the script archives, the data archive, save.dat and the plug-ins,
+// written only when every one of them could be made.
 int packGame(int argc, char** argv) {
   if (argc < 4) return usage();
   uint8_t flags = 0;
@@ -326,19 +363,22 @@ int packGame(int argc, char** argv) {
   // A game whose start script is missing could not start: nothing is written.
   const bool english = fs::is_directory(source / "scripts-en", ec);
   if (lacksStartScript(source, "scripts") || (english && lacksStartScript(source, "scripts-en"))) return 1;
-  if (writeScriptArchive(game, source / "scripts", false, 0, utf8, signature) != 0) return 1;
-  if (english && writeScriptArchive(game, source / "scripts-en", true, 0, utf8, signature) != 0) return 1;
+  std::vector<Made> made(1);
+  if (!makeScriptArchive(game, source / "scripts", false, 0, utf8, signature, made.back())) return 1;
+  if (english && !makeScriptArchive(game, source / "scripts-en", true, 0, utf8, signature, made.emplace_back()))
+    return 1;
   if (fs::is_directory(source / "data", ec) &&
-      writeDataArchive(game / "arc0.dat", source / "data", flags, utf8, signature) != 0)
+      !makeDataArchive(game / "arc0.dat", source / "data", flags, utf8, signature, made.emplace_back()))
     return 1;
   // save.dat says where the settings live; an empty one keeps them in the game folder.
-  const bool saveGiven = fs::is_regular_file(source / "save.dat", ec);
-  if (saveGiven ? !fs::copy_file(source / "save.dat", game / "save.dat", fs::copy_options::overwrite_existing, ec)
-                : !writeWhole(game / "save.dat", "")) {
-    std::fprintf(stderr, "pack: cannot write %s\n", (game / "save.dat").c_str());
-    return 1;
-  }
-  return copyPlugins(plugins, game);
+  std::vector<PackOutput> more;
+  if (fs::is_regular_file(source / "save.dat", ec)) more.push_back({game / "save.dat", {}, source / "save.dat"});
+  else more.push_back({game / "save.dat", "", {}});
+  std::string pluginSummary;
+  if (!pluginCopies(plugins, game, more, pluginSummary)) return 1;
+  if (writeMade(made, more) != 0) return 1;
+  if (!pluginSummary.empty()) std::printf("%s\n", pluginSummary.c_str());
+  return 0;
 }
 
 int packMovie(int argc, char** argv) {
@@ -392,10 +432,7 @@ int packMovie(int argc, char** argv) {
   const uint32_t frames = spec.container == MovieContainer::Thor ? spec.frameCount : uint32_t(spec.frames.size());
   spec.rate = fps;
   if (spec.duration == 0 && fps != 0) spec.duration = frames * 1000 / fps;
-  if (!writeWhole(argv[2], writeMovieFile(spec))) {
-    std::fprintf(stderr, "pack: cannot write %s\n", argv[2]);
-    return 1;
-  }
+  if (!writeWhole(argv[2], writeMovieFile(spec))) return 1;
   std::printf("pack: movie of %u frames into %s\n", frames, argv[2]);
   return 0;
 }
@@ -427,11 +464,11 @@ int packSettings(int argc, char** argv) {
     std::fprintf(stderr, "pack: the engine cannot use %s = %s; nothing written\n", r.key.c_str(), r.value.c_str());
   if (!refused.empty()) return 2;
   const std::string text = buildSettingsText(g_sessionStart);  // no play time
-  std::error_code ec;
-  const fs::path out(argv[2]);
-  if (out.has_parent_path()) fs::create_directories(out.parent_path(), ec);
+  std::vector<fs::path> folders;
+  if (!makeParentFolders(argv[2], folders)) return 1;
   if (!saveDataZlib(argv[2], 1, text.data(), static_cast<uint32_t>(text.size()))) {
     std::fprintf(stderr, "pack: cannot write %s\n", argv[2]);
+    removeFolders(folders);
     return 1;
   }
   std::printf("pack: settings into %s\n", argv[2]);
