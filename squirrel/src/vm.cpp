@@ -469,11 +469,7 @@ static __attribute__((noinline)) const SQInstr *GeneratorLeft(SQObjectPtr *R, co
     return ip;
   }
   if (!alive) return ip + from->sbx;  // the foreach is over; what the generator returned is dropped
-  const int key = from->a + 1, value = from->a + 2, iter = from->a + 3;
-  SQInteger n = R[iter]._type == OT_INTEGER ? _integer(R[iter]) + 1 : 0;  // the key is the count
-  R[key].SetInt(n);
-  R[value] = std::move(val);
-  R[iter].SetInt(n);
+  R[from->a + 2] = std::move(val);   // the value; the key was set as the step began
   return ip;
 }
 
@@ -1275,6 +1271,12 @@ static void RunLoop(SQVM *v) {
       case OP_FOREACH: L_OP_FOREACH: {
         SAVE();
         if (R[ins->a]._type == OT_GENERATOR && _generator(R[ins->a])->state == GenState::Suspended) {
+          // The key counts the steps; it is set before the generator runs, so that the
+          // generator's step sees it (and an error in that step reports it).
+          const int key = ins->a + 1, iter = ins->a + 3;
+          SQInteger n = R[iter]._type == OT_INTEGER ? _integer(R[iter]) + 1 : 0;
+          R[key].SetInt(n);
+          R[iter].SetInt(n);
           PushGeneratorFrame(v, _generator(R[ins->a]), ci->top + 1, false);
           ENTER_FRAME();
           break;
