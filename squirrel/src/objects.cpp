@@ -422,7 +422,7 @@ bool SQClass::Get(const SQObject &key, SQObjectPtr &out) const {
 
 SQInstance::SQInstance(SQSharedState *s, SQClass *c) : SQCollectable(s, OT_INSTANCE), klass(c) {
   AddRef(c);
-  c->locked = true;
+  for (SQClass *k = c; k; k = k->base) k->locked = true;  // its bases' fields are its own too
   values.reserve(c->defaultvalues.size());
   for (const SQClassMember &m : c->defaultvalues) values.push_back(m.val);
   if (c->udsize > 0) {
