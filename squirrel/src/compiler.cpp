@@ -348,15 +348,16 @@ class Compiler {
     }
     return n;
   }
-  // An expression whose value is a local's register as it stands: the local itself, an
-  // assignment to it, a prefix ++/-- of it, or a comma list ending in one of those.
-  static bool ValueInLocal(const Node *n) {
+  // The register of the local an expression's value is as it stands (the local itself, an
+  // assignment to it, a prefix ++/-- of it, or a comma list ending in one of those), else -1.
+  static int LocalOf(const Node *n) {
     switch (n->kind) {
-      case N_LOCAL: case N_THIS: return true;
-      case N_ASSIGN: return n->a->kind == N_LOCAL || n->a->kind == N_THIS;
-      case N_INC: return n->ival == 1 && (n->a->kind == N_LOCAL || n->a->kind == N_THIS);
-      case N_COMMA: return ValueInLocal(n->list.back());
-      default: return false;
+      case N_LOCAL: return n->ival;
+      case N_THIS: return 0;
+      case N_ASSIGN: return n->a->kind == N_LOCAL || n->a->kind == N_THIS ? LocalOf(n->a) : -1;
+      case N_INC: return n->ival == 1 && (n->a->kind == N_LOCAL || n->a->kind == N_THIS) ? LocalOf(n->a) : -1;
+      case N_COMMA: return LocalOf(n->list.back());
+      default: return -1;
     }
   }
   // 'this' is a local like any other (register 0); a member of 'base' is read only.
@@ -1510,7 +1511,11 @@ class Compiler {
     Node *e = CommaExpr();
     Expect(')');
     int base = DeclareLocal(MakeString(ss_, "@container@"), true);
-    CompileExpr(e, base);
+    // A loop over a local walks the local itself, with no copy: each step reads it again, so a
+    // body that assigns to it goes on in the new container from the step it has reached.
+    int walked = LocalOf(e);
+    if (walked < 0) CompileExpr(e, base);
+    else if (e->kind != N_LOCAL && e->kind != N_THIS) CompileEffect(e);
     DeclareLocal(keyname._type == OT_NULL ? MakeString(ss_, "@INDEX@") : keyname);
     DeclareLocal(valname);
     DeclareLocal(MakeString(ss_, "@ITERATOR@"));
@@ -1518,6 +1523,7 @@ class Compiler {
     Emit(OP_LOADNULL, base + 1, 3, 0);
     int loop = Pc();
     int jexit = EmitSBX(OP_FOREACH, base, 0);
+    fs_->proto->code[(size_t)jexit].k = (uint8_t)(walked + 1);  // below base, so below 253
     BeginLoop(false);
     // The key and value are one pair of locals for the whole loop: closures made in the body
     // share them and see the values they hold last; they close when the loop's scope ends.
@@ -1528,7 +1534,7 @@ class Compiler {
     // Error reports and getlocal list the iterator only when the container is read from a local
     // as it stands; for any other container 3.0 loses the debug information of the last local
     // the loop's own scope declared: the iterator, or the last name a bare 'local' body declares.
-    if (!ValueInLocal(e)) {
+    if (walked < 0) {
       bool bodyname = barelocal && NumLocalRegs() > bodyfirst;
       HideLocal(bodyname ? fs_->locals.back().infoindex : iterinfo);
     }
