@@ -686,11 +686,7 @@ static SQRESULT NewMember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic, bool raw
   SQObjectPtr key = At(v, -3), val = At(v, -2), attrs = At(v, -1);
   v->Pop(3);
   if (key._type == OT_NULL) return Fail(v, "null key");
-  return Protect(v, [&] {
-    SQClass *c = _class(self);
-    if (c->locked) RaiseError(v, "trying to modify a class that has already been instantiated");
-    AddClassMember(v, self, key, val, &attrs, bstatic != 0, raw);
-  });
+  return Protect(v, [&] { NewClassMember(v, self, key, val, attrs, bstatic != 0, raw); });
 }
 SQRESULT sq_newmember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) { return NewMember(v, idx, bstatic, false); }
 SQRESULT sq_rawnewmember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) { return NewMember(v, idx, bstatic, true); }

@@ -230,6 +230,12 @@ class Compiler {
     fs.locals.push_back({name, reg, infoindex});
     return reg;
   }
+  // Leaves a local out of the debug information: no error report or getlocal shows it.
+  void HideLocal(int infoindex) {
+    if (infoindex < 0) return;
+    SQLocalVarInfo &info = fs_->proto->locals[(size_t)infoindex];
+    info.startpc = info.endpc = UINT32_MAX;  // EndScope sets endpc only: startpc keeps it out
+  }
   // Ends the scope of locals from index 'first' on; emits a close when any was captured.
   void EndScope(int first) {
     FuncState &fs = *fs_;
@@ -341,6 +347,18 @@ class Compiler {
       n->list.push_back(Exp());
     }
     return n;
+  }
+  // The register of the local an expression's value is as it stands (the local itself, an
+  // assignment to it, a prefix ++/-- of it, or a comma list ending in one of those), else -1.
+  static int LocalOf(const Node *n) {
+    switch (n->kind) {
+      case N_LOCAL: return n->ival;
+      case N_THIS: return 0;
+      case N_ASSIGN: return n->a->kind == N_LOCAL || n->a->kind == N_THIS ? LocalOf(n->a) : -1;
+      case N_INC: return n->ival == 1 && (n->a->kind == N_LOCAL || n->a->kind == N_THIS) ? LocalOf(n->a) : -1;
+      case N_COMMA: return LocalOf(n->list.back());
+      default: return -1;
+    }
   }
   // 'this' is a local like any other (register 0); a member of 'base' is read only.
   static bool IsLValue(Node *n) {
@@ -1493,20 +1511,34 @@ class Compiler {
     Node *e = CommaExpr();
     Expect(')');
     int base = DeclareLocal(MakeString(ss_, "@container@"), true);
-    CompileExpr(e, base);
+    // A loop over a local walks the local itself, with no copy: each step reads it again, so a
+    // body that assigns to it goes on in the new container from the step it has reached.
+    int walked = LocalOf(e);
+    if (walked < 0) CompileExpr(e, base);
+    else if (e->kind != N_LOCAL && e->kind != N_THIS) CompileEffect(e);
     DeclareLocal(keyname._type == OT_NULL ? MakeString(ss_, "@INDEX@") : keyname);
     DeclareLocal(valname);
     DeclareLocal(MakeString(ss_, "@ITERATOR@"));
+    int iterinfo = fs_->locals.back().infoindex;
     Emit(OP_LOADNULL, base + 1, 3, 0);
     int loop = Pc();
     int jexit = EmitSBX(OP_FOREACH, base, 0);
-    // The iterator shows among the locals from the first step on, not in an error of the step.
-    fs_->proto->locals[(size_t)fs_->locals.back().infoindex].startpc = (uint32_t)Pc();
+    fs_->proto->code[(size_t)jexit].k = (uint8_t)(walked + 1);  // below base, so below 253
     BeginLoop(false);
     // The key and value are one pair of locals for the whole loop: closures made in the body
     // share them and see the values they hold last; they close when the loop's scope ends.
     fs_->loops.back().closereg = base + 4;
-    ScopedStatement();
+    bool barelocal = lex_.token == TK_LOCAL;
+    int bodyfirst = NumLocalRegs();
+    Statement();
+    // Error reports and getlocal list the iterator only when the container is read from a local
+    // as it stands; for any other container 3.0 loses the debug information of the last local
+    // the loop's own scope declared: the iterator, or the last name a bare 'local' body declares.
+    if (walked < 0) {
+      bool bodyname = barelocal && NumLocalRegs() > bodyfirst;
+      HideLocal(bodyname ? fs_->locals.back().infoindex : iterinfo);
+    }
+    EndScope(bodyfirst);
     int cont = Pc();
     JumpBack(loop);
     PatchHere(jexit);

@@ -28,11 +28,18 @@ bool StackInfos(SQVM *v, SQInteger level, SQStackInfos *si) {
   return true;
 }
 
-// Locals visible at the frame's current position, innermost first.
+// The function's outer variables, in the order it took them, then the locals visible at the
+// frame's current position, innermost first.
 const SQChar *sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInteger idx) {
   SQCallInfo *ci = FrameAt(v, (SQInteger)level);
   if (!ci || !ci->closure) return nullptr;
   SQFunctionProto *p = ci->closure->proto;
+  if (idx < ci->closure->outers.size()) {
+    SQObjectPtr val = _outer(ci->closure->outers[idx])->Ref();
+    v->Push(val);
+    return _string(p->outers[idx].name)->data;
+  }
+  idx -= ci->closure->outers.size();
   uint32_t pc = FramePc(*ci);
   SQUnsignedInteger n = 0;
   for (size_t k = p->locals.size(); k-- > 0;) {

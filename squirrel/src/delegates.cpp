@@ -170,6 +170,7 @@ SQInteger table_rawdelete(HSQUIRRELVM v) {
   SQObjectPtr old;
   t->Get(Arg(v, 1), old);
   t->Remove(Arg(v, 1));
+  if (old._type == OT_WEAKREF) old = SQObjectPtr(_weakref(old)->obj);  // as reading the slot gives it
   return Ret(v, old);
 }
 SQInteger table_setdelegate(HSQUIRRELVM v) {
@@ -187,6 +188,14 @@ SQInteger table_getdelegate(HSQUIRRELVM v) {
 
 // ------------------------------------------------------------------ arrays
 std::vector<SQObjectPtr> &Vals(SQVM *v) { return _array(Arg(v, 0))->values; }
+
+// An item as indexing reads it: a weak reference gives the object it points at. map, apply,
+// reduce, filter, find, slice and remove see items so; sort, top, pop and the copying functions
+// keep the weak reference itself.
+SQObjectPtr Item(const SQObjectPtr &arr, size_t i) {
+  const SQObjectPtr &o = _array(arr)->values[i];
+  return o._type == OT_WEAKREF ? SQObjectPtr(_weakref(o)->obj) : o;
+}
 
 SQInteger array_append(HSQUIRRELVM v) {
   Vals(v).push_back(Arg(v, 1));
@@ -221,7 +230,7 @@ SQInteger array_remove(HSQUIRRELVM v) {
   std::vector<SQObjectPtr> &a = Vals(v);
   SQInteger idx = NumToInt(Arg(v, 1));
   if (idx < 0 || (size_t)idx >= a.size()) return sq_throwerror(v, "idx out of range");
-  SQObjectPtr old = a[(size_t)idx];
+  SQObjectPtr old = Item(Arg(v, 0), (size_t)idx);
   a.erase(a.begin() + idx);
   return Ret(v, old);
 }
@@ -247,7 +256,7 @@ SQInteger array_slice(HSQUIRRELVM v) {
   SQArray *r = new SQArray(v->ss);
   SQObjectPtr ro(r);
   r->values.resize((size_t)(e - s));
-  for (SQInteger k = std::max<SQInteger>(s, 0); k < e; ++k) r->values[(size_t)(k - s)] = a[(size_t)k];
+  for (SQInteger k = std::max<SQInteger>(s, 0); k < e; ++k) r->values[(size_t)(k - s)] = Item(Arg(v, 0), (size_t)k);
   return Ret(v, ro);
 }
 
@@ -326,7 +335,7 @@ SQInteger array_map(HSQUIRRELVM v) {
   SQObjectPtr ro(r);
   for (size_t i = 0, n = _array(self)->values.size(); i < std::min(n, _array(self)->values.size()); ++i) {
     SQObjectPtr res;
-    CallBack(v, fn, res, self, _array(self)->values[i]);
+    CallBack(v, fn, res, self, Item(self, i));
     r->values.push_back(res);
   }
   return Ret(v, ro);
@@ -335,7 +344,7 @@ SQInteger array_apply(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0), fn = Arg(v, 1);
   for (size_t i = 0, n = _array(self)->values.size(); i < std::min(n, _array(self)->values.size()); ++i) {
     SQObjectPtr res;
-    CallBack(v, fn, res, self, _array(self)->values[i]);
+    CallBack(v, fn, res, self, Item(self, i));
     if (i < _array(self)->values.size()) _array(self)->values[i] = res;
   }
   return 0;  // like the other mutators, null
@@ -344,20 +353,21 @@ SQInteger array_reduce(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0), fn = Arg(v, 1);
   std::vector<SQObjectPtr> &a = _array(self)->values;
   if (a.empty()) return Ret(v, SQObjectPtr());
-  SQObjectPtr acc = a[0];
+  SQObjectPtr acc = Item(self, 0);
   for (size_t i = 1, n = a.size(); i < std::min(n, _array(self)->values.size()); ++i) {
     SQObjectPtr res;
-    CallBack(v, fn, res, self, acc, _array(self)->values[i]);
+    CallBack(v, fn, res, self, acc, Item(self, i));
     acc = res;
   }
   return Ret(v, acc);
 }
+// A kept weak reference goes into the result as the object it points at (null once that died).
 SQInteger array_filter(HSQUIRRELVM v) {
   SQObjectPtr self = Arg(v, 0), fn = Arg(v, 1);
   SQArray *r = new SQArray(v->ss);
   SQObjectPtr ro(r);
   for (size_t i = 0, n = _array(self)->values.size(); i < std::min(n, _array(self)->values.size()); ++i) {
-    SQObjectPtr item = _array(self)->values[i];
+    SQObjectPtr item = Item(self, i);
     SQObjectPtr res;
     CallBack(v, fn, res, self, SQObjectPtr::Int((SQInteger)i), item);
     if (!IsFalse(res)) r->values.push_back(item);
@@ -365,9 +375,9 @@ SQInteger array_filter(HSQUIRRELVM v) {
   return Ret(v, ro);
 }
 SQInteger array_find(HSQUIRRELVM v) {
-  std::vector<SQObjectPtr> &a = Vals(v);
-  for (size_t i = 0; i < a.size(); ++i)
-    if (IsEqual(a[i], Arg(v, 1))) return Ret(v, SQObjectPtr::Int((SQInteger)i));
+  SQObjectPtr self = Arg(v, 0);
+  for (size_t i = 0; i < _array(self)->values.size(); ++i)
+    if (IsEqual(Item(self, i), Arg(v, 1))) return Ret(v, SQObjectPtr::Int((SQInteger)i));
   return Ret(v, SQObjectPtr());
 }
 

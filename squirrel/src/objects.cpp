@@ -414,12 +414,15 @@ bool SQClass::Get(const SQObject &key, SQObjectPtr &out) const {
   SQInteger d = _integer(members->entries[e].val);
   SQInteger idx = d & kMemberIndexMask;
   out = (d & kMemberField) ? defaultvalues[(size_t)idx].val : methods[(size_t)idx].val;
+  // A field's default that is a weak reference reads as its object, as an instance's field does;
+  // a method or static as it is.
+  if ((d & kMemberField) && out._type == OT_WEAKREF) out = SQObjectPtr(_weakref(out)->obj);
   return true;
 }
 
 SQInstance::SQInstance(SQSharedState *s, SQClass *c) : SQCollectable(s, OT_INSTANCE), klass(c) {
   AddRef(c);
-  c->locked = true;
+  for (SQClass *k = c; k; k = k->base) k->locked = true;  // its bases' fields are its own too
   values.reserve(c->defaultvalues.size());
   for (const SQClassMember &m : c->defaultvalues) values.push_back(m.val);
   if (c->udsize > 0) {

@@ -48,7 +48,7 @@ enum SQOpcode : uint8_t {
   OP_THROW,       // throw R[a]
   OP_PUSHTRAP,    // on error: R[a] = error, pc += sbx
   OP_POPTRAP,     // drop a traps
-  OP_FOREACH,     // iterate R[a] into key R[a+1], value R[a+2], with state R[a+3]; at the end pc += sbx
+  OP_FOREACH,     // iterate R[a] (R[k-1] when k) into key R[a+1], value R[a+2], with state R[a+3]; at the end pc += sbx
   OP_BASE,        // R[a] = base class of the function's class
   OP_FORINC,      // R[a] += (c & 0x100) ? -1 : 1; compare it with RK[b] by (c & 0xff); if true take the next word
   OP_PINC,        // R[a] = R[b], then R[b] = R[b] + (int16)c (the sum taken first)

@@ -410,8 +410,13 @@ bool Get(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &
       if (e >= 0) {
         SQInteger d = _integer(inst->klass->members->entries[e].val);
         SQInteger idx = d & kMemberIndexMask;
-        out = (d & kMemberField) ? inst->values[(size_t)idx] : inst->klass->methods[(size_t)idx].val;
-        DerefWeak(out);
+        // A field holding a weak reference reads as its object; a method or static as it is.
+        if (d & kMemberField) {
+          out = inst->values[(size_t)idx];
+          DerefWeak(out);
+        } else {
+          out = inst->klass->methods[(size_t)idx].val;
+        }
         return true;
       }
       if (raw) return false;
@@ -424,10 +429,7 @@ bool Get(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &
       return GetFromDelegate(v, OT_INSTANCE, key, out);
     }
     case OT_CLASS: {
-      if (_class(self)->Get(key, out)) {
-        DerefWeak(out);
-        return true;
-      }
+      if (_class(self)->Get(key, out)) return true;
       return !raw && GetFromDelegate(v, OT_CLASS, key, out);
     }
     case OT_USERDATA: {
@@ -580,15 +582,25 @@ void AddClassMember(SQVM *v, const SQObjectPtr &cls, const SQObjectPtr &key, con
   ((d & kMemberField) ? c->defaultvalues[(size_t)idx] : c->methods[(size_t)idx]).attrs = *attrs;
 }
 
-// Once instantiated, a class still takes new or replaced methods, but no new fields: '<-' says
-// so, a rawset leaves the class as it is. Only the members of a class body go to _newmember.
+// Once instantiated, a class still takes new or replaced methods and statics, but no new fields:
+// '<-' says so, a rawset leaves the class as it is. Only the members of a class body go to
+// _newmember.
 static void NewClassSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val,
                          const SQObjectPtr *attrs, bool isstatic, bool body, bool raw) {
-  if (_class(self)->locked && !(val._type & (OT_CLOSURE | OT_NATIVECLOSURE))) {
+  if (_class(self)->locked && !isstatic && !(val._type & (OT_CLOSURE | OT_NATIVECLOSURE))) {
     if (raw) return;
     RaiseError(v, "trying to modify a class that has already been instantiated");
   }
   AddClassMember(v, self, key, val, attrs, isstatic, !body);
+}
+
+// newmember and rawnewmember: a _newmember takes the member whatever the class's state (it is
+// refused only if that adds a field through rawnewmember).
+void NewClassMember(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val,
+                    const SQObjectPtr &attrs, bool isstatic, bool raw) {
+  if (!raw && _class(self)->metamethods[MT_NEWMEMBER]._type != OT_NULL)
+    return AddClassMember(v, self, key, val, &attrs, isstatic, false);
+  NewClassSlot(v, self, key, val, &attrs, isstatic, false, false);
 }
 
 void NewMemberSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val,
@@ -644,6 +656,7 @@ void DeleteSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObje
     SQObjectPtr old;
     if (!t->Get(key, old)) RaiseIndexError(v, key);
     t->Remove(key);
+    DerefWeak(old);  // gives what reading the slot gave
     out = old;
     return;
   }

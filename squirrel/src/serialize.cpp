@@ -191,7 +191,7 @@ bool Verify(const SQFunctionProto *p, const SQFunctionProto *parent) {
         ok = R(i.a) && RK(i, i.b, 1) && (i.c & 0xFF) <= CMP_GE && pc + 1 < ncode && p->code[pc + 1].op == OP_JMP &&
              J(pc + 1, p->code[pc + 1].sbx);
         break;
-      case OP_FOREACH: ok = (uint32_t)i.a + 3 < ss && J(pc, i.sbx); break;
+      case OP_FOREACH: ok = (uint32_t)i.a + 3 < ss && (i.k == 0 || (uint32_t)i.k - 1 < ss) && J(pc, i.sbx); break;
       default: ok = false; break;
     }
     if (!ok) return false;

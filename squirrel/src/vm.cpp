@@ -469,11 +469,7 @@ static __attribute__((noinline)) const SQInstr *GeneratorLeft(SQObjectPtr *R, co
     return ip;
   }
   if (!alive) return ip + from->sbx;  // the foreach is over; what the generator returned is dropped
-  const int key = from->a + 1, value = from->a + 2, iter = from->a + 3;
-  SQInteger n = R[iter]._type == OT_INTEGER ? _integer(R[iter]) + 1 : 0;  // the key is the count
-  R[key].SetInt(n);
-  R[value] = std::move(val);
-  R[iter].SetInt(n);
+  R[from->a + 2] = std::move(val);   // the value; the key was set as the step began
   return ip;
 }
 
@@ -500,6 +496,8 @@ bool ResumeGenerator(SQVM *v, SQGenerator *g, SQObjectPtr &out) {
 
 // ------------------------------------------------------------------ the interpreter
 static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done);
+// The register a foreach walks: its own hidden local, or the local it was written over.
+static inline int ContainerReg(const SQInstr &i) { return i.k ? i.k - 1 : i.a; }
 
 #define RKB ((ins->k & 1) ? K[ins->b] : R[ins->b])
 #define RKC ((ins->k & 2) ? K[ins->c] : R[ins->c])
@@ -1274,8 +1272,15 @@ static void RunLoop(SQVM *v) {
         NEXT();
       case OP_FOREACH: L_OP_FOREACH: {
         SAVE();
-        if (R[ins->a]._type == OT_GENERATOR && _generator(R[ins->a])->state == GenState::Suspended) {
-          PushGeneratorFrame(v, _generator(R[ins->a]), ci->top + 1, false);
+        const SQObjectPtr &walked = R[ContainerReg(*ins)];
+        if (walked._type == OT_GENERATOR && _generator(walked)->state == GenState::Suspended) {
+          // The key counts the steps; it is set before the generator runs, so that the
+          // generator's step sees it (and an error in that step reports it).
+          const int key = ins->a + 1, iter = ins->a + 3;
+          SQInteger n = R[iter]._type == OT_INTEGER ? _integer(R[iter]) + 1 : 0;
+          R[key].SetInt(n);
+          R[iter].SetInt(n);
+          PushGeneratorFrame(v, _generator(walked), ci->top + 1, false);
           ENTER_FRAME();
           break;
         }
@@ -1302,11 +1307,12 @@ static void RunLoop(SQVM *v) {
   }
 }
 
-// One step of a foreach loop: container R[a], key R[a+1], value R[a+2], iterator R[a+3].
+// One step of a foreach loop: container R[a] (or the local R[k-1] it walks), key R[a+1], value
+// R[a+2], iterator R[a+3].
 static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
   SQInteger base = R - v->stack;
   const int key = i.a + 1, val = i.a + 2, iter = i.a + 3;
-  SQObjectPtr container = R[i.a];
+  SQObjectPtr container = R[ContainerReg(i)];
   SQInteger pos = R[iter]._type == OT_INTEGER ? _integer(R[iter]) : 0;
   switch (container._type) {
     case OT_TABLE: {

@@ -133,6 +133,9 @@ void NewMemberSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, con
 // _newmember (unless raw).
 void AddClassMember(SQVM *v, const SQObjectPtr &cls, const SQObjectPtr &key, const SQObjectPtr &val,
                     const SQObjectPtr *attrs, bool isstatic, bool raw);
+// newmember/rawnewmember of a class.
+void NewClassMember(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val,
+                    const SQObjectPtr &attrs, bool isstatic, bool raw);
 void DeleteSlot(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &out, bool raw);
 void Clone(SQVM *v, const SQObjectPtr &self, SQObjectPtr &out);
 bool TypeOf(SQVM *v, const SQObjectPtr &o, SQObjectPtr &out);

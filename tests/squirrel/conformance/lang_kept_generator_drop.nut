@@ -7,7 +7,8 @@ print(resume dropping + "\n");
 local sum = 0;
 local walked;
 walked = (function() { walked = null; yield 5; yield 6; })();
-foreach (x in walked) sum += x;
+// the loop walks the local itself: the generator runs on to its yield, the next step finds null
+try { foreach (x in walked) sum += x; } catch (e) print(e + "\n");
 print(sum + "\n");
 local ending;
 ending = (function() { ending = null; if (0) yield 0; return "returned"; })();
