@@ -8,6 +8,7 @@
 #include "runtime/convert.h"
 #include "runtime/crc.h"
 #include "runtime/keyvalue.h"
+#include "runtime/paths.h"
 #include "script/script.h"
 #include "sound/loop_comment.h"
 #include "sound/sound_cache.h"
@@ -84,14 +85,14 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
     if (!g_wuvorbis.module ||
         g_wuvorbis.ov_open_callbacks(&head, head.vorbisState, nullptr, 0, vorbisCallbacks) < 0) {
       dropVorbisData(*this);
-      errorc(std::string(fileName) + kCallbacksNotCreated, 1);
+      errorc(nameAsWritten(fileName) + kCallbacksNotCreated, 1);
       return 0;
     }
     const VorbisInfo* info = g_wuvorbis.ov_info(head.vorbisState, -1);
     if (!info) {
       g_wuvorbis.ov_clear(head.vorbisState);
       dropVorbisData(*this);
-      errorc(std::string(fileName) + kInfoNotAvailable, 1);
+      errorc(nameAsWritten(fileName) + kInfoNotAvailable, 1);
       return 0;
     }
     format.formatTag = kWaveFormatPcm;
@@ -115,7 +116,7 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
     // The refused file leaves an empty slot that still names it.
     unload();
     std::strcpy(name, fileName);
-    errorc(std::string(fileName) + kUnsupportedFormat, 1);
+    errorc(nameAsWritten(fileName) + kUnsupportedFormat, 1);
     return 0;
   }
 
@@ -142,12 +143,12 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
       desc.flags = (desc.flags & ~(kDsbCapsStatic | kDsbCapsLocHardware)) | kDsbCapsLocSoftware;
       result = audioCreateBuffer(device->device, &desc, &created);
       if (result != kDsOk) {
-        errorc(std::string(fileName) + " CreateSoundBuffer HardWare " + dsResultName(result), 1);
+        errorc(nameAsWritten(fileName) + " CreateSoundBuffer HardWare " + dsResultName(result), 1);
         return 0;
       }
     } else {
       unload();
-      errorc(std::string(fileName) + " CreateSoundBuffer SoftWare " + dsResultName(result), 1);
+      errorc(nameAsWritten(fileName) + " CreateSoundBuffer SoftWare " + dsResultName(result), 1);
       return 0;
     }
   }
@@ -157,7 +158,7 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
   buffer8 = queried;
   if (result != kDsOk) {
     unload();
-    errorc(std::string(fileName) + " QueryInterface " + dsResultName(result), 1);
+    errorc(nameAsWritten(fileName) + " QueryInterface " + dsResultName(result), 1);
     return 0;
   }
   audioSetVolume(buffer8, 0);
@@ -165,7 +166,7 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
   threadRun = 1;
   if (!createSuspendedThread()) {
     unload();
-    errorc(std::string(fileName) + kThreadNotCreated, 1);
+    errorc(nameAsWritten(fileName) + kThreadNotCreated, 1);
     return 0;
   }
   return 1;

@@ -9,6 +9,7 @@
 
 #include "graphics/graphics.h"
 #include "platform/clock.h"
+#include "runtime/paths.h"
 #include "script/script.h"
 #include "sound/sound_device.h"
 #include "sound/sound_messages.h"
@@ -19,20 +20,26 @@ namespace {
 
 // Where the sound that a slot loads later (a delayed request, an endless sound a fast-forward
 // only recorded) was asked for: the load's reports name that command's line, not the line
-// that happens to run when the load comes. Kept with the name it was asked for.
+// that happens to run when the load comes. Kept with the name it was asked for, and that name
+// as the script wrote it (the reports name it so).
 struct AskedFor {
-  std::string name;
+  std::string name, written;
   ScriptPlace place;
 };
 AskedFor g_askedFor[kSoundSlotCount];
 
-void keepAskingPlace(int32_t slot, const char* name) { g_askedFor[slot] = {name, currentScriptPlace()}; }
+void keepAskingPlace(int32_t slot, const char* name) {
+  g_askedFor[slot] = {name, nameAsWritten(name), currentScriptPlace()};
+}
 
 // Loads the slot's file, reporting at the kept place when the load is the one asked for there.
 bool loadAsAsked(int32_t number, CSoundSlot& slot, const char* name) {
   AskedFor& asked = g_askedFor[number];
   const bool kept = asked.name == name;
-  if (kept) setReportPlace(&asked.place);
+  if (kept) {
+    scriptPathToSlashes(asked.written.data());  // the written name again, for the reports
+    setReportPlace(&asked.place);
+  }
   const bool loaded = slot.load(name, 0, 0);
   if (kept) setReportPlace(nullptr);
   asked = {};

@@ -244,8 +244,8 @@ TEST(SoundGame, AnUnplayableSoundIsReportedOnceAtTheLineThatAskedForIt) {
   ASSERT_TRUE(game.addPlugin("wuvorbis.so"));
   // sox writes 32-bit samples unless told otherwise, in the extensible form.
   ASSERT_TRUE(soundShell(game,
-                         "sox -n -r 44100 -c 2 chime.wav synth 0.2 sine 880 && cp chime.wav later.wav && "
-                         "cp chime.wav squ.wav && cp chime.wav skipped.wav && "
+                         "sox -n -r 44100 -c 2 chime.wav synth 0.2 sine 880 && mkdir sound && "
+                         "cp chime.wav sound/later.wav && cp chime.wav squ.wav && cp chime.wav skipped.wav && "
                          "sox -n -r 44100 -c 2 -b 16 t.wav synth 0.5 sine 440 && oggenc -Q -o good.ogg t.wav && "
                          "head -c 200 good.ogg > corrupt.ogg && convert -size 32x24 xc:red red.jpg && " +
                              TestGame::packTool() +
@@ -260,7 +260,7 @@ TEST(SoundGame, AnUnplayableSoundIsReportedOnceAtTheLineThatAskedForIt) {
                  "sd 3, \"chime.wav\", 0, 0, 100, 0, 1, 0\n"                  // 4
                  "sd_load 4, \"pcm24.wav\"\n"                                 // 5
                  "sd 5, \"corrupt.ogg\", 0, 0, 100, 0, 1, 0\n"                // 6
-                 "sd 6, \"later.wav\", 0, 1, 100, 0, 1, 0\n"                  // 7
+                 "sd 6, \"sound\\later.wav\", 0, 1, 100, 0, 1, 0\n"           // 7: named as written
                  "sd 7, \"gone.wav\", 0, 1, 100, 0, 1, 0\n"                   // 8
                  "loadSqu \"late.nut\"\n"
                  "sp_ani 1, \"s.mjpg\", 0, 1, 1, 0, 0\n"                       // 10
@@ -288,7 +288,7 @@ TEST(SoundGame, AnUnplayableSoundIsReportedOnceAtTheLineThatAskedForIt) {
       {"chime.wav", "1：chime.wav 未対応の形式です", "[4] sd"},
       {"pcm24.wav", "1：pcm24.wav CreateSoundBuffer SoftWare DSERR_BADFORMAT", "[5] sd_load"},
       {"corrupt.ogg", "1：corrupt.ogg コールバックが作成出来ませんでした", "[6] sd"},
-      {"later.wav", "1：later.wav 未対応の形式です", "[7] sd"},
+      {"later.wav", "1：sound\\later.wav 未対応の形式です", "[7] sd"},
       {"gone.wav", "1：gone.wav No such file or directory", "[8] sd"},
       {"squ.wav", "3：sd squ.wav 未対応の形式です", "\tlate.nut:1: main"},
       {"s.mjpg", "1：s.mjpg 未対応の形式です", "[10] sp_ani"},
