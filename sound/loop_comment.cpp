@@ -7,7 +7,8 @@
 
 #include "runtime/convert.h"
 #include "runtime/keyvalue.h"
-#include "runtime/log.h"
+#include "runtime/paths.h"
+#include "script/script.h"
 #include "sound/sound_messages.h"
 
 namespace {
@@ -32,7 +33,7 @@ int parseLoopPoints(char* const* comments, const char* name, int32_t sampleRate,
   const char* end = std::strchr(first, '=');
   std::string value(first, end ? static_cast<size_t>(end - first) : std::strlen(first));
   if (value.size() >= kLoopTextBytes) {
-    reportError(std::string(name) + kLoopValueTooLong);
+    errorc(nameAsWritten(name) + kLoopValueTooLong, 1);
     return 0;
   }
   char text[kLoopTextBytes];
@@ -49,7 +50,7 @@ int parseLoopPoints(char* const* comments, const char* name, int32_t sampleRate,
   const char* rest = trimmed + keywordLength;
   const std::vector<std::string> pieces = splitQuoted(rest, std::strlen(rest), ',');
   if (pieces.size() != 3) {
-    reportError(std::string(name) + kLoopArgumentCount);
+    errorc(nameAsWritten(name) + kLoopArgumentCount, 1);
     return 0;
   }
   for (int k = 0; k < 3; ++k) {
@@ -60,7 +61,7 @@ int parseLoopPoints(char* const* comments, const char* name, int32_t sampleRate,
     // back to past it would read nothing for ever.
     if (k == 2 && v > totalSamples) v = totalSamples;
     if (v < 0 || v > totalSamples || v > INT32_MAX) {
-      reportError(std::string(name) + kLoopPointOutOfRange);
+      errorc(nameAsWritten(name) + kLoopPointOutOfRange, 1);
       return 0;
     }
     points[k] = static_cast<int32_t>(v);

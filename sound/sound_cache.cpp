@@ -6,7 +6,8 @@
 #include <string>
 
 #include "runtime/crc.h"
-#include "runtime/log.h"
+#include "runtime/files.h"
+#include "runtime/paths.h"
 #include "script/script.h"
 #include "sound/sound_messages.h"
 
@@ -39,6 +40,14 @@ int32_t recogniseOgg(const SoundSource& s) {
   if (std::memcmp(s.data + packet, "\x01vorbis\0", 8) == 0) return kSoundKindVorbis;
   if (std::memcmp(s.data + packet, "OpusHead", 8) == 0) return kSoundKindOpus;
   return kSoundKindUnknown;
+}
+
+// Where loadFile looks: the data archives, else the game folder.
+bool soundFileThere(const char* name) {
+  if (g_archivesPresent && g_dataFileIndex.contains(crc64_hash(name))) return true;
+  std::string path;
+  makeFullPath(path, name, g_gameFolder);
+  return getPathKind(path.c_str()) == 0;
 }
 
 }  // namespace
@@ -81,6 +90,10 @@ void removeSoundCacheEntry(uint64_t key) {
 void preloadSound(const char* name) {
   const uint64_t key = crc64_hash(name);
   if (g_soundCache.contains(key)) return;
+  // A read-ahead that finds no file says nothing: the command that plays the sound reports
+  // it, once, at its own line (a voice read ahead at every lookahead2 would be reported again
+  // and again, and then once more where it is played).
+  if (!soundFileThere(name)) return;
   auto entry = std::make_unique<SoundCacheEntry>();
   std::memset(&entry->head, 0, sizeof entry->head);
   entry->shared = false;
@@ -91,7 +104,7 @@ void preloadSound(const char* name) {
 void preloadVoice(char* buffer, const char* voiceName, int length) {
   constexpr int kMaxVoiceName = 20;  // "vo/000/" + name + ".ogg" + NUL fit the 32 bytes
   if (length < 0 || length > kMaxVoiceName) {
-    reportError(std::string(voiceName, length < 0 ? 0 : static_cast<size_t>(length)) + kSoundNameTooLong);
+    errorc(std::string(voiceName, length < 0 ? 0 : static_cast<size_t>(length)) + kSoundNameTooLong, 1);
     return;
   }
   for (int k = 0; k < 3; ++k) buffer[3 + k] = k + 1 < length ? voiceName[k + 1] : '0';

@@ -13,7 +13,8 @@ struct SoundCacheEntry {
 using SoundCache = boost::unordered_flat_map<uint64_t, std::unique_ptr<SoundCacheEntry>>;
 extern SoundCache g_soundCache;
 
-// Reads a file into the cache under crc64_hash(name) unless it is there already.
+// Reads a file into the cache under crc64_hash(name) unless it is there already; a file
+// that is not there is passed over without a report.
 void preloadSound(const char* name);
 // buffer: 32 bytes starting "vo/000/" and a NUL, zero after; the voice a0120_001 is
 // preloaded as "vo/012/a0120_001.ogg". Names over 20 bytes are refused with a report.

@@ -8,7 +8,8 @@
 #include "runtime/convert.h"
 #include "runtime/crc.h"
 #include "runtime/keyvalue.h"
-#include "runtime/log.h"
+#include "runtime/paths.h"
+#include "script/script.h"
 #include "sound/loop_comment.h"
 #include "sound/sound_cache.h"
 #include "sound/sound_decoders.h"
@@ -45,7 +46,7 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
     return 0;
   }
   if (std::strlen(fileName) >= kSoundNameBytes) {
-    reportError(std::string(fileName, 64) + "..." + kSoundNameTooLong);
+    errorc(std::string(fileName, 64) + "..." + kSoundNameTooLong, 1);
     return 0;
   }
   unload();
@@ -84,14 +85,14 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
     if (!g_wuvorbis.module ||
         g_wuvorbis.ov_open_callbacks(&head, head.vorbisState, nullptr, 0, vorbisCallbacks) < 0) {
       dropVorbisData(*this);
-      reportError(std::string(fileName) + kCallbacksNotCreated);
+      errorc(nameAsWritten(fileName) + kCallbacksNotCreated, 1);
       return 0;
     }
     const VorbisInfo* info = g_wuvorbis.ov_info(head.vorbisState, -1);
     if (!info) {
       g_wuvorbis.ov_clear(head.vorbisState);
       dropVorbisData(*this);
-      reportError(std::string(fileName) + kInfoNotAvailable);
+      errorc(nameAsWritten(fileName) + kInfoNotAvailable, 1);
       return 0;
     }
     format.formatTag = kWaveFormatPcm;
@@ -115,7 +116,7 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
     // The refused file leaves an empty slot that still names it.
     unload();
     std::strcpy(name, fileName);
-    reportError(std::string(fileName) + kUnsupportedFormat);
+    errorc(nameAsWritten(fileName) + kUnsupportedFormat, 1);
     return 0;
   }
 
@@ -137,17 +138,17 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
   int32_t result = audioCreateBuffer(device->device, &desc, &created);
   if (result != kDsOk) {
     if (g_hardwareSound) {
-      reportError(std::string(kHardwareBufferFailed) + "\n" + kSoftwareFallback);
+      errorc(std::string(kHardwareBufferFailed) + "\n" + kSoftwareFallback, 1);
       g_hardwareSound = 0;
       desc.flags = (desc.flags & ~(kDsbCapsStatic | kDsbCapsLocHardware)) | kDsbCapsLocSoftware;
       result = audioCreateBuffer(device->device, &desc, &created);
       if (result != kDsOk) {
-        reportError(std::string(fileName) + " CreateSoundBuffer HardWare " + dsResultName(result));
+        errorc(nameAsWritten(fileName) + " CreateSoundBuffer HardWare " + dsResultName(result), 1);
         return 0;
       }
     } else {
       unload();
-      reportError(std::string(fileName) + " CreateSoundBuffer SoftWare " + dsResultName(result));
+      errorc(nameAsWritten(fileName) + " CreateSoundBuffer SoftWare " + dsResultName(result), 1);
       return 0;
     }
   }
@@ -157,7 +158,7 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
   buffer8 = queried;
   if (result != kDsOk) {
     unload();
-    reportError(std::string(fileName) + " QueryInterface " + dsResultName(result));
+    errorc(nameAsWritten(fileName) + " QueryInterface " + dsResultName(result), 1);
     return 0;
   }
   audioSetVolume(buffer8, 0);
@@ -165,7 +166,7 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
   threadRun = 1;
   if (!createSuspendedThread()) {
     unload();
-    reportError(std::string(fileName) + kThreadNotCreated);
+    errorc(nameAsWritten(fileName) + kThreadNotCreated, 1);
     return 0;
   }
   return 1;

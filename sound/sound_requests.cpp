@@ -9,7 +9,7 @@
 
 #include "graphics/graphics.h"
 #include "platform/clock.h"
-#include "runtime/log.h"
+#include "runtime/paths.h"
 #include "script/script.h"
 #include "sound/sound_device.h"
 #include "sound/sound_messages.h"
@@ -18,20 +18,48 @@ boost::unordered_flat_map<int32_t, PendingSound> g_pendingSounds;
 
 namespace {
 
+// Where the sound that a slot loads later (a delayed request, an endless sound a fast-forward
+// only recorded) was asked for: the load's reports name that command's line, not the line
+// that happens to run when the load comes. Kept with the name it was asked for, and that name
+// as the script wrote it (the reports name it so).
+struct AskedFor {
+  std::string name, written;
+  ScriptPlace place;
+};
+AskedFor g_askedFor[kSoundSlotCount];
+
+void keepAskingPlace(int32_t slot, const char* name) {
+  g_askedFor[slot] = {name, nameAsWritten(name), currentScriptPlace()};
+}
+
+// Loads the slot's file, reporting at the kept place when the load is the one asked for there.
+bool loadAsAsked(int32_t number, CSoundSlot& slot, const char* name) {
+  AskedFor& asked = g_askedFor[number];
+  const bool kept = asked.name == name;
+  if (kept) {
+    scriptPathToSlashes(asked.written.data());  // the written name again, for the reports
+    setReportPlace(&asked.place);
+  }
+  const bool loaded = slot.load(name, 0, 0);
+  if (kept) setReportPlace(nullptr);
+  asked = {};
+  return loaded;
+}
+
 // Names that do not fit a slot's name field are refused with a report.
 bool nameFits(const char* name) {
   if (std::strlen(name) < kSoundNameBytes) return true;
-  reportError(std::string(name, 64) + "..." + kSoundNameTooLong);
+  errorc(std::string(name, 64) + "..." + kSoundNameTooLong, 1);
   return false;
 }
 
-void startRequest(CSoundSlot& slot, const PendingSound& request) {
+void startRequest(int32_t number, CSoundSlot& slot, const PendingSound& request) {
   if (request.name[0] == 0) {
     slot.stop(request.fade);
     std::memset(slot.name, 0, sizeof slot.name);
     return;
   }
-  if (!slot.load(request.name, 0, 0)) return;
+  if (!loadAsAsked(number, slot, request.name)) return;
   slot.setVolume(request.volume, 0);
   slot.setPanpot(request.pan, 0);
   slot.play(request.loops, request.fade, request.start);
@@ -46,7 +74,7 @@ void applyPendingSound(int32_t slot) {
   if (it == g_pendingSounds.end()) return;
   const PendingSound request = it->second;
   g_pendingSounds.erase(it);
-  if (CSoundSlot* s = soundSlot(slot)) startRequest(*s, request);
+  if (CSoundSlot* s = soundSlot(slot)) startRequest(slot, *s, request);
 }
 
 void runDueSoundRequests() {
@@ -63,6 +91,7 @@ int32_t sdPlay(int32_t slot, const char* name, int32_t fade, int32_t delay, int3
   CSoundSlot* s = soundSlot(slot);
   if (!s) return -1;
   applyPendingSound(slot);
+  g_askedFor[slot] = {};  // this sd replaces whatever the slot was asked for
   if (!nameFits(name)) return -1;
   if (g_jumpMode) {
     s->stop(0);
@@ -71,6 +100,7 @@ int32_t sdPlay(int32_t slot, const char* name, int32_t fade, int32_t delay, int3
     s->volume = volume;
     s->pan = pan;
     s->repeatsLeft = -1;
+    keepAskingPlace(slot, name);
     return 0;
   }
   if (delay != 0) {
@@ -83,6 +113,7 @@ int32_t sdPlay(int32_t slot, const char* name, int32_t fade, int32_t delay, int3
     request.pan = pan;
     request.loops = loops;
     request.start = start;
+    keepAskingPlace(slot, name);
     return 0;
   }
   if (!s->load(name, 0, 0)) return -1;
@@ -106,6 +137,7 @@ int32_t sdStop(int32_t slot, int32_t fade, int32_t delay) {
     return 0;
   }
   if (s->name[0]) std::memset(s->name, 0, sizeof s->name);
+  g_askedFor[slot] = {};
   return s->stop(fade);
 }
 
@@ -133,7 +165,7 @@ void restartLoopingSounds() {
     const int32_t volume = slot.volumeFadeTime != 0 ? slot.volumeTarget.load() : slot.volume.load();
     const int32_t pan = slot.panFadeTime != 0 ? slot.panTarget.load() : slot.pan.load();
     const int32_t paused = slot.pausePosition;
-    if (!slot.load(name, 0, 0)) continue;
+    if (!loadAsAsked(number, slot, name)) continue;
     slot.setVolume(volume, 0);
     slot.setPanpot(pan, 0);
     slot.play(0, 1000, 0);

@@ -75,8 +75,9 @@ void appendSquirrelTraceback(std::string& text) {
   }
 }
 
-// formatScriptLocation with the command named (none for an empty name).
-std::string locate(const std::string& message, const char* command) {
+// The text around a report's message: formatScriptLocation with the command named (none
+// for an empty name) is before + message + after.
+ScriptPlace placeOf(const char* command) {
   std::string text = std::to_string(static_cast<int>(g_scriptHost.hostKind));
   text += kFullWidthColon;
   if (g_scriptHost.hostKind == kHostOwnScript) {
@@ -84,7 +85,7 @@ std::string locate(const std::string& message, const char* command) {
       text += g_currentFunction->name;
       text += ' ';
     }
-    text += message;
+    const size_t message = text.size();
     text += "\r\n";
     // Open gosub frames, oldest first: the script each returns to and its resume line.
     // A deep stack (runaway recursion) shows its first and last frames and the count
@@ -113,19 +114,33 @@ std::string locate(const std::string& message, const char* command) {
       text += ' ';
       text += command;
     }
-    return text;
+    return {text.substr(0, message), text.substr(message)};
   }
   text += command;
   text += ' ';
-  text += message;
+  const size_t message = text.size();
   if (g_scriptHost.hostKind == kHostLua) appendLuaTraceback(text);
   if (g_scriptHost.hostKind == kHostSquirrel) appendSquirrelTraceback(text);
-  return text;
+  return {text.substr(0, message), text.substr(message)};
 }
+
+std::string locate(const std::string& message, const char* command) {
+  const ScriptPlace place = placeOf(command);
+  return place.before + message + place.after;
+}
+
+const ScriptPlace* g_reportPlace = nullptr;
 
 }  // namespace
 
-std::string formatScriptLocation(const std::string& message) { return locate(message, currentCommandName); }
+std::string formatScriptLocation(const std::string& message) {
+  if (g_reportPlace) return g_reportPlace->before + message + g_reportPlace->after;
+  return locate(message, currentCommandName);
+}
+
+ScriptPlace currentScriptPlace() { return placeOf(currentCommandName); }
+
+void setReportPlace(const ScriptPlace* place) { g_reportPlace = place; }
 
 void errorc(std::string message, int fatal) {
   // Off the main thread the interpreter's place is not ours to read: the bare message.

@@ -11,6 +11,16 @@
 void errorc(std::string message, int fatal);
 // Host kind, "：", and the message placed in the running script (own script, Lua, Squirrel).
 std::string formatScriptLocation(const std::string& message);
+// A command's place in the script, kept for a report made later on the command's behalf:
+// formatScriptLocation(message) there is before + message + after.
+struct ScriptPlace {
+  std::string before, after;
+};
+ScriptPlace currentScriptPlace();
+// While a place is set (not null), formatScriptLocation and errorc name it instead of the
+// running command: a sound asked for with a delay loads at a later frame and is reported at
+// the line of the sd that asked for it.
+void setReportPlace(const ScriptPlace* place);
 // Fatal report of a mistake in the running line (an unclosed quote ...), made once for each
 // message and script line: a loop over the line raises one box.
 void reportScriptMistake(const std::string& message);

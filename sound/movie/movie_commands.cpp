@@ -27,14 +27,12 @@ void copySource(SpriteSlot& slot, const std::string& name) {
 }
 
 // The sound track in slot 0 at volume 100, played once. Without sound output the track is
-// left out and the movie plays on.
+// left out and the movie plays on. A track that does not load has been reported by the load,
+// which says why (a track in a form that does not play, a file that went away).
 bool startSoundTrack(const SpriteSlot& slot, const SpriteMovie& m) {
   CSoundSlot& track = g_soundSlots[0];
   if (m.audioLength == 0 || !track.device) return true;
-  if (!track.load(slot.sourceName, kMovieHeaderBytes, m.audioLength)) {
-    errorc(std::string(slot.sourceName) + kMovieSoundCannotOpen, 1);
-    return false;
-  }
+  if (!track.load(slot.sourceName, kMovieHeaderBytes, m.audioLength)) return false;
   track.setVolume(100, 0);
   track.play(1, 0, 0);
   return true;

@@ -1,6 +1,7 @@
 // The first games of docs/writing-a-game.md, packed and run as the guide says, so that the
 // guide stays true: the files are taken from the guide itself. F6 at the page's wait keeps
-// the screen, which shows the message (and the speaker's name) over the background.
+// the screen, which shows the message (and the speaker's name) over the background. The
+// examples of its rules for first mistakes run as well.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -134,6 +135,85 @@ TEST(FirstGame, TheLuaGameRunsAsTheGuideSays) {
   const std::string shot = onlyScreenshot(game);
   ASSERT_NE(shot, "") << run.err;
   expectTextIn(shot, src + "/data/image/bg.png", "message", 160, 555, 600, 40);
+}
+
+// The text after `heading` in the guide: its next code block, or its next line that begins
+// with `start` (without the indent of a command line), or "" when there is none.
+std::string blockAfter(const std::string& text, const std::string& heading) {
+  const size_t at = text.find(heading);
+  return at == std::string::npos ? std::string() : codeBlock(text, at).first;
+}
+std::string lineAfter(const std::string& text, const std::string& heading, const std::string& start) {
+  const size_t at = text.find(heading);
+  const size_t line = at == std::string::npos ? at : text.find(start, at);
+  return line == std::string::npos ? std::string() : text.substr(line, text.find_first_of("`\n", line) - line);
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// The guide's rules as it writes them: a goto to a missing label goes on at the next line; a
+// y left out of sp_xy reads as 0; its sox line makes a WAV that plays, while sox's own form
+// is reported; its shipped settings leave the launch dialog out; a relative disk audio file
+// lands in the game folder.
+TEST(FirstGame, TheRulesForFirstMistakesHoldAsWritten) {
+  const std::string text = guide();
+  const std::string jump = blockAfter(text, "**A `goto` or `gosub` to a label that is not there");
+  const std::string leftOut = blockAfter(text, "**An argument left out reads as 0**");
+  const std::string sox = lineAfter(text, "## Sound", "sox -n ");
+  const std::string settings = lineAfter(text, "ships its first settings", "build/release/tools/pack/pack settings");
+  ASSERT_TRUE(contains(jump, "goto *") && contains(leftOut, "sp_xy 100, 380 ") && contains(sox, "-b 16") &&
+              contains(settings, "StartingSetUp=0"))
+      << "the rules are not in docs/writing-a-game.md (ENGINE_SOURCE_DIR)";
+
+  TestGame game;
+  const std::string src = game.root() + "/mygame";
+  std::string script = "loadSetting \"Example\", \"Rules\", 0\nscreen 1280, 720, 1280, 0\nsd_create\n" + jump +
+                       "sp 100, \"image/bg.png\", 0, 0\n";
+  // The sprite's centre after each line of the example.
+  for (size_t line = 0, end; (end = leftOut.find('\n', line)) != std::string::npos; line = end + 1)
+    script += leftOut.substr(line, end + 1 - line) + "sp_gxy 100, 1, 1, %1, %2\nprint \"|\", %1, \" \", %2\n";
+  script += "sd_load 3, \"sound/chime.wav\"\nsd_totalTime 3, %3\nsd 4, \"sound/sox32.wav\", 0, 0, 100, 0, 1, 0\n"
+            "print \"|\", %3\nend\n";
+  writeWholeFile(src + "/scripts/script/0.txt", script);
+  addGuideMedia(src, false);
+  std::filesystem::create_directories(src + "/data/sound");
+  ASSERT_EQ(std::system(("cd '" + game.root() + "' && " + sox + " && " +
+                         replaced(replaced(sox, "-b 16 ", ""), "chime.wav", "sox32.wav"))
+                            .c_str()),
+            0)
+      << sox;
+  ASSERT_EQ(runProgram(TestGame::packTool(), {"game", src, game.gameFolder(), "--utf8"}, game.root(),
+                       game.root() + "/pack.out", game.root() + "/pack.err"),
+            0)
+      << readWholeFile(game.root() + "/pack.err");
+  ASSERT_EQ(std::system(("cd '" + game.root() + "' && " +
+                         replaced(settings, "build/release/tools/pack/pack", TestGame::packTool()) + " >/dev/null")
+                            .c_str()),
+            0)
+      << settings;
+
+  // A launch dialog would take the click on its End button and end the run there. Started
+  // from above the game folder, as the guide runs a game.
+  setenv("ENGINE_TEST_DIALOG", "1", 1);
+  setenv("ENGINE_TEST_EVENTS", "clickitem 終了", 1);
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "mix.raw", 1);
+  const GameRun run = game.run({"--game", "game"}, game.root());
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  unsetenv("SDL_DISKAUDIOFILE");
+  unsetenv("ENGINE_TEST_EVENTS");
+  unsetenv("ENGINE_TEST_DIALOG");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "not skipped|380 0|380 500|200") << run.err;
+  const std::string log = fromCp932(run.log);
+  EXPECT_TRUE(contains(log, "1：*endingラベルが存在しません\r\nscript/0.txt[4] goto\r\n")) << log;
+  EXPECT_TRUE(contains(log, "1：sound/sox32.wav 未対応の形式です\r\n")) << log;
+  EXPECT_FALSE(contains(log, "chime.wav")) << log;
+  EXPECT_TRUE(std::filesystem::exists(game.gameFolder() + "/mix.raw"));
+  EXPECT_FALSE(std::filesystem::exists(game.root() + "/mix.raw"));
 }
 
 }  // namespace

@@ -213,6 +213,96 @@ TEST(SoundGame, BadFilesAreReportedAndTheScriptGoesOn) {
   EXPECT_FALSE(contains(log, "wuvorbis.dll")) << log;
 }
 
+// The line under the report `message` in the log: the script place that heads it ("" when
+// the report is not there).
+std::string placeUnder(const std::string& log, const std::string& message) {
+  size_t at = log.find(message);
+  if (at == std::string::npos) return {};
+  at += message.size();
+  at += log.compare(at, 2, "\r\n") == 0 ? 2 : 1;  // Squirrel's traceback begins with "\n"
+  return log.substr(at, log.find("\r\n", at) - at);
+}
+
+// A 24-bit PCM WAVE header with format tag 1 over a few silent frames: recognised, but no
+// buffer plays 24-bit samples.
+std::string pcm24Wave() {
+  auto le = [](uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i));
+    return out;
+  };
+  const std::string data(600, '\0');
+  return "RIFF" + le(36 + data.size(), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(2, 2) + le(44100, 4) +
+         le(44100 * 6, 4) + le(6, 2) + le(24, 2) + "data" + le(data.size(), 4) + data;
+}
+
+// A sound that cannot play is reported once, at the line of the command that asked for it:
+// at once, later at a draw after its delay, from Squirrel, as a movie's sound track, at the
+// end of a fast-forward that only recorded it, and a voice the read-ahead did not find.
+TEST(SoundGame, AnUnplayableSoundIsReportedOnceAtTheLineThatAskedForIt) {
+  TestGame game;
+  ASSERT_TRUE(game.addPlugin("wuvorbis.so"));
+  // sox writes 32-bit samples unless told otherwise, in the extensible form.
+  ASSERT_TRUE(soundShell(game,
+                         "sox -n -r 44100 -c 2 chime.wav synth 0.2 sine 880 && mkdir sound && "
+                         "cp chime.wav sound/later.wav && cp chime.wav squ.wav && cp chime.wav skipped.wav && "
+                         "sox -n -r 44100 -c 2 -b 16 t.wav synth 0.5 sine 440 && oggenc -Q -o good.ogg t.wav && "
+                         "head -c 200 good.ogg > corrupt.ogg && convert -size 32x24 xc:red red.jpg && " +
+                             TestGame::packTool() +
+                             " movie s.mjpg --mjpg --size 32x24 --fps 1 --sound chime.wav red.jpg red.jpg >/dev/null"));
+  game.addFile("pcm24.wav", pcm24Wave());
+  game.addFile("late.nut", "sd(8, \"squ.wav\", 0, 1, 100, 0, 1, 0);\n");
+  game.addScript("script/0.txt", "goto *scene\n");
+  game.addScript("script/scene.txt",
+                 "*scene\n"
+                 "screen 320, 240, 320, 2\n"
+                 "sd_create\n"
+                 "sd 3, \"chime.wav\", 0, 0, 100, 0, 1, 0\n"                  // 4
+                 "sd_load 4, \"pcm24.wav\"\n"                                 // 5
+                 "sd 5, \"corrupt.ogg\", 0, 0, 100, 0, 1, 0\n"                // 6
+                 "sd 6, \"sound\\later.wav\", 0, 1, 100, 0, 1, 0\n"           // 7: named as written
+                 "sd 7, \"gone.wav\", 0, 1, 100, 0, 1, 0\n"                   // 8
+                 "loadSqu \"late.nut\"\n"
+                 "sp_ani 1, \"s.mjpg\", 0, 1, 1, 0, 0\n"                       // 10
+                 "setJump\n"
+                 "sd 2, \"skipped.wav\", 0, 0, 100, 0, 0, 0\n"                // 12
+                 "stopMode\n"
+                 "lookahead2\n"
+                 "lookahead2\n"
+                 "sd 20, \"vo/x00/kx0012.ogg\", 0, 0, 100, 0, 1, 0\n"         // 16
+                 "sleep 20\n"
+                 "draw\n"
+                 "print \"after\"\n"
+                 "end\n"
+                 "【Hero,kx0012】\n");
+  ASSERT_TRUE(game.pack());
+  const GameRun run = runWithSettings(game, "LookaHead=1");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "after");
+  const std::string log = fromCp932(run.log);
+  struct Case {
+    const char* file;
+    const char* report;
+    const char* place;  // the end of the line under the report
+  } cases[] = {
+      {"chime.wav", "1：chime.wav 未対応の形式です", "[4] sd"},
+      {"pcm24.wav", "1：pcm24.wav CreateSoundBuffer SoftWare DSERR_BADFORMAT", "[5] sd_load"},
+      {"corrupt.ogg", "1：corrupt.ogg コールバックが作成出来ませんでした", "[6] sd"},
+      {"later.wav", "1：sound\\later.wav 未対応の形式です", "[7] sd"},
+      {"gone.wav", "1：gone.wav No such file or directory", "[8] sd"},
+      {"squ.wav", "3：sd squ.wav 未対応の形式です", "\tlate.nut:1: main"},
+      {"s.mjpg", "1：s.mjpg 未対応の形式です", "[10] sp_ani"},
+      {"skipped.wav", "1：skipped.wav 未対応の形式です", "[12] sd"},
+      {"kx0012.ogg", "1：vo/x00/kx0012.ogg No such file or directory", "[16] sd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(occurrences(log, c.file), 1u) << log;
+    const std::string place = placeUnder(log, c.report);
+    EXPECT_TRUE(place.ends_with(c.place)) << place << "\n" << log;
+  }
+}
+
 TEST(SoundGame, WithoutThePluginOggIsReportedAndTheScriptGoesOn) {
   TestGame game;
   ASSERT_TRUE(soundShell(game, "sox -n -r 44100 -c 2 -b 16 t.wav synth 0.5 sine 440 && oggenc -Q -o good.ogg t.wav"));
