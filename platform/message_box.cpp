@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -111,10 +112,16 @@ int sdlBox(const char* title, const char* text, const std::vector<BoxButton>& li
   // game gets none of the messages while the box is up.
   std::atomic<bool> answered{false};
   int shown = -1;
-  std::thread shower([&] {
+  const auto show = [&] {
     shown = SDL_ShowMessageBox(&box, &pressed);
     answered = true;
-  });
+  };
+  std::thread shower;
+  try {
+    shower = std::thread(show);
+  } catch (const std::system_error&) {
+    show();  // no thread to be had: the box blocks, as SDL's box does
+  }
   while (!answered) {
     WindowMessage m;
     if (platformPeekMessage(m) && m.message != WM_QUIT) {
@@ -123,7 +130,7 @@ int sdlBox(const char* title, const char* text, const std::vector<BoxButton>& li
     }
     SDL_Delay(1);
   }
-  shower.join();
+  if (shower.joinable()) shower.join();
   if (shown != 0) return -1;
   g_windowHooks.repaintMainWindow();
   return pressed < 0 ? closeAnswer(list) : pressed;
