@@ -163,7 +163,7 @@ void platformDisplayDpiScale(double* x, double* y) {
 }
 
 ControlDialog* platformOpenControlDialog(const char* title, int clientWidth, int clientHeight, float fontSize,
-                                         bool topmost, const std::vector<DialogControl>& controls) {
+                                         bool topmost, const std::vector<DialogControl>& controls, void* over) {
   std::vector<std::string> texts;
   for (const DialogControl& c : controls) {
     texts.push_back(c.text);
@@ -172,7 +172,8 @@ ControlDialog* platformOpenControlDialog(const char* title, int clientWidth, int
     texts.insert(texts.end(), c.items.begin(), c.items.end());
   }
   auto* d = new ControlDialog;
-  if (!openDialogWindow(d->frame, title, clientWidth, clientHeight, topmost, fontSize, texts)) {
+  if (!openDialogWindow(d->frame, title, clientWidth, clientHeight, topmost, fontSize, texts,
+                        static_cast<SDL_Window*>(over))) {
     delete d;
     return nullptr;
   }
@@ -185,16 +186,7 @@ ControlDialog* platformOpenControlDialog(const char* title, int clientWidth, int
   return d;
 }
 
-void platformPlaceControlDialog(ControlDialog* d, void* window) {
-  int x = 0, y = 0, width = 0, height = 0;
-  if (window) {
-    SDL_GetWindowPosition(static_cast<SDL_Window*>(window), &x, &y);
-    SDL_GetWindowSize(static_cast<SDL_Window*>(window), &width, &height);
-  }
-  if (width > 320 && height > 240)
-    SDL_SetWindowPosition(d->frame.window, x + (width - d->frame.width) / 2, y + (height - d->frame.height) / 2);
-  SDL_RaiseWindow(d->frame.window);
-}
+void platformRaiseControlDialog(ControlDialog* d) { SDL_RaiseWindow(d->frame.window); }
 
 void platformSetDialogControls(ControlDialog* d, const std::vector<DialogControl>& controls) {
   d->controls = controls;

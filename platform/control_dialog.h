@@ -43,12 +43,13 @@ bool platformDialogCanShow();
 void platformDisplayDpiScale(double* x, double* y);
 
 // Null when the window cannot be made (platformLastError says why). fontSize in pixels;
-// the font holds the characters of the title and of these first controls.
+// the font holds the characters of the title and of these first controls. The dialog comes
+// up centred on `over` (an SDL window larger than 320 x 240), else on the screen.
 ControlDialog* platformOpenControlDialog(const char* title, int clientWidth, int clientHeight, float fontSize,
-                                         bool topmost, const std::vector<DialogControl>& controls);
-// Centres the dialog on `window` (an SDL window larger than 320 x 240; else it stays where it
-// is) and brings it to the front with the keyboard's focus.
-void platformPlaceControlDialog(ControlDialog* dialog, void* window);
+                                         bool topmost, const std::vector<DialogControl>& controls,
+                                         void* over = nullptr);
+// Brings the dialog to the front with the keyboard's focus.
+void platformRaiseControlDialog(ControlDialog* dialog);
 // The controls as they are now (replaces the previous list).
 void platformSetDialogControls(ControlDialog* dialog, const std::vector<DialogControl>& controls);
 

@@ -11,6 +11,46 @@
 
 namespace {
 
+// The dialogs open now, the first opened first: a box over a dialog leaves the dialog
+// waiting on its last frame, which is shown again wherever the box uncovers it.
+constexpr int kMaxOpenDialogs = 8;
+DialogWindow* g_openDialogs[kMaxOpenDialogs];
+int g_openDialogCount = 0;
+
+void noteOpen(DialogWindow* w) {
+  if (g_openDialogCount < kMaxOpenDialogs) g_openDialogs[g_openDialogCount++] = w;
+}
+
+void noteClosed(DialogWindow* w) {
+  for (int i = 0; i < g_openDialogCount; ++i) {
+    if (g_openDialogs[i] != w) continue;
+    for (int j = i + 1; j < g_openDialogCount; ++j) g_openDialogs[j - 1] = g_openDialogs[j];
+    --g_openDialogCount;
+    return;
+  }
+}
+
+DialogWindow* openDialogOf(void* window) {
+  for (int i = 0; i < g_openDialogCount; ++i)
+    if (g_openDialogs[i]->window == window) return g_openDialogs[i];
+  return nullptr;
+}
+
+// Shows the frame ImGui last rendered for the dialog (the frame's draw data lasts until
+// its next frame begins).
+void presentDialogFrame(DialogWindow& w) {
+  if (!w.rendererReady) return;
+  ImDrawData* data = ImGui::GetDrawData();
+  SDL_GL_MakeCurrent(w.window, w.gl);
+  int drawableWidth = 0, drawableHeight = 0;
+  SDL_GL_GetDrawableSize(w.window, &drawableWidth, &drawableHeight);
+  glViewport(0, 0, drawableWidth, drawableHeight);
+  glClearColor(0.94f, 0.94f, 0.94f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (data) ImGui_ImplOpenGL3_RenderDrawData(data);
+  SDL_GL_SwapWindow(w.window);
+}
+
 void loadFont(const char* title, float size, const std::vector<std::string>& texts) {
   std::vector<const char*> all{title};
   for (const std::string& text : texts) all.push_back(text.c_str());
@@ -37,7 +77,7 @@ void feed(const WindowMessage& m) {
 }  // namespace
 
 bool openDialogWindow(DialogWindow& w, const char* title, int width, int height, bool topmost, float fontSize,
-                      const std::vector<std::string>& texts) {
+                      const std::vector<std::string>& texts, SDL_Window* over) {
   if (!platformInitVideo()) return false;
   gpuPrepareWindowAttributes();
   void* window = platformCreateWindow(title, width, height, gpuWindowFlags());
@@ -49,7 +89,16 @@ bool openDialogWindow(DialogWindow& w, const char* title, int width, int height,
   w.width = width;
   w.height = height;
   platformSetWindowStyle(window, true, false, topmost);
-  SDL_SetWindowPosition(w.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  // Placed before it is shown: a move asked for once it is up may reach the window manager
+  // late on a busy machine and pull the dialog back from where the player dragged it.
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  int overX = 0, overY = 0, overWidth = 0, overHeight = 0;
+  if (over) {
+    SDL_GetWindowPosition(over, &overX, &overY);
+    SDL_GetWindowSize(over, &overWidth, &overHeight);
+  }
+  if (overWidth > 320 && overHeight > 240) x = overX + (overWidth - width) / 2, y = overY + (overHeight - height) / 2;
+  SDL_SetWindowPosition(w.window, x, y);
 
   w.imgui = ImGui::CreateContext();
   ImGui::SetCurrentContext(w.imgui);
@@ -70,7 +119,23 @@ bool openDialogWindow(DialogWindow& w, const char* title, int width, int height,
     io.Fonts->GetTexDataAsAlpha8(&pixels, &atlasWidth, &atlasHeight);
   }
   platformShowWindow(window, true);
+  noteOpen(&w);
   return true;
+}
+
+void repaintUncovered(void* window) {
+  if (!window) return;
+  SDL_Window* const glWindow = SDL_GL_GetCurrentWindow();
+  const SDL_GLContext gl = SDL_GL_GetCurrentContext();
+  ImGuiContext* const imgui = ImGui::GetCurrentContext();
+  if (DialogWindow* dialog = openDialogOf(window)) {
+    ImGui::SetCurrentContext(dialog->imgui);
+    presentDialogFrame(*dialog);
+  } else {
+    g_windowHooks.repaintMainWindow();
+  }
+  ImGui::SetCurrentContext(imgui);
+  if (gl) SDL_GL_MakeCurrent(glWindow, gl);
 }
 
 bool feedDialogMessages(DialogWindow& w, bool* any, bool* displayChanged, uint32_t* key) {
@@ -83,6 +148,9 @@ bool feedDialogMessages(DialogWindow& w, bool* any, bool* displayChanged, uint32
     *any = true;
     if (m.message == WM_CLOSE || m.message == WM_QUIT) return false;
     if (m.message == WM_DISPLAYCHANGE && displayChanged) *displayChanged = true;
+    // A dialog is modal, not the only window drawn: what it uncovers of the game's window
+    // or of a dialog under it shows its picture again, as under a desktop program's own box.
+    if (m.message == WM_PAINT && m.window != w.window) repaintUncovered(m.window);
     if (m.message == WM_KEYDOWN && key) {
       *key = m.wParam;
       break;
@@ -113,18 +181,11 @@ void endDialogFrame(DialogWindow& w) {
   ImGui::End();
   ImGui::PopStyleVar(2);
   ImGui::Render();
-  if (!w.rendererReady) return;
-  SDL_GL_MakeCurrent(w.window, w.gl);
-  int drawableWidth = 0, drawableHeight = 0;
-  SDL_GL_GetDrawableSize(w.window, &drawableWidth, &drawableHeight);
-  glViewport(0, 0, drawableWidth, drawableHeight);
-  glClearColor(0.94f, 0.94f, 0.94f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-  SDL_GL_SwapWindow(w.window);
+  presentDialogFrame(w);
 }
 
 void closeDialogWindow(DialogWindow& w) {
+  noteClosed(&w);
   ImGui::SetCurrentContext(w.imgui);
   if (w.rendererReady) {
     SDL_GL_MakeCurrent(w.window, w.gl);

@@ -25,10 +25,11 @@ struct DialogWindow {
   ImGuiContext* previousImgui = nullptr;
 };
 
-// Makes the window (centred, topmost if asked) and its ImGui context with a font of
-// fontSize pixels that covers texts; false when no window could be made.
+// Makes the window (topmost if asked) and its ImGui context with a font of fontSize pixels
+// that covers texts; false when no window could be made. The window comes up centred on
+// `over` when that is a window larger than 320 x 240, else on the screen.
 bool openDialogWindow(DialogWindow& w, const char* title, int width, int height, bool topmost, float fontSize,
-                      const std::vector<std::string>& texts);
+                      const std::vector<std::string>& texts, SDL_Window* over = nullptr);
 
 // Hands waiting messages to ImGui up to the first button change or key press, so that a
 // press and its release fall in separate frames. False when the window was closed or the
@@ -44,3 +45,9 @@ void beginDialogFrame(DialogWindow& w);
 void endDialogFrame(DialogWindow& w);
 
 void closeDialogWindow(DialogWindow& w);
+
+// Shows a window of ours that a dialog or box has uncovered (its expose message) as it
+// was: an open dialog its last frame, any other window the game's last frame
+// (g_windowHooks.repaintMainWindow), with no game code run. The GL and ImGui contexts
+// current at the call are current again after it.
+void repaintUncovered(void* window);

@@ -659,6 +659,9 @@ void clearWindowRect(const GpuRect& r, int windowWidth, int windowHeight, uint32
 }
 
 GpuResult present(GpuDevice* d, const GpuRect& src, const GpuRect* dest) {
+  // A dialog of ours may have its own context current (the last frame shown again while
+  // it is up).
+  makeCurrent(d);
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(windowOf(d), &w, &h);
   // Without a destination the picture fills the client area: the window below its own

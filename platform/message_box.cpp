@@ -4,15 +4,18 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/control_dialog.h"
+#include "platform/dialog_window.h"
 #include "platform/events.h"
 #include "platform/ui_font.h"
 #include "platform/window.h"
@@ -103,7 +106,32 @@ int sdlBox(const char* title, const char* text, const std::vector<BoxButton>& li
                                          : SDL_MESSAGEBOX_INFORMATION;
   SDL_MessageBoxData box = {flags, g_boxParent, title, text, count, data, nullptr};
   int pressed = -1;
-  if (SDL_ShowMessageBox(&box, &pressed) != 0) return -1;
+  // SDL's box blocks the thread that shows it (on X11 it waits for a child process that
+  // draws the box), so it is shown from a thread of its own: this thread goes on taking
+  // the messages, and what the box uncovers of the game's window is painted again. The
+  // game gets none of the messages while the box is up.
+  std::atomic<bool> answered{false};
+  int shown = -1;
+  const auto show = [&] {
+    shown = SDL_ShowMessageBox(&box, &pressed);
+    answered = true;
+  };
+  std::thread shower;
+  try {
+    shower = std::thread(show);
+  } catch (const std::system_error&) {
+    show();  // no thread to be had: the box blocks, as SDL's box does
+  }
+  while (!answered) {
+    WindowMessage m;
+    if (platformPeekMessage(m) && m.message != WM_QUIT) {
+      if (m.message == WM_PAINT) repaintUncovered(m.window);
+      continue;
+    }
+    SDL_Delay(1);
+  }
+  if (shower.joinable()) shower.join();
+  if (shown != 0) return -1;
   g_windowHooks.repaintMainWindow();
   return pressed < 0 ? closeAnswer(list) : pressed;
 }
@@ -131,13 +159,13 @@ int dialogBox(const char* title, const char* text, const std::vector<BoxButton>&
     c.text = list[i].text;
     c.keys = list[i].keys;
   }
-  ControlDialog* dialog = platformOpenControlDialog(title, l.width, l.height, l.fontSize, true, controls);
+  ControlDialog* dialog = platformOpenControlDialog(title, l.width, l.height, l.fontSize, true, controls, g_boxParent);
   if (dialog && !platformControlDialogShown(dialog)) {
     platformCloseControlDialog(dialog);
     dialog = nullptr;
   }
   if (!dialog) return -1;
-  platformPlaceControlDialog(dialog, g_boxParent);
+  platformRaiseControlDialog(dialog);
   int answer = -1;
   while (answer < 0) {
     const int event = platformControlDialogStep(dialog);
@@ -185,7 +213,9 @@ int showMessageBox(const char* title, const char* text, MessageBoxButtons button
     return printed(title, text);
   const std::vector<BoxButton> list = boxButtons(buttons, yesText, noText);
   SDL_ShowCursor(SDL_ENABLE);  // the game may have hidden it
-  int answer = dialogBox(title, text, list);
+  // ENGINE_TEST_SDL_BOX=1: SDL's own box at once, as where a box of ours cannot be drawn.
+  const char* sdlOnly = std::getenv("ENGINE_TEST_SDL_BOX");
+  int answer = sdlOnly && std::strcmp(sdlOnly, "1") == 0 ? -1 : dialogBox(title, text, list);
   if (answer < 0) answer = sdlBox(title, text, list, icon);
   return answer < 0 ? printed(title, text) : answer;
 }

@@ -3,7 +3,9 @@
 // hold no Japanese). When no box can be shown (no display, or SDL_VIDEODRIVER=offscreen/dummy)
 // the title and text go to stderr and the result is the answer in ENGINE_MESSAGEBOX_ANSWER (a
 // button id for every box, or a comma-separated list of ids answering the boxes in turn, 0
-// after its end) or else 0.
+// after its end) or else 0. Where a box of ours cannot be drawn, SDL's own box stands in
+// (ENGINE_TEST_SDL_BOX=1 asks for it at once, for tests of that path); the game's window
+// is painted again under either wherever the box uncovers it.
 #pragma once
 #include <string>
 #include <vector>

@@ -13,9 +13,10 @@ void* platformCreateWindow(const char* title, int width, int height, uint32_t fl
 void platformDestroyWindow(void* window);
 struct WindowHooks {
   // Shows the game's picture in the main window again once a dialog or message box that
-  // stood over it has closed: without a compositor the closed window's pixels stay on the
-  // screen until the window under it paints, and a box that follows at once would keep
-  // them in view. Filled by shell (registerShellHooks); the default does nothing.
+  // stood over it has closed, and wherever one that is up uncovers it (moved aside):
+  // without a compositor a window's pixels stay on the screen until the window under it
+  // paints. The last frame only: no game code runs. Filled by shell (registerShellHooks);
+  // the default does nothing.
   void (*repaintMainWindow)();
 };
 extern WindowHooks g_windowHooks;

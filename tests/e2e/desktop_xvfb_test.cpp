@@ -7,6 +7,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -78,7 +79,7 @@ class OnDesktop : public testing::Test {
       return false;
     }
     engine_ = startEngineOnX(TestGame::engineBinary(), display_, "VSyncWait=0;ResolutionWindow=0;" + settings,
-                             game_.gameFolder(), work_ + "engine.log", answerBoxes);
+                             game_.gameFolder(), work_ + "engine.log", answerBoxes, env_);
     if (engine_ <= 0) {
       ADD_FAILURE() << "the engine does not start";
       return false;
@@ -182,6 +183,7 @@ class OnDesktop : public testing::Test {
   }
 
   TestGame game_;
+  std::vector<std::pair<std::string, std::string>> env_;  // for the engine's environment
   std::string work_, display_;
   pid_t server_ = -1, manager_ = -1, engine_ = -1;
   Display* x_ = nullptr;
@@ -510,5 +512,240 @@ TEST_F(OnDesktop, AClosedBoxLeavesTheGamesPictureBehind) {
   for (const auto& [x, y] : uncovered)
     EXPECT_EQ(screenPixel(x, y), 0x00FF00ul) << "at " << x << "," << y;
 }
+
+// The window manager's frame around a window: left, right, top and bottom (0 when it has none).
+struct FrameExtents {
+  long left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// A box or dialog a game can open over its window.
+struct BoxKind {
+  const char* label;
+  const char* open;   // the Lua line that opens it
+  const char* title;  // its window's title
+  bool takeOver;      // another game of the maker offers its settings
+  bool sdlBox;        // SDL's own box in place of ours
+};
+
+void PrintTo(const BoxKind& kind, std::ostream* out) { *out << kind.label; }
+
+class BoxOverPicture : public OnDesktop, public testing::WithParamInterface<BoxKind> {
+ protected:
+  // The quarters' colour at a screen point of the picture shown at `picture`.
+  static unsigned long quarterAt(const Box& picture, int x, int y) {
+    const bool right = x - picture.left >= picture.width / 2, lower = y - picture.top >= picture.height / 2;
+    return kQuarters[(lower ? 2 : 0) + (right ? 1 : 0)];
+  }
+  std::string utf8Name(Window w) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(x_, w, XInternAtom(x_, "_NET_WM_NAME", False), 0, 64, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 8)
+      name.assign(reinterpret_cast<const char*>(data), count);
+    if (data) XFree(data);
+    return name;
+  }
+  // The viewable window titled `title` (as _NET_WM_NAME: SDL's own box has no other name
+  // that xdotool reads) among the top-level windows and the clients in their frames; 0 none.
+  Window namedWindow(const std::string& title, Window parent = 0, int depth = 0) {
+    if (parent == 0) parent = DefaultRootWindow(x_);
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (!XQueryTree(x_, parent, &root, &up, &children, &count)) return 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+      if (viewable(children[i]) && utf8Name(children[i]) == title) found = children[i];
+      else if (depth < 2) found = namedWindow(title, children[i], depth + 1);
+    }
+    if (children) XFree(children);
+    return found;
+  }
+  FrameExtents frameOf(Window w) {
+    FrameExtents f;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x_, w, XInternAtom(x_, "_NET_FRAME_EXTENTS", False), 0, 4, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && count == 4 && format == 32) {
+      const long* v = reinterpret_cast<const long*>(data);
+      f = FrameExtents{v[0], v[1], v[2], v[3]};
+    }
+    if (data) XFree(data);
+    return f;
+  }
+  // The window with its frame, on the screen.
+  Box outerBox(Window w) {
+    const Box b = windowBox(w);
+    const FrameExtents f = frameOf(w);
+    return Box{b.left - static_cast<int>(f.left), b.top - static_cast<int>(f.top),
+               b.width + static_cast<int>(f.left + f.right), b.height + static_cast<int>(f.top + f.bottom)};
+  }
+  // Moves the window's frame to (left, top) and waits for it to be there.
+  bool moveOuter(Window w, int left, int top) {
+    // The window manager takes the place asked for a managed window as its frame's.
+    xdotool("windowmove " + std::to_string(w) + " " + std::to_string(left) + " " + std::to_string(top));
+    return await([&] {
+      const Box b = outerBox(w);
+      return b.left == left && b.top == top;
+    });
+  }
+  // Of the points every 6 pixels in `area` that lie on the picture and outside `skip`: how
+  // many the screen shows other than the picture, and how many there are.
+  std::pair<int, int> pointsOffPicture(const Box& picture, const Box& area, const Box& skip) {
+    XImage* image = XGetImage(x_, DefaultRootWindow(x_), picture.left, picture.top, picture.width, picture.height,
+                              AllPlanes, ZPixmap);
+    if (!image) return {-1, 0};
+    const auto inside = [](const Box& b, int x, int y) {
+      return x >= b.left && x < b.left + b.width && y >= b.top && y < b.top + b.height;
+    };
+    int off = 0, total = 0;
+    for (int y = area.top; y < area.top + area.height; y += 6)
+      for (int x = area.left; x < area.left + area.width; x += 6) {
+        if (!inside(picture, x, y) || inside(skip, x, y)) continue;
+        ++total;
+        const unsigned long pixel = XGetPixel(image, x - picture.left, y - picture.top) & 0xFFFFFFul;
+        if (pixel != quarterAt(picture, x, y)) ++off;
+      }
+    XDestroyImage(image);
+    return {off, total};
+  }
+};
+
+// A box or dialog up over the game's window and moved aside by the player: what it
+// uncovers of the picture shows the game's picture again while the box is still up, as
+// under a desktop program's own box. (The launch dialog comes before the game's window is
+// shown: nothing of the game lies under it.)
+TEST_P(BoxOverPicture, WhatItUncoversShowsTheGamesPictureWhileItIsUp) {
+  const BoxKind& kind = GetParam();
+  ASSERT_TRUE(addQuarters(game_, 640, 360));
+  const std::string documents = game_.root() + "/Documents";
+  if (kind.takeOver) {
+    game_.addFile("save.dat", "1");  // the saves go to the Documents folder
+    writeWholeFile(documents + "/Maker/Other/saveE/settinC.dat", packText("BgmVolume = 33\r\n"));
+  }
+  env_ = {{"XDG_DOCUMENTS_DIR", documents}};
+  if (kind.sdlBox) env_.push_back({"ENGINE_TEST_SDL_BOX", "1"});
+  const std::string lua = std::string(
+                              "screen(640, 360, 640, 10)\n"
+                              "sp(0, 'img/quarters.png', 0, 0)\n"
+                              "draw()\n"
+                              "setWindowText('ready')\n"
+                              "repeat local id, code, phase = eventWait() draw() until id == -1 and code == 1 and "
+                              "phase == 3\n") +
+                          kind.open + "\nwhile true do eventWait() end\n";
+  if (!startGame(lua, "WindowWidth=640;WindowHeight=360", false)) return;
+  // At the screen's top left, so that the largest box finds room below it.
+  ASSERT_TRUE(moveOuter(window_, 0, 0)) << report();
+  const Box game = windowBox();
+  const Box picture{game.left, game.top + 20, 640, 360};  // below the menu bar's band
+  xdotool("mousemove " + std::to_string(picture.left + 320) + " " + std::to_string(picture.top + 180) + " click 1");
+  Window box = 0;
+  ASSERT_TRUE(await([&] { return (box = namedWindow(kind.title)) != 0; })) << report();
+
+  // Over the middle of the picture first, wherever it came up (a box wider than the
+  // picture covers all its width).
+  const Box size = outerBox(box);
+  ASSERT_TRUE(moveOuter(box, std::clamp(picture.left + (picture.width - size.width) / 2, 0, 1280 - size.width),
+                        picture.top + (picture.height - size.height) / 2))
+      << report();
+  const Box covered = outerBox(box);
+  const Box nowhere{0, 0, 0, 0};
+  ASSERT_TRUE(await([&] {
+    const auto [off, total] = pointsOffPicture(picture, covered, nowhere);
+    return total > 0 && off * 2 > total;
+  })) << "the box does not show over the picture";
+
+  // Then aside, below the game's window.
+  const Box frame = outerBox(window_);
+  const int below = frame.top + frame.height + 10;
+  ASSERT_LE(below + covered.height, 1024);
+  ASSERT_TRUE(moveOuter(box, covered.left, below)) << report();
+  const Box aside = outerBox(box);
+  await([&] { return pointsOffPicture(picture, covered, aside).first == 0; });
+  const auto [off, total] = pointsOffPicture(picture, covered, aside);
+  EXPECT_GT(total, 100);
+  EXPECT_EQ(off, 0) << "of " << total << " points where the box stood, " << off
+                    << " do not show the game's picture";
+  EXPECT_TRUE(viewable(box)) << "the box went away" << report();
+}
+
+// A box over a dialog of ours (the confirmation the take-over list asks when Ok is pressed
+// with no game chosen), moved aside: the list shows again where the box stood, as it was.
+TEST_F(BoxOverPicture, ABoxOverTheTakeOverListLeavesTheListAsItWas) {
+  ASSERT_TRUE(addQuarters(game_, 640, 360));
+  const std::string documents = game_.root() + "/Documents";
+  game_.addFile("save.dat", "1");
+  writeWholeFile(documents + "/Maker/Other/saveE/settinC.dat", packText("BgmVolume = 33\r\n"));
+  env_ = {{"XDG_DOCUMENTS_DIR", documents}};
+  if (!startGame("screen(640, 360, 640, 10)\nsp(0, 'img/quarters.png', 0, 0)\ndraw()\nsetWindowText('ready')\n"
+                 "loadSetting('Maker', 'Game', 1)\nwhile true do eventWait() end\n",
+                 "WindowWidth=640;WindowHeight=360", false))
+    return;
+  Window list = 0;
+  ASSERT_TRUE(await([&] { return (list = namedWindow("Setting take over")) != 0; })) << report();
+  // Beside the game's window, and the list as it stands with the pointer away from it: the
+  // rows above the buttons (the button row changes with the click on Ok).
+  ASSERT_TRUE(moveOuter(list, 800, 100)) << report();
+  const Box client = windowBox(list);
+  const Box rows{client.left, client.top, client.width, 296};
+  xdotool("mousemove 1200 900");
+  const auto grab = [&] {
+    std::vector<unsigned long> pixels;
+    XImage* image = XGetImage(x_, DefaultRootWindow(x_), rows.left, rows.top, rows.width, rows.height, AllPlanes,
+                              ZPixmap);
+    if (!image) return pixels;
+    for (int y = 0; y < rows.height; y += 4)
+      for (int x = 0; x < rows.width; x += 4) pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFFul);
+    XDestroyImage(image);
+    return pixels;
+  };
+  std::vector<unsigned long> before;
+  // The list has drawn itself (mostly its light grey) and holds still once two grabs agree.
+  ASSERT_TRUE(await([&] {
+    std::vector<unsigned long> now = grab();
+    const bool same = !now.empty() && now == before &&
+                      2 * std::count(now.begin(), now.end(), 0xF0F0F0ul) > static_cast<long>(now.size());
+    before = std::move(now);
+    return same;
+  }));
+  const auto differing = [&] {
+    const std::vector<unsigned long> now = grab();
+    if (now.size() != before.size()) return static_cast<int>(before.size());
+    int n = 0;
+    for (size_t i = 0; i < now.size(); ++i) n += now[i] != before[i];
+    return n;
+  };
+
+  xdotool("mousemove " + std::to_string(client.left + 75) + " " + std::to_string(client.top + 310) + " click 1");
+  Window box = 0;
+  ASSERT_TRUE(await([&] { return (box = namedWindow("Confirm")) != 0; })) << report();
+  const Box size = outerBox(box);
+  ASSERT_TRUE(moveOuter(box, std::clamp(rows.left + (rows.width - size.width) / 2, 0, 1280 - size.width),
+                        rows.top + (rows.height - size.height) / 2))
+      << report();
+  ASSERT_TRUE(await([&] { return differing() * 4 > static_cast<int>(before.size()); }))
+      << "the box does not show over the list";
+  ASSERT_TRUE(moveOuter(box, outerBox(box).left, rows.top + rows.height + 60)) << report();
+  await([&] { return differing() == 0; });
+  EXPECT_EQ(differing(), 0) << "of " << before.size() << " points of the list";
+  EXPECT_TRUE(viewable(box)) << "the box went away" << report();
+}
+
+constexpr char kWideError[] = "error('the first box, wide enough to cover a good part of the picture', 1)";
+
+INSTANTIATE_TEST_SUITE_P(
+    EachKind, BoxOverPicture,
+    testing::Values(BoxKind{"Box", kWideError, "Error"},
+                    BoxKind{"SaveLocationQuestion", "loadSetting('Maker', 'Game', 1)", "Confirm"},
+                    BoxKind{"SettingsTakeOverList", "loadSetting('Maker', 'Game', 1)", "Setting take over", true},
+                    // Where a box of ours cannot be drawn.
+                    BoxKind{"SdlBox", kWideError, "Error", false, true}),
+    [](const testing::TestParamInfo<BoxKind>& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -85,18 +85,20 @@ inline pid_t startWindowManager(const std::string& display, const std::string& w
 
 // Starts the engine binary in `folder` on the X display with the test settings (the
 // ENGINE_TEST_SETTINGS hook), message boxes answered with OK unless answerBoxes is false, its
-// output to logPath; the child's id, or -1. SDL's X11 driver
-// leaves a D-Bus buffer behind at exit: the leak check is the headless runs' business here.
+// output to logPath, and the environment changes of `more`; the child's id, or -1. SDL's X11
+// driver leaves a D-Bus buffer behind at exit: the leak check is the headless runs' business here.
 inline pid_t startEngineOnX(const std::string& engine, const std::string& display, const std::string& settings,
-                            const std::string& folder, const std::string& logPath, bool answerBoxes = true) {
+                            const std::string& folder, const std::string& logPath, bool answerBoxes = true,
+                            const std::vector<std::pair<std::string, std::string>>& more = {}) {
   const char* asan = std::getenv("ASAN_OPTIONS");
-  return startProgram(engine, {},
-                      {{"DISPLAY", display},
-                       {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"},
-                       {"SDL_VIDEODRIVER", "x11"},
-                       {"ENGINE_MESSAGEBOX_ANSWER", answerBoxes ? "1" : ""},
-                       {"ENGINE_TEST_SETTINGS", settings}},
-                      folder, logPath);
+  std::vector<std::pair<std::string, std::string>> env{
+      {"DISPLAY", display},
+      {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"},
+      {"SDL_VIDEODRIVER", "x11"},
+      {"ENGINE_MESSAGEBOX_ANSWER", answerBoxes ? "1" : ""},
+      {"ENGINE_TEST_SETTINGS", settings}};
+  env.insert(env.end(), more.begin(), more.end());
+  return startProgram(engine, {}, env, folder, logPath);
 }
 
 // xdotool's answer for the first visible window of process pid (its id and a line break,
