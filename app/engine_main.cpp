@@ -137,8 +137,12 @@ void endEngineNow() {
 int engineMain(int argc, char** argv) {
   startupMark("main");
   // A write past the file-size limit then fails with EFBIG like any other failed write,
-  // is reported and keeps the old file, instead of killing the process.
-  std::signal(SIGXFSZ, SIG_IGN);
+  // is reported and keeps the old file, instead of killing the process. A handler rather
+  // than SIG_IGN: a handled signal goes back to its default in the programs a game starts.
+  struct sigaction sizeLimit {};
+  sizeLimit.sa_handler = [](int) {};
+  sigemptyset(&sizeLimit.sa_mask);
+  sigaction(SIGXFSZ, &sizeLimit, nullptr);
   platformCatchQuitSignals();
   g_commandLine.clear();
   bool optionsEnded = false;

@@ -3,6 +3,7 @@
 #include "text/text_fonts.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "runtime/files.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
+#include "runtime/safe_write.h"
 #include "script/script.h"
 #include "text/text_object.h"
 
@@ -87,11 +89,14 @@ int CString::AddFontFile(const char* path) {
   }
   const std::string temp = toCodePagePath(folder) + name;
   if (getPathKind(temp.c_str()) != 0) {
+    // A file that cannot be read has been reported by its name; an empty copy would
+    // only fail again below with a second and a third report.
     std::string data;
-    if (!loadFileToString(path, data)) {
-      reportError(std::string("1,") + path);
-    } else if (!writeFileBytes(temp.c_str(), data.data(), static_cast<uint32_t>(data.size()))) {
-      return 0;  // reported with the system's error; no cut copy is left to register
+    if (!loadFileToString(path, data)) return 0;
+    if (!writeFileSafely(temp.c_str(), data.data(), data.size())) {
+      // Named as the script gave it: the copy's place is the engine's own business.
+      reportFileFailure(path, errno);
+      return 0;
     }
   }
   // Only a file FreeType can open is registered.

@@ -256,8 +256,35 @@ TEST(TextEndToEnd, CorruptFontFileIsReportedAndTheNextLineRuns) {
   EXPECT_EQ(run.out, "next|end");
   const std::string log = fromCp932(run.log);
   EXPECT_NE(log.find("FT_Err_Unknown_File_Format bad.ttf"), std::string::npos) << log;
-  EXPECT_NE(log.find("1,missing.ttf"), std::string::npos) << log;
-  EXPECT_NE(log.find("2,missing.ttf"), std::string::npos) << log;
+  // A font file that is not there is reported once, by its name, at its line.
+  EXPECT_NE(log.find("missing.ttf No such file or directory\r\nscript/0.txt[6] addFontFile"), std::string::npos) << log;
+  EXPECT_EQ(log.find("missing.ttf"), log.rfind("missing.ttf")) << log;
+}
+
+// The copy that addFontFile registers cannot be written (a full disk): one report that
+// names the file as the script gave it, no copy left behind, and the run goes on.
+TEST(TextEndToEnd, AFontCopyThatCannotBeWrittenIsReportedByItsScriptName) {
+  const std::string font = renamedFont();
+  ASSERT_FALSE(font.empty()) << "fonts-dejavu-core is installed by tools/install-deps.sh";
+  TestGame game;
+  game.addFile("font/corvin.ttf", font);
+  game.addScript("script/0.txt", "addFontFile \"font\\corvin.ttf\"\nprint \"on\"\nend\n");
+  ASSERT_TRUE(game.pack());
+  const std::string temp = game.root() + "/tmp";
+  std::filesystem::create_directories(temp);
+  // The shell sets the limit (512-byte blocks, far below the font's size) for the engine alone.
+  const int status = runProgram("/bin/sh", {"-c", "ulimit -f 32 && TMPDIR=\"$1\" exec \"$0\"",
+                                            TestGame::engineBinary(), temp},
+                                game.gameFolder(), game.root() + "/engine.out", game.root() + "/engine.err");
+  const std::string err = readWholeFile(game.root() + "/engine.err");
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_EQ(readWholeFile(game.root() + "/engine.out"), "on");
+  const std::string log = fromCp932(game.readFile("Information.txt"));
+  EXPECT_NE(log.find("font\\corvin.ttf File too large\r\nscript/0.txt[1] addFontFile"), std::string::npos) << log;
+  EXPECT_EQ(log.find(temp), std::string::npos) << log;
+  EXPECT_EQ(log.find("corvin"), log.rfind("corvin")) << log;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(temp))
+    EXPECT_FALSE(entry.is_regular_file()) << entry.path() << " was left";
 }
 
 TEST(TextEndToEnd, FontCommandsPrintTheirValues) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -127,6 +128,28 @@ TEST(WriteFailureGame, AFailedWriteKeepsTheOldFileAndIsReportedOnceAtItsLine) {
       if (file == "Information.txt" || file == "save") continue;
       EXPECT_NE(std::find(before.begin(), before.end(), file), before.end()) << file << " was left";
     }
+  }
+}
+
+// The engine keeps itself alive past a file-size limit; the programs a game starts (through
+// Lua's os.execute and io.popen, Squirrel's system) must still be stopped by it as usual.
+TEST(WriteFailureGame, ProgramsAGameStartsKeepTheDefaultSizeLimitSignal) {
+  TestGame game;
+  const std::string dump = "awk '/^SigIgn/ {print $2}' /proc/self/status";
+  game.addFile("t.lua", "os.execute(\"" + dump + " > execute.txt\")\n"
+                        "local p = io.popen(\"" + dump + "\")\n"
+                        "local f = io.open('popen.txt', 'w') f:write(p:read('*a')) f:close() p:close()\n");
+  game.addFile("t.nut", "system(\"" + dump + " > system.txt\");\n");
+  game.addScript("script/0.txt", "loadLua \"t.lua\"\nloadSqu \"t.nut\"\nprint 'on'\nend\n");
+  ASSERT_TRUE(game.pack());
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "on") << fromCp932(run.log);
+  for (const char* file : {"execute.txt", "popen.txt", "system.txt"}) {
+    const std::string mask = game.readFile(file);
+    ASSERT_FALSE(mask.empty()) << file;
+    // SIGXFSZ is signal 25: bit 24 of the ignored set.
+    EXPECT_EQ(std::stoull(mask, nullptr, 16) & (1ull << (SIGXFSZ - 1)), 0u) << file << ": " << mask;
   }
 }
 
