@@ -62,7 +62,8 @@ class OnXServer : public testing::Test {
     return -1;
   }
   std::string xdotool(const std::string& args) {
-    return commandOutput("DISPLAY=" + display_ + " xdotool " + args + " 2>&1");
+    // A guard: a --sync that waits for something that never comes does not hold the test.
+    return commandOutput("DISPLAY=" + display_ + " timeout 60 xdotool " + args + " 2>&1");
   }
   // The id of the first visible window named `name` (waiting up to 60 s), or "".
   std::string windowNamed(const std::string& name) {
