@@ -27,7 +27,7 @@ std::string runOnTerminal(const TestGame& game, const char* locale) {
     setenv("LC_ALL", locale, 1);
     const std::string engine = TestGame::engineBinary();
     if (chdir(game.gameFolder().c_str()) != 0) _exit(127);
-    alarm(60);
+    alarm(kRunHangGuardSeconds);
     execl(engine.c_str(), engine.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -99,7 +99,8 @@ class OnDesktop : public testing::Test {
   }
 
   std::string xdotool(const std::string& args) {
-    return commandOutput("DISPLAY=" + display_ + " xdotool " + args + " 2>&1");
+    // A guard: a --sync that waits for something that never comes does not hold the test.
+    return commandOutput("DISPLAY=" + display_ + " timeout 60 xdotool " + args + " 2>&1");
   }
   std::string report() { return readWholeFile(work_ + "engine.log"); }
   // The first window xdotool's search finds, waiting for one; 0 when none comes.

@@ -12,7 +12,8 @@
 // folder; pack() turns each into its archive. addFile() puts a loose file into the game
 // folder itself; addRawScript() stores bytes as given (for broken or double-byte texts).
 // The environment of ctest (ENGINE_BIN, ENGINE_BUILD_DIR, SDL_VIDEODRIVER ...) is used;
-// missing SDL settings default to the headless drivers. Each run is killed after 60 s.
+// missing SDL settings default to the headless drivers. Each run is killed after
+// kRunHangGuardSeconds.
 #pragma once
 
 #include <fcntl.h>
@@ -142,11 +143,16 @@ inline void writeWholeFile(const std::filesystem::path& path, const std::string&
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// How long a run may take before it counts as hung and is killed: only a guard. A heavy
+// run (80 full-screen sprites saved and loaded) takes some 15 s on a busy eight-core
+// machine under the sanitizers, several times that on a loaded two-core one.
+constexpr unsigned kRunHangGuardSeconds = 180;
+
 // Runs program with args in folder; standard output and error go to the two files.
 // Returns the exit status, 128 + signal when killed, -1 when it could not start.
 // peakKilobytes (when not null) receives the largest resident size the program reached.
 inline int runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
-                      const std::string& outPath, const std::string& errPath, unsigned timeoutSeconds = 60,
+                      const std::string& outPath, const std::string& errPath, unsigned timeoutSeconds = kRunHangGuardSeconds,
                       long* peakKilobytes = nullptr) {
   pid_t pid = fork();
   if (pid < 0) return -1;
@@ -297,7 +303,8 @@ inline int runUnderAddressLimit(const TestGame& game, long kilobytes, const std:
 #endif
   if (!settings.empty()) setenv("ENGINE_TEST_SETTINGS", settings.c_str(), 1);
   const int status = runProgram("/bin/sh", {"-c", limit + "exec \"$0\"", TestGame::engineBinary()}, game.gameFolder(),
-                                game.root() + "/engine.out", game.root() + "/engine.err", 60, peakKilobytes);
+                                game.root() + "/engine.out", game.root() + "/engine.err", kRunHangGuardSeconds,
+                                peakKilobytes);
   unsetenv("ENGINE_TEST_SETTINGS");
   return status;
 }

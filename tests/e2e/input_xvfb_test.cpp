@@ -62,7 +62,8 @@ class OnXServer : public testing::Test {
     return -1;
   }
   std::string xdotool(const std::string& args) {
-    return commandOutput("DISPLAY=" + display_ + " xdotool " + args + " 2>&1");
+    // A guard: a --sync that waits for something that never comes does not hold the test.
+    return commandOutput("DISPLAY=" + display_ + " timeout 60 xdotool " + args + " 2>&1");
   }
   // The id of the first visible window named `name` (waiting up to 60 s), or "".
   std::string windowNamed(const std::string& name) {
@@ -74,15 +75,16 @@ class OnXServer : public testing::Test {
   void shoot(const std::string& window, const std::string& file) {
     commandOutput("DISPLAY=" + display_ + " import -window " + window + " '" + work_ + file + "' 2>&1");
   }
-  // The window's picture once it has been drawn: a window is mapped before its first frame,
-  // so shots are taken until one shows dark pixels (text) and the next one is the same.
+  // The window's picture once it has been drawn: a window is mapped before its first frame
+  // and shows what the screen held there (black) until then, so shots are taken until one
+  // shows some dark pixels (text) on a light ground and the next one is the same.
   void shootDrawn(const std::string& window, const std::string& file) {
     const std::string last = work_ + "last-" + file;
     for (int i = 0; i < 100; ++i) {
       shoot(window, file);
       const double dark = std::stod(
           "0" + shell("convert '" + work_ + file + "' -threshold 50% -negate -format '%[fx:mean]' info:"));
-      if (dark > 0.001 && i > 0 && differingPixels(work_ + file, last) == 0) return;
+      if (dark > 0.001 && dark < 0.5 && i > 0 && differingPixels(work_ + file, last) == 0) return;
       std::filesystem::copy_file(work_ + file, last, std::filesystem::copy_options::overwrite_existing);
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -72,14 +72,14 @@ TEST(LaunchDialog, SettingButtonStartsTheToolInsteadOfTheGame) {
   game.addScript("script/0.txt", kLaunchScript);
   ASSERT_TRUE(game.pack());
   const std::string tool = game.gameFolder() + "/Setting";
-  game.addFile("Setting", "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/tool_args.txt\"\n");
+  game.addFile("Setting", "#!/bin/sh\ncd \"$(dirname \"$0\")\" && echo \"$@\" > tool_args.tmp && mv tool_args.tmp tool_args.txt\n");
   ASSERT_EQ(chmod(tool.c_str(), 0755), 0);
   GameRun run = runLaunch(game, true, "clickitem 設定");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err.find("no item"), std::string::npos) << run.err;
   EXPECT_TRUE(printedItems(run.out).empty()) << run.out;
   const std::string args = game.gameFolder() + "/tool_args.txt";
-  for (int i = 0; i < 100 && !std::filesystem::exists(args); ++i)
+  for (int i = 0; i < 1200 && !std::filesystem::exists(args); ++i)  // the tool runs on after the game
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(game.readFile("tool_args.txt"), "engine\n") << run.err << run.log;
 }

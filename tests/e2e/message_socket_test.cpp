@@ -1,6 +1,7 @@
 // Texts sent by another program to the game's message socket reach getArg, reported as
 // id 264 with the number of command-line arguments.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -28,6 +29,19 @@ bool sendDatagram(const std::string& path, const std::string& payload) {
   return n == static_cast<ssize_t>(payload.size());
 }
 
+// The id of the process whose working folder is `folder` (the engine a test started
+// there), or -1.
+pid_t processIn(const std::string& folder) {
+  std::error_code ec;
+  const std::filesystem::path wanted = std::filesystem::canonical(folder, ec);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (std::filesystem::read_symlink(entry.path() / "cwd", ec) == wanted) return std::stoi(name);
+  }
+  return -1;
+}
+
 TEST(MessageSocketGame, TwoTextsBecomeThreeArgumentsAndOneNotice) {
   TestGame game;
   game.addScript("script/0.txt",
@@ -50,8 +64,11 @@ TEST(MessageSocketGame, TwoTextsBecomeThreeArgumentsAndOneNotice) {
       struct stat st {};
       if (stat(path.c_str(), &st) == 0) {
         mode = std::to_string(st.st_mode & 0777);
-        // Both go before the game's first wait: one notice for the two.
+        // Both go before the game looks again (it is held meanwhile): one notice for the two.
+        const pid_t engine = processIn(game.gameFolder());
+        if (engine > 0) kill(engine, SIGSTOP);
         sent = sendDatagram(path, "a,b") && sendDatagram(path, "c");
+        if (engine > 0) kill(engine, SIGCONT);
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

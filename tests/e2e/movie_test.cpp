@@ -304,10 +304,13 @@ TEST(MovieGame, SoundTrackPlaysInTheMovieSlot) {
                           "sox -n -r 44100 -c 2 -b 16 tone.wav synth 2 sine 440 vol 0.5 && " +
                               buildDir() + "/tools/pack/pack movie s.mjpg --mjpg --size 320x240 --fps 1 --sound tone.wav "
                                            "red.jpg red.jpg"));
-  // The game's settings hand the channel values to the slots.
+  // The game's settings hand the channel values to the slots. The run ends once the movie
+  // slot has played a second of the track (30 s at most): the capture then holds it,
+  // however far behind the wall clock a loaded machine's audio runs.
   game.addFile("save.dat", "");
   game.addScript("script/0.txt", "loadSetting \"Maker\", \"Game\", 0\n"
-                                 "screen 320, 240, 320, 2\nsd_create\nsp_ani 1, \"s.mjpg\", 0, 1, 1, 0, 0\nsleep 1500\nend\n");
+                                 "screen 320, 240, 320, 2\nsd_create\nsp_ani 1, \"s.mjpg\", 0, 1, 1, 0, 0\n"
+                                 "for %9, 1, 3000\nsd_nowTime 0, %8\nif (%8 >= 1000) break\nsleep 10\nnext\nend\n");
   ASSERT_TRUE(game.pack());
   const std::string raw = game.root() + "/mix.raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);

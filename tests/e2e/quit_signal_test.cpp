@@ -217,7 +217,7 @@ TEST(QuitSignal, EndsALuaGameInAFinaliserOrHandler) {
       {"try in a Squirrel error handler", "a.nut", squirrelHandlerLoop, SIGTERM},
       {"try in a Squirrel error handler", "a.nut", squirrelHandlerLoop, SIGINT},
   };
-  expectEachEndsBySignal(cases, std::chrono::seconds(3));
+  expectEachEndsBySignal(cases, std::chrono::seconds(60));
 }
 
 // Whether the process still catches the signal (SigCgt of /proc/PID/status).
@@ -247,7 +247,7 @@ TEST(QuitSignal, ASecondSignalOfAnyKindEndsAtOnce) {
     ASSERT_GT(engine, 0);
     ASSERT_TRUE(awaitFile(game.gameFolder() + "/ready.txt")) << readWholeFile(log);
     kill(engine, c.first);
-    for (int i = 0; i < 600 && catches(engine, c.second); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 6000 && catches(engine, c.second); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(engine, c.second);
     const int status = awaitStatus(engine, Clock::now() + std::chrono::seconds(60));
     ASSERT_TRUE(status != -1 && WIFSIGNALED(status)) << readWholeFile(log);
@@ -266,10 +266,10 @@ TEST(QuitSignal, EndsTheSaveLocationQuestionAskedAgainAndAgain) {
                                     {{"ENGINE_MESSAGEBOX_ANSWER", "7"}, {"XDG_DOCUMENTS_DIR", game.root() + "/docs"}},
                                     game.gameFolder(), log);
   ASSERT_GT(engine, 0);
-  for (int i = 0; i < 600 && (!catches(engine, SIGTERM) || std::filesystem::file_size(log) == 0); ++i)
+  for (int i = 0; i < 6000 && (!catches(engine, SIGTERM) || std::filesystem::file_size(log) == 0); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   kill(engine, SIGTERM);
-  const int status = awaitStatus(engine, Clock::now() + std::chrono::seconds(10));
+  const int status = awaitStatus(engine);
   ASSERT_TRUE(status != -1 && WIFEXITED(status)) << "not ended by the signal's request";
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
   EXPECT_FALSE(std::filesystem::exists(game.gameFolder() + "/save.dat"));

@@ -544,9 +544,11 @@ TEST_F(SaveGame, GroupSpritesPastWhatOneLoadMayMakeAreLeftEmpty) {
 }
 
 // What the running game held, a load makes again: 80 full-screen 1920 x 1080 sprites
-// (pictures with flags 0 and 1, groups) with multisampling off and at 4 samples, within a
-// 2 GiB texture budget, all come back with the rest of the state, and nothing is reported.
-// They are transparent, so that the draws cost little.
+// (ten pictures with flag 0, ten with flag 1, sixty groups: some 630 MiB of textures) with
+// multisampling off and at 4 samples, within a 2 GiB texture budget, all come back with
+// the rest of the state, and nothing is reported. They are transparent, so that the draws
+// cost little; most are groups, which cost little to make, where each picture is decoded
+// and uploaded (many seconds on a loaded machine).
 TEST_F(SaveGame, EightyFullScreenSpritesComeBackWhole) {
   const std::string png = game_.root() + "/work/full.png";
   shell("convert -size 1920x1080 xc:teal PNG32:'" + png + "'");
@@ -557,9 +559,9 @@ TEST_F(SaveGame, EightyFullScreenSpritesComeBackWhole) {
                     "loadSetting \"Maker\", \"Game\", 0\nscreen 1920, 1080, 1920, 2\nsetMultiSample " +
                         std::to_string(samples) +
                         "\nint g_v = 7\nint n\nint e\nint made\n"
-                        "for %n, 0, 26\nsp %n, \"full.png\", 0, 0\nnext\n"
-                        "for %n, 27, 53\nsp %n, \"full.png\", 1, 0\nnext\n"
-                        "for %n, 54, 79\nspg %n, 1920, 1080, 0\nnext\n"
+                        "for %n, 0, 9\nsp %n, \"full.png\", 0, 0\nnext\n"
+                        "for %n, 10, 19\nsp %n, \"full.png\", 1, 0\nnext\n"
+                        "for %n, 20, 79\nspg %n, 1920, 1080, 0\nnext\n"
                         "for %n, 0, 79\nsp_a %n, 0\nnext\n"
                         "draw\nmakeSave\nsaveSave 1, 0\ncal %g_v = 0\nloadSave 1, 0\nprint \"not reached\"\nend\n"
                         "*load_lb\nfor %n, 0, 79\nsp_exist %n, %e\nif (%e > 0) cal %made = %made + 1\nnext\n"

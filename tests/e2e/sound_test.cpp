@@ -29,6 +29,18 @@ struct Capture {
   int onset = -1;                // first frame louder than 100
   int last = -1;                 // last frame louder than 100
 
+  // The first and the last frame whose channel (0 left, 1 right) is louder than 100; -1 when none.
+  int firstLoud(int channel) const {
+    for (size_t f = 0; 2 * f + 1 < samples.size(); ++f)
+      if (std::abs(samples[2 * f + channel]) > 100) return static_cast<int>(f);
+    return -1;
+  }
+  int lastLoud(int channel) const {
+    for (size_t f = samples.size() / 2; f-- > 0;)
+      if (std::abs(samples[2 * f + channel]) > 100) return static_cast<int>(f);
+    return -1;
+  }
+
   // sox's figure `name` ("RMS amplitude", "Rough frequency" ...) of one channel (1 left,
   // 2 right), over `seconds` from `start` seconds after the onset.
   double sox(const char* name, int channel, double start, double seconds) const {
@@ -69,6 +81,27 @@ Capture runCaptured(TestGame& game, const std::string& script, bool settings = t
   return c;
 }
 
+// Script lines that wait, in 10 ms sleeps (30 s at most), until the sound of `slot` has
+// played `ms` of its file: the capture then holds that much of it, however far behind the
+// wall clock a loaded machine's audio runs.
+std::string untilPlayed(int slot, int ms) {
+  return "for %9, 1, 3000\nsd_nowTime " + std::to_string(slot) + ", %8\nif (%8 >= " + std::to_string(ms) +
+         ") break\nsleep 10\nnext\n";
+}
+
+// The same until the sound of `slot` is over (sd_status 2): the capture holds all of it.
+std::string untilOver(int slot) {
+  return "for %9, 1, 3000\nsd_status " + std::to_string(slot) + ", %8\nif (%8 == 2) break\nsleep 10\nnext\n";
+}
+
+// The same until the looping sound of `slot` has gone back `jumps` times (its position
+// falls once the passage that ends in a jump has played).
+std::string untilLoopedBack(int slot, int jumps) {
+  return "cal %6 = 0\ncal %7 = 0\nfor %9, 1, 3000\nsd_nowTime " + std::to_string(slot) +
+         ", %8\nif (%8 < %7) cal %6 = %6 + 1\ncal %7 = %8\nif (%6 >= " + std::to_string(jumps) +
+         ") break\nsleep 10\nnext\n";
+}
+
 // A 16-bit stereo WAVE tone of sox's sine at amplitude 0.5: RMS 0.3536.
 const char* kTone = "sox -n -r 44100 -c 2 -b 16 tone.wav synth 2 sine 440 vol 0.5";
 constexpr double kToneRms = 0.5 / 1.41421356;
@@ -76,21 +109,22 @@ constexpr double kToneRms = 0.5 / 1.41421356;
 TEST(SoundGame, SlotLevelsFollowTheirChannelsAndPan) {
   struct Case {
     const char* label;
-    const char* script;
+    std::string script;
     double left, right;
     bool settings = true;
   } cases[] = {
-      {"effect slot", "sd 3, 'tone.wav', 0, 0, 100, 0, 1, 0\n", 0.640, 0.640},
-      {"music slot", "sd 1, 'tone.wav', 0, 0, 100, 0, 1, 0\n", 0.192, 0.192},
-      {"pan 50", "sd 3, 'tone.wav', 0, 0, 100, 50, 1, 0\n", 0.320, 0.640},
+      {"effect slot", "sd 3, 'tone.wav', 0, 0, 100, 0, 1, 0\n" + untilPlayed(3, 800), 0.640, 0.640},
+      {"music slot", "sd 1, 'tone.wav', 0, 0, 100, 0, 1, 0\n" + untilPlayed(1, 800), 0.192, 0.192},
+      {"pan 50", "sd 3, 'tone.wav', 0, 0, 100, 50, 1, 0\n" + untilPlayed(3, 800), 0.320, 0.640},
       // No settings loaded: the slot's channel stays at 100 and on, only the master counts.
-      {"effect slot before the settings", "sd 3, 'tone.wav', 0, 0, 100, 0, 1, 0\n", 0.800, 0.800, false},
+      {"effect slot before the settings", "sd 3, 'tone.wav', 0, 0, 100, 0, 1, 0\n" + untilPlayed(3, 800), 0.800,
+       0.800, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TestGame game;
     ASSERT_TRUE(soundShell(game, kTone));
-    const Capture mix = runCaptured(game, std::string(c.script) + "sleep 1200\nend\n", c.settings);
+    const Capture mix = runCaptured(game, c.script + "end\n", c.settings);
     EXPECT_EQ(mix.run.exitCode, 0) << mix.run.err;
     ASSERT_GE(mix.onset, 0) << mix.run.log;
     EXPECT_NEAR(mix.sox("RMS     amplitude", 1, 0.1, 0.5) / kToneRms, c.left, 0.01);
@@ -102,12 +136,12 @@ TEST(SoundGame, VolumeAndMuteSettersReachAPlayingSlot) {
   // Music plays with the settings' channel values, then half the Bgm volume, then Bgm muted.
   TestGame game;
   ASSERT_TRUE(soundShell(game, "sox -n -r 44100 -c 2 -b 16 tone.wav synth 3 sine 440 vol 0.5"));
-  // The script prints when each setter ran (ms after the start): the levels are measured
-  // between those times, so a machine that falls behind its sleeps moves the windows along.
-  const Capture mix = runCaptured(game,
-                                  "sd 1, 'tone.wav', 0, 0, 100, 0, 1, 0\ntimeGetTime %0\nsleep 600\n"
-                                  "timeGetTime %1\nsetBgmVolume 40\nsleep 600\ntimeGetTime %2\nsetBgmMute 0\n"
-                                  "cal %1 = %1 - %0\ncal %2 = %2 - %0\nprint %1, ' ', %2\nsleep 600\nend\n");
+  // The script prints where in the sound each setter ran (its play position in ms): the
+  // levels are measured between those points of the capture.
+  const Capture mix = runCaptured(game, "sd 1, 'tone.wav', 0, 0, 100, 0, 1, 0\n" + untilPlayed(1, 600) +
+                                            "sd_nowTime 1, %1\nsetBgmVolume 40\n" + untilPlayed(1, 1200) +
+                                            "sd_nowTime 1, %2\nsetBgmMute 0\n" + untilPlayed(1, 1800) +
+                                            "print %1, ' ', %2\nend\n");
   EXPECT_EQ(mix.run.exitCode, 0) << mix.run.err;
   ASSERT_GE(mix.onset, 0) << mix.run.log;
   double halving = 0, muting = 0;
@@ -126,7 +160,7 @@ TEST(SoundGame, VolumeAndMuteSettersReachAPlayingSlot) {
 TEST(SoundGame, ThreePlaysOfHalfASecondLastOneAndAHalf) {
   TestGame game;
   ASSERT_TRUE(soundShell(game, "sox -n -r 44100 -c 2 -b 16 half.wav synth 0.5 sine 440 vol 0.5"));
-  const Capture mix = runCaptured(game, "sd 3, 'half.wav', 0, 0, 100, 0, 3, 0\nsleep 2500\nend\n");
+  const Capture mix = runCaptured(game, "sd 3, 'half.wav', 0, 0, 100, 0, 3, 0\n" + untilOver(3) + "end\n");
   ASSERT_GE(mix.onset, 0) << mix.run.log;
   EXPECT_NEAR((mix.last - mix.onset) / double(kRate), 1.5, 0.002);
 }
@@ -143,9 +177,8 @@ bool threeTonesLooped(const TestGame& game, const std::string& loop) {
 TEST(SoundGame, LoopCommentRepeatsTheSecondSecond) {
   TestGame game;
   ASSERT_TRUE(threeTonesLooped(game, "setSample 0,44100,88200"));
-  // The capture runs well past the last window: on a loaded machine the disk audio driver
-  // writes less than the wall clock's time.
-  const Capture mix = runCaptured(game, "sd 1, 'loop.ogg', 0, 0, 100, 0, 0, 0\nsleep 6000\nend\n");
+  // The capture runs past the last window: three jumps back are four seconds.
+  const Capture mix = runCaptured(game, "sd 1, 'loop.ogg', 0, 0, 100, 0, 0, 0\n" + untilLoopedBack(1, 3) + "end\n");
   ASSERT_GE(mix.onset, 0) << mix.run.log;
   EXPECT_NEAR(mix.sox("Rough   frequency", 1, 0.2, 0.6), 440, 25);
   for (double start : {1.2, 2.2, 3.2}) EXPECT_NEAR(mix.sox("Rough   frequency", 1, start, 0.6), 1000, 40) << start;
@@ -156,7 +189,8 @@ TEST(SoundGame, ALoopEndPastTheStreamKeepsTheLoop) {
   // second and third seconds play in turn, without a report.
   TestGame game;
   ASSERT_TRUE(threeTonesLooped(game, "setSample 44100,44100,132301"));
-  const Capture mix = runCaptured(game, "sd 1, 'loop.ogg', 0, 0, 100, 0, 0, 0\nsleep 6000\nend\n");
+  // Two jumps back are four seconds.
+  const Capture mix = runCaptured(game, "sd 1, 'loop.ogg', 0, 0, 100, 0, 0, 0\n" + untilLoopedBack(1, 2) + "end\n");
   ASSERT_GE(mix.onset, 0) << mix.run.log;
   EXPECT_FALSE(contains(fromCp932(mix.run.log), "loop.ogg")) << fromCp932(mix.run.log);
   for (double start : {0.2, 2.2}) EXPECT_NEAR(mix.sox("Rough   frequency", 1, start, 0.6), 1000, 40) << start;
@@ -166,13 +200,13 @@ TEST(SoundGame, ALoopEndPastTheStreamKeepsTheLoop) {
 TEST(SoundGame, StopWithAFadeEmptiesTheNameAtOnce) {
   TestGame game;
   ASSERT_TRUE(soundShell(game, kTone));
-  // The last item: when the stop came, in ms after the start.
+  // The last item: where in the sound the stop came, in ms. The fade's end is waited for.
   const Capture mix = runCaptured(game,
-                                  "sd 3, 'tone.wav', 0, 0, 100, 0, 0, 0\ntimeGetTime %0\nsleep 300\n"
-                                  "sd_getFile 3, $1\nprint $1 + '|'\ntimeGetTime %2\n"
-                                  "sd_stop 3, 1000, 0\nsd_getFile 3, $1\nsd_status 3, %1\nprint $1 + '|'\nprint %1\n"
-                                  "sleep 1500\nsd_status 3, %1\nprint '|'\nprint %1\ncal %2 = %2 - %0\nprint '|'\n"
-                                  "print %2\nend\n");
+                                  "sd 3, 'tone.wav', 0, 0, 100, 0, 0, 0\n" + untilPlayed(3, 300) +
+                                      "sd_getFile 3, $1\nprint $1 + '|'\nsd_nowTime 3, %2\n"
+                                      "sd_stop 3, 1000, 0\nsd_getFile 3, $1\nsd_status 3, %1\nprint $1 + '|'\n"
+                                      "print %1\n" + untilOver(3) +
+                                      "sd_status 3, %1\nprint '|'\nprint %1\nprint '|'\nprint %2\nend\n");
   const size_t last = mix.run.out.rfind('|');
   EXPECT_EQ(mix.run.out.substr(0, last), "tone.wav||0|2");
   const double stop = std::atof(mix.run.out.c_str() + last + 1) / 1000;
@@ -329,19 +363,24 @@ TEST(SoundGame, SoundBeforeTheWindowIsReportedAndStaysOff) {
   EXPECT_TRUE(contains(run.log, "SetCooperativeLevel DSERR_INVALIDPARAM")) << run.log;
 }
 
+// A delayed sound starts at the first draw after its due time, not at that time. Slot 4
+// plays half a second of a mark (left channel) from the moment of the sd; the script draws
+// only once the mark is over, well after the 0.3 s delay: the tone (right channel, looping)
+// starts after the mark's last sample, where at its due time it would start inside the
+// mark. A draw before the sd takes the renderer's warm-up out of the one that counts.
 TEST(SoundGame, ADelayedSoundStartsAtTheFirstDrawAfterItsDelay) {
   TestGame game;
-  ASSERT_TRUE(soundShell(game, kTone));
-  const Capture mix = runCaptured(game,
-                                  "sd 3, 'tone.wav', 0, 300, 100, 0, 1, 0\nsd_status 3, %1\nprint %1\n"
-                                  "sleep 1000\nsd_getFile 3, $1\nprint '|' + $1 + '|'\n"
-                                  "draw\nsd_getFile 3, $1\nprint $1\nsleep 800\nend\n");
+  ASSERT_TRUE(soundShell(game, "sox -n -r 44100 -c 2 -b 16 mark.wav synth 0.5 sine 1000 vol 0.5 remix 1 0 && "
+                               "sox -n -r 44100 -c 2 -b 16 tone.wav synth 1 sine 440 vol 0.5 remix 0 1"));
+  const Capture mix = runCaptured(game, "draw\nsd 4, 'mark.wav', 0, 0, 100, 0, 1, 0\nsd 3, 'tone.wav', 0, 300, 100, 0, 0, 0\n"
+                                        "sd_status 3, %1\nprint %1\n" + untilOver(4) +
+                                            "sd_getFile 3, $1\nprint '|' + $1 + '|'\n"
+                                            "draw\nsd_getFile 3, $1\nprint $1\n" + untilPlayed(3, 100) + "end\n");
   EXPECT_EQ(mix.run.out, "0||tone.wav") << mix.run.log;
-  ASSERT_GE(mix.onset, 0) << mix.run.log;
-  // Not at its due time (0.3 s) but at the draw after the 1 s sleep. The capture begins
-  // when the audio device opens, which a loaded machine may delay: the bound lies between
-  // the two times, away from both.
-  EXPECT_GT(mix.onset / double(kRate), 0.65);
+  const int markEnd = mix.lastLoud(0), toneStart = mix.firstLoud(1);
+  ASSERT_GE(markEnd, 0) << mix.run.log;
+  ASSERT_GE(toneStart, 0) << mix.run.log;
+  EXPECT_GT(toneStart, markEnd) << "the tone starts " << (markEnd - toneStart) / double(kRate) << " s before the mark ends";
 }
 
 TEST(SoundGame, LuaCallsTheSameCommands) {
@@ -383,7 +422,8 @@ TEST(SoundGame, PluginPlaysThroughTheExportsAndReadsTheBgmVolume) {
   game.addFile("init.nut", "\n");
   const Capture mix = runCaptured(game,
                                   "setBgmVolume 40\nloadSqu \"init.nut\"\nloadLibrary \"family_plugin.dll\"\n"
-                                  "loadSqu \"play.nut\"\nsleep 1000\nloadSqu \"stop.nut\"\nsleep 500\nend\n");
+                                  "loadSqu \"play.nut\"\n" + untilPlayed(3, 1000) +
+                                      "loadSqu \"stop.nut\"\nsleep 500\nend\n");
   EXPECT_EQ(mix.run.exitCode, 0) << mix.run.err;
   // Slot 30 is refused with the console note; the device's release calls DeviceLost.
   EXPECT_EQ(fromCp932(mix.run.out),
@@ -392,7 +432,7 @@ TEST(SoundGame, PluginPlaysThroughTheExportsAndReadsTheBgmVolume) {
   ASSERT_GE(mix.onset, 0) << fromCp932(mix.run.log);
   EXPECT_NEAR(mix.sox("RMS     amplitude", 1, 0.1, 0.5) / kToneRms, 0.640, 0.01);
   EXPECT_NEAR(mix.sox("RMS     amplitude", 2, 0.1, 0.5) / kToneRms, 0.640, 0.01);
-  // Stopped after about a second of its two.
+  // Stopped once a second of its two had played.
   const double played = (mix.last - mix.onset) / double(kRate);
   EXPECT_GT(played, 0.9);
   EXPECT_LT(played, 1.8);

@@ -19,11 +19,10 @@ void makeExecutable(const std::string& path, const std::string& text) {
   chmod(path.c_str(), 0755);
 }
 
-// Waits up to 10 s for a file another process writes.
+// Waits up to 60 s for a file another process writes (whole: the writers rename it into place).
 std::string awaitFile(const std::string& path) {
-  for (int k = 0; k < 1000 && !std::filesystem::exists(path); ++k)
+  for (int k = 0; k < 6000 && !std::filesystem::exists(path); ++k)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the writer finish
   return readWholeFile(path);
 }
 

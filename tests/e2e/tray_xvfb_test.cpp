@@ -63,6 +63,14 @@ Window engineWindow(Display* d, pid_t engine) {
   return found;
 }
 
+std::string windowTitle(Display* d, Window w) {
+  char* name = nullptr;
+  std::string title;
+  if (XFetchName(d, w, &name) && name) title = name;
+  if (name) XFree(name);
+  return title;
+}
+
 bool viewable(Display* d, Window w) {
   XWindowAttributes a;
   return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
@@ -107,7 +115,7 @@ TEST(TrayOnXServer, MinimiseDocksAnIconWhoseClickBringsTheWindowBack) {
   TestGame game;
   const std::string work = game.root() + "/work/";
   commandOutput("mkdir -p '" + work + "'");
-  game.addScript("script/0.txt", "screen 320, 240, 320, 2\ndraw\n*idle\nsleep 20\ngoto *idle\n");
+  game.addScript("script/0.txt", "screen 320, 240, 320, 2\ndraw\nsetWindowText 'ready'\n*idle\nsleep 20\ngoto *idle\n");
   ASSERT_TRUE(game.pack());
 
   std::string name;
@@ -131,8 +139,8 @@ TEST(TrayOnXServer, MinimiseDocksAnIconWhoseClickBringsTheWindowBack) {
 
   Window window = 0;
   EXPECT_TRUE(waitFor([&] { return (window = engineWindow(d, engine)) != 0 && viewable(d, window); })) << report();
-  // Grace for the engine's message loop to run (start-up under the sanitizers is slow).
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // The script names the window once it has drawn: its message loop runs from then on.
+  EXPECT_TRUE(waitFor([&] { return window != 0 && windowTitle(d, window) == "ready"; })) << report();
 
   XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
   Window icon = 0;

@@ -18,7 +18,7 @@
 
 // Starts program with args and the environment changes (an empty value unsets) in
 // folder, its output to logPath; the child's id, or -1. A child left running is killed
-// after 120 s.
+// after 300 s (a guard: a desktop test on a loaded machine can take minutes).
 inline pid_t startProgram(const std::string& program, const std::vector<std::string>& args,
                           const std::vector<std::pair<std::string, std::string>>& env, const std::string& folder,
                           const std::string& logPath) {
@@ -35,7 +35,7 @@ inline pid_t startProgram(const std::string& program, const std::vector<std::str
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  alarm(120);
+  alarm(300);
   execvp(program.c_str(), argv.data());
   _exit(127);
 }

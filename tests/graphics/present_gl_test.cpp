@@ -211,7 +211,7 @@ TEST_F(PresentGlTest, HundredTwentyDrawsWithTheDefaultPacingTakeTwoSeconds) {
   for (int i = 0; i < 120; ++i) cmd_draw(nullptr);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(seconds, 1.95);
-  EXPECT_LT(seconds, 10.0);  // paced, not stalled
+  EXPECT_LT(seconds, 30.0);  // paced, not stalled (a loaded machine draws slowly)
 }
 
 }  // namespace

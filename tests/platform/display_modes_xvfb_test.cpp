@@ -15,14 +15,21 @@
 
 namespace {
 
-// Pumps messages for the given time; how many display changes came.
-int displayChangesWithin(uint32_t ms) {
+// Pumps messages for the given time, or (untilOne) until a display change has come and
+// then that time more (30 s at most: the server's notice may come late on a loaded
+// machine); how many display changes came.
+int displayChangesWithin(uint32_t ms, bool untilOne = false) {
   int changes = 0;
-  const uint32_t end = SDL_GetTicks() + ms;
+  bool counting = !untilOne;  // the last `ms` have begun
+  uint32_t end = SDL_GetTicks() + (untilOne ? 30000 : ms);
   while (SDL_GetTicks() < end) {
     WindowMessage m;
     while (platformPeekMessage(m))
       if (m.message == WM_DISPLAYCHANGE) ++changes;
+    if (!counting && changes > 0) {
+      counting = true;
+      end = SDL_GetTicks() + ms;
+    }
     SDL_Delay(10);
   }
   return changes;
@@ -59,7 +66,7 @@ TEST(DisplayModes, ModeChangeByAnotherProgramIsADisplayChange) {
   EXPECT_EQ(before.bottom - before.top, 480);
 
   ASSERT_TRUE(switchScreenMode(name, 320, 240));
-  const int changes = displayChangesWithin(1500);
+  const int changes = displayChangesWithin(500, true);
   EXPECT_GE(changes, 1);
   EXPECT_LE(changes, 2) << "a burst of notifications is one display change per pump";
   for (void* w : {window, static_cast<void*>(nullptr)}) {

@@ -1,6 +1,7 @@
 // Cursor positions per display mode, the glide's timing and path, and cursors from files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -138,10 +139,18 @@ class CursorWithVideo : public testing::Test {
   std::filesystem::path folder_;
 };
 
+// Waits (30 s at most) for the condition, polling without pumping a message.
+template <class Condition>
+bool awaitWithoutPumping(Condition condition) {
+  for (int i = 0; i < 30000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return condition();
+}
+
 // The glide moves on its own time: while the main thread sleeps without pumping a
 // message the cursor is on its way, then at the target; a new move waits for a glide.
+// The first glide runs on the test clock, which only the main thread's sleeps move.
 TEST_F(CursorWithVideo, AGlideMovesWhileTheMainThreadSleepsAndANewMoveWaitsForIt) {
-  clockUseTestTime(false);
+  clockUseTestTime(true, 1000);
   void* window = platformCreateWindow("glide", 320, 240, 0);
   ASSERT_NE(window, nullptr);
   void* const savedWindow = g_hWnd;
@@ -155,14 +164,15 @@ TEST_F(CursorWithVideo, AGlideMovesWhileTheMainThreadSleepsAndANewMoveWaitsForIt
     return x;
   };
   setCursorPos(200, 0, 8, 1);  // (1600 | 16) >> 3 = 202 ms
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  platformSleep(60);             // 200 * (1 - (142 / 202)^3) = 130.5
+  EXPECT_TRUE(awaitWithoutPumping([&] { return cursorX() != 0; }));
   EXPECT_TRUE(cursorGlideRunning());
-  EXPECT_GT(cursorX(), 0);
-  EXPECT_LT(cursorX(), 200);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(cursorGlideRunning());
+  EXPECT_EQ(cursorX(), 130);
+  platformSleep(300);
+  EXPECT_TRUE(awaitWithoutPumping([&] { return !cursorGlideRunning(); }));
   EXPECT_EQ(cursorX(), 200);
 
+  clockUseTestTime(false);
   const uint32_t start = timeGetTime();
   setCursorPos(0, 0, 8, 1);
   setCursorPos(10, 0, 0, 1);  // waits for the glide to arrive, then jumps
