@@ -57,15 +57,23 @@ bool utf8ToSystemText(std::string_view utf8, std::string& text) {
   out.reserve(utf8.size());
   for (size_t at = 0; at < utf8.size();) {
     const int32_t u = readUtf8Char(utf8, at);
-    if (u < 0 || u > 0xFFFF) return false;
-    const uint16_t code = u ? g_unicodeToDbcs[u] : 0;
+    if (u < 0) return false;
+    const uint16_t code = u ? systemCodeOf(static_cast<char32_t>(u), true) : 0;
     if (u && !code) return false;
-    size_t back = out.size();
     if (code > 0xFF) out += char(code >> 8);
     out += char(code);
-    // Best-fit codes (U+00A5 to "\\", U+203E to "~") would name another file.
-    if (readSystemChar(out, back) != u) return false;
   }
   text = std::move(out);
   return true;
+}
+
+uint16_t systemCodeOf(char32_t u, bool exact) {
+  const uint16_t code = u <= 0xFFFF ? g_unicodeToDbcs[u] : 0;
+  if (code == 0) return 0;
+  std::string bytes;
+  if (code > 0xFF) bytes += char(code >> 8);
+  bytes += char(code);
+  size_t at = 0;
+  if (readSystemChar(bytes, at) == u) return code;
+  return exact || code <= 0xFF ? 0 : code;
 }

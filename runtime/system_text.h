@@ -19,3 +19,11 @@ bool systemTextToUtf8(std::string_view text, std::string& utf8);
 // UTF-8 to CP932; false (out untouched) for a malformed sequence or a character CP932
 // cannot hold, or one that would not convert back to itself (U+00A5 is not "\\").
 bool utf8ToSystemText(std::string_view utf8, std::string& text);
+
+// The CP932 code of the character u (a one-byte code, or the lead byte in the high 8 bits);
+// 0 when CP932 has none. A code that reads back as another one-byte character is none
+// (U+00A5 yen as "\\", U+203E overline as "~": a path, a quoted string or a Lua or Squirrel
+// string would end or split elsewhere). exact: only a code that reads back as u itself;
+// otherwise a double-byte look-alike counts (U+301C wave dash as U+FF5E, U+2212 minus as
+// U+FF0D), which shows alike in a text but names another file.
+uint16_t systemCodeOf(char32_t u, bool exact);
