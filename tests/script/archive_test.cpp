@@ -212,6 +212,31 @@ TEST_F(ArchiveTest, ScriptArchiveEntriesAreMaskedWithTheTitleKey) {
   EXPECT_EQ(unpackScript(dir_ + "scripC.dat", "script/0.txt"), text);
 }
 
+// An index field holds 32 bits: an entry whose offset, stored size or unpacked size passes
+// them is found before anything is cut to fit.
+TEST_F(ArchiveTest, FirstEntryPastTheIndexFields) {
+  constexpr uint64_t kMax = 0xFFFFFFFFu;
+  const uint64_t headTwo = 8 + 2 * kArchiveEntrySize, plainHeadTwo = 4 + 2 * kArchiveEntrySize;
+  const struct {
+    std::vector<ArchiveEntrySizes> entries;
+    bool signature;
+    size_t first;
+  } cases[] = {
+      {{}, true, 0},
+      {{{kMax, kMax}}, true, 1},
+      {{{kMax + 1, 0}}, true, 0},
+      {{{10, kMax + 1}}, true, 0},
+      {{{kMax - headTwo, 1}, {5, 5}}, true, 2},       // the second starts at the last offset
+      {{{kMax - headTwo + 1, 1}, {0, 0}}, true, 1},   // ... one byte later
+      {{{kMax - plainHeadTwo, 1}, {5, 5}}, false, 2},  // the plain header is 4 bytes shorter
+      {{{kMax - headTwo, 1}, {5, 5}}, false, 2},
+      {{{kMax - plainHeadTwo + 1, 1}, {5, 5}}, false, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(firstEntryPastFields(c.entries, c.signature), c.first)
+        << c.entries.size() << " entries, signature " << c.signature;
+}
+
 // The pack tool itself, run as players' build scripts run it.
 TEST_F(ArchiveTest, PackToolRoundTrips) {
   const char* build = std::getenv("ENGINE_BUILD_DIR");
