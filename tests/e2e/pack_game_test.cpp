@@ -1,12 +1,17 @@
 // The packing tool's game folder (pack game SRC OUT), its UTF-8 warning and its --help.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "e2e/game_fixture.h"
+#include "e2e/x_server.h"
 #include "file_size_limit.h"
 
 namespace {
@@ -128,20 +133,25 @@ TEST(PackGame, ConvertsLuaAndSquirrelFilesWithTheScripts) {
   EXPECT_FALSE(contains(pack.err, "note.txt")) << pack.err;
 }
 
-// Every file below a folder with its bytes, by relative path.
+// Every file below a folder with its bytes, and every folder (as "<folder>"), hidden ones
+// too, by relative path.
 std::map<std::string, std::string> folderFiles(const std::string& root) {
   std::map<std::string, std::string> files;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
-    if (it->is_regular_file()) files[fs::relative(it->path(), root).string()] = readWholeFile(it->path().string());
+       it.increment(ec)) {
+    const std::string name = fs::relative(it->path(), root).string();
+    if (it->is_directory()) files[name] = "<folder>";
+    else files[name] = readWholeFile(it->path().string());
+  }
   return files;
 }
 
 // --utf8 never converts a text that is not UTF-8. One that reads as neither UTF-8 nor
-// Shift-JIS is refused with its name and line, and no command writes anything: an earlier
-// game folder stays as it was, and no new folder or archive is begun. (The first line, an
-// arrow in UTF-8, makes each text no Shift-JIS either.)
+// Shift-JIS, or is UTF-16, is refused with its name and line, and no command writes
+// anything: an earlier game folder stays as it was, and no new folder or archive is begun.
+// (The first line, an arrow in UTF-8, makes each cut text no Shift-JIS either.) The line
+// named is the later of those where the text stops reading as UTF-8 and as Shift-JIS.
 TEST(PackGame, RefusesATextThatIsNotUtf8AndWritesNothing) {
   const struct {
     const char* what;
@@ -155,6 +165,10 @@ TEST(PackGame, RefusesATextThatIsNotUtf8AndWritesNothing) {
       {"a surrogate", "data/nut/half.nut", "// →\nprint(\"\xED\xA0\x80\");\n", 2},
       {"past U+10FFFF", "data/lua/far.lua", "-- →\nprint(\"\xF4\x90\x80\x80\")\n", 2},
       {"UTF-16", "data/nut/wide.nut", "\xFE\xFF\0p\0r\0i\0n\0t"s, 1},
+      {"UTF-16 without a mark", "data/lua/wide.lua", "p\0r\0i\0n\0t\0(\0" "1\0)\0\n\0"s, 1},
+      {"UTF-16 without a mark, Japanese", "scripts/script/2.txt", "\0p\0r\0i\0n\0t\0 \0\"\x65\xE5\x67\x2C\0\"\0\n"s, 1},
+      {"a Shift-JIS text with a line pasted in UTF-8", "data/lua/pasted.lua", toCp932("-- 表示\nprint(1)\n") + "-- →\n",
+       3},
   };
   TestGame game;
   const std::string src = game.root() + "/src", out = game.gameFolder(), fresh = game.root() + "/new";
@@ -207,6 +221,140 @@ TEST(PackGame, KeepsShiftJisTextsAsTheyStandUnderUtf8) {
   GameRun run = game.run();
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, toCp932("表示|ソ|") + "\xE3\x81") << fromCp932(run.log);
+}
+
+// --utf8 refuses a character the engine would read as another one: U+00A5 and U+203E, whose
+// nearest codes are "\\" and "~" (a string would end elsewhere), as the engine refuses them in
+// names, and a half-width katakana, whose one byte the engine pairs with the next. Nothing is
+// written. Double-byte look-alikes are converted.
+TEST(PackGame, RefusesCharactersTheEngineWouldReadAsOthers) {
+  const struct {
+    const char* file;  // below the source folder
+    std::string text;
+    int line;
+    const char* said;
+  } cases[] = {
+      {"data/lua/yen.lua", "print(\"100¥\")\n", 1, "no Shift-JIS form (U+00A5 ¥: its nearest code reads as \\"},
+      {"data/nut/over.nut", "// a\nprint(\"‾\");\n", 2, "no Shift-JIS form (U+203E ‾: its nearest code reads as ~"},
+      {"scripts/script/0.txt", "print 1\nprint \"¥\"\n", 2, "no Shift-JIS form (U+00A5 ¥"},
+      {"scripts/script/1.txt", "\n\nprint \"ｱ\"\n", 3, "a half-width katakana (U+FF71 ｱ)"},
+      {"data/lua/kana.lua", "print(\"ﾃﾞ\")\n", 1, "a half-width katakana (U+FF83 ﾃ)"},
+  };
+  TestGame game;
+  const std::string src = game.root() + "/src", out = game.root() + "/out";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::remove_all(src);
+    writeWholeFile(src + "/scripts/script/0.txt", "print \"〜−￥ア\"\n");
+    writeWholeFile(src + "/" + c.file, c.text);
+    PackRun pack = runPack(game, {"game", src, out, "--utf8"});
+    EXPECT_EQ(pack.exitCode, 1);
+    EXPECT_TRUE(contains(pack.err, src + "/" + c.file + ":" + std::to_string(c.line) + ": ")) << pack.err;
+    EXPECT_TRUE(contains(pack.err, c.said)) << pack.err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+  fs::remove_all(src);
+  writeWholeFile(src + "/scripts/script/0.txt", "print \"〜−￥ア\"\n");
+  PackRun pack = runPack(game, {"game", src, game.gameFolder(), "--utf8"});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  GameRun run = game.run();
+  EXPECT_EQ(run.out, "\x81\x60\x81\x7C\x81\x8F\x83\x41") << fromCp932(run.log);
+}
+
+// A write past a file-size limit (the signal at its default) fails like any other write,
+// named; so does a settings file that would be a folder. Nothing is left behind: no folder,
+// no temporary file, no earlier file changed, no engine log.
+TEST(PackGame, AFailedWriteLeavesNothingBehind) {
+  TestGame game;
+  const std::string work = game.root() + "/w", fresh = work + "/new";
+  writeWholeFile(work + "/src/scripts/script/0.txt", "print 1\n");
+  std::string noise(300000, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 2654435761u >> 13);
+  writeWholeFile(work + "/src/data/noise.bin", noise);
+  writeWholeFile(work + "/old.dat", "old");
+  const struct {
+    std::vector<std::string> args;
+    const char* limit;  // 512-byte blocks, "" for none
+    std::string said;
+  } cases[] = {
+      {{"game", work + "/src", fresh + "/game"}, "32", "cannot write " + fresh + "/game/arc0.dat: File too large"},
+      {{"data", work + "/old.dat", work + "/src/data"}, "32", "cannot write " + work + "/old.dat: File too large"},
+      {{"movie", fresh + "/m.mjpg", "--mjpg", "--size", "2x2", "--fps", "10", work + "/src/data/noise.bin"}, "32",
+       "cannot write " + fresh + "/m.mjpg: File too large"},
+      {{"settings", fresh + "/save/settinC.dat"}, "1", "cannot write " + fresh + "/save/settinC.dat: File too large"},
+      {{"settings", work + "/src"}, "", "cannot write " + work + "/src: a folder has that name"},
+  };
+  const auto before = folderFiles(work);
+  const auto defaultAction = std::signal(SIGXFSZ, SIG_DFL);  // as a shell starts pack
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    std::vector<std::string> args = {"-c", std::string(*c.limit ? "ulimit -f " : "") + c.limit +
+                                               (*c.limit ? " && " : "") + "exec \"$0\" \"$@\"",
+                                     TestGame::packTool()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const std::string outPath = game.root() + "/pack.out", errPath = game.root() + "/pack.err";
+    const int status = runProgram("/bin/sh", args, work, outPath, errPath);
+    const std::string err = readWholeFile(errPath);
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_TRUE(contains(err, c.said)) << err;
+    EXPECT_TRUE(folderFiles(work) == before) << "files were left or changed";
+  }
+  std::signal(SIGXFSZ, defaultAction);
+}
+
+// Stopped with every new file written and none in place, pack removes what it began and
+// dies by the signal; a move that fails then puts every earlier file back. Either way the
+// earlier game folder is as it was, and a new one is never begun.
+TEST(PackGame, AStopOrAFailedMoveKeepsTheEarlierGame) {
+  TestGame game;
+  const std::string src = game.root() + "/src", out = game.gameFolder(), plugins = game.root() + "/plugins";
+  writeWholeFile(src + "/scripts/script/0.txt", "print 1\n");
+  writeWholeFile(src + "/data/a.txt", "1");
+  writeWholeFile(plugins + "/small.so", "1");
+  ASSERT_EQ(runPack(game, {"game", src, out, "--plugins", plugins}).exitCode, 0);
+  const auto earlier = folderFiles(out);
+  writeWholeFile(src + "/scripts/script/0.txt", "print 2\n");
+  writeWholeFile(src + "/data/a.txt", "2");
+  writeWholeFile(plugins + "/small.so", "2");
+  const struct {
+    const char* what;
+    int signal;  // 0: the last temporary file (the plug-in's) is taken away instead
+    std::string target;
+  } cases[] = {
+      {"SIGTERM", SIGTERM, out},
+      {"SIGHUP", SIGHUP, out},
+      {"SIGINT into a new folder", SIGINT, game.root() + "/new/game"},
+      {"a failed move", 0, out},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string log = game.root() + "/pack.log";
+    const pid_t pack = startProgram(TestGame::packTool(), {"game", src, c.target, "--plugins", plugins},
+                                    {{"PACK_TEST_STOP_BEFORE_MOVES", "1"}}, game.root(), log);
+    ASSERT_GT(pack, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pack, &status, WUNTRACED), pack);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "pack did not stop before its moves: " << readWholeFile(log);
+    if (c.signal) {
+      kill(pack, c.signal);
+    } else {
+      std::vector<fs::path> temporaries;
+      for (const auto& entry : fs::directory_iterator(c.target + "/plugin"))
+        if (entry.path().filename().string().rfind(".pack-", 0) == 0) temporaries.push_back(entry.path());
+      ASSERT_EQ(temporaries.size(), 1u);
+      fs::remove(temporaries[0]);
+    }
+    kill(pack, SIGCONT);
+    ASSERT_EQ(waitpid(pack, &status, 0), pack);
+    if (c.signal) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status << ": " << readWholeFile(log);
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      EXPECT_TRUE(contains(readWholeFile(log), "cannot write " + out + "/plugin/small.so")) << readWholeFile(log);
+    }
+    EXPECT_TRUE(folderFiles(out) == earlier) << "the earlier game folder was changed";
+    EXPECT_FALSE(fs::exists(game.root() + "/new"));
+  }
 }
 
 // A write that fails part-way (here a full disk, as a file-size limit) leaves the earlier

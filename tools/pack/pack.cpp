@@ -18,17 +18,20 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "persist/settings_file.h"
 #include "runtime/dbcs.h"
 #include "runtime/game_info.h"
 #include "script/archive/archive_writer.h"
-#include "script/archive/data_files.h"
 #include "script/core/line_loop.h"
 #include "sound/movie/movie_writer.h"
 #include "tools/pack/pack_output.h"
+#include "tools/pack/pack_signals.h"
 #include "tools/pack/pack_text.h"
 
 namespace fs = std::filesystem;
@@ -110,6 +113,66 @@ struct TextCounts {
   int converted = 0, kept = 0;
 };
 
+// "U+XXXX c": a character by its number and as itself.
+std::string characterName(char32_t u) {
+  char number[16];
+  std::snprintf(number, sizeof number, "U+%04X ", static_cast<unsigned>(u));
+  std::string utf8;
+  if (u < 0x80) {
+    utf8 += static_cast<char>(u);
+  } else if (u < 0x800) {
+    utf8 += static_cast<char>(0xC0 | u >> 6);
+    utf8 += static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    utf8 += static_cast<char>(0xE0 | u >> 12);
+    utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    utf8 += static_cast<char>(0xF0 | u >> 18);
+    utf8 += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return number + utf8;
+}
+
+// Tells why a text is refused.
+void reportRefusedText(const fs::path& path, const TextConversion& result) {
+  const std::string character = characterName(result.character);
+  switch (result.fate) {
+    case TextFate::NotUtf8:
+      if (result.utf16)
+        std::fprintf(stderr, "pack: %s:%zu: not UTF-8 but UTF-16 (save it as UTF-8); nothing written\n", path.c_str(),
+                     result.line);
+      else if (result.zeroByte)
+        std::fprintf(stderr, "pack: %s:%zu: not UTF-8: a zero byte, which no text the engine reads holds; nothing "
+                     "written\n", path.c_str(), result.line);
+      else
+        std::fprintf(stderr, "pack: %s:%zu: not UTF-8, nor Shift-JIS (as UTF-8 it stops reading at line %zu, as "
+                     "Shift-JIS at line %zu); nothing written\n", path.c_str(), result.line, result.utf8Line,
+                     result.shiftJisLine);
+      break;
+    case TextFate::NoShiftJisForm:
+      if (result.readsAs)
+        std::fprintf(stderr, "pack: %s:%zu: a character with no Shift-JIS form (%s: its nearest code reads as %c, "
+                     "which would change the text's syntax); nothing written\n", path.c_str(), result.line,
+                     character.c_str(), result.readsAs);
+      else
+        std::fprintf(stderr, "pack: %s:%zu: a character with no Shift-JIS form (%s)%s; nothing written\n",
+                     path.c_str(), result.line, character.c_str(),
+                     result.shiftJis ? "; a Shift-JIS text is packed without --utf8" : "");
+      break;
+    case TextFate::HalfWidthKana:
+      std::fprintf(stderr, "pack: %s:%zu: a half-width katakana (%s): the engine reads its one Shift-JIS byte as "
+                   "the first of two, taking the byte after it along (write it full-width); nothing written\n",
+                   path.c_str(), result.line, character.c_str());
+      break;
+    case TextFate::Converted:
+    case TextFate::KeptAsShiftJis:
+      break;
+  }
+}
+
 // The text of root/name as the engine reads it, into out: with --utf8 (utf8) converted from
 // UTF-8 or kept when it is Shift-JIS already; false, reported, when it can be neither.
 bool storeText(const fs::path& root, const std::string& name, std::string data, bool utf8, std::string& out,
@@ -132,12 +195,9 @@ bool storeText(const fs::path& root, const std::string& name, std::string data, 
       std::fprintf(stderr, "pack: %s is not UTF-8 but reads as Shift-JIS: stored as it stands\n", path.c_str());
       return true;
     case TextFate::NotUtf8:
-      std::fprintf(stderr, "pack: %s:%zu: not UTF-8%s; nothing written\n", path.c_str(), result.line,
-                   result.utf16 ? " but UTF-16 (save it as UTF-8)" : ", nor Shift-JIS");
-      return false;
     case TextFate::NoShiftJisForm:
-      std::fprintf(stderr, "pack: %s:%zu: a character with no Shift-JIS form%s; nothing written\n", path.c_str(),
-                   result.line, result.shiftJis ? " (a Shift-JIS text is packed without --utf8)" : "");
+    case TextFate::HalfWidthKana:
+      reportRefusedText(path, result);
       return false;
   }
   return false;
@@ -148,7 +208,7 @@ bool storeText(const fs::path& root, const std::string& name, std::string data, 
 // what became of them. A Lua or Squirrel file among scripts is warned of: loadLua and
 // loadSqu read the data archives, and never find it.
 bool collect(const fs::path& root, uint8_t flags, Texts texts, bool utf8, std::vector<ArchiveItem>& items,
-             TextCounts& counts) {
+             std::vector<fs::path>& sources, TextCounts& counts) {
   std::error_code ec;
   if (!fs::is_directory(root, ec)) {
     std::fprintf(stderr, "pack: %s is not a folder\n", root.c_str());
@@ -192,8 +252,21 @@ bool collect(const fs::path& root, uint8_t flags, Texts texts, bool utf8, std::v
       item.data = std::move(data);
     }
     items.push_back(std::move(item));
+    sources.push_back(root / name);
   }
   return true;
+}
+
+// Whether an archive could be built (one is never empty); false, reported with the source
+// of the file that does not fit, when not.
+bool archiveBuilt(const std::string& archive, const fs::path& out, const std::vector<fs::path>& sources,
+                  size_t tooLarge) {
+  if (!archive.empty()) return true;
+  std::fprintf(stderr,
+               "pack: %s does not fit in %s: an archive's offsets and sizes are 32-bit (under 4 GiB); nothing "
+               "written\n",
+               tooLarge < sources.size() ? sources[tooLarge].c_str() : "a file", out.c_str());
+  return false;
 }
 
 // An archive made in memory, and the line that tells of it once it is written.
@@ -227,9 +300,12 @@ std::string textSummary(const TextCounts& counts, const char* what) {
 // are converted to Shift-JIS.
 bool makeDataArchive(const fs::path& out, const fs::path& dir, uint8_t flags, bool utf8, bool signature, Made& made) {
   std::vector<ArchiveItem> items;
+  std::vector<fs::path> sources;
   TextCounts counts;
-  if (!collect(dir, flags, Texts::LanguageSources, utf8, items, counts)) return false;
-  made.output = {out, buildDataArchive(items, signature), {}};
+  if (!collect(dir, flags, Texts::LanguageSources, utf8, items, sources, counts)) return false;
+  size_t tooLarge = 0;
+  made.output = {out, buildDataArchive(items, signature, &tooLarge), {}};
+  if (!archiveBuilt(made.output.data, out, sources, tooLarge)) return false;
   made.summary = "pack: " + std::to_string(items.size()) + " files into " + out.string() +
                  textSummary(counts, "Lua and Squirrel texts");
   return true;
@@ -254,10 +330,13 @@ bool makeScriptArchive(const fs::path& gameDir, const fs::path& dir, bool englis
   else std::snprintf(fileName, sizeof fileName, kScriptArchiveFormat, "", english ? "E" : "", number);
   if (number == 0 && lacksStartScript(dir)) return false;
   std::vector<ArchiveItem> scripts;
+  std::vector<fs::path> sources;
   TextCounts counts;
-  if (!collect(dir, 0, Texts::Scripts, utf8, scripts, counts)) return false;
+  if (!collect(dir, 0, Texts::Scripts, utf8, scripts, sources, counts)) return false;
   const fs::path out = gameDir / fileName;
-  made.output = {out, buildScriptArchive(scripts, signature), {}};
+  size_t tooLarge = 0;
+  made.output = {out, buildScriptArchive(scripts, signature, &tooLarge), {}};
+  if (!archiveBuilt(made.output.data, out, sources, tooLarge)) return false;
   // Every script is a text: only the ones kept as they were are worth a word.
   made.summary = "pack: " + std::to_string(scripts.size()) + " scripts into " + out.string() +
                  textSummary({0, counts.kept}, "scripts");
@@ -437,6 +516,22 @@ int packMovie(int argc, char** argv) {
   return 0;
 }
 
+// A data file in the compressed form the engine reads (its unpacked size, then a zlib stream
+// at level 9, as saveDataZlib writes it), into out; false when the engine would not read it.
+// Built here rather than written by saveDataZlib, whose failures the engine reports in its
+// own log and boxes: pack reports on standard error alone.
+bool compressedDataFile(const std::string& text, std::string& out) {
+  if (text.size() > kDataFileMaxInflated) return false;
+  uLongf length = compressBound(text.size());
+  out.assign(4 + length, '\0');
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(text.size() >> (8 * i));
+  if (compress2(reinterpret_cast<Bytef*>(out.data() + 4), &length, reinterpret_cast<const Bytef*>(text.data()),
+                text.size(), 9) != Z_OK)
+    return false;
+  out.resize(4 + length);
+  return out.size() <= kDataFileMaxSize;
+}
+
 // The settings file as the engine writes it, from the defaults and the KEY=VALUE pairs.
 int packSettings(int argc, char** argv) {
   if (argc < 3) return usage();
@@ -464,20 +559,17 @@ int packSettings(int argc, char** argv) {
     std::fprintf(stderr, "pack: the engine cannot use %s = %s; nothing written\n", r.key.c_str(), r.value.c_str());
   if (!refused.empty()) return 2;
   const std::string text = buildSettingsText(g_sessionStart);  // no play time
-  std::vector<fs::path> folders;
-  if (!makeParentFolders(argv[2], folders)) return 1;
-  if (!saveDataZlib(argv[2], 1, text.data(), static_cast<uint32_t>(text.size()))) {
-    std::fprintf(stderr, "pack: cannot write %s\n", argv[2]);
-    removeFolders(folders);
+  std::string file;
+  if (!compressedDataFile(text, file)) {
+    std::fprintf(stderr, "pack: the settings make more than the engine reads from a settings file; nothing written\n");
     return 1;
   }
+  if (!writeWhole(argv[2], std::move(file))) return 1;
   std::printf("pack: settings into %s\n", argv[2]);
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int packCommand(int argc, char** argv) {
   if (argc < 2) return usage();
   if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) return usage(stdout, 0);
   if (std::strcmp(argv[1], "game") == 0) return packGame(argc, argv);
@@ -487,4 +579,17 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "settings") == 0) return packSettings(argc, argv);
   std::fprintf(stderr, argv[1][0] == '-' ? "pack: unknown option %s\n" : "pack: unknown command %s\n", argv[1]);
   return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  catchPackSignals();
+  try {
+    return packCommand(argc, argv);
+  } catch (const std::bad_alloc&) {
+    removeBegun();
+    std::fprintf(stderr, "pack: out of memory; nothing written\n");
+    return 1;
+  }
 }

@@ -4,24 +4,56 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "tools/pack/pack_signals.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Writes data to path; false with errno set.
-bool writeFile(const fs::path& path, const std::string& data) {
+// A hidden name beside target for pack's own use: ".pack-PID-N" with the suffix.
+fs::path besideTarget(const fs::path& target, size_t n, const char* suffix) {
+  return target.parent_path() / (".pack-" + std::to_string(getpid()) + "-" + std::to_string(n) + suffix);
+}
+
+// Makes the temporary file path, which must not be there yet, and notes it for a stop;
+// null with errno set when it cannot be made.
+std::FILE* beginTemporary(const fs::path& path) {
+  holdStopSignals();
   std::FILE* f = std::fopen(path.c_str(), "wbx");
-  if (!f) return false;
+  const int error = errno;
+  if (f) noteBegun(path, false);
+  releaseStopSignals();
+  errno = error;
+  return f;
+}
+
+// Writes the output into its temporary file, added to made once it is there; false with
+// the system's error in reason.
+bool writeTemporary(const PackOutput& output, const fs::path& temporary, std::vector<fs::path>& made,
+                    std::string& reason) {
+  std::FILE* f = beginTemporary(temporary);
+  if (!f) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  made.push_back(temporary);
+  const std::string& data = output.data;
   const bool whole = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
   const int error = errno;
   if (std::fclose(f) != 0 || !whole) {
-    if (!whole) errno = error ? error : EIO;
+    reason = std::strerror(whole ? errno : error ? error : EIO);
     return false;
   }
-  return true;
+  if (output.copyOf.empty()) return true;
+  std::error_code ec;
+  if (fs::copy_file(output.copyOf, temporary, fs::copy_options::overwrite_existing, ec)) return true;
+  reason = ec.message();
+  return false;
 }
 
 void removeAll(const std::vector<fs::path>& files) {
@@ -29,8 +61,59 @@ void removeAll(const std::vector<fs::path>& files) {
   for (const fs::path& file : files) fs::remove(file, ec);
 }
 
-}  // namespace
+// Moves each temporary file over its target, all or none (stop signals held). A target that
+// is there is first set aside under a hidden name; when a move fails, every target gets back
+// what it held, the new files go back to their temporary names, and failed and error tell
+// which target failed and why.
+bool moveIntoPlace(const std::vector<PackOutput>& outputs, const std::vector<fs::path>& temporaries, size_t& failed,
+                   std::error_code& error) {
+  const size_t count = outputs.size();
+  std::vector<fs::path> asides(count);
+  size_t setAside = 0, moved = 0;
+  for (std::error_code ec; setAside < count; ++setAside) {
+    const fs::path& target = outputs[setAside].target;
+    if (fs::symlink_status(target, ec).type() == fs::file_type::not_found) continue;
+    asides[setAside] = besideTarget(target, setAside, ".old");
+    fs::rename(target, asides[setAside], error);
+    if (error) {
+      asides[setAside].clear();
+      failed = setAside;
+      break;
+    }
+  }
+  if (setAside == count) {
+    for (; moved < count; ++moved) {
+      fs::rename(temporaries[moved], outputs[moved].target, error);
+      if (error) {
+        failed = moved;
+        break;
+      }
+    }
+  }
+  std::error_code ec;
+  if (moved == count) {
+    for (const fs::path& aside : asides)
+      if (!aside.empty() && !fs::remove(aside, ec) && ec)
+        std::fprintf(stderr, "pack: warning: cannot remove the earlier file %s: %s\n", aside.c_str(),
+                     ec.message().c_str());
+    return true;
+  }
+  for (size_t i = moved; i-- > 0;) {
+    fs::rename(outputs[i].target, temporaries[i], ec);
+    if (ec) fs::remove(outputs[i].target, ec);
+  }
+  for (size_t i = setAside; i-- > 0;) {
+    if (asides[i].empty()) continue;
+    fs::rename(asides[i], outputs[i].target, ec);
+    if (ec)
+      std::fprintf(stderr, "pack: the earlier %s is kept as %s: %s\n", outputs[i].target.c_str(), asides[i].c_str(),
+                   ec.message().c_str());
+  }
+  return false;
+}
 
+// The folders a path's parent needs that are not there yet, made and noted for a stop; the
+// ones made, deepest last (for removeFolders). False, reported, when one cannot be made.
 bool makeParentFolders(const fs::path& path, std::vector<fs::path>& made) {
   std::vector<fs::path> missing;
   std::error_code ec;
@@ -40,56 +123,54 @@ bool makeParentFolders(const fs::path& path, std::vector<fs::path>& made) {
     if (folder == folder.parent_path()) break;
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (!fs::create_directory(*it, ec) && ec) {
+    holdStopSignals();
+    const bool created = fs::create_directory(*it, ec);
+    if (created) noteBegun(*it, true);
+    releaseStopSignals();
+    if (!created && ec) {
       std::fprintf(stderr, "pack: cannot make the folder %s: %s\n", it->c_str(), ec.message().c_str());
       return false;
     }
-    made.push_back(*it);
+    if (created) made.push_back(*it);
   }
   return true;
 }
 
+// Removes the folders makeParentFolders made, deepest first, where they are still empty.
 void removeFolders(const std::vector<fs::path>& made) {
   std::error_code ec;
   for (auto it = made.rbegin(); it != made.rend(); ++it) fs::remove(*it, ec);  // only an empty one goes
 }
 
+}  // namespace
+
 bool writeOutputs(const std::vector<PackOutput>& outputs) {
   std::vector<fs::path> folders, temporaries;
   auto fail = [&](const fs::path& target, const std::string& reason) {
     if (!target.empty()) std::fprintf(stderr, "pack: cannot write %s: %s\n", target.c_str(), reason.c_str());
+    holdStopSignals();
     removeAll(temporaries);
     removeFolders(folders);
+    forgetBegun();
+    releaseStopSignals();
     return false;
   };
   for (const PackOutput& output : outputs) {
     std::error_code ec;
     if (fs::is_directory(output.target, ec)) return fail(output.target, "a folder has that name");
     if (!makeParentFolders(output.target, folders)) return fail({}, {});
-    const fs::path temporary = output.target.parent_path() / (".pack-" + std::to_string(getpid()) + "-" +
-                                                              std::to_string(temporaries.size()) + ".tmp");
-    if (output.copyOf.empty()) {
-      if (!writeFile(temporary, output.data)) {
-        const std::string reason = std::strerror(errno);
-        fs::remove(temporary, ec);
-        return fail(output.target, reason);
-      }
-      temporaries.push_back(temporary);
-    } else {
-      temporaries.push_back(temporary);
-      if (!fs::copy_file(output.copyOf, temporary, ec)) return fail(output.target, ec.message());
-    }
+    const fs::path temporary = besideTarget(output.target, temporaries.size(), ".tmp");
+    std::string reason;
+    if (!writeTemporary(output, temporary, temporaries, reason)) return fail(output.target, reason);
   }
-  for (size_t i = 0; i < outputs.size(); ++i) {
-    std::error_code ec;
-    fs::rename(temporaries[i], outputs[i].target, ec);
-    if (ec) {
-      // The ones before are in place already; the rest are left as they were.
-      const std::vector<fs::path> rest(temporaries.begin() + static_cast<std::ptrdiff_t>(i), temporaries.end());
-      temporaries = rest;
-      folders.clear();
-      return fail(outputs[i].target, ec.message());
-    }
-  }
+  // The end-to-end tests stop pack here, with every temporary file whole and none moved yet,
+  // to signal it or to take a temporary file away.
+  if (std::getenv("PACK_TEST_STOP_BEFORE_MOVES")) raise(SIGSTOP);
+  holdStopSignals();
+  size_t failed = 0;
+  std::error_code error;
+  if (!moveIntoPlace(outputs, temporaries, failed, error)) return fail(outputs[failed].target, error.message());
+  forgetBegun();
+  releaseStopSignals();
   return true;
 }

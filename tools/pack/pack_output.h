@@ -11,12 +11,7 @@ struct PackOutput {
 };
 
 // Writes each output to a hidden temporary file beside its target, and only when every one
-// is whole moves them over their targets. A failure is reported, and leaves every file that
-// was there as it was, no temporary file, and no folder that this call made; false then.
+// is whole moves them over their targets, all or none. A failure is reported, and leaves
+// every file that was there as it was, no temporary file, and no folder that this call made;
+// false then. A stop signal meanwhile removes the temporary files and the folders too.
 bool writeOutputs(const std::vector<PackOutput>& outputs);
-
-// The folders a path's parent needs that are not there yet, made; the ones made, deepest
-// last (for removeFolders). False, reported, when one cannot be made.
-bool makeParentFolders(const std::filesystem::path& path, std::vector<std::filesystem::path>& made);
-// Removes the folders makeParentFolders made, deepest first, where they are still empty.
-void removeFolders(const std::vector<std::filesystem::path>& made);

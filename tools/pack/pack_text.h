@@ -2,27 +2,43 @@
 // written in UTF-8 is converted, and one that is not UTF-8 is never converted.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 enum class TextFate {
   Converted,       // well-formed UTF-8, now Shift-JIS
   KeptAsShiftJis,  // not UTF-8, but reads as Shift-JIS: stored as it stands
-  NotUtf8,         // neither: refused
+  NotUtf8,         // neither, or a text with a zero byte (UTF-16 and the like): refused
   NoShiftJisForm,  // UTF-8 with a character Shift-JIS cannot hold: refused
+  HalfWidthKana,   // UTF-8 with a half-width katakana, which the engine would misread: refused
 };
 
 struct TextConversion {
   TextFate fate;
-  size_t line = 0;     // NotUtf8, NoShiftJisForm: the line (from 1) of the first fault
-  bool utf16 = false;  // NotUtf8: the text starts with a UTF-16 byte-order mark
+  size_t line = 0;  // NotUtf8, NoShiftJisForm, HalfWidthKana: the line (from 1) to look at
+  // NotUtf8, neither UTF-16 nor with a zero byte: the lines where the text stops reading as UTF-8 and as
+  // Shift-JIS; line is the later one, as the text is most likely meant as the one that
+  // reads further.
+  size_t utf8Line = 0, shiftJisLine = 0;
+  bool utf16 = false;     // NotUtf8: the text looks like UTF-16 (a byte-order mark, zero bytes); line 1
+  bool zeroByte = false;  // NotUtf8: line holds a zero byte, which no text the engine reads has
   bool shiftJis = false;  // NoShiftJisForm: the text reads as Shift-JIS as well
+  char32_t character = 0;  // NoShiftJisForm, HalfWidthKana: the character at line
+  char readsAs = 0;        // NoShiftJisForm: the one-byte character its nearest code is ("\\", "~"), or 0
 };
 
 // The Shift-JIS form of a text written in UTF-8, into out (for Converted and KeptAsShiftJis).
 // A UTF-8 byte-order mark at the start only marks the text as UTF-8 and is dropped: Shift-JIS
 // has no such character, and the script reader would pair its last byte with the next one.
+// Refused (see TextFate): a character with no code of its own by systemCodeOf, the rule the
+// engine converts system text by (U+00A5 yen as "\\", U+203E overline as "~" would end a Lua
+// string, a Squirrel string or a script's quoted text elsewhere); a half-width katakana, whose
+// one byte (0xA1-0xDF) the scripts, loadLua and loadSqu read as the first of two, taking the
+// byte after it along. A character whose nearest code is a double-byte look-alike (U+301C
+// wave dash as U+FF5E, U+2212 minus as U+FF0D, U+00A2 cent, U+00A3 pound, U+00AC not, U+2014
+// dash, U+2016 double bar) is converted to it: it shows alike and reads as one character.
 TextConversion utf8TextToShiftJis(const std::string& text, std::string& out);
 
 // A file name written in UTF-8 in Shift-JIS; false when it is not UTF-8 or a character has
-// no Shift-JIS form.
+// no Shift-JIS form (or one that is another one-byte character).
 bool utf8NameToShiftJis(const std::string& name, std::string& out);
