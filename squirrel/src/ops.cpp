@@ -533,35 +533,47 @@ static SQMetaMethod MetaMethodOf(SQSharedState *ss, const SQObject &key) {
   return MT_LAST;
 }
 
+// A method or static closure of a derived class is a copy of its own that knows the class, for
+// 'base'; the value given stays as it was.
+static SQObjectPtr BoundToClass(SQSharedState *s, const SQObjectPtr &val, SQClass *c) {
+  SQClosure *src = _closure(val);
+  SQClosure *copy = NewClosure(s, src->proto);
+  SQObjectPtr res(copy);
+  copy->env = src->env;
+  copy->outers = src->outers;
+  copy->defaults = src->defaults;
+  copy->klass = SQObjectPtr(GetWeakRef(c));
+  return res;
+}
+
 bool SQClass::NewSlot(SQSharedState *s, const SQObjectPtr &key, const SQObjectPtr &val, bool isstatic) {
+  int32_t e = members->Find(key);
+  SQInteger d = e >= 0 ? _integer(members->entries[e].val) : 0;
+  SQInteger idx = d & kMemberIndexMask;
+  // A field stays a field whatever is declared over it: a method, a static or a metamethod of its
+  // name only gives it a new default.
+  if (d & kMemberField) {
+    defaultvalues[(size_t)idx].val = val;
+    return true;
+  }
   bool isfunc = (val._type & (OT_CLOSURE | OT_NATIVECLOSURE)) != 0;
-  if (val._type == OT_CLOSURE && _closure(val)->klass._type == OT_NULL)
-    _closure(val)->klass = SQObjectPtr(GetWeakRef(this));
+  if (!isfunc && !isstatic) {  // a new field, or one in place of a method or static
+    defaultvalues.push_back({val, SQObjectPtr()});
+    members->NewSlot(key, SQObjectPtr::Int(kMemberField | (SQInteger)(defaultvalues.size() - 1)));
+    return true;
+  }
   SQMetaMethod mm = isfunc ? MetaMethodOf(s, key) : MT_LAST;
   if (mm != MT_LAST) {  // kept apart from the members: no lookup, 'in' or rawin finds a metamethod
     metamethods[mm] = val;
     return true;
   }
-  if (key._type == OT_STRING && _string(key) == _string(s->constructorname)) constructor = val;
-  int32_t e = members->Find(key);
+  SQObjectPtr member = base && val._type == OT_CLOSURE ? BoundToClass(s, val, this) : val;
+  if (key._type == OT_STRING && _string(key) == _string(s->constructorname)) constructor = member;
   if (e >= 0) {
-    SQInteger d = _integer(members->entries[e].val);
-    SQInteger idx = d & kMemberIndexMask;
-    if ((d & kMemberField) && !isfunc && !isstatic) {
-      defaultvalues[(size_t)idx].val = val;
-      return true;
-    }
-    if (!(d & kMemberField) && (isfunc || isstatic)) {
-      methods[(size_t)idx].val = val;
-      return true;
-    }
-  }
-  if (isfunc || isstatic) {
-    methods.push_back({val, SQObjectPtr()});
-    members->NewSlot(key, SQObjectPtr::Int(kMemberMethod | (SQInteger)(methods.size() - 1)));
+    methods[(size_t)idx].val = member;
   } else {
-    defaultvalues.push_back({val, SQObjectPtr()});
-    members->NewSlot(key, SQObjectPtr::Int(kMemberField | (SQInteger)(defaultvalues.size() - 1)));
+    methods.push_back({member, SQObjectPtr()});
+    members->NewSlot(key, SQObjectPtr::Int(kMemberMethod | (SQInteger)(methods.size() - 1)));
   }
   return true;
 }

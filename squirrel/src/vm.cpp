@@ -1378,7 +1378,9 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
         done = true;
         return;
       }
-      R[key] = next;  // set before the check, as an error report then shows it
+      // Key and iterator move on before the value is read: _get and an error report see them.
+      R[key] = next;
+      R[iter] = next;
       SQObjectPtr member;
       // An index the container cannot give, its _get failing included, is _nexti's fault.
       bool got = false;
@@ -1388,7 +1390,6 @@ static void Foreach(SQVM *v, SQObjectPtr *R, const SQInstr &i, bool &done) {
       }
       if (!got) RaiseError(v, "_nexti returned an invalid idx");
       R = v->stack + base;
-      R[iter] = next;
       R[val] = member;
       return;
     }
