@@ -69,6 +69,16 @@ SQInteger stopForClose(HSQUIRRELVM v) {
   return sq_throwerror(v, "end");
 }
 
+// A long regexp search asks now and then whether to stop: a quit (a quit signal) stops it,
+// and the run ends as at its next engine call. A closed window is no quit: the game answers
+// it once its messages are read again.
+SQBool stopRegexpAtQuit(HSQUIRRELVM v) {
+  if (!quitRequested()) return SQFalse;
+  requestSquirrelClose();
+  if (v) silenceAndStop(v);
+  return SQTrue;
+}
+
 template <size_t N>
 SQInteger squirrelEntry(HSQUIRRELVM v) {
   if (g_squirrelCloseRequested) {
@@ -202,6 +212,7 @@ HSQUIRRELVM createSquirrelVm() {
       vm, [](SQUnsignedInteger seed) { seedRandom(seed); }, []() -> SQInteger { return nextRandom(); });
   sqstd_register_systemlib(vm);
   sqstd_register_stringlib(vm);
+  sqstd_rex_setstophook(stopRegexpAtQuit);
   sqstd_seterrorhandlers(vm);
   // Registered after the base library, so print and error replace its functions.
   g_entryCount = 0;  // only one VM lives at a time

@@ -2,11 +2,13 @@
 // backtracking. A repetition stops at the first count where the item after it could match, an
 // alternation commits to the first branch that matches, and a group records its capture only
 // when the capture counter reaches its number. Scripts met these rules, so they are kept.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <cctype>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,15 +17,25 @@
 // A named namespace: SQRex (declared in the public header) holds these types.
 namespace sqstd_rex_parts {
 
-// Every step of the matcher is one node tried at one place, and costs the same small work,
-// so the count bounds the time. A match or search may take the budget, plus a few steps per
-// byte of its text: a search that tries a cheap pattern at each place of a long text is linear
-// and runs to its end, while the work that grows faster than the text stops as too complex.
+// Every step of the matcher is one node tried at one place, and costs the same small work
+// (some 4 ns, 10 under the sanitizers), so the count bounds the time. A match or search may
+// take the budget, plus for each byte of its text what one pass of its pattern over a place
+// may take: a pattern without repetitions visits each node at most once there, and twice that
+// leaves room for the short runs a repetition takes in ordinary text. So a search that tries
+// its pattern once at each place of a long text runs to its end (300 words in an alternation,
+// some 2,300 nodes, take about 620 steps a byte), while work that grows faster than the text
+// stops as too complex. The allowance a byte is capped, so that whatever the pattern a search
+// gives up within about 4 s a megabyte of text.
 long step_budget = 20000000;
 constexpr long kStepsPerByte = 16;
-constexpr int kMaxDepth = 5000;      // bounds the recursion of the matcher
-constexpr int kMaxNesting = 200;     // bounds the recursion of the parser
-constexpr int kUnbounded = 0xFFFF;   // a repeat count of 0xFFFF means "no upper bound"
+constexpr long kStepsPerByteEachNode = 2;
+constexpr long kMaxStepsPerByte = 1024;
+constexpr long kStopCheckSteps = 1 << 16;  // how often a long match asks the stop hook
+constexpr int kMaxDepth = 5000;            // bounds the recursion of the matcher
+constexpr int kMaxNesting = 4000;          // nested groups: bounds the recursion of the parser
+constexpr size_t kMaxNodes = 1000000;      // bounds the compiled form (24 bytes a node)
+constexpr int kUnbounded = 0xFFFF;         // a repeat count of 0xFFFF means "no upper bound"
+SQREXSTOPHOOK stop_hook = nullptr;
 
 enum NodeType { kChar, kAny, kClass, kCClass, kBol, kEol, kWordB, kNWordB, kGroup, kOr, kRepeat };
 
@@ -115,7 +127,10 @@ class Parser {
     if (!error_) error_ = msg;
     return -1;
   }
-  int NewNode(NodeType t) {
+  // Not inlined, as the other steps off the recursion below: the frames of the recursion
+  // (List, Chain, Element) stay small, so deep nesting fits the native stack.
+  [[gnu::noinline]] int NewNode(NodeType t) {
+    if (nodes_.size() >= kMaxNodes) return Fail("expression too big");
     nodes_.push_back(RxNode{t});
     return (int)nodes_.size() - 1;
   }
@@ -125,28 +140,34 @@ class Parser {
     return true;
   }
 
-  // A leading '^', a chain of elements, then '|' and another list.
+  // Branches separated by '|', each a leading '^' and a chain of elements. The branches hang
+  // off each other's right side (a|b|c is a|(b|c)), built in a loop: any number of them.
   int List(int depth) {
-    if (depth > kMaxNesting) return Fail("expression too deeply nested");
-    int head = -1;
-    if (*p_ == '^') {
-      ++p_;
-      head = NewNode(kBol);
-    }
-    int chain = Chain(depth);
-    if (failed()) return -1;
-    if (head != -1) nodes_[head].next = chain;
-    else head = chain;
-    if (*p_ == '|') {
+    int first = -1, last_alt = -1;
+    for (;;) {
+      int head = -1;
+      if (*p_ == '^') {
+        ++p_;
+        head = NewNode(kBol);
+        if (failed()) return -1;
+      }
+      int chain = Chain(depth);
+      if (failed()) return -1;
+      if (head != -1) nodes_[head].next = chain;
+      else head = chain;
+      if (*p_ != '|') {
+        if (last_alt == -1) return head;
+        nodes_[last_alt].right = head;
+        return first;
+      }
       ++p_;
       int alt = NewNode(kOr);
-      nodes_[alt].left = head;
-      int rest = List(depth + 1);
       if (failed()) return -1;
-      nodes_[alt].right = rest;
-      head = alt;
+      nodes_[alt].left = head;
+      if (last_alt == -1) first = alt;
+      else nodes_[last_alt].right = alt;
+      last_alt = alt;
     }
-    return head;
   }
 
   // Elements one after another. The first is always read as an element, so a '*' or a ')'
@@ -168,7 +189,9 @@ class Parser {
     switch (*p_) {
       case '(': {
         ++p_;
+        if (depth >= kMaxNesting) return Fail("expression too deeply nested");
         atom = NewNode(kGroup);
+        if (failed()) return -1;
         if (*p_ == '?') {
           ++p_;
           if (!Expect(':')) return -1;
@@ -181,24 +204,33 @@ class Parser {
         if (!Expect(')')) return -1;
         break;
       }
-      case '[': {
-        ++p_;
-        bool negated = *p_ == '^';
-        if (negated) ++p_;
-        ByteSet set;
-        if (!Class(set)) return -1;
-        if (negated) set.Invert();
-        if (!Expect(']')) return -1;
-        atom = NewNode(kClass);
-        nodes_[atom].left = (int)sets_.size();
-        sets_.push_back(set);
-        break;
-      }
+      case '[': atom = BracketClass(); break;
       case '$': ++p_; atom = NewNode(kEol); break;
       case '.': ++p_; atom = NewNode(kAny); break;
       default: atom = CharNode(false); break;
     }
     if (failed()) return -1;
+    return Quantified(atom);
+  }
+
+  // A bracket class: a node with the set of its bytes.
+  [[gnu::noinline]] int BracketClass() {
+    ++p_;
+    bool negated = *p_ == '^';
+    if (negated) ++p_;
+    ByteSet set;
+    if (!Class(set)) return -1;
+    if (negated) set.Invert();
+    if (!Expect(']')) return -1;
+    int atom = NewNode(kClass);
+    if (failed()) return -1;
+    nodes_[atom].left = (int)sets_.size();
+    sets_.push_back(set);
+    return atom;
+  }
+
+  // The atom, or a repeat of it when a quantifier follows.
+  [[gnu::noinline]] int Quantified(int atom) {
     int min, max;
     switch (*p_) {
       case '*': ++p_; min = 0; max = kUnbounded; break;
@@ -224,6 +256,7 @@ class Parser {
       default: return atom;
     }
     int rep = NewNode(kRepeat);
+    if (failed()) return -1;
     nodes_[rep].left = atom;
     nodes_[rep].min = min & 0xFFFF;  // counts are kept in 16 bits
     nodes_[rep].max = max & 0xFFFF;
@@ -239,19 +272,27 @@ class Parser {
     return (int)n;
   }
 
+  // The byte an escape's letter stands for.
+  static char Escaped(char c) {
+    switch (c) {
+      case 'n': return '\n';
+      case 't': return '\t';
+      case 'r': return '\r';
+      case 'f': return '\f';
+      case 'v': return '\v';
+      default: return c;
+    }
+  }
+
   // One character, an escape or a predefined class; inside brackets "\b" is the letter b.
-  int CharNode(bool inclass) {
+  [[gnu::noinline]] int CharNode(bool inclass) {
     if (*p_ == '\\') {
       ++p_;
       char c = *p_;
       int n;
       switch (c) {
         case '\0': return Fail("letter expected");
-        case 'n': c = '\n'; break;
-        case 't': c = '\t'; break;
-        case 'r': c = '\r'; break;
-        case 'f': c = '\f'; break;
-        case 'v': c = '\v'; break;
+        case 'n': case 't': case 'r': case 'f': case 'v': c = Escaped(c); break;
         case 'b': case 'B':
           if (inclass) break;
           ++p_;
@@ -260,16 +301,19 @@ class Parser {
           if (!IsClassLetter(c)) break;
           ++p_;
           n = NewNode(kCClass);
+          if (failed()) return -1;
           nodes_[n].left = c;
           return n;
       }
       ++p_;
       n = NewNode(kChar);
+      if (failed()) return -1;
       nodes_[n].left = c;
       return n;
     }
     if (!IsPrintable(*p_)) return Fail("letter expected");
     int n = NewNode(kChar);
+    if (failed()) return -1;
     nodes_[n].left = *p_++;
     return n;
   }
@@ -285,9 +329,29 @@ class Parser {
     return letter_sets_[i];
   }
 
-  // Reads the members of a bracket class into a set. A range's upper end is the byte after the
-  // '-' as it stands, and the ends compare as signed bytes. Each member is read as a node (the
-  // last one, since it may start a range) and dropped once it is in the set.
+  // Adds the range from the last node read to the end after the '-'. The ends compare as signed
+  // bytes. The range is refused when its start lies above the byte after the '-' as it stands
+  // (a backslash there), and an escaped end is the character the escape stands for (any
+  // escaped letter as itself, "\d" the letter d), so that "[\t-\r]" is 9 to 13 and
+  // "[!-\n]" takes nothing.
+  bool Range(ByteSet &set) {
+    const RxNode &n = nodes_.back();
+    int lo = n.left;
+    if (n.type != kChar || *p_ == '\0' || lo > *p_) return Fail("invalid range"), false;
+    char hi = *p_;
+    if (hi == '\\') {
+      hi = Escaped(*++p_);
+      if (hi == '\0') return Fail("letter expected"), false;
+    } else if (!IsPrintable(hi)) {
+      return Fail("letter expected"), false;
+    }
+    ++p_;
+    for (int c = lo; c <= hi; ++c) set.Add(c);
+    return true;
+  }
+
+  // Reads the members of a bracket class into a set. Each member is read as a node (the last
+  // one, since it may start a range) and dropped once it is in the set.
   bool Class(ByteSet &set) {
     if (*p_ == ']') return Fail("empty class"), false;
     bool pending = false;
@@ -301,11 +365,7 @@ class Parser {
     while (*p_ != ']') {
       if (*p_ == '-' && pending) {
         ++p_;
-        const RxNode &n = nodes_.back();
-        int lo = n.left;
-        if (n.type != kChar || *p_ == '\0' || lo > *p_) return Fail("invalid range"), false;
-        for (int c = lo; c <= *p_; ++c) set.Add(c);
-        ++p_;
+        if (!Range(set)) return false;
         nodes_.pop_back();
         pending = false;
       } else {
@@ -335,9 +395,13 @@ struct SQRex {
   long steps = 0;
   long budget = 0;  // the steps this match or search may take
   int depth = 0;
-  bool exhausted = false;  // the last match gave up on its step or depth budget
+  bool exhausted = false;  // the last match gave up on its step or depth budget, or was stopped
+  bool stopped = false;    // the stop hook ended the last match
+  HSQUIRRELVM caller = nullptr;  // the VM the stop hook is asked with
 
+  bool Step();
   const char *Match(int ni, const char *str, int next);
+  const char *MatchChain(int item, const char *str);
   bool WordBoundary(const char *str) const;
   int At(const char *p) const { return p < eol ? (unsigned char)*p : 0; }
   void Begin(const char *text_begin, const char *text_end);
@@ -349,8 +413,22 @@ bool SQRex::WordBoundary(const char *str) const {
   return (str == bol && !here) || (str == eol && !isspace(At(str - 1))) || (!here && after) || (here && !after);
 }
 
+// Counts a step; false once the match is to give up: its budget spent, or the stop hook
+// (asked every so many steps) says so.
+bool SQRex::Step() {
+  if (++steps > budget) exhausted = true;
+  else if (steps % kStopCheckSteps == 0 && stop_hook && stop_hook(caller)) exhausted = stopped = true;
+  return !exhausted;
+}
+
+// Matches the nodes of a sequence one after another from item.
+const char *SQRex::MatchChain(int item, const char *str) {
+  while ((str = Match(item, str, -1)) && nodes[(size_t)item].next != -1) item = nodes[(size_t)item].next;
+  return str;
+}
+
 const char *SQRex::Match(int ni, const char *str, int next) {
-  if (++steps > budget || depth >= kMaxDepth) {
+  if (!Step() || depth >= kMaxDepth) {
     exhausted = true;
     return nullptr;
   }
@@ -381,16 +459,19 @@ const char *SQRex::Match(int ni, const char *str, int next) {
       return enough() && !exhausted ? good : nullptr;
     }
     case kOr: {
+      // The first branch that matches; the later branches are the right sides of a run of
+      // alternations, walked in a loop (each one a step) so that any number costs no stack.
       ++depth;
       const char *result = nullptr;
-      for (int side : {n.left, n.right}) {
-        const char *s = str;
-        int item = side;
-        while ((s = Match(item, s, -1)) && nodes[item].next != -1) item = nodes[item].next;
-        if (s) {
-          result = s;
+      for (const RxNode *alt = &n;;) {
+        if ((result = MatchChain(alt->left, str)) || exhausted) break;
+        const RxNode &right = nodes[(size_t)alt->right];
+        if (right.type != kOr) {
+          result = MatchChain(alt->right, str);
           break;
         }
+        if (!Step()) break;
+        alt = &right;
       }
       --depth;
       return result;
@@ -438,10 +519,11 @@ const char *SQRex::Match(int ni, const char *str, int next) {
 // Starts a match over a text. Captures a previous match left stay while the text is the same
 // one, as they did in 3.0; they are cleared for another text.
 void SQRex::Begin(const char *text_begin, const char *text_end) {
-  exhausted = false;
+  exhausted = stopped = false;
   steps = 0;
   long length = text_end - text_begin;
-  budget = length > (LONG_MAX - step_budget) / kStepsPerByte ? LONG_MAX : step_budget + length * kStepsPerByte;
+  long per_byte = std::min(kMaxStepsPerByte, kStepsPerByte + kStepsPerByteEachNode * (long)nodes.size());
+  budget = length > (LONG_MAX - step_budget) / per_byte ? LONG_MAX : step_budget + length * per_byte;
   depth = 0;
   bol = text_begin;
   eol = text_end;
@@ -452,20 +534,29 @@ void SQRex::Begin(const char *text_begin, const char *text_end) {
 }
 
 SQRex *sqstd_rex_compile(const SQChar *pattern, const SQChar **error) {
-  auto r = std::make_unique<SQRex>();  // freed if memory runs out on the way
-  Parser parser(pattern, r->nodes, r->sets);
-  r->ncaptures = parser.Parse();
-  if (r->ncaptures < 0) {
-    if (error) *error = parser.error();
+  try {
+    auto r = std::make_unique<SQRex>();  // freed if memory runs out on the way
+    Parser parser(pattern, r->nodes, r->sets);
+    r->ncaptures = parser.Parse();
+    if (r->ncaptures < 0) {
+      if (error) *error = parser.error();
+      return nullptr;
+    }
+    r->caps.assign((size_t)r->ncaptures, SQRexMatch{nullptr, 0});
+    return r.release();
+  } catch (std::bad_alloc &) {
+    if (error) *error = "out of memory";
     return nullptr;
   }
-  r->caps.assign((size_t)r->ncaptures, SQRexMatch{nullptr, 0});
-  return r.release();
 }
 
 void sqstd_rex_free(SQRex *exp) { delete exp; }
 
 bool RexExhausted(SQRex *exp) { return exp->exhausted; }
+bool RexStopped(SQRex *exp) { return exp->stopped; }
+void RexSetCaller(SQRex *exp, HSQUIRRELVM v) { exp->caller = v; }
+
+void sqstd_rex_setstophook(SQREXSTOPHOOK hook) { stop_hook = hook; }
 
 void sqstd_rex_setstepbudget(SQInteger steps) { step_budget = steps > 0 ? (long)steps : 1; }
 

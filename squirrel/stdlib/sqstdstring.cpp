@@ -9,6 +9,8 @@
 
 void RegisterFunctions(HSQUIRRELVM v, const SQRegFunction *funcs, size_t n);
 bool RexExhausted(SQRex *exp);
+bool RexStopped(SQRex *exp);
+void RexSetCaller(SQRex *exp, HSQUIRRELVM v);
 SQRESULT SetInstanceObject(HSQUIRRELVM v, const void *tag, SQUserPointer p, SQRELEASEHOOK release);
 
 namespace {
@@ -200,11 +202,18 @@ void PushRange(HSQUIRRELVM v, SQInteger begin, SQInteger end) {
 }
 
 
+// The error of a match that gave up.
+SQInteger RexGaveUp(HSQUIRRELVM v, SQRex *r) {
+  return sq_throwerror(v, RexStopped(r) ? "regular expression stopped" : "regular expression too complex for the text");
+}
+
 SQInteger rex_match(HSQUIRRELVM v) {
   SQRex *r = RexSelf(v);
   if (!r) return sq_throwerror(v, "invalid regexp");
+  RexSetCaller(r, v);
   SQBool m = sqstd_rex_match(r, Str(v, 2));
-  if (RexExhausted(r)) return sq_throwerror(v, "regular expression too complex for the text");
+  RexSetCaller(r, nullptr);
+  if (RexExhausted(r)) return RexGaveUp(v, r);
   sq_pushbool(v, m);
   return 1;
 }
@@ -218,10 +227,12 @@ SQInteger Search(HSQUIRRELVM v, SQRex *&r, const char *&s, const char *&b, const
   s = Str(v, 2, &len);
   if (sq_gettop(v) > 2) sq_getinteger(v, 3, &start);
   if (start < 0 || start > len) return 0;  // a start outside the text finds nothing
-  // The text ends at its first zero byte, as a C string.
-  if (sqstd_rex_searchrange(r, s + start, s + strlen(s), &b, &e)) return 1;
-  if (RexExhausted(r)) return sq_throwerror(v, "regular expression too complex for the text");
-  return 0;
+  // The text ends at its first zero byte, as a C string. The stop hook is asked with v.
+  RexSetCaller(r, v);
+  SQBool found = sqstd_rex_searchrange(r, s + start, s + strlen(s), &b, &e);
+  RexSetCaller(r, nullptr);
+  if (!found && RexExhausted(r)) return RexGaveUp(v, r);
+  return found ? 1 : 0;
 }
 
 SQInteger rex_search(HSQUIRRELVM v) {

@@ -162,6 +162,13 @@ TEST(QuitSignal, EndsALuaOrSquirrelLoopInEveryKindOfWait) {
        "while (true) { try { r.search(t); } catch (e) {}\n" +
            kSquirrelReady + "}\n",
        SIGTERM},
+      // No engine call in the loop: the search that runs at the signal, or the next one, stops
+      // with it, and the loop cannot go on.
+      {"Squirrel, searches and no engine call", "a.nut",
+       "local c = \"b\", t = \"a\";\nwhile (c.len() < 100000) c += c;\nwhile (t.len() < 30000) t += t;\n"
+       "local r = regexp(\"[^\" + c + \"]*c\");\n" +
+           kSquirrelReady + "while (true) { try { r.search(t); } catch (e) {} }\n",
+       SIGINT},
   };
   expectEachEndsBySignal(cases, std::chrono::seconds(60));
 }

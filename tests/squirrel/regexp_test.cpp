@@ -34,14 +34,28 @@ class Regexp : public ::testing::Test {
   void TearDown() override {
     sq_close(v);
     sqstd_rex_setstepbudget(20000000);
+    sqstd_rex_setstophook(nullptr);
   }
 
-  // Runs `rep` (a string repeated) and the expression; what the expression prints as
-  // text (a search's range as "begin-end"), or the error.
+  // Runs the helpers and the expression; what the expression prints as text (a search's
+  // range as "begin-end"), or the error.
   std::string Eval(const std::string &expr) {
     const std::string src =
+        // A string repeated n times.
         "function rep(s, n) { local r = \"\"; while (n > 0) { if (n & 1) r += s; s += s; n = n >> 1; } return r; }\n"
         "function show(x) { return x == null ? \"null\" : typeof x == \"table\" ? x.begin + \"-\" + x.end : x + \"\"; }\n"
+        // w0|w1|...: n words, joined in pairs, so a long one is made at once.
+        "function alts(w, n) { local a = []; for (local i = 0; i < n; i++) a.append(w + i);\n"
+        "  while (a.len() > 1) { local b = [];\n"
+        "    for (local i = 0; i < a.len(); i += 2) b.append(i + 1 < a.len() ? a[i] + \"|\" + a[i + 1] : a[i]);\n"
+        "    a = b; }\n"
+        "  return a[0]; }\n"
+        // The bytes 1 to 255 a pattern matches alone, as runs: \"9-13,45\".
+        "function members(p) { local r = regexp(p), s = \"\";\n"
+        "  for (local c = 1; c < 256; c++) { if (!r.match(format(\"%c\", c))) continue; local lo = c;\n"
+        "    while (c < 255 && r.match(format(\"%c\", c + 1))) c++;\n"
+        "    s += (s == \"\" ? \"\" : \",\") + (lo == c ? lo + \"\" : lo + \"-\" + c); }\n"
+        "  return s; }\n"
         "try { print(show(" + expr + ")); } catch (e) { print(\"error: \" + e); }\n";
     g_printed.clear();
     SQInteger top = sq_gettop(v);
@@ -93,6 +107,97 @@ TEST_F(Regexp, BudgetStopsOnlyWorkThatOutgrowsTheText) {
       {"regexp(\"[^\" + rep(\"b\", 100000) + \"]*c\").search(rep(\"a\", 3000) + \"c\")", "0-3001"},
   };
   for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+}
+
+// What a search may take at each byte grows with its pattern: an alternation tries each of
+// its branches at every place, so 20 letters or 100 words searched over a long text where
+// they are missing answer (they took more than the 16 steps a byte small patterns need, and
+// were too complex). A pattern of thousands of nodes still gets at most 1,024 steps a byte,
+// so any search ends within a bound of its text's length.
+TEST_F(Regexp, AllowanceAByteGrowsWithThePatternUpToABound) {
+  sqstd_rex_setstepbudget(1000);
+  const struct {
+    std::string expr;
+    std::string expected;
+  } cases[] = {
+      {"regexp(\"(a|b|c|d|e|f|g|h|i|j|k|l|m|n|o|p|q|r|s|t)\").search(rep(\"z\", 20000))", "null"},
+      {"regexp(\"(a|b|c|d|e|f|g|h|i|j|k|l|m|n|o|p|q|r|s|t)x\").search(rep(\"z\", 20000) + \"tx\")", "20000-20002"},
+      {"regexp(\"(\" + alts(\"name\", 100) + \")\").search(rep(\"the quick brown fox \", 1000))", "null"},
+      {"regexp(\"(\" + alts(\"name\", 100) + \")\\\\.\").search(rep(\"the quick brown fox \", 1000) + \"name7.\")",
+       "20000-20006"},
+      {"regexp(\"[a-z]+ing\").search(rep(\"walked and talked \", 1000) + \"sing\")", "18000-18004"},
+      // Some 2,000 steps a byte for 5,000 nodes: more than the bound.
+      {"regexp(alts(\"x\", 1000)).search(rep(\"a\", 2000))", "error: regular expression too complex for the text"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+}
+
+// A range in brackets ends at the character its escaped end stands for, as in 3.0.4; the
+// start is checked against the backslash itself, and a range that ends below its start is
+// empty. (The end was the backslash, and the escaped letter a member of its own.)
+TEST_F(Regexp, ARangeEndsAtItsEscapedEnd) {
+  const struct {
+    const char *pattern;  // as written in a Squirrel string
+    std::string members;
+  } cases[] = {
+      {R"([\\t-\\r])", "9-13"},
+      {R"([\\n-\\r]+)", "10-13"},
+      {R"([^\\t-\\r])", "1-8,14-255"},
+      {R"([\\t-\\r-z])", "9-13,45,122"},
+      {R"([ -\\~])", "32-126"},
+      {R"([!-\\/])", "33-47"},
+      {R"([A-\\\\])", "65-92"},
+      {R"([!-\\]])", "33-93"},
+      {R"([A-\\d])", "65-100"},  // an escaped class letter ends a range as the letter
+      {R"([A-\\B])", "65-66"},
+      {R"([!-\\n])", ""},
+      {R"([\\f-\\v])", ""},
+      {R"([a-\\t])", "error: invalid range"},
+      {R"([\\t-\\])", "error: letter expected"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(Eval(std::string("members(\"") + c.pattern + "\")"), c.members) << c.pattern;
+}
+
+// Any number of alternatives, and groups nested thousands deep, compile and match. Past the
+// limits that keep the native stack and the compiled form small the pattern is refused
+// with a message, at once: no crash, however large the pattern.
+TEST_F(Regexp, LargePatternsCompileOrAreRefusedAtOnce) {
+  const struct {
+    std::string expr;
+    std::string expected;
+  } cases[] = {
+      {"regexp(alts(\"w\", 300)).search(\"xx w299 \")", "3-5"},
+      {"regexp(alts(\"w\", 20000) + \"|z\").search(\"xx z\")", "3-4"},
+      {"regexp(rep(\"(\", 201) + \"a\" + rep(\")\", 201)).capture(\"xa\").len()", "202"},
+      {"regexp(rep(\"(?:\", 4000) + \"a\" + rep(\")\", 4000)).search(\"xa\")", "1-2"},
+      {"regexp(rep(\"(b|\", 1000) + \"a\" + rep(\")\", 1000)).search(\"xa\")", "1-2"},
+      {"regexp(rep(\"(\", 4001) + \"a\" + rep(\")\", 4001))", "error: expression too deeply nested"},
+      {"regexp(rep(\"(\", 1000000))", "error: expression too deeply nested"},
+      {"regexp(\"x\" + rep(\"a\", 100000)).search(\"xx\" + rep(\"a\", 100000))", "1-100002"},
+      {"regexp(rep(\"a|\", 600000) + \"b\")", "error: expression too big"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+}
+
+// A long match or search asks the host's stop hook now and then, with the VM of the script
+// that runs it: a true answer ends it with an error, a false one leaves its answer alone.
+TEST_F(Regexp, AStopHookEndsALongSearch) {
+  static HSQUIRRELVM asked_with;
+  static int asked;
+  asked_with = nullptr;
+  asked = 0;
+  sqstd_rex_setstophook([](HSQUIRRELVM vm) -> SQBool {
+    asked_with = vm;
+    return ++asked == 3;
+  });
+  // Quadratic work: hundreds of millions of steps, were it not stopped.
+  EXPECT_EQ(Eval("regexp(\"a*c\").search(rep(\"a\", 50000))"), "error: regular expression stopped");
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(asked_with, v);
+  EXPECT_EQ(Eval("regexp(\"a*c\").match(rep(\"a\", 1000000))"), "false");  // asked, went on
+  EXPECT_GT(asked, 3);
+  EXPECT_EQ(Eval("regexp(\"(a|b)*c\").search(rep(\"ab\", 30000) + \"c\")"), "0-60001");
 }
 
 }  // namespace

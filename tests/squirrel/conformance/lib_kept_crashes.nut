@@ -7,7 +7,8 @@ dofile("lib_cases.inc");
 // matches its terminating zero byte and reports an end past the text); bytes from 0x80 are
 // literal characters (double-byte text); a pattern whose work explodes stops with an error
 // (3.0.4 runs on for minutes); a group no match reached reads 0, 0 (3.0.4 keeps a position in
-// a text searched before).
+// a text searched before); a pattern of millions of items or groups nested 100,000 deep is
+// refused as it compiles (3.0.4 overflows its C stack).
 // Sizes below 0 are refused (3.0.4 crashes); a level below 0 has no stack information (3.0.4
 // reads a frame past the stack's top); a string slice may not start before the string (3.0.4
 // reads the bytes before it).
@@ -65,3 +66,5 @@ run([
   "regexp(`[\\x81-\\x9f]`).match(`\\x88`)", "regexp(`[a-\\xe0]`)", "regexp(`[\\xe0-a]`).match(`\\xf0`)",
   @"regexp(`(\\b*)+`).search(`b`)", "R.capture(`aax`)", "R.capture(`q`)",
 ]);
+function rep(s, n) { local r = ""; while (n > 0) { if (n & 1) r += s; s += s; n = n >> 1; } return r; }
+run(["regexp(rep(`a`, 2000000))", "regexp(rep(`(?:`, 100000) + `a` + rep(`)`, 100000))"]);

@@ -36,11 +36,15 @@ run([
   @"rc(`[\\d-z]`)", @"rc(`[\\w-]`)", @"rc(`[--]`)", @"rc(`[a--]`)", @"rc(`[\\`)", @"rc(`[a\\]`)", @"rc(`a\tb`)",
   @"rc(`\x01`)", @"rc(`[a-\x01]`)",
 ]);
-// Bracket members: a '-' first or after a range is a member; a range's upper end is the byte
-// after the '-' as it stands ("\\" there ends the range, the escape's letter is a member).
+// Bracket members: a '-' first or after a range is a member; a range's upper end is the
+// character its escape stands for ("\\d" the letter d), checked against the start as the
+// backslash, and a range whose end lies below its start takes nothing.
 run([
   @"rx(`[-a]`, `-`)", @"rx(`[-]`, `-`)", @"rx(`[a-c-e]`, `-e`)", @"rx(`[a-c-e]`, `d`)", @"rx(`[--a]`, `0`)",
   @"rx(`[!--]`, `,`)", @"rx(`[a\\-z]`, `-`)", @"rx(`[a\\-z]`, `b`)", @"rx(`[A-\\z]`, `[z`)", @"rx(`[\\n-a]`, `A`)",
+  @"rx(`[A-\\z]+`, `az\\`)", @"rx(`[\\t-\\r]+`, `r\t\n\v\f\r `)", @"rx(`[ -\\~]+`, `\thello~`)",
+  @"rx(`[!-\\/]+`, `A!/`)", @"rx(`[A-\\d]+`, `ad\\e`)", @"rx(`[!-\\n]`, `!n\n\\`)", @"rc(`[a-\\t]`)",
+  @"rc(`[\\t-\\]`)",
   @"rx(`[\\d]`, `5`)", @"rx(`[a\\d]`, `5a`)", @"rx(`[a-c\\d]`, `b5`)", @"rx(`[^\\d]`, `5a`)", @"rx(`[\\b]`, `b`)",
   @"rx(`[\\B]`, `B`)", @"rx(`[\\t]`, `\tt`)", @"rx(`[\\\\]`, `\\\\`)", @"rx(`[\\]]`, `]`)", @"rx(`[\\^a]`, `^`)",
   @"rx(`[a^]`, `^`)", @"rx(`[.]`, `a.`)", @"rx(`[$(|*+?{}]`, `{`)", @"rx(`[a]]`, `a]`)", @"rx(`[^-]`, `-a`)",
@@ -88,6 +92,14 @@ run([
   @"rx(`^a`, `ba`)", @"rx(`a$`, `ba`)", @"rx(`$`, `ab`)", @"rx(`^$`, ``)", @"rx(`a*`, ``)", @"rx(`^b`, `abc`, 1)",
   @"rx(`b`, `abc`, 2)", @"rx(`c*`, `abc`, 3)", @"rx(`b`, `abc`, 4)", @"rx(`b`, `abc`, -1)", @"rx(`b`, `abc`, 1.5)",
   @"rx(`c`, `ab\0c`)", @"rx(`ab`, `ab\0c`)",
+]);
+// Any number of alternatives, and groups nested hundreds deep.
+function alts(n) { local p = "w0"; for (local i = 1; i < n; i++) p += "|w" + i; return p; }
+function nest(n, open, body) { local p = body; for (local i = 0; i < n; i++) p = open + p + ")"; return p; }
+run([
+  @"regexp(alts(300)).search(`xx w299 `)", @"regexp(alts(1000) + `|z`).capture(`xx z`)",
+  @"regexp(nest(300, `(`, `a`)).capture(`xa`).len()", @"regexp(nest(1000, `(?:`, `a`)).search(`xa`)",
+  @"regexp(nest(500, `(b|`, `a`)).search(`xa`)",
 ]);
 // A text may be searched again: a group the new match does not reach keeps what it had.
 R <- regexp("c|(a)b");
