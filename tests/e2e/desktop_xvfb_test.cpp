@@ -696,27 +696,30 @@ TEST_F(BoxOverPicture, ABoxOverTheTakeOverListLeavesTheListAsItWas) {
   const Box client = windowBox(list);
   const Box rows{client.left, client.top, client.width, 296};
   xdotool("mousemove 1200 900");
-  const auto grab = [&] {
+  // The screen's points every 4 pixels in `area`.
+  const auto grab = [&](const Box& area) {
     std::vector<unsigned long> pixels;
-    XImage* image = XGetImage(x_, DefaultRootWindow(x_), rows.left, rows.top, rows.width, rows.height, AllPlanes,
+    XImage* image = XGetImage(x_, DefaultRootWindow(x_), area.left, area.top, area.width, area.height, AllPlanes,
                               ZPixmap);
     if (!image) return pixels;
-    for (int y = 0; y < rows.height; y += 4)
-      for (int x = 0; x < rows.width; x += 4) pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFFul);
+    for (int y = 0; y < area.height; y += 4)
+      for (int x = 0; x < area.width; x += 4) pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFFul);
     XDestroyImage(image);
     return pixels;
   };
-  std::vector<unsigned long> before;
-  // The list has drawn itself (mostly its light grey) and holds still once two grabs agree.
-  ASSERT_TRUE(await([&] {
-    std::vector<unsigned long> now = grab();
-    const bool same = !now.empty() && now == before &&
+  // A dialog of ours has drawn itself once `area` is mostly its light grey, and holds
+  // still once two grabs agree: *last is then its picture.
+  const auto drawnAndStill = [&](const Box& area, std::vector<unsigned long>* last) {
+    std::vector<unsigned long> now = grab(area);
+    const bool same = !now.empty() && now == *last &&
                       2 * std::count(now.begin(), now.end(), 0xF0F0F0ul) > static_cast<long>(now.size());
-    before = std::move(now);
+    *last = std::move(now);
     return same;
-  }));
+  };
+  std::vector<unsigned long> before;
+  ASSERT_TRUE(await([&] { return drawnAndStill(rows, &before); }));
   const auto differing = [&] {
-    const std::vector<unsigned long> now = grab();
+    const std::vector<unsigned long> now = grab(rows);
     if (now.size() != before.size()) return static_cast<int>(before.size());
     int n = 0;
     for (size_t i = 0; i < now.size(); ++i) n += now[i] != before[i];
@@ -726,12 +729,19 @@ TEST_F(BoxOverPicture, ABoxOverTheTakeOverListLeavesTheListAsItWas) {
   xdotool("mousemove " + std::to_string(client.left + 75) + " " + std::to_string(client.top + 310) + " click 1");
   Window box = 0;
   ASSERT_TRUE(await([&] { return (box = namedWindow("Confirm")) != 0; })) << report();
+  // The box's own picture, taken where it comes up: over the game's picture, which has none
+  // of the light grey. Until its first frame a window shows what lay under it, and a move
+  // carries that along.
+  std::vector<unsigned long> boxPicture;
+  ASSERT_TRUE(await([&] { return drawnAndStill(windowBox(box), &boxPicture); }))
+      << "the box does not draw itself" << report();
   const Box size = outerBox(box);
   ASSERT_TRUE(moveOuter(box, std::clamp(rows.left + (rows.width - size.width) / 2, 0, 1280 - size.width),
                         rows.top + (rows.height - size.height) / 2))
       << report();
-  ASSERT_TRUE(await([&] { return differing() * 4 > static_cast<int>(before.size()); }))
-      << "the box does not show over the list";
+  // Its body has the list's own grey: over the list, the box is told by its whole picture.
+  ASSERT_TRUE(await([&] { return grab(windowBox(box)) == boxPicture; })) << "the box does not show over the list";
+  ASSERT_GT(differing(), 0) << "the box covers nothing of the list's rows";
   ASSERT_TRUE(moveOuter(box, outerBox(box).left, rows.top + rows.height + 60)) << report();
   await([&] { return differing() == 0; });
   EXPECT_EQ(differing(), 0) << "of " << before.size() << " points of the list";
