@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <boost/unordered/unordered_flat_set.hpp>
 #include <cstring>
+#include <utility>
 
 #include "runtime/convert.h"
 #include "runtime/crc.h"
@@ -141,6 +142,19 @@ std::string formatScriptLocation(const std::string& message) {
 ScriptPlace currentScriptPlace() { return placeOf(currentCommandName); }
 
 void setReportPlace(const ScriptPlace* place) { g_reportPlace = place; }
+
+void errorcAt(const ScriptPlace* place, std::string message, int fatal) {
+  const ScriptPlace* previous = g_reportPlace;
+  if (place) g_reportPlace = place;
+  errorc(std::move(message), fatal);
+  g_reportPlace = previous;
+}
+
+const ScriptPlace* keepStatementPlace(ScriptPlace& storage) {
+  if (g_scriptHost.hostKind != kHostOwnScript) return nullptr;
+  storage = g_reportPlace ? *g_reportPlace : currentScriptPlace();
+  return &storage;
+}
 
 void errorc(std::string message, int fatal) {
   // Off the main thread the interpreter's place is not ours to read: the bare message.

@@ -21,6 +21,12 @@ ScriptPlace currentScriptPlace();
 // running command: a sound asked for with a delay loads at a later frame and is reported at
 // the line of the sd that asked for it.
 void setReportPlace(const ScriptPlace* place);
+// errorc at place, when one is given.
+void errorcAt(const ScriptPlace* place, std::string message, int fatal);
+// The place of the own script's running statement, kept in storage for the reports of a
+// call into Lua or Squirrel: the code called may load a save, which moves the script. Null
+// when Lua or Squirrel made the call: their place is read from their stack, which stays.
+const ScriptPlace* keepStatementPlace(ScriptPlace& storage);
 // Fatal report of a mistake in the running line (an unclosed quote ...), made once for each
 // message and script line: a loop over the line raises one box.
 void reportScriptMistake(const std::string& message);

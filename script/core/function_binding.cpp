@@ -97,11 +97,13 @@ void noteLanguageStateLost(BoundLanguage language, const std::string& report) {
   lostStateReport(language) = failureSummary(report);
 }
 
-void reportMissingFunction(BoundLanguage language, const char* name) {
+void reportMissingFunction(BoundLanguage language, const char* name, const ScriptPlace* place,
+                           const std::string& detail) {
   std::string text = std::string(name) + (language == BoundLanguage::kLua ? kNoLuaFunction : kNoSquirrelFunction);
+  if (!detail.empty()) text += "\n" + failureSummary(detail);
   const std::string& lost = lostStateReport(language);
   if (!lost.empty()) text += std::string("\n") + (language == BoundLanguage::kLua ? kLuaStateLost : kSquirrelVmLost) + lost;
-  errorc(text, 1);
+  errorcAt(place, text, 1);
 }
 
 int prepareBoundCallArgs(BoundCallArgs& out, const char* text, size_t length, int kind) {

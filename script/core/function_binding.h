@@ -17,6 +17,7 @@
 #include "script/core/script_host.h"
 
 struct ScriptFunctionBinding;
+struct ScriptPlace;
 // Performs one call: the binding, the statement's argument text and its length.
 // 1 when the call ran, 0 after a reported error.
 using ScriptFunctionInvoke = int (*)(ScriptFunctionBinding& binding, const char* text, int length);
@@ -49,9 +50,11 @@ int invokeScriptFunction(ScriptFunctionBinding& binding, const char* text, int l
 // the report of that failure is kept (one per language) for the calls that miss them.
 enum class BoundLanguage { kLua, kSquirrel };
 void noteLanguageStateLost(BoundLanguage language, const std::string& report);
-// Reports a bound call of a function the language does not have (fatal): the name, the
-// language, and the failure after which its state was made anew, when there was one.
-void reportMissingFunction(BoundLanguage language, const char* name);
+// Reports a bound call of a function the language does not have (fatal, at place when one
+// is given): the name, the language, what the lookup raised (detail, when not empty), and
+// the failure after which its state was made anew, when there was one.
+void reportMissingFunction(BoundLanguage language, const char* name, const ScriptPlace* place = nullptr,
+                           const std::string& detail = {});
 
 // Arguments of a bound call, from the statement's text in the own script's comma syntax.
 // With a kind other than 0 and a non-empty text the last piece names the variable that

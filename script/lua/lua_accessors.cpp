@@ -2,6 +2,8 @@
 // stack index i, results are pushed.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include <lua.hpp>
 
@@ -15,6 +17,50 @@
 namespace {
 
 inline lua_State* state(void* vm) { return static_cast<lua_State*>(vm); }
+
+// Calls that allocate in Lua (a number's text, a pushed string or table) may run a step of
+// the collector and with it a finaliser, whose error Lua would raise past the body's C++
+// frames. They run in a protected call; a failure unwinds the body (LuaAccessorFailure).
+// Outside a body nothing could raise the error again: it is dropped. False on a failure.
+bool callForBody(lua_State* L, lua_CFunction fn, int args, int results) {
+  lua_pushcfunction(L, fn);
+  lua_insert(L, -args - 1);
+  if (lua_pcall(L, args, results, 0) == LUA_OK) return true;
+  if (luaBodyRunning()) throw LuaAccessorFailure{};
+  lua_pop(L, 1);
+  return false;
+}
+
+int toTextProtected(lua_State* L) {
+  lua_tolstring(L, 1, nullptr);
+  return 1;
+}
+
+int pushTextProtected(lua_State* L) {
+  const std::string_view& text = *static_cast<const std::string_view*>(lua_touserdata(L, 1));
+  lua_pushlstring(L, text.data(), text.size());
+  return 1;
+}
+
+int newTableProtected(lua_State* L) {
+  lua_createtable(L, 0, 0);
+  return 1;
+}
+
+int setItemProtected(lua_State* L) {  // table, index, value
+  lua_rawseti(L, 1, lua_tointeger(L, 2));
+  return 0;
+}
+
+// A body may push any number of results; the stack grows as needed.
+bool roomFor(lua_State* L, int n) { return lua_checkstack(L, n) != 0; }
+
+void pushText(lua_State* L, const char* bytes, size_t length) {
+  if (!roomFor(L, 2)) return;
+  std::string_view text(bytes, length);
+  lua_pushlightuserdata(L, &text);
+  callForBody(L, pushTextProtected, 1, 1);
+}
 
 int countArgsLua(void* vm) { return lua_gettop(state(vm)); }
 int countArgsWith1Lua(void* vm) { return lua_gettop(state(vm)) + 1; }
@@ -40,10 +86,17 @@ float getArgFloatLua(void* vm, int i) { return static_cast<float>(lua_tonumberx(
 double getArgDoubleLua(void* vm, int i) { return lua_tonumberx(state(vm), i, nullptr); }
 
 // A text argument that is neither a string nor a number (nil, a table, a missing
-// argument) is reported and read as the empty text, so a body never gets a null text.
+// argument) is reported and read as the empty text, so a body never gets a null text. A
+// number becomes its text in place, as lua_tolstring makes it.
 const char* getArgBytesLua(void* vm, int i, size_t* length) {
+  lua_State* L = state(vm);
+  if (lua_type(L, i) == LUA_TNUMBER && roomFor(L, 2)) {
+    const int at = lua_absindex(L, i);
+    lua_pushvalue(L, at);
+    if (callForBody(L, toTextProtected, 1, 1)) lua_replace(L, at);
+  }
   size_t n = 0;
-  const char* s = lua_tolstring(state(vm), i, &n);
+  const char* s = lua_type(L, i) == LUA_TSTRING ? lua_tolstring(L, i, &n) : nullptr;
   if (!s) {
     errorc(kBadArgumentType, 1);
     s = "";
@@ -57,27 +110,29 @@ const char* getArgStringLua(void* vm, int i) { return getArgBytesLua(vm, i, null
 
 void popValuesLua(void* vm, int n) { lua_settop(state(vm), -n - 1); }
 
-// A body may push any number of results; the stack grows as needed.
-bool roomForOne(lua_State* L) { return lua_checkstack(L, 1) != 0; }
-
 void returnIntLua(void* vm, int, int32_t value) {
-  if (roomForOne(state(vm))) lua_pushnumber(state(vm), static_cast<lua_Number>(value));
+  if (roomFor(state(vm), 1)) lua_pushnumber(state(vm), static_cast<lua_Number>(value));
 }
 void returnStringLua(void* vm, int, const char* text) {
-  if (roomForOne(state(vm))) lua_pushstring(state(vm), text ? text : "");
+  pushText(state(vm), text ? text : "", text ? std::strlen(text) : 0);
 }
 void returnBytesLua(void* vm, int, const char* bytes, size_t length) {
-  if (roomForOne(state(vm))) lua_pushlstring(state(vm), bytes ? bytes : "", bytes ? length : 0);
+  pushText(state(vm), bytes ? bytes : "", bytes ? length : 0);
 }
 void returnNilLua(void* vm) {
-  if (roomForOne(state(vm))) lua_pushnil(state(vm));
+  if (roomFor(state(vm), 1)) lua_pushnil(state(vm));
 }
 void newResultListLua(void* vm) {
-  if (roomForOne(state(vm))) lua_createtable(state(vm), 0, 0);
+  if (roomFor(state(vm), 1)) callForBody(state(vm), newTableProtected, 0, 1);
 }
 void setListItemLua(void* vm, int i) {
   lua_State* L = state(vm);
-  if (lua_gettop(L) >= 2 && lua_istable(L, -2)) lua_rawseti(L, -2, i);
+  if (lua_gettop(L) < 2 || !lua_istable(L, -2) || !roomFor(L, 4)) return;
+  lua_pushvalue(L, -2);
+  lua_pushinteger(L, i);
+  lua_pushvalue(L, -3);
+  callForBody(L, setItemProtected, 3, 0);
+  lua_pop(L, 1);  // the value, now in the list
 }
 void appendResultLua(void*) {}
 

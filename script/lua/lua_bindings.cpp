@@ -12,6 +12,7 @@
 #include "script/lua/lua_host_internal.h"
 #include "script/host/language_messages.h"
 #include "script/core/script_cp932.h"
+#include "script/core/line_loop.h"
 #include "script/core/variables.h"
 
 namespace {
@@ -19,17 +20,43 @@ namespace {
 // Kinds other than an integer or a string result deliver nothing.
 int normalizeKind(int kind) { return kind == 1 || kind == 2 ? kind : 0; }
 
-// Looks the function up inside a protected call: a metatable on the globals may raise.
-int getGlobalProtected(lua_State* L) {
-  lua_getglobal(L, lua_tostring(L, 1));
-  return 1;
-}
-
 bool callable(lua_State* L, int index) {
   if (lua_isfunction(L, index)) return true;
   if (luaL_getmetafield(L, index, "__call") == 0) return false;
   lua_pop(L, 1);
   return true;
+}
+
+// One bound call, done by callBoundProtected.
+struct LuaBoundCall {
+  const char* name;
+  const std::vector<ScriptArgCell>* cells;
+  int kind;
+  bool switchHost;     // the caller is not Lua: the Lua accessors go in for the call
+  bool found = false;  // the lookup found something to call; the call itself then ran
+};
+
+// The lookup, the arguments, the call and a number result's text, all in one protected
+// call: a metatable of the globals may raise, and any allocation may run a collection step
+// whose finaliser raises. One result: the function's first, or nil.
+int callBoundProtected(lua_State* L) {
+  LuaBoundCall& call = *static_cast<LuaBoundCall*>(lua_touserdata(L, 1));
+  lua_settop(L, 0);
+  lua_getglobal(L, call.name);
+  if (!callable(L, 1)) return 0;
+  call.found = true;
+  const int argc = static_cast<int>(call.cells->size());
+  if (!lua_checkstack(L, argc + 1)) return luaL_error(L, "stack overflow");
+  for (const ScriptArgCell& cell : *call.cells) {
+    if (cell.type == 0)
+      lua_pushnumber(L, cell.number);
+    else
+      lua_pushlstring(L, cell.text.data(), cell.text.size());
+  }
+  if (call.switchHost) switchHostToLua(L);
+  lua_call(L, argc, 1);
+  if (call.kind == 2 && lua_type(L, 1) == LUA_TNUMBER) lua_tolstring(L, 1, nullptr);
+  return 1;
 }
 
 }  // namespace
@@ -62,35 +89,37 @@ int invokeLuaFunction(ScriptFunctionBinding& binding, const char* text, int leng
     return 0;
   }
 
+  // A call from Lua or Squirrel is execLua's: a missing function is its report, which
+  // names the function itself.
+  const bool fromStatement = g_scriptHost.hostKind == kHostOwnScript;
+  ScriptPlace storage;
+  const ScriptPlace* place = keepStatementPlace(storage);
   enterLua();
   int top = lua_gettop(L);
-  lua_pushcfunction(L, getGlobalProtected);
-  lua_pushstring(L, binding.name);
+  LuaBoundCall call{binding.name, &args.cells, binding.kind, g_scriptHost.hostKind != kHostLua};
+  const ScriptHostTable saved = g_scriptHost;
+  lua_pushcfunction(L, callBoundProtected);
+  lua_pushlightuserdata(L, &call);
   int status = lua_pcall(L, 1, 1, 0);
+  if (call.switchHost) restoreHost(saved);
   // What the function (or a lookup through a metatable) called last has set its own name:
   // a report belongs to the statement that made the call.
   setCommandName(binding.name);
-  if (status == LUA_OK && !callable(L, -1)) {
-    // Nothing ran, so the state and the functions it holds stay.
-    reportMissingFunction(BoundLanguage::kLua, binding.name);
+  // Nothing ran when nothing was found, or when the lookup raised (a metatable of the
+  // globals that refuses unknown names): the state and the functions it holds stay. Once
+  // the state is being stopped (a quit, a failure further in) nothing is reported.
+  const bool lookupRaised = !call.found && status == LUA_ERRRUN && !isLuaCloseMarker(L, -1);
+  if (!call.found && (status == LUA_OK || lookupRaised)) {
+    if (!luaStateCloseRequested() && !quitRequested()) {
+      if (!fromStatement) setCommandName("execLua");
+      reportMissingFunction(BoundLanguage::kLua, binding.name, place, lookupRaised ? luaErrorText(L, -1) : "");
+      setCommandName(binding.name);
+    }
     lua_settop(L, top);
     leaveLua();
     return 0;
   }
-  if (status == LUA_OK) {
-    for (const ScriptArgCell& cell : args.cells) {
-      if (cell.type == 0)
-        lua_pushnumber(L, cell.number);
-      else
-        lua_pushlstring(L, cell.text.data(), cell.text.size());
-    }
-    ScriptHostTable saved = g_scriptHost;
-    if (saved.hostKind != kHostLua) switchHostToLua(L);
-    status = lua_pcall(L, argc, binding.kind != 0 ? 1 : 0, 0);
-    if (saved.hostKind != kHostLua) restoreHost(saved);
-    setCommandName(binding.name);
-  }
-  int ok = reportLuaFailure(g_pLuaState, status);
+  int ok = reportLuaFailure(g_pLuaState, status, place);
   if (ok && binding.kind == 1) {
     int32_t value = truncateToInt32(lua_tonumberx(L, -1, nullptr));
     binding.intResult = value;
@@ -100,9 +129,9 @@ int invokeLuaFunction(ScriptFunctionBinding& binding, const char* text, int leng
     }
   } else if (ok && binding.kind == 2) {
     size_t n = 0;
-    const char* s = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER ? lua_tolstring(L, -1, &n) : nullptr;
+    const char* s = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &n) : nullptr;
     if (!s) {
-      errorc(kResultNotAString, 1);
+      errorcAt(place, kResultNotAString, 1);
       ok = 0;
     } else {
       binding.stringResult.assign(s, n);

@@ -3,11 +3,15 @@
 #include "script/lua/lua_host.h"
 
 #include <array>
+#include <csetjmp>
+#include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <lua.hpp>
 
+#include "platform/clock.h"
 #include "runtime/paths.h"
 #include "script/archive/archive.h"
 #include "script/host/command_args.h"
@@ -28,6 +32,26 @@ namespace {
 int g_luaDepth = 0;           // engine calls into Lua now running
 bool g_closeRequested = false;  // close g_pLuaState once g_luaDepth is back to 0
 char g_closeMarker;           // its address is the marker error value
+int g_bodyDepth = 0;          // command bodies now running under luaEntry
+
+// lua_close runs the finalisers of every object left. An engine call from one of them ends
+// that finaliser; one that catches the error and calls again and again for longer than the
+// limit a quit gives such loops has the close given up: the state is left as it is, its
+// memory kept, and the run goes on.
+lua_State* g_closingState = nullptr;
+bool g_closeCallSeen = false;
+uint32_t g_firstCloseCall = 0;
+std::jmp_buf g_giveUpClose;
+std::vector<lua_State*> g_abandonedStates;
+
+void closeWithinLimit() {
+  g_closeCallSeen = false;
+  if (setjmp(g_giveUpClose) == 0)
+    lua_close(g_closingState);
+  else
+    g_abandonedStates.push_back(g_closingState);
+  g_closingState = nullptr;
+}
 
 // The finalisers that lua_close runs still see the close requested, so their engine calls
 // pass over; and no engine call reaches the state being freed through g_pLuaState.
@@ -36,7 +60,8 @@ void closeLuaStateNow() {
   if (lua_State* L = g_pLuaState) {
     g_pLuaState = nullptr;
     lua_sethook(L, nullptr, 0, 0);
-    lua_close(L);
+    g_closingState = L;
+    closeWithinLimit();
   }
   g_closeRequested = false;
 }
@@ -63,15 +88,39 @@ void stopAtNextInstruction(lua_State* L, lua_Debug*) {
 
 void stopAtNextInstructionOf(lua_State* L) { lua_sethook(L, stopAtNextInstruction, LUA_MASKCOUNT, 1); }
 
-// An engine call of a state that is to be closed runs nothing and raises nothing: the hook
-// stops the code of L at its next instruction. Finalisers, and the message handler of the
-// hook's error, run without hooks; an error raised in a finaliser would become an error of
-// the collection (one that aborts the process where the collector ran outside a protected
-// call). A pcall loop there is left to endRunIfQuitHeld.
+// An engine call of a state that is to be closed runs nothing. Finalisers, and the message
+// handler of the hook's error, run without hooks. Where the collector runs them for a
+// running state the call raises nothing, since the hook stops the code of L at its next
+// instruction; a pcall loop there is left to endRunIfQuitHeld. Under lua_close, which drops
+// a finaliser's error, the call ends the finaliser (see closeWithinLimit).
 int passOverCall(lua_State* L) {
-  stopAtNextInstructionOf(L);
   if (quitRequested()) endRunIfQuitHeld();
-  return 0;
+  if (!g_closingState) {
+    stopAtNextInstructionOf(L);
+    return 0;
+  }
+  const uint32_t now = monotonicTime();
+  if (!g_closeCallSeen) {
+    g_closeCallSeen = true;
+    g_firstCloseCall = now;
+  } else if (now - g_firstCloseCall > kQuitHoldLimitMs) {
+    std::longjmp(g_giveUpClose, 1);
+  }
+  pushLuaCloseMarker(L);
+  return lua_error(L);
+}
+
+// Runs a body; true when an accessor's Lua call failed, its error value then on top.
+bool runBody(CommandBody body, lua_State* L) {
+  bool failed = false;
+  ++g_bodyDepth;
+  try {
+    body(L);
+  } catch (const LuaAccessorFailure&) {
+    failed = true;
+  }
+  --g_bodyDepth;
+  return failed;
 }
 
 template <size_t N>
@@ -88,7 +137,7 @@ int luaEntry(lua_State* L) {
     g_scriptHost.currentVm = L;
   else
     switchHostToLua(L);
-  slot.body(L);
+  const bool failed = runBody(slot.body, L);
   if (saved.hostKind != kHostLua)
     restoreHost(saved);
   else if (g_scriptHost.hostKind == kHostLua)
@@ -98,6 +147,7 @@ int luaEntry(lua_State* L) {
   // The state is to be closed (a quit, or a failure further in): the Lua code of L stops
   // at its next instruction.
   if (g_closeRequested) stopAtNextInstructionOf(L);
+  if (failed) return lua_error(L);
   // A fixed count: when the body pushed fewer values the ones below are handed back, as
   // Lua does; a stack shorter than the count is padded with nil.
   if (lua_gettop(L) < slot.results && lua_checkstack(L, slot.results)) lua_settop(L, slot.results);
@@ -149,6 +199,22 @@ void leaveLua() {
   if (g_luaDepth == 0 && g_closeRequested) closeLuaStateNow();
 }
 
+bool luaBodyRunning() { return g_bodyDepth > 0; }
+
+std::string luaErrorText(lua_State* L, int index) {
+  if (lua_type(L, index) == LUA_TSTRING) {
+    size_t n = 0;
+    const char* s = lua_tolstring(L, index, &n);
+    return std::string(s, n);
+  }
+  if (lua_type(L, index) == LUA_TNUMBER) {
+    char text[64];
+    std::snprintf(text, sizeof text, LUA_NUMBER_FMT, static_cast<LUAI_UACNUMBER>(lua_tonumberx(L, index, nullptr)));
+    return text;
+  }
+  return "(error object is not a string)";
+}
+
 void requestLuaStateClose() {
   g_closeRequested = true;
   if (!g_pLuaState) return;
@@ -173,36 +239,62 @@ void registerLuaFunction(lua_State* L, const char* name, CommandBody body, int r
   lua_setglobal(L, name);
 }
 
-lua_State* createLuaState() {
-  lua_State* L = luaL_newstate();
-  if (!L) return nullptr;
+namespace {
+
+// The libraries and the engine's globals go in inside a protected call: a lack of memory
+// on the way fails the creation instead of the process.
+int openLibrariesProtected(lua_State* L) {
   luaL_openlibs(L);
   openLuaDbcsString(L);
   openLuaLoaders(L);
   // Registered after the standard libraries, so print and error replace the base ones.
   g_entrySlotCount = 0;  // only one state lives at a time
   for (const ScriptHelperFunction& h : scriptHelperFunctions()) registerLuaFunction(L, h.name, h.body, h.luaResults);
-  return L;
+  return 0;
+}
+
+int registerCommandsProtected(lua_State* L) {
+  for (const CommandEntry& e : engineCommands())
+    if (!e.ownScriptOnly) registerLuaFunction(L, e.name, e.body, e.luaResults);
+  return 0;
+}
+
+bool runProtected(lua_State* L, lua_CFunction fn) {
+  lua_pushcfunction(L, fn);
+  if (lua_pcall(L, 0, 0, 0) == LUA_OK) return true;
+  lua_pop(L, 1);
+  return false;
+}
+
+}  // namespace
+
+lua_State* createLuaState() {
+  lua_State* L = luaL_newstate();
+  if (!L) return nullptr;
+  if (runProtected(L, openLibrariesProtected)) return L;
+  lua_close(L);
+  return nullptr;
 }
 
 lua_State* ensureLuaState() {
   if (g_pLuaState) return g_pLuaState;
   lua_State* L = createLuaState();
   if (!L) return nullptr;
-  for (const CommandEntry& e : engineCommands())
-    if (!e.ownScriptOnly) registerLuaFunction(L, e.name, e.body, e.luaResults);
+  if (!runProtected(L, registerCommandsProtected)) {
+    lua_close(L);
+    return nullptr;
+  }
   g_pLuaState = L;
   return L;
 }
 
-int reportLuaFailure(lua_State*& state, int status) {
+int reportLuaFailure(lua_State*& state, int status, const ScriptPlace* place) {
   if (status == LUA_OK || !state || lua_isnil(state, -1)) return 1;
   // Once the state is being stopped, what fails on the way out (a finaliser, a handler)
   // is no fault of the script's.
   if (!isLuaCloseMarker(state, -1) && !g_closeRequested) {
-    const char* msg = lua_tostring(state, -1);
-    const std::string report = msg ? msg : "(error object is not a string)";
-    errorc(report, 1);
+    const std::string report = luaErrorText(state, -1);
+    errorcAt(place, report, 1);
     noteLanguageStateLost(BoundLanguage::kLua, report);
   }
   lua_settop(state, -2);
@@ -226,6 +318,8 @@ void runLuaFile(lua_State*& state, const char* fileName, int fromOwnScript) {
   splitScriptLines(text.data(), static_cast<int>(text.size()), appendLine, &source);
   text.clear();
 
+  ScriptPlace storage;
+  const ScriptPlace* place = keepStatementPlace(storage);
   enterLua();
   lua_State* L = state;
   int top = lua_gettop(L);
@@ -241,7 +335,7 @@ void runLuaFile(lua_State*& state, const char* fileName, int fromOwnScript) {
     if (fromOwnScript) restoreHost(saved);
   }
   setCommandName("loadLua");
-  if (reportLuaFailure(state, status)) lua_settop(L, top);
+  if (reportLuaFailure(state, status, place)) lua_settop(L, top);
   leaveLua();
 }
 

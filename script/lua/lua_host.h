@@ -8,6 +8,7 @@
 #include "script/core/function_binding.h"
 
 struct lua_State;
+struct ScriptPlace;
 
 // The one Lua state of the process, null until the first loadLua (and again after a
 // failure closed it: the next use creates a fresh one).
@@ -21,9 +22,10 @@ lua_State* ensureLuaState();
 // Reads a file (archive entry or loose file) and runs it in state. fromOwnScript: install
 // the Lua accessors for the run and put the caller's back afterwards.
 void runLuaFile(lua_State*& state, const char* fileName, int fromOwnScript);
-// status 0 or nothing on top: 1. Otherwise reports the error value on top as fatal, closes
-// the state (once no Lua call is running any more; state becomes null) and returns 0.
-int reportLuaFailure(lua_State*& state, int status);
+// status 0 or nothing on top: 1. Otherwise reports the error value on top as fatal (at
+// place when one is given), closes the state (once no Lua call is running any more; state
+// becomes null) and returns 0.
+int reportLuaFailure(lua_State*& state, int status, const ScriptPlace* place = nullptr);
 // Installs the Lua accessors in g_scriptHost for state.
 void switchHostToLua(lua_State* state);
 

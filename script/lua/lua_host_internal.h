@@ -1,5 +1,7 @@
 // Shared by the units of the Lua host only.
 #pragma once
+#include <string>
+
 #include <lua.hpp>
 
 #include "script/host/command_table.h"
@@ -20,3 +22,15 @@ bool isLuaCloseMarker(lua_State* L, int index);
 // Makes name a global of L calling body with the Lua state as VM handle and returning
 // `results` values.
 void registerLuaFunction(lua_State* L, const char* name, CommandBody body, int results);
+
+// Lua raises its errors by longjmp, which would skip the destructors of a command body's
+// C++ frames: an accessor whose Lua call fails (a finaliser's error in the collection step
+// of an allocation) throws this instead, with the error value left on top, and the entry
+// that ran the body raises the error once the body's frames are gone.
+struct LuaAccessorFailure {};
+// Whether a command body runs under an entry that catches LuaAccessorFailure.
+bool luaBodyRunning();
+
+// The text of an error value, read without converting it in Lua (a conversion allocates, and
+// the collection step that may follow could raise): a string, or a number as Lua writes it.
+std::string luaErrorText(lua_State* L, int index);

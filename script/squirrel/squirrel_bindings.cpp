@@ -3,6 +3,7 @@
 #include <string>
 
 #include "script/core/error_report.h"
+#include "script/core/line_loop.h"
 #include "script/core/script_cp932.h"
 #include "script/core/variables.h"
 #include "script/host/command_args.h"
@@ -16,14 +17,14 @@ namespace {
 int normalizeSquirrelKind(int kind) { return kind == 1 || kind == 2 ? kind : 0; }
 
 // Pushes the call arguments; false (reported) at a cell that is neither number nor text.
-bool pushArgumentCells(HSQUIRRELVM v, const std::vector<ScriptArgCell>& cells) {
+bool pushArgumentCells(HSQUIRRELVM v, const std::vector<ScriptArgCell>& cells, const ScriptPlace* place) {
   for (const ScriptArgCell& cell : cells) {
     if (cell.type == 0) {
       sq_pushfloat(v, static_cast<SQFloat>(cell.number));  // every number crosses as a float
     } else if (cell.type == 1) {
       sq_pushstring(v, cell.text.data(), static_cast<SQInteger>(cell.text.size()));
     } else {
-      errorc(kBadArgumentType, 1);
+      errorcAt(place, kBadArgumentType, 1);
       return false;
     }
   }
@@ -31,7 +32,7 @@ bool pushArgumentCells(HSQUIRRELVM v, const std::vector<ScriptArgCell>& cells) {
 }
 
 // Stores the result of a successful call (on top of the stack) for the binding's kind.
-int storeResult(HSQUIRRELVM v, ScriptFunctionBinding& binding, const BoundCallArgs& args) {
+int storeResult(HSQUIRRELVM v, ScriptFunctionBinding& binding, const BoundCallArgs& args, const ScriptPlace* place) {
   if (binding.kind == 1) {
     SQInteger value = 0;
     sq_getinteger(v, -1, &value);
@@ -43,7 +44,7 @@ int storeResult(HSQUIRRELVM v, ScriptFunctionBinding& binding, const BoundCallAr
   } else if (binding.kind == 2) {
     const SQChar* s = nullptr;
     if (SQ_FAILED(sq_getstring(v, -1, &s))) {
-      errorc(kResultNotAString, 1);
+      errorcAt(place, kResultNotAString, 1);
       return 0;
     }
     size_t n = static_cast<size_t>(sq_getsize(v, -1));
@@ -90,6 +91,11 @@ int invokeSquirrelFunction(ScriptFunctionBinding& binding, const char* text, int
   HSQUIRRELVM v = ensureSquirrelVm();
   if (!v) return 0;
 
+  // A call from Lua or Squirrel is execSqu's: a missing function is its report, which
+  // names the function itself.
+  const bool fromStatement = g_scriptHost.hostKind == kHostOwnScript;
+  ScriptPlace storage;
+  const ScriptPlace* place = keepStatementPlace(storage);
   enterSquirrel();
   int ok = 0;
   SQInteger top = sq_gettop(v);
@@ -101,10 +107,15 @@ int invokeSquirrelFunction(ScriptFunctionBinding& binding, const char* text, int
   // name: a report belongs to the statement that made the call.
   setCommandName(binding.name);
   if (!found) {
-    reportMissingFunction(BoundLanguage::kSquirrel, binding.name);
+    // Once the VM is being stopped (a quit, a failure further in) nothing is reported.
+    if (!squirrelCloseRequested() && !quitRequested()) {
+      if (!fromStatement) setCommandName("execSqu");
+      reportMissingFunction(BoundLanguage::kSquirrel, binding.name, place);
+      setCommandName(binding.name);
+    }
   } else {
     sq_pushroottable(v);  // the environment of the call
-    if (pushArgumentCells(v, args.cells)) {
+    if (pushArgumentCells(v, args.cells, place)) {
       ScriptHostTable saved = g_scriptHost;
       if (saved.hostKind != kHostSquirrel) switchHostToSquirrel(v);
       clearSquirrelErrorText();
@@ -113,9 +124,9 @@ int invokeSquirrelFunction(ScriptFunctionBinding& binding, const char* text, int
       if (saved.hostKind != kHostSquirrel) restoreHost(saved);
       setCommandName(binding.name);
       if (SQ_SUCCEEDED(r))
-        ok = storeResult(v, binding, args);
+        ok = storeResult(v, binding, args, place);
       else if (!squirrelCloseRequested())
-        errorc(std::string("sq_call\n") + g_squirrelErrorText, 1);
+        errorcAt(place, std::string("sq_call\n") + g_squirrelErrorText, 1);
     }
   }
   sq_settop(v, top);

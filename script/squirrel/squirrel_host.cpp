@@ -141,8 +141,8 @@ void appendErrorText(const char* text, size_t length) {
 }
 
 // A file that failed closes the VM; the functions of the files before it go too.
-void reportSquirrelFileFailure(const std::string& report) {
-  errorc(report, 1);
+void reportSquirrelFileFailure(const std::string& report, const ScriptPlace* place) {
+  errorcAt(place, report, 1);
   noteLanguageStateLost(BoundLanguage::kSquirrel, report);
   requestSquirrelClose();
 }
@@ -240,12 +240,14 @@ void runSquirrelFile(HSQUIRRELVM vm, const char* fileName, int fromOwnScript) {
   splitScriptLines(text.data(), static_cast<int>(text.size()), appendSquirrelLine, &source);
   text.clear();
 
+  ScriptPlace storage;
+  const ScriptPlace* place = keepStatementPlace(storage);
   enterSquirrel();
   SQInteger top = sq_gettop(vm);
   clearSquirrelErrorText();
   if (SQ_FAILED(sq_compilebuffer(vm, source.data(), static_cast<SQInteger>(source.size()), fileName, SQTrue))) {
     setCommandName("loadSqu");
-    reportSquirrelFileFailure(std::string(fileName) + kSquirrelLoadFailed + g_squirrelErrorText);
+    reportSquirrelFileFailure(std::string(fileName) + kSquirrelLoadFailed + g_squirrelErrorText, place);
   } else {
     ScriptHostTable saved = g_scriptHost;
     if (fromOwnScript) switchHostToSquirrel(vm);
@@ -253,7 +255,7 @@ void runSquirrelFile(HSQUIRRELVM vm, const char* fileName, int fromOwnScript) {
     clearSquirrelErrorText();
     if (SQ_FAILED(sq_call(vm, 1, SQFalse, SQTrue)) && !g_squirrelCloseRequested) {
       setCommandName("loadSqu");
-      reportSquirrelFileFailure(std::string(fileName) + kSquirrelRunFailed + g_squirrelErrorText);
+      reportSquirrelFileFailure(std::string(fileName) + kSquirrelRunFailed + g_squirrelErrorText, place);
     }
     if (fromOwnScript) restoreHost(saved);
   }

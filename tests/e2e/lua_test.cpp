@@ -187,6 +187,180 @@ TEST(LuaEndToEnd, FinalisersAtTheCloseLetTheRunEndAsUsual) {
   }
 }
 
+// A finaliser whose error comes up in a collection step that the engine's own work in Lua
+// runs (pushing a bound call's arguments, making a number result into text, reading a number
+// argument as text) is reported as the failure of the call that was running, under its name
+// at its line, and the run goes on: nothing aborts the process, the accessors are the own
+// script's again, and a failure under a pcall in Lua closes the state once Lua has returned.
+// arm() leaves finalisers pending that fail at the next step the collector takes: at the
+// next check for one (Lua checks at every call of a function) that follows an allocation.
+// arm() itself allocates last; arm(true) does not, so the step comes only after the engine
+// has taken memory (to grow the stack for many arguments, to make a number into text).
+TEST(LuaEndToEnd, FinaliserErrorsInTheEnginesOwnLuaCallsAreReported) {
+  const std::string arm =
+      "local mt = {__gc = function() local t t.x = 1 end}\n"
+      "function arm(quiet)\n"
+      "  collectgarbage('stop')\n"
+      "  for i = 1, 20 do setmetatable({}, mt) end\n"
+      "  repeat until not pcall(collectgarbage, 'step', 0)\n"
+      "  local grow = {}\n"
+      "  collectgarbage('restart')\n"
+      "  if not quiet then grow[1] = true end\n"  // memory taken with no step of the collector
+      "  return 7\n"
+      "end\n";
+  const char* gcError = "error in __gc metamethod ([string \"a.lua\"]:1: attempt to index local 't' (a nil value))";
+  const struct {
+    const char* what;
+    std::string script;  // after loadLua 'a.lua' on line 1
+    const char* out;     // the end of standard output
+    std::string report;  // in the log once, from the report's message on
+  } cases[] = {
+      {"an argument of a bound call", "funcLua arm, 0\nfuncLua g, 1\narm\ng 'hello', %0\nprint 'on'\n", "on",
+       std::string(gcError) + "\r\nscript/0.txt[5] g\r\n"},
+      {"a number result of a bound call made text", "funcLua arm, 2\narm $0\nprint 'on'\n", "on",
+       std::string(gcError) + "\r\nscript/0.txt[3] arm\r\n"},
+      {"an argument of execLua called from Squirrel", "loadSqu 'b.nut'\nprint 'on'\n", "went on|on",
+       std::string("g ") + gcError},
+      {"the stack grown for many arguments of execLua called from Lua under pcall: the state is made anew",
+       "loadLua 'c.lua'\nfuncLua late, 0\nlate\nloadLua 'second.lua'\nprint 'on'\n", "second|on",
+       std::string("g ") + gcError},
+      {"a number read as text by an engine function in a lookup through __index",
+       "loadLua 'd.lua'\nfuncLua nosuch, 0\nnosuch\nprint 'on'\n", "on",
+       std::string("nosuch という Lua の関数はありません\r\n") + gcError + "\r\nscript/0.txt[4] nosuch\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestGame game;
+    game.addFile("a.lua", arm + "function g(s) return 42 end\n");
+    game.addFile("b.nut", "execLua(\"arm\", \"\", 0);\nexecLua(\"g\", \"'hello'\", 0);\nprint(\"went on|\");\n");
+    game.addFile("c.lua", "local many = string.rep('1, ', 200) .. '1'\narm(true)\npcall(execLua, 'g', many, 0)\n"
+                          "function late() local t return t.x end\n");
+    game.addFile("d.lua", "setmetatable(_G, {__index = function(t, k)\n"
+                          "  if k == 'nosuch' then arm(true) return getBaseName(12345) end\n"
+                          "end})\n");
+    game.addFile("second.lua", "print('second|')\n");
+    game.addScript("script/0.txt", "loadLua 'a.lua'\n" + c.script);
+    ASSERT_TRUE(game.pack());
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.out.ends_with(c.out)) << run.out;
+    const std::string log = fromCp932(run.log);
+    EXPECT_EQ(occurrences(log, c.report), 1u) << log;
+  }
+}
+
+// A finaliser that loops over engine calls, run when the state is closed after a failure,
+// ends: its first engine call ends it, and one that catches that and calls again is given up
+// after half a second. The own script goes on after the failure's report.
+TEST(LuaEndToEnd, FinalisersLoopingAtACloseAfterAFailureEnd) {
+  const struct {
+    const char* what;
+    const char* loop;
+  } cases[] = {
+      {"an input loop", "repeat draw() local id, code, phase = eventWait() until phase == 3 or id == 261"},
+      {"a loop over pcall", "while true do pcall(eventWait) end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestGame game;
+    game.addFile("a.lua", std::string("keep = setmetatable({}, {__gc = function() ") + c.loop +
+                              " end})\nlocal t\nt.x = 1\n");
+    game.addScript("script/0.txt", "screen 320, 240, 320, 0\nloadLua 'a.lua'\nprint 'after'\n");
+    ASSERT_TRUE(game.pack());
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "after");
+    const std::string log = fromCp932(run.log);
+    EXPECT_EQ(occurrences(log, "attempt to index local 't'"), 1u) << log;
+  }
+}
+
+// A bound name whose function is not there is reported once, by that name, at the line
+// that called it, and the state stays: also when a metatable of the globals refuses unknown
+// names, and when execLua or execSqu made the call. A quit while the lookup waits for input
+// (a lazy loader) reports nothing.
+TEST(LuaEndToEnd, MissingFunctionsAreReportedOnceByTheirName) {
+  const struct {
+    const char* what;
+    std::string script;
+    const char* events;
+    const char* out;
+    std::string report;  // in the log once; "" for an empty log
+  } cases[] = {
+      {"Lua globals that refuse unknown names",
+       "loadLua 'a.lua'\nloadLua 'strict.lua'\nfuncLua g, 1\nfuncLua typo, 1\ntypo 0, %0\ng 0, %0\nprint %0\n", "",
+       "42",
+       "typo という Lua の関数はありません\r\n[string \"strict.lua\"]:1: variable typo is not declared\r\n"
+       "script/0.txt[5] typo\r\n"},
+      {"execLua from Lua", "loadLua 'a.lua'\nloadLua 'call.lua'\nprint 'on'\n", "", "on",
+       "execLua nosuch という Lua の関数はありません\r\n\tcall.lua:1: main\r\n"},
+      {"execSqu from Squirrel", "loadSqu 'b.nut'\nloadSqu 'call.nut'\nprint 'on'\n", "", "on",
+       "execSqu nosuch という Squirrel の関数はありません\r\n\tcall.nut:1: main\r\n"},
+      {"a quit in a lazy loader of Lua", "screen 320, 240, 320, 0\nloadLua 'lazy.lua'\nfuncLua slow, 0\nslow\nprint 'not reached'\n", "quit",
+       "", ""},
+      {"a quit in a lazy loader of Squirrel", "screen 320, 240, 320, 0\nloadSqu 'lazy.nut'\nfuncSqu slow, 0\nslow\nprint 'not reached'\n",
+       "quit", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestGame game;
+    game.addFile("a.lua", "function g() return 42 end\n");
+    game.addFile("strict.lua", "setmetatable(_G, {__index = function(t, k) assert(false, 'variable ' .. k .. ' is not declared') end})\n");
+    game.addFile("call.lua", "execLua('nosuch', '')\n");
+    game.addFile("b.nut", "function g(n) { return 42; }\n");
+    game.addFile("call.nut", "execSqu(\"nosuch\", \"\");\n");
+    game.addFile("lazy.lua", "setmetatable(_G, {__index = function(t, k)\n"
+                             "  repeat draw() local id, code, phase = eventWait() until phase == 3\n"
+                             "end})\n");
+    game.addFile("lazy.nut", "::getroottable().setdelegate({_get = function(k) {\n"
+                             "  local r = [0, 0, 0];\n"
+                             "  do { draw(); r = eventWait(); } while (r[2] != 3);\n"
+                             "} });\n");
+    game.addScript("script/0.txt", c.script);
+    ASSERT_TRUE(game.pack());
+    setenv("ENGINE_TEST_EVENTS_AT_WAIT", "1", 1);
+    const GameRun run = runWithEvents(game, c.events);
+    unsetenv("ENGINE_TEST_EVENTS_AT_WAIT");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    const std::string log = fromCp932(run.log);
+    if (c.report.empty())
+      EXPECT_FALSE(contains(log, "script/0.txt[")) << log;
+    else
+      EXPECT_EQ(occurrences(log, c.report), 1u) << log;
+  }
+}
+
+// A bound function that loads a save and then fails is reported at the line that called
+// it, not at the line the save moved the script to.
+TEST(LuaEndToEnd, ABoundFunctionThatLoadsASaveFailsAtItsCallingLine) {
+  const struct {
+    const char* language;
+    const char* load;
+    const char* out;  // the end of standard output: Squirrel prints its report there too
+    const char* report;
+  } cases[] = {
+      {"Lua", "loadLua 'a.lua'\nfuncLua h, 0\n", "2", "attempt to index local 't' (a nil value)\r\nscript/0.txt[7] h\r\n"},
+      {"Squirrel", "loadSqu 'a.nut'\nfuncSqu h, 0\n", "[this] TABLE\n2", "[this] TABLE\r\n\r\nscript/0.txt[7] h\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    TestGame game;
+    game.addFile("save.dat", "");
+    game.addFile("a.lua", "function h() loadSave(1, 1) local t return t.x end\n");
+    game.addFile("a.nut", "function h() { loadSave(1, 1); local t = null; return t.x; }\n");
+    game.addScript("script/0.txt", std::string("int calls\n") + c.load +
+                                       "makeSave\nsaveSave 1, 1\ncal %calls += 1\nif (%calls == 1) h\nprint %calls\n");
+    ASSERT_TRUE(game.pack());
+    const GameRun run = game.run();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.out.ends_with(c.out)) << run.out;
+    const std::string log = fromCp932(run.log);
+    EXPECT_EQ(occurrences(log, "script/0.txt["), 1u) << log;
+    EXPECT_EQ(occurrences(log, c.report), 1u) << log;
+  }
+}
+
 // A short call runs on what it was given: no file name is the empty name the file
 // opener does not find, no name binds the empty one, and a Lua or Squirrel function
 // called by execLua or execSqu without an argument text gets no arguments.
