@@ -138,9 +138,13 @@ std::string formatScriptLocation(const std::string& message) {
   return locate(message, currentCommandName);
 }
 
-ScriptPlace currentScriptPlace() { return placeOf(currentCommandName); }
+ScriptPlace currentScriptPlace() { return g_reportPlace ? *g_reportPlace : placeOf(currentCommandName); }
 
-void setReportPlace(const ScriptPlace* place) { g_reportPlace = place; }
+const ScriptPlace* setReportPlace(const ScriptPlace* place) {
+  const ScriptPlace* before = g_reportPlace;
+  g_reportPlace = place;
+  return before;
+}
 
 void errorc(std::string message, int fatal) {
   // Off the main thread the interpreter's place is not ours to read: the bare message.
