@@ -18,6 +18,7 @@
 #include "persist/saved_motions.h"
 #include "platform/gpu.h"
 #include "runtime/log.h"
+#include "script/script.h"
 #include "sound/sound.h"
 #include "text/string_sprites.h"
 
@@ -160,8 +161,9 @@ SpriteRestored restoreSavedSprite(int n, std::span<const std::string_view> v, co
       return SpriteRestored::kPastLimit;
     }
     // Reported and left empty; the rest of the save is restored.
-    reportError("Image" + std::to_string(n) + ": the sprite (" + std::to_string(width) + " x " +
-                std::to_string(height) + ") cannot be made and is left empty");
+    errorc("Image" + std::to_string(n) + ": the sprite (" + std::to_string(width) + " x " +
+               std::to_string(height) + ") cannot be made and is left empty",
+           1);
     leaveSpriteEmpty(n, slot);
     return SpriteRestored::kFailed;
   }

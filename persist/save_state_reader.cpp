@@ -159,8 +159,9 @@ void restoreAllSprites(const KeyValueViews& map) {
   holdBudgetReports(false);
   holdMovieStarts(false);
   if (left > 0)
-    reportError("Sprites left empty from Image" + std::to_string(firstLeft) + " on (" + std::to_string(left) +
-                "): past the " + std::to_string(gpuTextureBudget() >> 20) + " MiB of textures the game may hold");
+    errorc("Sprites left empty from Image" + std::to_string(firstLeft) + " on (" + std::to_string(left) +
+               "): past the " + std::to_string(gpuTextureBudget() >> 20) + " MiB of textures the game may hold",
+           1);
 }
 
 template <typename T, typename Read>
@@ -315,6 +316,10 @@ void restoreSaveStateLines(const KeyValueViews& stored, int preferFile2) {
   std::string decodedTexts;
   const bool escaped = decodeSaveTexts(stored, decoded, decodedTexts);
   const KeyValueViews& map = escaped ? decoded : stored;
+  // What the restore cannot bring back is reported at the command that loads, as it stands
+  // now: the teardown empties its gosub frames and the script position becomes the saved one.
+  const ScriptPlace loading = currentScriptPlace();
+  const ScriptPlace* outer = setReportPlace(&loading);
   tearDown();
   restoreSavedScreen(map);
   restoreAllSprites(map);
@@ -326,6 +331,7 @@ void restoreSaveStateLines(const KeyValueViews& stored, int preferFile2) {
   restoreScriptPosition(map, preferFile2);
   if (const Values v = findValues(map, "Comment", 1); !v.empty()) g_saveComment = v[0];
   restoreSounds(map);
+  setReportPlace(outer);
   resumeRestoredTimers(timeGetTime());
   // The line that called the load is left: its statements no longer count for the
   // position a gosub to "load_lb" records.

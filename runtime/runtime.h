@@ -12,6 +12,7 @@
 #include "runtime/fastmath.h"
 #include "runtime/matrix.h"
 #include "runtime/regexp.h"
+#include "runtime/regexp_messages.h"
 #include "runtime/messages.h"
 #include "runtime/safe_write.h"
 #include "runtime/saturate.h"

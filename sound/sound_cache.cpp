@@ -102,11 +102,10 @@ void preloadSound(const char* name) {
 }
 
 void preloadVoice(char* buffer, const char* voiceName, int length) {
-  constexpr int kMaxVoiceName = 20;  // "vo/000/" + name + ".ogg" + NUL fit the 32 bytes
-  if (length < 0 || length > kMaxVoiceName) {
-    errorc(std::string(voiceName, length < 0 ? 0 : static_cast<size_t>(length)) + kSoundNameTooLong, 1);
-    return;
-  }
+  // "vo/000/" + name + ".ogg" + NUL fit the 32 bytes. A longer name is not read ahead, and
+  // says nothing, as a voice the read-ahead does not find: its sd reads the file.
+  constexpr int kMaxVoiceName = 20;
+  if (length < 0 || length > kMaxVoiceName) return;
   for (int k = 0; k < 3; ++k) buffer[3 + k] = k + 1 < length ? voiceName[k + 1] : '0';
   std::memcpy(buffer + 7, voiceName, static_cast<size_t>(length));
   std::memcpy(buffer + 7 + length, ".ogg", 5);

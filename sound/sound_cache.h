@@ -17,7 +17,7 @@ extern SoundCache g_soundCache;
 // that is not there is passed over without a report.
 void preloadSound(const char* name);
 // buffer: 32 bytes starting "vo/000/" and a NUL, zero after; the voice a0120_001 is
-// preloaded as "vo/012/a0120_001.ogg". Names over 20 bytes are refused with a report.
+// preloaded as "vo/012/a0120_001.ogg". Names over 20 bytes are passed over without a report.
 void preloadVoice(char* buffer, const char* voiceName, int length);
 // Drops the entry with this key; its block goes with it unless a slot holds it.
 void removeSoundCacheEntry(uint64_t key);

@@ -8,6 +8,7 @@
 
 #include "platform/audio.h"
 #include "runtime/log.h"
+#include "script/script.h"
 #include "sound/sound_cache.h"
 #include "sound/sound_messages.h"
 #include "sound/sound_requests.h"
@@ -73,19 +74,19 @@ bool CSoundDevice::create() {
     uint8_t id[16];
     result = audioDefaultDeviceId(id);
     if (result != kDsOk) {
-      reportError("GetDeviceID " + dsResultName(result));
+      errorc("GetDeviceID " + dsResultName(result), 1);
       return false;
     }
     result = audioCreateDevice(&device);
     if (result != kDsOk) {
-      reportError("DirectSoundCreate8 " + dsResultName(result));
+      errorc("DirectSoundCreate8 " + dsResultName(result), 1);
       return false;
     }
   }
   void* window = g_soundHooks.mainWindow();
   result = audioSetCooperativeLevel(device, window, kDssclPriority);
   if (result != kDsOk) {
-    reportError("SetCooperativeLevel " + dsResultName(result));
+    errorc("SetCooperativeLevel " + dsResultName(result), 1);
     return false;
   }
   return true;
@@ -100,7 +101,7 @@ bool sdCreateCalled() { return g_sdCreateCalled; }
 void sdCreate() {
   g_sdCreateCalled = true;
   if (loadWuvorbis("plugin/wuvorbis.dll") != 0 && loadWuvorbis("wuvorbis.dll") != 0)
-    reportError(kWuvorbisLoadFailed);
+    errorc(kWuvorbisLoadFailed, 1);
   if (!g_soundDevice.create()) return;
   for (int slot = 0; slot < kSoundSlotCount; ++slot) g_soundSlots[slot].init(&g_soundDevice, slot);
 }

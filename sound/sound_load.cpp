@@ -50,6 +50,14 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
     return 0;
   }
   unload();
+  if (loadInto(fileName, offset, length)) return 1;
+  // A failed load leaves the slot empty: a name left in it would pass for a sound that
+  // plays, which the end of a fast-forward, a save and a load would try (and report) again.
+  unload();
+  return 0;
+}
+
+int CSoundSlot::loadInto(const char* fileName, int32_t offset, int32_t length) {
   std::strcpy(name, fileName);
   head.nameHash = crc64_hash(fileName);
 
@@ -113,9 +121,6 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
       loopEnd = static_cast<int32_t>(total);
     }
   } else {
-    // The refused file leaves an empty slot that still names it.
-    unload();
-    std::strcpy(name, fileName);
     errorc(nameAsWritten(fileName) + kUnsupportedFormat, 1);
     return 0;
   }
@@ -147,7 +152,6 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
         return 0;
       }
     } else {
-      unload();
       errorc(nameAsWritten(fileName) + " CreateSoundBuffer SoftWare " + dsResultName(result), 1);
       return 0;
     }
@@ -157,7 +161,6 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
   result = audioQueryBuffer8(created, &queried);
   buffer8 = queried;
   if (result != kDsOk) {
-    unload();
     errorc(nameAsWritten(fileName) + " QueryInterface " + dsResultName(result), 1);
     return 0;
   }
@@ -165,7 +168,6 @@ int CSoundSlot::load(const char* fileName, int32_t offset, int32_t length) {
   audioSetPan(buffer8, 0);
   threadRun = 1;
   if (!createSuspendedThread()) {
-    unload();
     errorc(nameAsWritten(fileName) + kThreadNotCreated, 1);
     return 0;
   }

@@ -36,12 +36,13 @@ void keepAskingPlace(int32_t slot, const char* name) {
 bool loadAsAsked(int32_t number, CSoundSlot& slot, const char* name) {
   AskedFor& asked = g_askedFor[number];
   const bool kept = asked.name == name;
+  const ScriptPlace* outer = nullptr;
   if (kept) {
     scriptPathToSlashes(asked.written.data());  // the written name again, for the reports
-    setReportPlace(&asked.place);
+    outer = setReportPlace(&asked.place);
   }
   const bool loaded = slot.load(name, 0, 0);
-  if (kept) setReportPlace(nullptr);
+  if (kept) setReportPlace(outer);
   asked = {};
   return loaded;
 }

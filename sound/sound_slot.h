@@ -114,7 +114,10 @@ struct CSoundSlot {
   CSoundSlot& operator=(const CSoundSlot&) = delete;
 
   int init(CSoundDevice* soundDevice, int slot);
+  // 1 ready to play; 0 after a failure, reported, with the slot left empty.
   int load(const char* fileName, int32_t offset, int32_t length);
+  // The load's steps after the slot was emptied; a failure may leave part of the file.
+  int loadInto(const char* fileName, int32_t offset, int32_t length);
   void unload();
   void play(int32_t loops, int32_t fade, int32_t start);
   int stop(int32_t fade);

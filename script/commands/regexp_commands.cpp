@@ -6,6 +6,7 @@
 #include "runtime/convert.h"
 #include "runtime/keyvalue.h"
 #include "runtime/regexp.h"
+#include "runtime/regexp_messages.h"
 #include "script/host/command_args.h"
 #include "script/host/command_table.h"
 #include "script/core/error_report.h"
@@ -27,7 +28,7 @@ bool ensureLoaded() { return isRegexpLoaded() || loadRegexpLibrary(false); }
 
 void cmd_regexp_create(void*) {
   setCommandName("regexp_create");
-  loadRegexpLibrary();
+  if (!loadRegexpLibrary(false)) errorc(kRegexpLoadFailed, 1);
 }
 
 void cmd_regexp_count(void* vm) {

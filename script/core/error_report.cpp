@@ -139,9 +139,13 @@ std::string formatScriptLocation(const std::string& message) {
   return locate(message, currentCommandName);
 }
 
-ScriptPlace currentScriptPlace() { return placeOf(currentCommandName); }
+ScriptPlace currentScriptPlace() { return g_reportPlace ? *g_reportPlace : placeOf(currentCommandName); }
 
-void setReportPlace(const ScriptPlace* place) { g_reportPlace = place; }
+const ScriptPlace* setReportPlace(const ScriptPlace* place) {
+  const ScriptPlace* before = g_reportPlace;
+  g_reportPlace = place;
+  return before;
+}
 
 void errorcAt(const ScriptPlace* place, std::string message, int fatal) {
   const ScriptPlace* previous = g_reportPlace;

@@ -16,11 +16,12 @@ std::string formatScriptLocation(const std::string& message);
 struct ScriptPlace {
   std::string before, after;
 };
+// The running command's place, or the place set for reports while one is.
 ScriptPlace currentScriptPlace();
 // While a place is set (not null), formatScriptLocation and errorc name it instead of the
 // running command: a sound asked for with a delay loads at a later frame and is reported at
-// the line of the sd that asked for it.
-void setReportPlace(const ScriptPlace* place);
+// the line of the sd that asked for it. Returns the place set before, to be set back.
+const ScriptPlace* setReportPlace(const ScriptPlace* place);
 // errorc at place, when one is given.
 void errorcAt(const ScriptPlace* place, std::string message, int fatal);
 // The place of the own script's running statement, kept in storage for the reports of a

@@ -151,5 +151,5 @@ void cmd_theora_create(void*) {
   if (g_theoraLib.loadDll("plugin64/TheoraLib.dll")) return;
   if (g_theoraLib.loadDll("plugin/TheoraLib.dll")) return;
   if (g_theoraLib.loadDll("TheoraLib.dll")) return;
-  reportError(kTheoraLoadFailed);
+  errorc(kTheoraLoadFailed, 1);
 }

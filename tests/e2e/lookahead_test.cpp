@@ -59,4 +59,33 @@ TEST(LookaheadGame, ImagesAndVoicesOfTheComingLinesComeFromTheCaches) {
     EXPECT_FALSE(contains(log, std::string(name) + " ")) << name << "\n" << log;
 }
 
+// A voice name of more than 20 bytes is not read ahead, without a report: its sd reads the
+// file and plays it. One of 20 bytes is read ahead (its file is gone when it plays).
+TEST(LookaheadGame, VoicesTooLongToReadAheadPlayFromTheirFiles) {
+  TestGame game;
+  ASSERT_TRUE(game.addPlugin("wuvorbis.so"));
+  const std::string fits = "kx00" + std::string(16, 'a'), over = "kx00" + std::string(17, 'b');
+  ASSERT_TRUE(shellIn(game, "mkdir -p vo/x00 && sox -n -r 44100 -c 2 -b 16 t.wav synth 0.2 sine 440 && "
+                            "oggenc -Q -o vo/x00/" + fits + ".ogg t.wav && cp vo/x00/" + fits + ".ogg vo/x00/" +
+                                over + ".ogg"));
+  game.addScript("script/0.txt", "goto *scene\n");
+  game.addScript("script/scene.txt",
+                 "*scene\n"
+                 "screen 320, 240, 320, 2\n"
+                 "sd_create\n"
+                 "lookahead2\n"
+                 "lookahead2\n"
+                 "deleteFile 'vo/x00/" + fits + ".ogg', %9\n"
+                 "sd 20, 'vo/x00/" + fits + ".ogg', 0, 0, 100, 0, 1, 0\n"
+                 "sd 21, 'vo/x00/" + over + ".ogg', 0, 0, 100, 0, 1, 0\n"
+                 "sd_status 20, %1\nsd_status 21, %2\nprint %1, %2\n"
+                 "end\n"
+                 "【Hero," + over + "," + fits + "】\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = runWithSettings(game, "LookaHead=1");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "00") << run.err;
+  EXPECT_FALSE(contains(fromCp932(run.log), "1：")) << fromCp932(run.log);
+}
+
 }  // namespace

@@ -308,6 +308,7 @@ TEST(MovieGame, SoundTrackPlaysInTheMovieSlot) {
   // slot has played a second of the track (30 s at most): the capture then holds it,
   // however far behind the wall clock a loaded machine's audio runs.
   game.addFile("save.dat", "");
+  ASSERT_TRUE(game.addPlugin("wuvorbis.so"));  // sd_create reports nothing
   game.addScript("script/0.txt", "loadSetting \"Maker\", \"Game\", 0\n"
                                  "screen 320, 240, 320, 2\nsd_create\nsp_ani 1, \"s.mjpg\", 0, 1, 1, 0, 0\n"
                                  "for %9, 1, 3000\nsd_nowTime 0, %8\nif (%8 >= 1000) break\nsleep 10\nnext\nend\n");

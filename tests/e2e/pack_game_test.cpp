@@ -62,6 +62,7 @@ TEST(PackGame, MakesAFolderTheEngineRuns) {
   ASSERT_EQ(pack.exitCode, 0) << pack.err;
   EXPECT_EQ(readWholeFile(game.root() + "/second/save.dat"), "1");
   EXPECT_TRUE(fs::is_regular_file(game.root() + "/second/plugin/mine.so"));
+  EXPECT_TRUE(contains(pack.out, "pack: 1 plug-ins into " + game.root() + "/second/plugin\n")) << pack.out;
   EXPECT_FALSE(fs::exists(game.root() + "/second/plugin/bregexp.so"));
 }
 
@@ -394,6 +395,12 @@ TEST(PackGame, NamesTheWordItDoesNotTake) {
       {{"movie", out + "/m.mjpg", "--mjpg", "--size", "8x8", "--loop", "a.jpg"}, "pack: unknown option --loop\n"},
       {{"settings", out + "/settinC.dat", "LookAhead=1"}, "pack: the settings file has no key LookAhead\n"},
       {{"settings", out + "/settinC.dat", "LookaHead"}, "pack: settings are given as KEY=VALUE, not LookaHead\n"},
+      // The engine would read these as numbers it was not given ("off" as 2565, "#FF0000" as 0).
+      {{"settings", out + "/settinC.dat", "StartingSetUp=off"},
+       "pack: the engine cannot use StartingSetUp = off; nothing written\n"},
+      {{"settings", out + "/settinC.dat", "LookaHead=1", "BgmVolume=35%", "FontColor1=#FF0000"},
+       "pack: the engine cannot use BgmVolume = 35%; nothing written\n"
+       "pack: the engine cannot use FontColor1 = #FF0000; nothing written\n"},
       {{"bogus"}, "pack: unknown command bogus\n"},
       {{"--bogus"}, "pack: unknown option --bogus\n"},
   };
@@ -403,10 +410,12 @@ TEST(PackGame, NamesTheWordItDoesNotTake) {
     EXPECT_EQ(pack.err, c.err);
     EXPECT_FALSE(fs::exists(out)) << c.err;
   }
-  // A key the settings file has is taken.
-  PackRun pack = runPack(game, {"settings", out + "/settinC.dat", "LookaHead=1"});
+  // A key the settings file has is taken, with a value written as the engine reads it.
+  PackRun pack = runPack(game, {"settings", out + "/settinC.dat", "LookaHead=1", "BgmVolume=-5", "FontColor1=0xff0000"});
   EXPECT_EQ(pack.exitCode, 0) << pack.err;
-  EXPECT_TRUE(contains(unpack(readWholeFile(out + "/settinC.dat")), "LookaHead = 1\r\n"));
+  const std::string settings = unpack(readWholeFile(out + "/settinC.dat"));
+  for (const char* line : {"LookaHead = 1\r\n", "BgmVolume = -5\r\n", "FontColor1 = 0xFF0000\r\n"})
+    EXPECT_TRUE(contains(settings, line)) << line;
 }
 
 // A script that reads as UTF-8 but not as Shift-JIS was most likely meant for --utf8.

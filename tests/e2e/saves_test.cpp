@@ -189,6 +189,60 @@ TEST_F(SaveGame, SaveStackPushesAndPops) {
 
 // A state saved outside a message wait and a subroutine goes on, when loaded, two lines
 // below makeSave in the script where it ran, not in the start script.
+// What a load cannot bring back (a sound or an image whose file has gone since the save) is
+// reported at the loadSave or popSave that loads, in the subroutine it runs in, not at the
+// line the state was saved from.
+TEST_F(SaveGame, ReportsOfALoadNameTheLineThatLoads) {
+  shell("cd '" + game_.gameFolder() + "' && sox -n -r 44100 -c 2 -b 16 a.wav synth 0.2 sine 440 && cp a.wav b.wav && "
+        "convert -size 8x8 xc:red a.png && cp a.png b.png");
+  game_.addScript("script/0.txt", std::string(kHead) +
+      "sd_create\n"
+      "sd 6, \"a.wav\", 0, 0, 100, 0, 0, 0\n"
+      "sp 10, \"a.png\", 0, 0\n"
+      "makeSave\n"
+      "saveSave 1, 0\n"
+      "cal %1 = %1 + 1\n"  // 8: where the load goes on
+      "if (%1 == 1) gosub *load\n"
+      "sd 7, \"b.wav\", 0, 0, 100, 0, 0, 0\n"
+      "sp 11, \"b.png\", 0, 0\n"
+      "pushSave 0\n"
+      "cal %2 = 10\n"
+      "cal %2 = %2 + 1\n"  // 14: where the pop goes on
+      "if (%2 == 11) gosub *pop\n"
+      "print \"done\"\n"
+      "end\n"
+      "*load\n"
+      "deleteFile \"a.wav\", %9\ndeleteFile \"a.png\", %9\n"
+      "loadSave 1, 0\n"  // 21
+      "*pop\n"
+      "deleteFile \"b.wav\", %9\ndeleteFile \"b.png\", %9\n"
+      "popSave -1\n");  // 25
+  // Without the image cache, the load reads the image files again.
+  game_.addFile("save/settinC.dat", packText("CacheAutoSize = 0\r\nCacheMaxSize = 0\r\n"));
+  ASSERT_TRUE(game_.pack());
+  const GameRun loaded = game_.run();
+  EXPECT_EQ(loaded.exitCode, 0) << loaded.err;
+  EXPECT_EQ(loaded.out, "done");
+  const std::string log = fromCp932(loaded.log);
+  const struct {
+    const char* file;
+    const char* lines;  // the end of the two lines under the report: the gosub and the command
+  } cases[] = {{"a.wav", "[9]\r\nscript/0.txt[21] loadSave"},
+               {"a.png", "[9]\r\nscript/0.txt[21] loadSave"},
+               {"b.wav", "[15]\r\nscript/0.txt[25] popSave"},
+               {"b.png", "[15]\r\nscript/0.txt[25] popSave"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string report = std::string("1：") + c.file + " No such file or directory\r\n";
+    const size_t at = log.find(report);
+    ASSERT_NE(at, std::string::npos) << log;
+    const size_t first = at + report.size();
+    const std::string lines = log.substr(first, log.find("\r\n", log.find("\r\n", first) + 2) - first);
+    EXPECT_TRUE(lines.ends_with(c.lines)) << lines;
+    EXPECT_EQ(occurrences(log, c.file), 1u) << log;
+  }
+}
+
 TEST_F(SaveGame, ALoadGoesOnInTheScriptWhereTheStateWasMade) {
   game_.addScript("script/scene.txt",
                   "*scene\ncal %g_n = 7\nmakeSave\nsaveSave 1, 0\nprint \"scene \", %g_n, \"|\"\nend\n");

@@ -87,6 +87,13 @@ TEST(ScriptReports, FirstGameMistakesAreReportedOnceWithTheirLine) {
       // Not a lack of memory: the size of the images switched was left at 0.
       {"an image switch of no size", toCp932("sp_st 5, 'img/a.png', 0, 0, 0, 0, 0\nprint 'on'\n"), "on",
        "0,0 の大きさの画像は作れません", "script/0.txt[1] sp_st"},
+      // A plug-in a game needs but does not ship (pack copies them into plugin/).
+      {"sound without its plug-in", toCp932("screen 320, 240, 320, 2\nsd_create\nprint 'on'\n"), "on",
+       "1：wuvorbis.dll の読み込みに失敗しました", "script/0.txt[2] sd_create"},
+      {"movies without their plug-in", toCp932("theora_create\nprint 'on'\n"), "on",
+       "1：TheoraLib.dll の読み込みに失敗しました", "script/0.txt[1] theora_create"},
+      {"regular expressions without their plug-in", toCp932("regexp_create\nprint 'on'\n"), "on",
+       "1：bregexp.dll の読み込みに失敗しました", "script/0.txt[1] regexp_create"},
   };
   TestGame source;
   ASSERT_EQ(shell("convert -size 8x4 xc:red PNG24:'" + source.root() + "/a.png'"), "");

@@ -337,6 +337,62 @@ TEST(SoundGame, AnUnplayableSoundIsReportedOnceAtTheLineThatAskedForIt) {
   }
 }
 
+// A sound that failed to load leaves its slot empty: it is reported once, and neither the
+// end of a fast-forward nor a save, a load or a pop takes it for a sound that plays. Slot 3
+// held an endless sound before its failed sd, slot 6 failed at the end of the fast-forward
+// that recorded it; the endless sound of slot 2 is saved and comes back.
+TEST(SoundGame, AFailedSoundLeavesItsSlotEmpty) {
+  TestGame game;
+  game.addFile("save.dat", "");
+  // sox writes 32-bit samples unless told otherwise: none of these plays.
+  ASSERT_TRUE(soundShell(game, "sox -n -r 44100 -c 2 -b 16 tone.wav synth 0.2 sine 440 && "
+                               "sox -n -r 44100 -c 2 bad3.wav synth 0.1 sine 880 && "
+                               "cp bad3.wav bad4.wav && cp bad3.wav bad6.wav"));
+  game.addScript("script/0.txt",
+                 "loadSetting \"Maker\", \"Game\", 0\n"
+                 "screen 320, 240, 320, 2\n"
+                 "sd_create\n"
+                 "sd 2, \"tone.wav\", 0, 0, 100, 0, 0, 0\n"
+                 "sd 3, \"tone.wav\", 0, 0, 100, 0, 0, 0\n"
+                 "sd 3, \"bad3.wav\", 0, 0, 100, 0, 0, 0\n"  // 6
+                 "sd_load 4, \"bad4.wav\"\n"                 // 7
+                 "sd 5, \"gone5.wav\", 0, 0, 100, 0, 0, 0\n" // 8
+                 "setJump\n"
+                 "sd 6, \"bad6.wav\", 0, 0, 100, 0, 0, 0\n"  // 10
+                 "stopMode\n"
+                 "setJump\n"
+                 "stopMode\n"
+                 "makeSave\n"
+                 "saveSave 1, 0\n"
+                 "pushSave 0\n"
+                 "cal %1 = %1 + 1\n"  // after the pushSave, the pop and the load
+                 "if (%1 == 1) popSave -1\n"
+                 "if (%1 == 2) loadSave 1, 0\n"
+                 "for %2, 2, 6\nsd_getFile %2, $1\nprint $1, '|'\nnext\n"
+                 "end\n");
+  ASSERT_TRUE(game.pack());
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "tone.wav|||||");
+  const std::string log = fromCp932(run.log);
+  const struct {
+    const char* file;
+    const char* report;
+    const char* place;
+  } cases[] = {{"bad3.wav", " 未対応の形式です", "[6] sd"},
+               {"bad4.wav", " 未対応の形式です", "[7] sd_load"},
+               {"gone5.wav", " No such file or directory", "[8] sd"},
+               {"bad6.wav", " 未対応の形式です", "[10] sd"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(occurrences(log, c.file), 1u) << log;
+    EXPECT_TRUE(placeUnder(log, std::string("1：") + c.file + c.report).ends_with(c.place)) << log;
+  }
+  const std::string saved = game.readFile("save/save001.txt");
+  EXPECT_TRUE(contains(saved, "Sound2=tone.wav,0,")) << saved;
+  EXPECT_EQ(occurrences(saved, "Sound"), 1u) << saved;
+}
+
 TEST(SoundGame, WithoutThePluginOggIsReportedAndTheScriptGoesOn) {
   TestGame game;
   ASSERT_TRUE(soundShell(game, "sox -n -r 44100 -c 2 -b 16 t.wav synth 0.5 sine 440 && oggenc -Q -o good.ogg t.wav"));

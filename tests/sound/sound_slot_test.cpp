@@ -176,10 +176,15 @@ TEST_F(SlotTest, LoadRefusesBeforeTheDeviceAndUnsupportedFiles) {
   writeFile("float.wav", waveFile(2, 32, 44100, std::string(64, '\0'), 3));
   writeFile("junk.bin", std::string(100, 'x'));
   CSoundSlot& slot = g_soundSlots[3];
-  EXPECT_EQ(slot.load("float.wav", 0, 0), 0);
-  EXPECT_STREQ(slot.name, "float.wav");  // an unsupported kind keeps its name
-  EXPECT_EQ(slot.load("junk.bin", 0, 0), 0);
-  EXPECT_EQ(slot.load("missing.wav", 0, 0), 0);
+  // A failed load leaves the slot empty, also the one that was playing.
+  ASSERT_EQ(slot.load("ramp.wav", 0, 0), 1);
+  slot.play(0, 0, 0);
+  for (const char* file : {"float.wav", "junk.bin", "missing.wav"}) {
+    EXPECT_EQ(slot.load(file, 0, 0), 0) << file;
+    EXPECT_STREQ(slot.name, "") << file;
+    EXPECT_EQ(slot.head.source.data, nullptr) << file;
+    EXPECT_EQ(slot.getStatus(), 2) << file;
+  }
   EXPECT_EQ(slot.load(std::string(300, 'a').c_str(), 0, 0), 0);
   const std::string log = this->log();
   EXPECT_NE(log.find("float.wav"), std::string::npos);

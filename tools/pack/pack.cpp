@@ -32,6 +32,7 @@
 #include "sound/movie/movie_writer.h"
 #include "tools/pack/pack_output.h"
 #include "tools/pack/pack_signals.h"
+#include "tools/pack/pack_settings_value.h"
 #include "tools/pack/pack_text.h"
 
 namespace fs = std::filesystem;
@@ -408,6 +409,7 @@ bool pluginCopies(const fs::path& from, const fs::path& gameDir, std::vector<Pac
     return true;
   }
   const fs::path target = gameDir / "plugin";
+  const size_t others = copies.size();
   for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".so") continue;
     copies.push_back({target / entry.path().filename(), {}, entry.path()});
@@ -416,7 +418,7 @@ bool pluginCopies(const fs::path& from, const fs::path& gameDir, std::vector<Pac
     std::fprintf(stderr, "pack: cannot read %s: %s\n", from.c_str(), ec.message().c_str());
     return false;
   }
-  summary = "pack: " + std::to_string(copies.size()) + " plug-ins into " + target.string();
+  summary = "pack: " + std::to_string(copies.size() - others) + " plug-ins into " + target.string();
   return true;
 }
 
@@ -536,6 +538,7 @@ bool compressedDataFile(const std::string& text, std::string& out) {
 int packSettings(int argc, char** argv) {
   if (argc < 3) return usage();
   std::string given;
+  std::vector<RefusedSetting> refused;
   const std::string defaults = "\r\n" + buildSettingsText(g_sessionStart);
   for (int i = 3; i < argc; ++i) {
     const char* equals = std::strchr(argv[i], '=');
@@ -550,10 +553,10 @@ int packSettings(int argc, char** argv) {
       std::fprintf(stderr, "pack: the settings file has no key %s\n", key.c_str());
       return 2;
     }
-    given += key + " = " + (equals + 1) + "\r\n";
+    if (!settingValueReadsAsWritten(key, equals + 1)) refused.push_back({key, equals + 1});
+    else given += key + " = " + (equals + 1) + "\r\n";
   }
   // A value the engine's reader would drop fails the build step that asked for it.
-  std::vector<RefusedSetting> refused;
   applySettingsText(given.data(), given.size(), false, argv[2], &refused);
   for (const RefusedSetting& r : refused)
     std::fprintf(stderr, "pack: the engine cannot use %s = %s; nothing written\n", r.key.c_str(), r.value.c_str());
