@@ -218,6 +218,14 @@ class TestGame {
                       root_ + "/pack-data.err") == 0;
   }
 
+  // A 160x120 picture of random noise packed as "img/noise.png": noise does not compress, so
+  // whatever format it is written in outgrows a small file-size limit.
+  bool packNoisePicture() const {
+    const std::string work = root_ + "/work/";
+    shell("mkdir -p '" + work + "' && convert -size 160x120 xc: +noise Random PNG24:'" + work + "noise.png'");
+    return packData({{"img/noise.png", readWholeFile(work + "noise.png")}});
+  }
+
   // Packs each language's scripts into its archive in the game folder with tools/pack.
   bool pack() {
     for (char language : {'C', 'E'}) {

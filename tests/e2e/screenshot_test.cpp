@@ -82,9 +82,7 @@ TEST(ScreenshotGame, AShotThatCannotBeWrittenIsReportedOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestGame game;
-    const std::string work = game.root() + "/work/";
-    shell("mkdir -p '" + work + "' && convert -size 160x120 xc: +noise Random PNG24:'" + work + "noise.png'");
-    ASSERT_TRUE(game.packData({{"img/noise.png", readWholeFile(work + "noise.png")}}));
+    ASSERT_TRUE(game.packNoisePicture());
     std::string script = "screen 160, 120, 160, 10\nsp 0, \"img/noise.png\", 0, 0\ndraw\n";
     for (int k = 0; k < 6; ++k) script += "eventWait %0, %1, %2\n";
     game.addScript("script/0.txt", script + "end\n");

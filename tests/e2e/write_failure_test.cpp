@@ -73,9 +73,7 @@ TEST(WriteFailureGame, AFailedWriteKeepsTheOldFileAndIsReportedOnceAtItsLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestGame game;
-    const std::string work = game.root() + "/work/";
-    shell("mkdir -p '" + work + "' && convert -size 160x120 xc: +noise Random PNG24:'" + work + "noise.png'");
-    ASSERT_TRUE(game.packData({{"img/noise.png", readWholeFile(work + "noise.png")}}));
+    ASSERT_TRUE(game.packNoisePicture());
     game.addFile("blocker", "in the way");
     std::string script = kHead;
     std::vector<std::string> names;

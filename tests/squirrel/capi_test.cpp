@@ -7,28 +7,18 @@
 #include <cstring>
 #include <string>
 
+#include "print_capture.h"
 #include "sqstdlib.h"
 #include "squirrel.h"
 
 namespace {
 
-std::string g_out;  // what the VM printed in the current test
-
-void Capture(HSQUIRRELVM, const SQChar *fmt, ...) {
-  char buf[1024];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  g_out += buf;
-}
-
 class Vm : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_out.clear();
+    g_printed.clear();
     v = sq_open(1024);
-    sq_setprintfunc(v, Capture, Capture);
+    sq_setprintfunc(v, capturePrint, capturePrint);
     sqstd_seterrorhandlers(v);
   }
   void TearDown() override { sq_close(v); }
@@ -95,7 +85,7 @@ TEST_F(Vm, NativeWithTypeMaskIsCalledAndWrongTypesRaiseTheParameterError) {
   Register("add", NativeAdd, 3, ".n n");
   Register("join", NativeJoin, -1, ".s|i");
   EXPECT_TRUE(Run("print(add(2, 3) + \" \" + add(1.5, 1) + \" \" + join(\"a\", 1, \"b\"))"));
-  EXPECT_EQ(g_out, "5 2.5 a1b");
+  EXPECT_EQ(g_printed, "5 2.5 a1b");
   struct Case {
     const char *src, *error;
   } cases[] = {
@@ -105,12 +95,12 @@ TEST_F(Vm, NativeWithTypeMaskIsCalledAndWrongTypesRaiseTheParameterError) {
       {"join([])", "parameter 1 has an invalid type 'array' ; expected: 'integer|string'"},
   };
   for (const Case &c : cases) {
-    g_out.clear();
+    g_printed.clear();
     EXPECT_TRUE(Run(std::string("try { ") + c.src + " } catch (e) { print(e) }")) << c.src;
-    EXPECT_EQ(g_out, c.error) << c.src;
+    EXPECT_EQ(g_printed, c.error) << c.src;
   }
   EXPECT_FALSE(Run("add(\"a\", \"b\")"));
-  EXPECT_NE(g_out.find("AN ERROR HAS OCCURED [parameter 1 has an invalid type"), std::string::npos);
+  EXPECT_NE(g_printed.find("AN ERROR HAS OCCURED [parameter 1 has an invalid type"), std::string::npos);
 }
 
 TEST_F(Vm, MatchTypeMaskStringCountsTheMask) {
@@ -185,16 +175,16 @@ TEST_F(Vm, NativeClassWithConstructorAndMethods) {
   sq_newslot(v, -3, SQFalse);
   sq_pop(v, 1);
   EXPECT_TRUE(Run("local c = Counter(10); c.add(5).add(1); print(c.get() + \" \" + Counter().get())"));
-  EXPECT_EQ(g_out, "16 0");
+  EXPECT_EQ(g_printed, "16 0");
   EXPECT_EQ(g_released, 2);
   // a script class derived from the native one keeps its methods
-  g_out.clear();
+  g_printed.clear();
   EXPECT_TRUE(Run("class Sub extends Counter { function twice() { add(get()); return get(); } }\n"
                   "print(Sub(4).twice())"));
-  EXPECT_EQ(g_out, "8");
-  g_out.clear();
+  EXPECT_EQ(g_printed, "8");
+  g_printed.clear();
   EXPECT_TRUE(Run("try { Counter.get.call({}) } catch (e) { print(e) }"));
-  EXPECT_EQ(g_out, "parameter 0 has an invalid type 'table' ; expected: 'instance'");
+  EXPECT_EQ(g_printed, "parameter 0 has an invalid type 'table' ; expected: 'instance'");
 }
 
 // Free variables of a native closure follow its parameters on the stack.
@@ -214,7 +204,7 @@ TEST_F(Vm, CallsStackAndHandles) {
   sq_newslot(v, -3, SQFalse);
   sq_pop(v, 1);
   EXPECT_TRUE(Run("function mul(a, b) { return a * b } print(scale(6))"));
-  EXPECT_EQ(g_out, "42");
+  EXPECT_EQ(g_printed, "42");
 
   // calling a script function from C
   SQInteger top = sq_gettop(v);
@@ -267,12 +257,12 @@ TEST_F(Vm, CallsStackAndHandles) {
 
   // stack infos inside a native
   EXPECT_TRUE(SQ_FAILED(sq_compilebuffer(v, "local x = ", 10, "broken.nut", SQTrue)));
-  EXPECT_NE(g_out.find("broken.nut line = (1) column = (10) : error"), std::string::npos);
+  EXPECT_NE(g_printed.find("broken.nut line = (1) column = (10) : error"), std::string::npos);
 }
 
 TEST_F(Vm, ErrorReportListsCallStackAndLocals) {
   EXPECT_FALSE(Run("function f(a) { local b = a + 1; return b.x; }\nlocal r = f(1);"));
-  EXPECT_EQ(g_out,
+  EXPECT_EQ(g_printed,
             "\nAN ERROR HAS OCCURED [the index 'x' does not exist]\n"
             "\nCALLSTACK\n*FUNCTION [f()] test line [1]\n*FUNCTION [main()] test line [2]\n"
             "\nLOCALS\n[b] 2\n[a] 1\n[this] TABLE\n[vargv] ARRAY\n[this] TABLE\n");
@@ -295,9 +285,9 @@ TEST_F(Vm, CompileErrorsPointJustAfterTheOffendingToken) {
       {"function f() {\n  return 1;\n", "line = (3) column = (1) : error expression expected"},
   };
   for (const Case &c : cases) {
-    g_out.clear();
+    g_printed.clear();
     EXPECT_TRUE(SQ_FAILED(sq_compilebuffer(v, c.src, (SQInteger)strlen(c.src), "src", SQTrue)));
-    EXPECT_EQ(g_out, std::string("src ") + c.report + "\n") << c.src;
+    EXPECT_EQ(g_printed, std::string("src ") + c.report + "\n") << c.src;
   }
 }
 
@@ -327,7 +317,7 @@ TEST_F(Vm, SuspendInTheMainScriptReturnsToTheHostWhichWakesTheVmUp) {
   sq_pushroottable(v);
   ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQTrue)));
   EXPECT_EQ(sq_getvmstate(v), SQ_VMSTATE_SUSPENDED);
-  EXPECT_EQ(g_out, "before ");
+  EXPECT_EQ(g_printed, "before ");
   const SQChar *s = "";
   sq_getstring(v, -1, &s);
   EXPECT_STREQ(s, "paused");
@@ -337,12 +327,12 @@ TEST_F(Vm, SuspendInTheMainScriptReturnsToTheHostWhichWakesTheVmUp) {
   EXPECT_TRUE(Run("print(\"meanwhile \");"));
   EXPECT_FALSE(Run("suspend(1);"));
   EXPECT_EQ(LastError(), "the vm is already suspended");
-  g_out = "before meanwhile ";
+  g_printed = "before meanwhile ";
 
   sq_pushstring(v, "woken", -1);
   ASSERT_TRUE(SQ_SUCCEEDED(sq_wakeupvm(v, SQTrue, SQTrue, SQTrue, SQFalse)));
   EXPECT_EQ(sq_getvmstate(v), SQ_VMSTATE_IDLE);
-  EXPECT_EQ(g_out, "before meanwhile after woken");
+  EXPECT_EQ(g_printed, "before meanwhile after woken");
   sq_getstring(v, -1, &s);
   EXPECT_STREQ(s, "woken!");
   sq_pop(v, 1);
@@ -481,11 +471,11 @@ TEST_F(Vm, RandAndStringNumbersFollowTheOriginalPlatform) {
   sqstd_register_mathlib(v);
   sq_pop(v, 1);
   EXPECT_TRUE(Run("print(rand() + \" \" + rand() + \" \" + RAND_MAX + \" \"); srand(0); print(rand() + \" \" + rand())"));
-  EXPECT_EQ(g_out, "41 18467 32767 38 7719");
-  g_out.clear();
+  EXPECT_EQ(g_printed, "41 18467 32767 38 7719");
+  g_printed.clear();
   EXPECT_TRUE(Run("foreach (s in [\"99999999999\", \"-99999999999\", \"2147483648\", \"4294967296\"]) "
                   "print(s.tointeger() + \" \"); print(\"99999999999\".tofloat() == 2147483647.0)"));
-  EXPECT_EQ(g_out, "2147483647 -2147483648 2147483647 2147483647 true");
+  EXPECT_EQ(g_printed, "2147483647 -2147483648 2147483647 2147483647 true");
   // A UCS-2 little-endian source is read a 16-bit unit a character, as a 16-bit wchar_t reads it
   // (the published interpreter here reads 32 bits a unit and garbles it).
   sq_pushroottable(v);
@@ -499,9 +489,9 @@ TEST_F(Vm, RandAndStringNumbersFollowTheOriginalPlatform) {
   fwrite("\xFF\xFE", 1, 2, f);
   fwrite(units.data(), 1, units.size(), f);
   fclose(f);
-  g_out.clear();
+  g_printed.clear();
   EXPECT_TRUE(Run(std::string("print(dofile(\"") + name + "\"))"));
-  EXPECT_EQ(g_out, "x7");
+  EXPECT_EQ(g_printed, "x7");
   remove(name);
 }
 

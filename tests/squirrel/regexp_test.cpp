@@ -6,27 +6,17 @@
 #include <cstdio>
 #include <string>
 
+#include "print_capture.h"
 #include "sqstdlib.h"
 #include "squirrel.h"
 
 namespace {
 
-std::string g_printed;
-
-void Print(HSQUIRRELVM, const SQChar *fmt, ...) {
-  char buf[256];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  g_printed += buf;
-}
-
 class Regexp : public ::testing::Test {
  protected:
   void SetUp() override {
     v = sq_open(1024);
-    sq_setprintfunc(v, Print, Print);
+    sq_setprintfunc(v, capturePrint, capturePrint);
     sq_pushroottable(v);
     sqstd_register_stringlib(v);
     sq_pop(v, 1);
