@@ -148,15 +148,15 @@ const ScriptPlace* setReportPlace(const ScriptPlace* place) {
 }
 
 void errorcAt(const ScriptPlace* place, std::string message, int fatal) {
-  const ScriptPlace* previous = g_reportPlace;
-  if (place) g_reportPlace = place;
+  if (!place) return errorc(std::move(message), fatal);
+  const ScriptPlace* previous = setReportPlace(place);
   errorc(std::move(message), fatal);
-  g_reportPlace = previous;
+  setReportPlace(previous);
 }
 
 const ScriptPlace* keepStatementPlace(ScriptPlace& storage) {
   if (g_scriptHost.hostKind != kHostOwnScript) return nullptr;
-  storage = g_reportPlace ? *g_reportPlace : currentScriptPlace();
+  storage = currentScriptPlace();
   return &storage;
 }
 
