@@ -134,6 +134,17 @@ TEST(PackGame, ConvertsLuaAndSquirrelFilesWithTheScripts) {
   EXPECT_FALSE(contains(pack.err, "note.txt")) << pack.err;
 }
 
+// A text in UTF-16 without a byte-order mark, little- or big-endian.
+std::string utf16(std::u16string_view text, bool bigEndian) {
+  std::string bytes;
+  for (const char16_t unit : text) {
+    const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  }
+  return bytes;
+}
+
 // Every file below a folder with its bytes, and every folder (as "<folder>"), hidden ones
 // too, by relative path.
 std::map<std::string, std::string> folderFiles(const std::string& root) {
@@ -152,7 +163,9 @@ std::map<std::string, std::string> folderFiles(const std::string& root) {
 // Shift-JIS, or is UTF-16, is refused with its name and line, and no command writes
 // anything: an earlier game folder stays as it was, and no new folder or archive is begun.
 // (The first line, an arrow in UTF-8, makes each cut text no Shift-JIS either.) The line
-// named is the later of those where the text stops reading as UTF-8 and as Shift-JIS.
+// named is the later of those where the text stops reading as UTF-8 and as Shift-JIS. A
+// stray zero byte is named at its line, whatever the text's length; UTF-16 is told by its
+// mark, by zero bytes at one side of the units or by line feeds as whole units.
 TEST(PackGame, RefusesATextThatIsNotUtf8AndWritesNothing) {
   const struct {
     const char* what;
@@ -170,6 +183,11 @@ TEST(PackGame, RefusesATextThatIsNotUtf8AndWritesNothing) {
       {"UTF-16 without a mark, Japanese", "scripts/script/2.txt", "\0p\0r\0i\0n\0t\0 \0\"\x65\xE5\x67\x2C\0\"\0\n"s, 1},
       {"a Shift-JIS text with a line pasted in UTF-8", "data/lua/pasted.lua", toCp932("-- 表示\nprint(1)\n") + "-- →\n",
        3},
+      {"UTF-16 without a mark, indented with full-width spaces", "data/nut/indented.nut",
+       utf16(u"\u3000あいう\n\u3000えお\n", false), 1},
+      // Both of even length, as a UTF-16 text is.
+      {"a zero byte", "data/lua/zero.lua", "-- →\nprint(1)\nprint(\"\0\");\n"s, 3},
+      {"a zero byte after a line feed", "scripts/script/3.txt", ";; →\n\0print 1\nprint 2\n"s, 2},
   };
   TestGame game;
   const std::string src = game.root() + "/src", out = game.gameFolder(), fresh = game.root() + "/new";
@@ -197,6 +215,62 @@ TEST(PackGame, RefusesATextThatIsNotUtf8AndWritesNothing) {
     fs::remove(src + "/" + c.file);
     fs::remove_all(fresh);
   }
+}
+
+// A text without a line feed whose every 16-bit unit is a Japanese character, most of them
+// kana, is UTF-16, though its bytes may all be ASCII (hiragana is 0x30 and 0x41-0x7F) or read
+// as Shift-JIS. A run of ASCII letters, or Shift-JIS kana, reads as kanji in UTF-16: each
+// stays what it is.
+TEST(PackGame, RefusesJapaneseUtf16WithoutALineFeed) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool utf16;
+  } cases[] = {
+      {"hiragana, little-endian", utf16(u"あいうえおかきくけこ", false), true},
+      {"hiragana, big-endian", utf16(u"かきくけこ", true), true},
+      {"kanji and katakana, reading as Shift-JIS", utf16(u"日本語のテキスト", false), true},
+      {"ASCII letters", "testtest", false},
+      {"an ASCII name", "return_value", false},
+      {"Shift-JIS hiragana", toCp932("こんにちは"), false},
+  };
+  TestGame game;
+  const std::string src = game.root() + "/src";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeWholeFile(src + "/lua/m.lua", c.bytes);
+    PackRun pack = runPack(game, {"data", game.root() + "/arc0.dat", src, "--utf8"});
+    EXPECT_EQ(pack.exitCode, c.utf16 ? 1 : 0) << pack.err;
+    EXPECT_EQ(contains(pack.err, src + "/lua/m.lua:1: not UTF-8 but UTF-16"), c.utf16) << pack.err;
+  }
+}
+
+// A Shift-JIS text kept as it stands under --utf8 (an existing game's own bytes) that holds a
+// half-width katakana is warned of at its line: the engine reads that byte as the first of
+// a two-byte character. A second byte in that range, of a double-byte character, is none.
+TEST(PackGame, WarnsOfHalfWidthKanaInAKeptShiftJisText) {
+  const struct {
+    const char* file;  // below the source folder
+    std::string bytes;
+    int line;  // 0: no warning
+  } cases[] = {
+      {"scripts/script/0.txt", toCp932("print 1\nprint \"ｱ\"\n"), 2},
+      {"data/lua/kana.lua", toCp932("-- 表示\nprint(1)\nprint(\"ﾃｽﾄ\")\n"), 3},
+      {"data/nut/wide.nut", toCp932("print(\"い\");\n"), 0},  // 82 A2
+  };
+  TestGame game;
+  const std::string src = game.root() + "/src";
+  for (const auto& c : cases) writeWholeFile(src + "/" + c.file, c.bytes);
+  PackRun pack = runPack(game, {"game", src, game.gameFolder(), "--utf8"});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_TRUE(contains(pack.err, src + "/" + c.file + " is not UTF-8 but reads as Shift-JIS")) << pack.err;
+    const std::string warning = "pack: warning: " + src + "/" + c.file + ":" + std::to_string(c.line) +
+                                ": a half-width katakana";
+    EXPECT_EQ(contains(pack.err, c.line ? warning : src + "/" + c.file + ":"), c.line != 0) << pack.err;
+  }
+  EXPECT_TRUE(contains(pack.err, "the engine reads it as the first byte of a two-byte character")) << pack.err;
 }
 
 // A text already in Shift-JIS, as a Windows game's data is, is kept as it stands under

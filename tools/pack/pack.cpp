@@ -194,6 +194,10 @@ bool storeText(const fs::path& root, const std::string& name, std::string data, 
     case TextFate::KeptAsShiftJis:
       ++counts.kept;
       std::fprintf(stderr, "pack: %s is not UTF-8 but reads as Shift-JIS: stored as it stands\n", path.c_str());
+      if (result.line != 0)
+        std::fprintf(stderr, "pack: warning: %s:%zu: a half-width katakana (%s): the engine reads it as the first "
+                     "byte of a two-byte character, taking the byte after it along\n", path.c_str(), result.line,
+                     characterName(result.character).c_str());
       return true;
     case TextFate::NotUtf8:
     case TextFate::NoShiftJisForm:

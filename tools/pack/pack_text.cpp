@@ -77,15 +77,67 @@ size_t shiftJisEnd(std::string_view text) {
   return kNone;
 }
 
-// UTF-16: a byte-order mark, or zero bytes at one side of the 16-bit units far more often
-// than at the other (the high byte of ASCII characters).
+// Whether a 16-bit unit is a Japanese character: CJK symbols, kana, the common kanji, the
+// full-width forms.
+bool isJapaneseUnit(unsigned unit) {
+  return (unit >= 0x3000 && unit <= 0x30FF) || (unit >= 0x4E00 && unit <= 0x9FFF) ||
+         (unit >= 0xFF00 && unit <= 0xFFEF);
+}
+
+// Whether a text reads, in one byte order, wholly as Japanese characters, at least half of
+// them kana or Japanese punctuation (U+3000-U+30FF): UTF-16 hiragana without a line feed is
+// bytes 0x30 and 0x41-0x7F, no zero byte, which UTF-8 and Shift-JIS take for ASCII. The kana
+// spare texts that merely read as kanji: a run of ASCII letters ("testtest") and Shift-JIS
+// ("こんにちは" is 82 B1 82 F1 ...) both do, but give a kana only with a "0" every other byte.
+bool readsAsJapaneseUtf16(std::string_view text) {
+  for (const int high : {0, 1}) {
+    size_t kana = 0;
+    bool japanese = true;
+    for (size_t i = 0; i < text.size() && japanese; i += 2) {
+      const unsigned unit =
+          static_cast<unsigned char>(text[i + high]) << 8 | static_cast<unsigned char>(text[i + 1 - high]);
+      japanese = isJapaneseUnit(unit);
+      if (unit >= 0x3000 && unit <= 0x30FF) ++kana;
+    }
+    if (japanese && 2 * kana >= text.size() / 2) return true;
+  }
+  return false;
+}
+
+// UTF-16 only on evidence a UTF-8 or Shift-JIS text with a stray zero byte does not give: a
+// byte-order mark; zero bytes at one side of the 16-bit units in a real share of them, far
+// more often than at the other (the high bytes of ASCII characters); line feeds as whole
+// units (0A 00 or 00 0A), more of them than 0A bytes otherwise; or, with no line feed at
+// all, Japanese characters alone, most of them kana (readsAsJapaneseUtf16).
 bool looksLikeUtf16(std::string_view text) {
   if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") return true;
   if (text.size() % 2 != 0) return false;
-  size_t zeros[2] = {0, 0};
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == 0) ++zeros[i % 2];
-  return std::max(zeros[0], zeros[1]) >= 4 * std::min(zeros[0], zeros[1]) + 1;
+  const size_t units = text.size() / 2;
+  size_t zeros[2] = {0, 0}, lineFeeds = 0, unitLineFeeds[2] = {0, 0};
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte == 0) ++zeros[i % 2];
+    if (byte == '\n') ++lineFeeds;
+    if (i % 2 == 0) {
+      if (byte == '\n' && text[i + 1] == 0) ++unitLineFeeds[0];  // little-endian
+      if (byte == 0 && text[i + 1] == '\n') ++unitLineFeeds[1];  // big-endian
+    }
+  }
+  for (const int side : {0, 1})
+    if (8 * zeros[side] >= units && zeros[side] >= 4 * zeros[1 - side] + 1) return true;
+  if (2 * std::max(unitLineFeeds[0], unitLineFeeds[1]) > lineFeeds) return true;
+  return lineFeeds == 0 && text.size() >= 8 && readsAsJapaneseUtf16(text);
+}
+
+// Where the first half-width katakana of a Shift-JIS text lies (a one-byte character
+// 0xA1-0xDF), kNone when it has none.
+size_t firstHalfWidthKana(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0xA1 && byte <= 0xDF) return at;
+    at += isSystemLeadByte(byte) ? 2 : 1;
+  }
+  return kNone;
 }
 
 }  // namespace
@@ -114,7 +166,12 @@ TextConversion utf8TextToShiftJis(const std::string& text, std::string& out) {
     const size_t shiftJisStop = shiftJisEnd(text);
     if (shiftJisStop == kNone) {
       out = text;
-      return {TextFate::KeptAsShiftJis};
+      TextConversion kept{TextFate::KeptAsShiftJis};
+      if (const size_t kana = firstHalfWidthKana(text); kana != kNone) {
+        kept.line = lineOf(text, kana);
+        kept.character = g_sbcsToUnicode[static_cast<unsigned char>(text[kana])];
+      }
+      return kept;
     }
     result.utf8Line = lineOf(text, malformed);
     result.shiftJisLine = lineOf(text, shiftJisStop);

@@ -15,15 +15,20 @@ enum class TextFate {
 
 struct TextConversion {
   TextFate fate;
-  size_t line = 0;  // NotUtf8, NoShiftJisForm, HalfWidthKana: the line (from 1) to look at
+  // NotUtf8, NoShiftJisForm, HalfWidthKana: the line (from 1) to look at. KeptAsShiftJis: the
+  // first line with a half-width katakana (0 for none), whose byte the engine reads as the
+  // first of two: an existing game's own bytes, kept, but worth a warning.
+  size_t line = 0;
   // NotUtf8, neither UTF-16 nor with a zero byte: the lines where the text stops reading as UTF-8 and as
   // Shift-JIS; line is the later one, as the text is most likely meant as the one that
   // reads further.
   size_t utf8Line = 0, shiftJisLine = 0;
-  bool utf16 = false;     // NotUtf8: the text looks like UTF-16 (a byte-order mark, zero bytes); line 1
+  // NotUtf8: the text looks like UTF-16 (a byte-order mark, zero bytes at one side of the units,
+  // line feeds as whole units, or Japanese alone without a line feed); line 1
+  bool utf16 = false;
   bool zeroByte = false;  // NotUtf8: line holds a zero byte, which no text the engine reads has
   bool shiftJis = false;  // NoShiftJisForm: the text reads as Shift-JIS as well
-  char32_t character = 0;  // NoShiftJisForm, HalfWidthKana: the character at line
+  char32_t character = 0;  // NoShiftJisForm, HalfWidthKana, KeptAsShiftJis: the character at line
   char readsAs = 0;        // NoShiftJisForm: the one-byte character its nearest code is ("\\", "~"), or 0
 };
 
