@@ -337,7 +337,8 @@ TEST(PackGame, RefusesCharactersTheEngineWouldReadAsOthers) {
 }
 
 // A write past a file-size limit (the signal at its default) fails like any other write,
-// named; so does a settings file that would be a folder. Nothing is left behind: no folder,
+// named with the system's error, a copy (save.dat, a plug-in) as well; so does a settings
+// file that would be a folder. Nothing is left behind: no folder,
 // no temporary file, no earlier file changed, no engine log.
 TEST(PackGame, AFailedWriteLeavesNothingBehind) {
   TestGame game;
@@ -347,12 +348,20 @@ TEST(PackGame, AFailedWriteLeavesNothingBehind) {
   for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 2654435761u >> 13);
   writeWholeFile(work + "/src/data/noise.bin", noise);
   writeWholeFile(work + "/old.dat", "old");
+  writeWholeFile(work + "/small/scripts/script/0.txt", "print 1\n");
+  writeWholeFile(work + "/plugins/big.so", noise);
+  writeWholeFile(work + "/saved/scripts/script/0.txt", "print 1\n");
+  writeWholeFile(work + "/saved/save.dat", noise);
   const struct {
     std::vector<std::string> args;
     const char* limit;  // 512-byte blocks, "" for none
     std::string said;
   } cases[] = {
       {{"game", work + "/src", fresh + "/game"}, "32", "cannot write " + fresh + "/game/arc0.dat: File too large"},
+      {{"game", work + "/small", fresh + "/game", "--plugins", work + "/plugins"}, "32",
+       "cannot write " + fresh + "/game/plugin/big.so: File too large"},
+      {{"game", work + "/saved", fresh + "/game", "--plugins", work + "/none"}, "32",
+       "cannot write " + fresh + "/game/save.dat: File too large"},
       {{"data", work + "/old.dat", work + "/src/data"}, "32", "cannot write " + work + "/old.dat: File too large"},
       {{"movie", fresh + "/m.mjpg", "--mjpg", "--size", "2x2", "--fps", "10", work + "/src/data/noise.bin"}, "32",
        "cannot write " + fresh + "/m.mjpg: File too large"},

@@ -1,6 +1,7 @@
 // Writing pack's files all or none; see pack_output.h.
 #include "tools/pack/pack_output.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,8 +33,39 @@ std::FILE* beginTemporary(const fs::path& path) {
   return f;
 }
 
-// Writes the output into its temporary file, added to made once it is there; false with
-// the system's error in reason.
+// Copies the file from into f, with its permission bits (a plug-in stays executable); false
+// with the system's error of the failing read or write in reason.
+bool copyInto(const fs::path& from, std::FILE* f, std::string& reason) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in) {
+    reason = "cannot read " + from.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat source {};
+  if (fstat(fileno(in), &source) == 0) fchmod(fileno(f), source.st_mode & 07777);
+  static char buffer[1 << 16];
+  for (;;) {
+    const size_t got = std::fread(buffer, 1, sizeof buffer, in);
+    if (got < sizeof buffer && std::ferror(in)) {
+      reason = "cannot read " + from.string() + ": " + std::strerror(errno ? errno : EIO);
+      break;
+    }
+    if (got > 0 && std::fwrite(buffer, 1, got, f) != got) {
+      reason = std::strerror(errno ? errno : EIO);
+      break;
+    }
+    if (got < sizeof buffer) {
+      std::fclose(in);
+      return true;
+    }
+  }
+  std::fclose(in);
+  return false;
+}
+
+// Writes the output (its data, or a copy of its file) into its temporary file, added to made
+// once it is there; false with the system's error of the write, flush or close that failed
+// in reason.
 bool writeTemporary(const PackOutput& output, const fs::path& temporary, std::vector<fs::path>& made,
                     std::string& reason) {
   std::FILE* f = beginTemporary(temporary);
@@ -43,17 +75,20 @@ bool writeTemporary(const PackOutput& output, const fs::path& temporary, std::ve
   }
   made.push_back(temporary);
   const std::string& data = output.data;
-  const bool whole = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  const int error = errno;
-  if (std::fclose(f) != 0 || !whole) {
-    reason = std::strerror(whole ? errno : error ? error : EIO);
-    return false;
+  errno = 0;
+  bool whole = true;
+  if (!output.copyOf.empty()) {
+    whole = copyInto(output.copyOf, f, reason);
+  } else if (!data.empty() && std::fwrite(data.data(), 1, data.size(), f) != data.size()) {
+    reason = std::strerror(errno ? errno : EIO);
+    whole = false;
   }
-  if (output.copyOf.empty()) return true;
-  std::error_code ec;
-  if (fs::copy_file(output.copyOf, temporary, fs::copy_options::overwrite_existing, ec)) return true;
-  reason = ec.message();
-  return false;
+  // The buffered tail is written on close: its error is the write's.
+  if (std::fclose(f) != 0 && whole) {
+    reason = std::strerror(errno ? errno : EIO);
+    whole = false;
+  }
+  return whole;
 }
 
 void removeAll(const std::vector<fs::path>& files) {
