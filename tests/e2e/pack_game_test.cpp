@@ -245,6 +245,42 @@ TEST(PackGame, RefusesJapaneseUtf16WithoutALineFeed) {
   }
 }
 
+// Two source names that convert to one Shift-JIS name (look-alikes) would be two entries
+// under one key, one of them never found: refused with both names and the one they share,
+// before anything is written. The engine looks names up by their exact bytes, so two that
+// differ only in case are two files.
+TEST(PackGame, RefusesTwoNamesWithOneShiftJisName) {
+  const struct {
+    const char *first, *second;  // below the source folder
+    const char* shared;          // the Shift-JIS name, as UTF-8; null: none
+  } cases[] = {
+      {"data/lua/a〜.lua", "data/lua/a～.lua", "lua/a～.lua"},
+      {"data/text/−1.txt", "data/text/－1.txt", "text/－1.txt"},
+      {"scripts/script/〜.txt", "scripts/script/～.txt", "script/～.txt"},
+      {"data/lua/A.lua", "data/lua/a.lua", nullptr},
+  };
+  TestGame game;
+  const std::string src = game.root() + "/src", out = game.root() + "/out";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    fs::remove_all(src);
+    writeWholeFile(src + "/scripts/script/0.txt", "print 1\n");
+    writeWholeFile(src + "/" + c.first, "print(1)\n");
+    writeWholeFile(src + "/" + c.second, "print(2)\n");
+    PackRun pack = runPack(game, {"game", src, out, "--utf8"});
+    if (!c.shared) {
+      EXPECT_EQ(pack.exitCode, 0) << pack.err;
+      fs::remove_all(out);
+      continue;
+    }
+    EXPECT_EQ(pack.exitCode, 1);
+    EXPECT_TRUE(contains(pack.err, "pack: " + src + "/" + c.first + " and " + src + "/" + c.second +
+                                       " have one Shift-JIS name, " + c.shared + ","))
+        << pack.err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
 // A Shift-JIS text kept as it stands under --utf8 (an existing game's own bytes) that holds a
 // half-width katakana is warned of at its line: the engine reads that byte as the first of
 // a two-byte character. A second byte in that range, of a double-byte character, is none.

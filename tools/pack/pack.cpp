@@ -22,11 +22,13 @@
 #include <string>
 #include <vector>
 
+#include <boost/unordered/unordered_flat_map.hpp>
 #include <zlib.h>
 
 #include "persist/settings_file.h"
 #include "runtime/dbcs.h"
 #include "runtime/game_info.h"
+#include "runtime/system_text.h"
 #include "script/archive/archive_writer.h"
 #include "script/core/line_loop.h"
 #include "sound/movie/movie_writer.h"
@@ -208,9 +210,30 @@ bool storeText(const fs::path& root, const std::string& name, std::string data, 
   return false;
 }
 
-// Every regular file below root (hidden names skipped), by relative path, sorted. The
-// texts are converted from UTF-8 (utf8) or checked for UTF-8 stored as it is; counts tells
-// what became of them. A Lua or Squirrel file among scripts is warned of: loadLua and
+// Whether every source name has a Shift-JIS name of its own. Two that convert to one (a
+// look-alike: U+301C and U+FF5E, U+2212 and U+FF0D) would be stored under one key, and the
+// engine would only ever find one of them: refused, reported with both. The engine's archive
+// lookup hashes the name's bytes as they are, so names that differ only in case are two.
+bool namesDistinct(const fs::path& root, const std::vector<std::string>& names,
+                   const std::vector<std::string>& shiftJisNames) {
+  boost::unordered_flat_map<std::string, size_t> first;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const auto [at, added] = first.emplace(shiftJisNames[i], i);
+    if (added) continue;
+    std::string shared;
+    systemTextToUtf8(shiftJisNames[i], shared);
+    std::fprintf(stderr,
+                 "pack: %s and %s have one Shift-JIS name, %s, by which the engine finds only one of them; "
+                 "nothing written\n",
+                 (root / names[at->second]).c_str(), (root / names[i]).c_str(), shared.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Every regular file below root (hidden names skipped), by relative path, sorted, each with
+// a Shift-JIS name of its own (namesDistinct). The texts are converted from UTF-8 (utf8) or
+// checked for UTF-8 stored as it is; counts tells what became of them. A Lua or Squirrel file among scripts is warned of: loadLua and
 // loadSqu read the data archives, and never find it.
 bool collect(const fs::path& root, uint8_t flags, Texts texts, bool utf8, std::vector<ArchiveItem>& items,
              std::vector<fs::path>& sources, TextCounts& counts) {
@@ -234,13 +257,19 @@ bool collect(const fs::path& root, uint8_t flags, Texts texts, bool utf8, std::v
     return false;
   }
   std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    ArchiveItem item;
-    item.flags = flags;
-    if (!utf8NameToShiftJis(name, item.name)) {
-      std::fprintf(stderr, "pack: %s: the name is not UTF-8 or has no Shift-JIS form\n", (root / name).c_str());
+  std::vector<std::string> shiftJisNames(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!utf8NameToShiftJis(names[i], shiftJisNames[i])) {
+      std::fprintf(stderr, "pack: %s: the name is not UTF-8 or has no Shift-JIS form\n", (root / names[i]).c_str());
       return false;
     }
+  }
+  if (!namesDistinct(root, names, shiftJisNames)) return false;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    ArchiveItem item;
+    item.flags = flags;
+    item.name = std::move(shiftJisNames[i]);
     std::string data;
     if (!readWhole(root / name, data)) {
       std::fprintf(stderr, "pack: cannot read %s\n", (root / name).c_str());
