@@ -477,6 +477,65 @@ TEST(PackGame, AStopOrAFailedMoveKeepsTheEarlierGame) {
   }
 }
 
+// pack game over an earlier game folder removes the files of pack game's own names that the
+// new source no longer makes (the English scripts, the data archive, the plug-ins it copied
+// before), with the same all-or-none commit: a failed move puts them back. Nothing else of
+// the folder is touched: the save folder, the engine's log, another archive, a plug-in put
+// there by hand.
+TEST(PackGame, RemovesWhatAnEarlierPackMadeAndTheSourceNoLongerMakes) {
+  TestGame game;
+  const std::string old = game.root() + "/old", src = game.root() + "/src", out = game.gameFolder();
+  writeWholeFile(old + "/scripts/script/0.txt", "print 1\n");
+  writeWholeFile(old + "/scripts-en/script/0.txt", "print 1\n");
+  writeWholeFile(old + "/data/lua/x.lua", "print(1)\n");
+  writeWholeFile(game.root() + "/plugins1/kept.so", "1");
+  writeWholeFile(game.root() + "/plugins1/dropped.so", "1");
+  ASSERT_EQ(runPack(game, {"game", old, out, "--plugins", game.root() + "/plugins1"}).exitCode, 0);
+  for (const char* other : {"save/settinC.dat", "Information.txt", "arc1.dat", "script1.dat", "plugin/own.so"})
+    writeWholeFile(out + "/" + other, other);
+  const auto earlier = folderFiles(out);
+  writeWholeFile(src + "/scripts/script/0.txt", "print 2\n");
+  writeWholeFile(game.root() + "/plugins2/kept.so", "2");
+  const std::vector<std::string> args = {"game", src, out, "--plugins", game.root() + "/plugins2"};
+
+  const std::string log = game.root() + "/pack.log";
+  const pid_t pack = startProgram(TestGame::packTool(), args, {{"PACK_TEST_STOP_BEFORE_MOVES", "1"}}, game.root(), log);
+  ASSERT_GT(pack, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pack, &status, WUNTRACED), pack);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "pack did not stop before its moves: " << readWholeFile(log);
+  for (const auto& entry : fs::directory_iterator(out + "/plugin"))
+    if (entry.path().filename().string().rfind(".pack-", 0) == 0) fs::remove(entry.path());
+  kill(pack, SIGCONT);
+  ASSERT_EQ(waitpid(pack, &status, 0), pack);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << ": " << readWholeFile(log);
+  EXPECT_TRUE(folderFiles(out) == earlier) << "the earlier game folder was changed";
+
+  PackRun run = runPack(game, args);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  auto expected = earlier;
+  for (const char* gone : {"scriptE.dat", "arc0.dat", "plugin/dropped.so"}) {
+    const std::string said = "pack: removed the earlier " + out + "/" + gone + ", which this source does not make\n";
+    EXPECT_TRUE(contains(run.out, said)) << run.out;
+    expected.erase(gone);
+  }
+  auto now = folderFiles(out);
+  for (const char* remade : {"scripC.dat", "plugin/kept.so", ".plugin-copies"}) {
+    EXPECT_TRUE(now.count(remade)) << remade;
+    now.erase(remade);
+    expected.erase(remade);
+  }
+  EXPECT_TRUE(now == expected) << "files other than pack game's were touched";
+
+  // With no plug-in copied now, the earlier copies go, and the one put there by hand stays.
+  fs::create_directory(game.root() + "/plugins3");
+  run = runPack(game, {"game", src, out, "--plugins", game.root() + "/plugins3"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "removed the earlier " + out + "/plugin/kept.so")) << run.out;
+  EXPECT_FALSE(fs::exists(out + "/plugin/kept.so"));
+  EXPECT_EQ(readWholeFile(out + "/plugin/own.so"), "plugin/own.so");
+}
+
 // A write that fails part-way (here a full disk, as a file-size limit) leaves the earlier
 // game folder as it was, with no cut archive and no temporary file.
 TEST(PackGame, AFailedWriteKeepsTheEarlierGame) {

@@ -48,7 +48,8 @@ int usage(FILE* out = stderr, int status = 2) {
                "      a whole game folder OUT from SRC: SRC/scripts/ into %s, SRC/scripts-en/ into\n"
                "      %s, SRC/data/ into arc0.dat, SRC/save.dat (an empty save.dat when there is\n"
                "      none), and the engine's plug-ins (the build's plugin/ folder, or DIR) into\n"
-               "      OUT/plugin/. The options are those of pack scripts and pack data.\n"
+               "      OUT/plugin/. The options are those of pack scripts and pack data. Over an\n"
+               "      earlier game, what pack game made there that SRC no longer makes is removed.\n"
                "  pack data OUT.dat DIR [--utf8] [--compress | --scramble] [--no-signature]\n"
                "      data archive (the game folder's arc0.dat .. arc8.dat) of every file below DIR;\n"
                "      --utf8 converts the Lua (.lua) and Squirrel (.nut) files written in UTF-8 to\n"
@@ -455,8 +456,53 @@ bool pluginCopies(const fs::path& from, const fs::path& gameDir, std::vector<Pac
   return true;
 }
 
+// The record pack game keeps in the game folder of the plug-ins it copied there, a name a
+// line: a later pack game removes those it no longer copies, and never another file of
+// plugin/ (an author's own plug-in).
+constexpr const char* kPluginRecord = ".plugin-copies";
+
+// The record of the plug-in copies among outputs, or "" for none.
+std::string pluginRecord(const fs::path& gameDir, const std::vector<PackOutput>& outputs) {
+  std::string record;
+  for (const PackOutput& output : outputs)
+    if (output.target.parent_path() == gameDir / "plugin" && !output.copyOf.empty())
+      record += output.target.filename().string() + "\n";
+  return record;
+}
+
+// The files an earlier pack game made in gameDir that this one (made, more) does not: of the
+// names pack game writes, the regular files there that are not among its outputs, each added
+// to more as a file to remove and named in removed.
+void addStaleFiles(const fs::path& gameDir, const std::vector<Made>& made, std::vector<PackOutput>& more,
+                   std::vector<fs::path>& removed) {
+  std::vector<fs::path> names = {kScriptArchiveLocal, kScriptArchiveEnglish, "arc0.dat", "save.dat", kPluginRecord};
+  std::string record;
+  if (readWhole(gameDir / kPluginRecord, record)) {
+    for (size_t at = 0, end; at < record.size(); at = end + 1) {
+      end = std::min(record.find('\n', at), record.size());
+      const std::string name = record.substr(at, end - at);
+      // Only a plug-in's own name: a changed record reaches nothing outside plugin/.
+      if (!name.empty() && name[0] != '.' && name.find('/') == std::string::npos && fs::path(name).extension() == ".so")
+        names.push_back(fs::path("plugin") / name);
+    }
+  }
+  const size_t written = more.size();
+  for (const fs::path& name : names) {
+    const fs::path path = gameDir / name;
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() != fs::file_type::regular) continue;
+    if (std::any_of(made.begin(), made.end(), [&](const Made& m) { return m.output.target == path; }) ||
+        std::any_of(more.begin(), more.begin() + static_cast<std::ptrdiff_t>(written),
+                    [&](const PackOutput& o) { return o.target == path; }))
+      continue;
+    more.push_back({path, {}, {}, true});
+    if (name != kPluginRecord) removed.push_back(path);
+  }
+}
+
 // A whole game folder: the script archives, the data archive, save.dat and the plug-ins,
-// written only when every one of them could be made.
+// written only when every one of them could be made. The files of these names an earlier
+// pack game made and this source does not make go with the same commit.
 int packGame(int argc, char** argv) {
   if (argc < 4) return usage();
   uint8_t flags = 0;
@@ -490,8 +536,14 @@ int packGame(int argc, char** argv) {
   else more.push_back({game / "save.dat", "", {}});
   std::string pluginSummary;
   if (!pluginCopies(plugins, game, more, pluginSummary)) return 1;
+  if (std::string record = pluginRecord(game, more); !record.empty())
+    more.push_back({game / kPluginRecord, std::move(record), {}});
+  std::vector<fs::path> removed;
+  addStaleFiles(game, made, more, removed);
   if (writeMade(made, more) != 0) return 1;
   if (!pluginSummary.empty()) std::printf("%s\n", pluginSummary.c_str());
+  for (const fs::path& path : removed)
+    std::printf("pack: removed the earlier %s, which this source does not make\n", path.c_str());
   return 0;
 }
 

@@ -97,9 +97,9 @@ void removeAll(const std::vector<fs::path>& files) {
 }
 
 // Moves each temporary file over its target, all or none (stop signals held). A target that
-// is there is first set aside under a hidden name; when a move fails, every target gets back
-// what it held, the new files go back to their temporary names, and failed and error tell
-// which target failed and why.
+// is there is first set aside under a hidden name (a file to remove is only set aside); when
+// a move fails, every target gets back what it held, the new files go back to their
+// temporary names, and failed and error tell which target failed and why.
 bool moveIntoPlace(const std::vector<PackOutput>& outputs, const std::vector<fs::path>& temporaries, size_t& failed,
                    std::error_code& error) {
   const size_t count = outputs.size();
@@ -118,6 +118,7 @@ bool moveIntoPlace(const std::vector<PackOutput>& outputs, const std::vector<fs:
   }
   if (setAside == count) {
     for (; moved < count; ++moved) {
+      if (outputs[moved].remove) continue;
       fs::rename(temporaries[moved], outputs[moved].target, error);
       if (error) {
         failed = moved;
@@ -134,6 +135,7 @@ bool moveIntoPlace(const std::vector<PackOutput>& outputs, const std::vector<fs:
     return true;
   }
   for (size_t i = moved; i-- > 0;) {
+    if (outputs[i].remove) continue;
     fs::rename(outputs[i].target, temporaries[i], ec);
     if (ec) fs::remove(outputs[i].target, ec);
   }
@@ -180,23 +182,26 @@ void removeFolders(const std::vector<fs::path>& made) {
 }  // namespace
 
 bool writeOutputs(const std::vector<PackOutput>& outputs) {
-  std::vector<fs::path> folders, temporaries;
+  // temporaries: each output's temporary file (none for a file to remove); made: those there.
+  std::vector<fs::path> folders, made, temporaries(outputs.size());
   auto fail = [&](const fs::path& target, const std::string& reason) {
     if (!target.empty()) std::fprintf(stderr, "pack: cannot write %s: %s\n", target.c_str(), reason.c_str());
     holdStopSignals();
-    removeAll(temporaries);
+    removeAll(made);
     removeFolders(folders);
     forgetBegun();
     releaseStopSignals();
     return false;
   };
-  for (const PackOutput& output : outputs) {
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const PackOutput& output = outputs[i];
+    if (output.remove) continue;
     std::error_code ec;
     if (fs::is_directory(output.target, ec)) return fail(output.target, "a folder has that name");
     if (!makeParentFolders(output.target, folders)) return fail({}, {});
-    const fs::path temporary = besideTarget(output.target, temporaries.size(), ".tmp");
+    temporaries[i] = besideTarget(output.target, i, ".tmp");
     std::string reason;
-    if (!writeTemporary(output, temporary, temporaries, reason)) return fail(output.target, reason);
+    if (!writeTemporary(output, temporaries[i], made, reason)) return fail(output.target, reason);
   }
   // The end-to-end tests stop pack here, with every temporary file whole and none moved yet,
   // to signal it or to take a temporary file away.
@@ -204,7 +209,11 @@ bool writeOutputs(const std::vector<PackOutput>& outputs) {
   holdStopSignals();
   size_t failed = 0;
   std::error_code error;
-  if (!moveIntoPlace(outputs, temporaries, failed, error)) return fail(outputs[failed].target, error.message());
+  if (!moveIntoPlace(outputs, temporaries, failed, error)) {
+    if (!outputs[failed].remove) return fail(outputs[failed].target, error.message());
+    std::fprintf(stderr, "pack: cannot remove %s: %s\n", outputs[failed].target.c_str(), error.message().c_str());
+    return fail({}, {});
+  }
   forgetBegun();
   releaseStopSignals();
   return true;
