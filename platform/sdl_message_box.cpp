@@ -23,6 +23,14 @@ namespace {
 // forked from that thread, and a forked process starts with its thread's name.
 constexpr char kBoxThreadName[] = "sdl box";
 
+// Set once the box's thread has forked the process that draws the box.
+std::atomic<bool> g_boxForked{false};
+thread_local bool t_showsBox = false;
+
+void noteFork() {
+  if (t_showsBox) g_boxForked = true;
+}
+
 // Ends the process of ours that draws the box; false when there is none.
 bool endBoxProcess() {
   DIR* proc = opendir("/proc");
@@ -65,15 +73,23 @@ int showSdlMessageBox(const SDL_MessageBoxData& box, int closeAnswer) {
     shown = SDL_ShowMessageBox(&box, &pressed);
     answered = true;
   };
+  static const bool forkNoted = pthread_atfork(nullptr, noteFork, nullptr) == 0;
+  g_boxForked = false;
   std::thread shower;
   try {
     shower = std::thread([&] {
       pthread_setname_np(pthread_self(), kBoxThreadName);
+      t_showsBox = true;
       show();
     });
   } catch (const std::system_error&) {
     show();  // no thread to be had: the box blocks, as SDL's box does
   }
+  // Until the box's process is forked this thread allocates nothing: a process forked while
+  // another thread holds the allocator's lock waits for it forever (the sanitizers'
+  // allocator takes no part in fork). A box drawn in this process never forks: a second at
+  // most.
+  for (int waited = 0; forkNoted && !g_boxForked && !answered && waited < 1000; ++waited) SDL_Delay(1);
   // This thread goes on taking the messages: what the box uncovers of the game's window is
   // painted again. The game gets none of them while the box is up, and a request to close
   // one of our windows brings the box to the front instead.
