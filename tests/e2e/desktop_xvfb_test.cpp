@@ -884,13 +884,21 @@ TEST_P(BoxOverPictureWaits, WhatTheGamesWindowGetsNeitherAnswersTheBoxNorReaches
   const Box frame = outerBox(window_);
   ASSERT_TRUE(moveOuter(box, 0, frame.top + frame.height + 10)) << report();
   const Box boxClient = windowBox(box);
-  // The player clicks the picture where no part of the box lies in the box's own
-  // coordinates: the game's window has the focus (SDL's box, modal, keeps it).
-  const std::string aside = std::to_string(game.left + 600) + " " + std::to_string(game.top + 20 + 300);
-  xdotool("mousemove " + aside + " click 1");
+  // Once the box has come up with the focus, the player clicks the picture where no part
+  // of the box lies in the box's own coordinates, until the game's window has the focus (on
+  // a loaded machine openbox now and then lets a click pass without focusing; SDL's box,
+  // modal, keeps the focus).
   if (!c.sdlBox) {
-    ASSERT_TRUE(await([&] { return focusedWindow() == window_; }));
+    ASSERT_TRUE(await([&] { return focusedWindow() == box; }));
   }
+  const std::string aside = std::to_string(game.left + 600) + " " + std::to_string(game.top + 20 + 300);
+  bool clicked = false;
+  ASSERT_TRUE(await([&] {
+    if (clicked && (c.sdlBox || focusedWindow() == window_)) return true;
+    xdotool("mousemove " + aside + " click 1");
+    clicked = true;
+    return false;
+  }));
   switch (c.input) {
     case kReturnKey: xdotool("key Return"); break;
     case kEscapeKey: xdotool("key Escape"); break;
