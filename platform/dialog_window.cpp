@@ -123,6 +123,10 @@ bool openDialogWindow(DialogWindow& w, const char* title, int width, int height,
   return true;
 }
 
+SDL_Window* topDialogWindow() {
+  return g_openDialogCount > 0 ? g_openDialogs[g_openDialogCount - 1]->window : nullptr;
+}
+
 void repaintUncovered(void* window) {
   if (!window) return;
   SDL_Window* const glWindow = SDL_GL_GetCurrentWindow();
@@ -146,11 +150,19 @@ bool feedDialogMessages(DialogWindow& w, bool* any, bool* displayChanged, uint32
   if (key) *key = 0;
   while (!buttonChanged && platformPeekMessage(m)) {
     *any = true;
-    if (m.message == WM_CLOSE || m.message == WM_QUIT) return false;
+    if (m.message == WM_QUIT) return false;
     if (m.message == WM_DISPLAYCHANGE && displayChanged) *displayChanged = true;
     // A dialog is modal, not the only window drawn: what it uncovers of the game's window
     // or of a dialog under it shows its picture again, as under a desktop program's own box.
     if (m.message == WM_PAINT && m.window != w.window) repaintUncovered(m.window);
+    // Keys and clicks in the game's window (or a dialog under this one) are dropped, not
+    // taken for this dialog's. A request to close such a window is refused, and the dialog
+    // comes to the front so that the player sees what waits for an answer.
+    if (m.window != w.window) {
+      if (m.message == WM_CLOSE) SDL_RaiseWindow(w.window);
+      continue;
+    }
+    if (m.message == WM_CLOSE) return false;
     if (m.message == WM_KEYDOWN && key) {
       *key = m.wParam;
       break;

@@ -32,10 +32,10 @@ bool openDialogWindow(DialogWindow& w, const char* title, int width, int height,
                       const std::vector<std::string>& texts, SDL_Window* over = nullptr);
 
 // Hands waiting messages to ImGui up to the first button change or key press, so that a
-// press and its release fall in separate frames. False when the window was closed or the
-// program asked to quit; *any tells whether a message came, *displayChanged (when given)
-// whether the displays changed (a monitor came, went or changed its mode), *key (when
-// given) the virtual key pressed (0 none).
+// press and its release fall in separate frames; input sent to other windows is dropped.
+// False when the window was closed or the program asked to quit; *any tells whether a
+// message came, *displayChanged (when given) whether the displays changed (a monitor came,
+// went or changed its mode), *key (when given) the virtual key pressed (0 none).
 bool feedDialogMessages(DialogWindow& w, bool* any, bool* displayChanged = nullptr, uint32_t* key = nullptr);
 
 // Starts a frame with one undecorated ImGui window over the whole client area.
@@ -45,6 +45,9 @@ void beginDialogFrame(DialogWindow& w);
 void endDialogFrame(DialogWindow& w);
 
 void closeDialogWindow(DialogWindow& w);
+
+// The window of the dialog opened last of those open (a box over them belongs to it), or null.
+SDL_Window* topDialogWindow();
 
 // Shows a window of ours that a dialog or box has uncovered (its expose message) as it
 // was: an open dialog its last frame, any other window the game's last frame

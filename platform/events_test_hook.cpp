@@ -2,7 +2,7 @@
 //
 // ENGINE_TEST_EVENTS names a file of events, one per line, or holds the lines itself
 // separated by ";" when no such file exists. Whenever a poll finds the queue empty the
-// next line is posted to the main window:
+// next line is posted to the main window (to the dialog open over it, if any):
 //   click X Y      the cursor to X, Y (client coordinates), then left press and release
 //   rclick X Y     the same with the right button
 //   move X Y       the cursor to X, Y
@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "platform/control_dialog.h"
+#include "platform/dialog_window.h"
 #include "platform/events.h"
 #include "platform/overlay.h"
 #include "platform/window.h"
@@ -73,7 +74,10 @@ void load() {
   }
 }
 
+// The window the player's input goes to: an open dialog (modal, it drops what other
+// windows get), else the main window.
 void* mainWindow() {
+  if (SDL_Window* dialog = topDialogWindow()) return dialog;
   SDL_Window* w = SDL_GetMouseFocus();
   if (!w) w = SDL_GetKeyboardFocus();
   if (!w) w = SDL_GetWindowFromID(1);

@@ -4,19 +4,18 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/control_dialog.h"
 #include "platform/dialog_window.h"
 #include "platform/events.h"
+#include "platform/sdl_message_box.h"
 #include "platform/ui_font.h"
 #include "platform/window.h"
 
@@ -87,6 +86,8 @@ int closeAnswer(const std::vector<BoxButton>& list) {
 }
 
 // SDL's own box, where a box of ours cannot be drawn; -1 when it cannot be shown either.
+// It belongs to the dialog of ours it comes over, if any: a dialog kept above other windows
+// would hide it otherwise.
 int sdlBox(const char* title, const char* text, const std::vector<BoxButton>& list, MessageBoxIcon icon) {
   static bool localeSet = false;
   if (!localeSet) {
@@ -104,36 +105,11 @@ int sdlBox(const char* title, const char* text, const std::vector<BoxButton>& li
   Uint32 flags = icon == kIconError ? SDL_MESSAGEBOX_ERROR
                  : icon == kIconQuestion ? SDL_MESSAGEBOX_WARNING
                                          : SDL_MESSAGEBOX_INFORMATION;
-  SDL_MessageBoxData box = {flags, g_boxParent, title, text, count, data, nullptr};
-  int pressed = -1;
-  // SDL's box blocks the thread that shows it (on X11 it waits for a child process that
-  // draws the box), so it is shown from a thread of its own: this thread goes on taking
-  // the messages, and what the box uncovers of the game's window is painted again. The
-  // game gets none of the messages while the box is up.
-  std::atomic<bool> answered{false};
-  int shown = -1;
-  const auto show = [&] {
-    shown = SDL_ShowMessageBox(&box, &pressed);
-    answered = true;
-  };
-  std::thread shower;
-  try {
-    shower = std::thread(show);
-  } catch (const std::system_error&) {
-    show();  // no thread to be had: the box blocks, as SDL's box does
-  }
-  while (!answered) {
-    WindowMessage m;
-    if (platformPeekMessage(m) && m.message != WM_QUIT) {
-      if (m.message == WM_PAINT) repaintUncovered(m.window);
-      continue;
-    }
-    SDL_Delay(1);
-  }
-  if (shower.joinable()) shower.join();
-  if (shown != 0) return -1;
-  g_windowHooks.repaintMainWindow();
-  return pressed < 0 ? closeAnswer(list) : pressed;
+  SDL_Window* owner = topDialogWindow();
+  SDL_MessageBoxData box = {flags, owner ? owner : g_boxParent, title, text, count, data, nullptr};
+  const int answer = showSdlMessageBox(box, closeAnswer(list));
+  if (answer >= 0) g_windowHooks.repaintMainWindow();
+  return answer;
 }
 
 // The box as a dialog window of ours; -1 when it cannot be drawn.

@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstring>
+
 namespace {
 
 // SDL's connection and the window's X id; false when the window is not an X11 one.
@@ -21,7 +23,86 @@ bool x11Window(void* window, Display** display, Window* id) {
   return true;
 }
 
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+bool hasUtf8Name(Display* display, Window w, const char* title) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool same = XGetWindowProperty(display, w, XInternAtom(display, "_NET_WM_NAME", False), 0, 256, False,
+                                       AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+                    data && format == 8 && after == 0 && count == std::strlen(title) &&
+                    std::memcmp(data, title, count) == 0;
+  if (data) XFree(data);
+  return same;
+}
+
+// Below `at`: top-level windows, and the clients in a window manager's frames.
+Window transientBelow(Display* display, Window at, Window owner, const char* title, int depth) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, at, &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    Window transientFor = 0;
+    if (XGetTransientForHint(display, children[i], &transientFor) && transientFor == owner &&
+        hasUtf8Name(display, children[i], title))
+      found = children[i];
+    else if (depth < 2)
+      found = transientBelow(display, children[i], owner, title, depth + 1);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// Runs act on the window transient for owner titled title; false when there is none. The
+// window is another program's: it may go away at any moment, and the errors that brings are
+// ignored (the default handler would end the process).
+template <class Act>
+bool withTransientWindow(void* owner, const char* title, Act act) {
+  Display* display = nullptr;
+  Window ownerId = 0;
+  if (!x11Window(owner, &display, &ownerId)) return false;
+  XSync(display, False);
+  const XErrorHandler previous = XSetErrorHandler(ignoreXErrors);
+  const Window found = transientBelow(display, DefaultRootWindow(display), ownerId, title, 0);
+  if (found) act(display, found, ownerId);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return found != 0;
+}
+
+XEvent clientMessage(Display* display, Window w, const char* type) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(display, type, False);
+  e.xclient.format = 32;
+  return e;
+}
+
 }  // namespace
+
+bool x11CloseTransientWindow(void* owner, const char* title) {
+  return withTransientWindow(owner, title, [](Display* display, Window w, Window) {
+    XEvent e = clientMessage(display, w, "WM_PROTOCOLS");
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, w, False, NoEventMask, &e);
+  });
+}
+
+bool x11ActivateTransientWindow(void* owner, const char* title) {
+  return withTransientWindow(owner, title, [](Display* display, Window w, Window ownerId) {
+    XEvent e = clientMessage(display, w, "_NET_ACTIVE_WINDOW");
+    e.xclient.data.l[0] = 1;  // asked for by an application
+    e.xclient.data.l[1] = CurrentTime;
+    e.xclient.data.l[2] = static_cast<long>(ownerId);  // our window, active now
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XRaiseWindow(display, w);  // where no window manager takes the request
+  });
+}
 
 bool x11WindowSize(void* window, int* width, int* height) {
   Display* display = nullptr;

@@ -18,3 +18,10 @@ bool x11WindowMaximized(void* window, bool* maximised);
 // it go: its frame is off the screen then, and the windows under it have been uncovered.
 // False when video does not run on X11.
 bool x11WithdrawWindow(void* window);
+
+// Another program's client window (SDL's own message box) that is transient for our window
+// `owner` and titled `title` (UTF-8): asked to close as its close box would
+// (WM_DELETE_WINDOW), or brought to the front with the keyboard's focus. False when there
+// is no such window, or video does not run on X11.
+bool x11CloseTransientWindow(void* owner, const char* title);
+bool x11ActivateTransientWindow(void* owner, const char* title);

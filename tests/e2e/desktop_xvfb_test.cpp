@@ -112,9 +112,25 @@ class OnDesktop : public testing::Test {
     return XGetWindowAttributes(x_, w, &a) && a.map_state == IsViewable;
   }
 
+  std::string utf8Name(Window w) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(x_, w, XInternAtom(x_, "_NET_WM_NAME", False), 0, 64, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 8)
+      name.assign(reinterpret_cast<const char*>(data), count);
+    if (data) XFree(data);
+    return name;
+  }
+  // The game window's title (SDL sets WM_NAME in the locale's encoding, which SDL's box
+  // turns to UTF-8: the UTF-8 name is read first).
   std::string title() {
+    std::string text = utf8Name(window_);
+    if (!text.empty()) return text;
     char* name = nullptr;
-    std::string text;
     if (XFetchName(x_, window_, &name) && name) text = name;
     if (name) XFree(name);
     return text;
@@ -530,25 +546,29 @@ struct BoxKind {
 
 void PrintTo(const BoxKind& kind, std::ostream* out) { *out << kind.label; }
 
-class BoxOverPicture : public OnDesktop, public testing::WithParamInterface<BoxKind> {
+// Boxes and dialogs of a game on the desktop: found by their titles, moved by their frames.
+class BoxesOnDesktop : public OnDesktop {
  protected:
-  // The quarters' colour at a screen point of the picture shown at `picture`.
-  static unsigned long quarterAt(const Box& picture, int x, int y) {
-    const bool right = x - picture.left >= picture.width / 2, lower = y - picture.top >= picture.height / 2;
-    return kQuarters[(lower ? 2 : 0) + (right ? 1 : 0)];
+  // A box is another client's window (SDL's) or goes away at an answer: a look at a window
+  // that has just gone is no failure of the test process.
+  void SetUp() override {
+    OnDesktop::SetUp();
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   }
-  std::string utf8Name(Window w) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string name;
-    if (XGetWindowProperty(x_, w, XInternAtom(x_, "_NET_WM_NAME", False), 0, 64, False, AnyPropertyType, &type,
-                           &format, &count, &after, &data) == Success &&
-        data && format == 8)
-      name.assign(reinterpret_cast<const char*>(data), count);
-    if (data) XFree(data);
-    return name;
+  void TearDown() override {
+    XSetErrorHandler(nullptr);
+    OnDesktop::TearDown();
+  }
+  // Another game of the maker offers its settings (the take-over list comes up at
+  // loadSetting), and SDL's own box stands in for ours.
+  void prepareBoxes(bool takeOver, bool sdlBox) {
+    const std::string documents = game_.root() + "/Documents";
+    if (takeOver) {
+      game_.addFile("save.dat", "1");  // the saves go to the Documents folder
+      writeWholeFile(documents + "/Maker/Other/saveE/settinC.dat", packText("BgmVolume = 33\r\n"));
+    }
+    env_ = {{"XDG_DOCUMENTS_DIR", documents}};
+    if (sdlBox) env_.push_back({"ENGINE_TEST_SDL_BOX", "1"});
   }
   // The viewable window titled `title` (as _NET_WM_NAME: SDL's own box has no other name
   // that xdotool reads) among the top-level windows and the clients in their frames; 0 none.
@@ -596,6 +616,52 @@ class BoxOverPicture : public OnDesktop, public testing::WithParamInterface<BoxK
       return b.left == left && b.top == top;
     });
   }
+  Window focusedWindow() {
+    Window w = 0;
+    int revert = 0;
+    XGetInputFocus(x_, &w, &revert);
+    return w;
+  }
+  // What the title bar's close box sends.
+  void requestClose(Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x_, w, False, NoEventMask, &e);
+    XFlush(x_);
+  }
+  // Whether the window manager stacks window `upper` above window `lower`.
+  bool stackedAbove(Window upper, Window lower) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long upperAt = -1, lowerAt = -1;
+    if (XGetWindowProperty(x_, DefaultRootWindow(x_), XInternAtom(x_, "_NET_CLIENT_LIST_STACKING", False), 0, 1024,
+                           False, AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+      const unsigned long* list = reinterpret_cast<const unsigned long*>(data);  // bottom first
+      for (unsigned long i = 0; i < count; ++i) {
+        if (list[i] == upper) upperAt = static_cast<long>(i);
+        if (list[i] == lower) lowerAt = static_cast<long>(i);
+      }
+    }
+    if (data) XFree(data);
+    return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
+  }
+};
+
+class BoxOverPicture : public BoxesOnDesktop, public testing::WithParamInterface<BoxKind> {
+ protected:
+  // The quarters' colour at a screen point of the picture shown at `picture`.
+  static unsigned long quarterAt(const Box& picture, int x, int y) {
+    const bool right = x - picture.left >= picture.width / 2, lower = y - picture.top >= picture.height / 2;
+    return kQuarters[(lower ? 2 : 0) + (right ? 1 : 0)];
+  }
   // Of the points every 6 pixels in `area` that lie on the picture and outside `skip`: how
   // many the screen shows other than the picture, and how many there are.
   std::pair<int, int> pointsOffPicture(const Box& picture, const Box& area, const Box& skip) {
@@ -625,13 +691,7 @@ class BoxOverPicture : public OnDesktop, public testing::WithParamInterface<BoxK
 TEST_P(BoxOverPicture, WhatItUncoversShowsTheGamesPictureWhileItIsUp) {
   const BoxKind& kind = GetParam();
   ASSERT_TRUE(addQuarters(game_, 640, 360));
-  const std::string documents = game_.root() + "/Documents";
-  if (kind.takeOver) {
-    game_.addFile("save.dat", "1");  // the saves go to the Documents folder
-    writeWholeFile(documents + "/Maker/Other/saveE/settinC.dat", packText("BgmVolume = 33\r\n"));
-  }
-  env_ = {{"XDG_DOCUMENTS_DIR", documents}};
-  if (kind.sdlBox) env_.push_back({"ENGINE_TEST_SDL_BOX", "1"});
+  prepareBoxes(kind.takeOver, kind.sdlBox);
   const std::string lua = std::string(
                               "screen(640, 360, 640, 10)\n"
                               "sp(0, 'img/quarters.png', 0, 0)\n"
@@ -680,10 +740,7 @@ TEST_P(BoxOverPicture, WhatItUncoversShowsTheGamesPictureWhileItIsUp) {
 // with no game chosen), moved aside: the list shows again where the box stood, as it was.
 TEST_F(BoxOverPicture, ABoxOverTheTakeOverListLeavesTheListAsItWas) {
   ASSERT_TRUE(addQuarters(game_, 640, 360));
-  const std::string documents = game_.root() + "/Documents";
-  game_.addFile("save.dat", "1");
-  writeWholeFile(documents + "/Maker/Other/saveE/settinC.dat", packText("BgmVolume = 33\r\n"));
-  env_ = {{"XDG_DOCUMENTS_DIR", documents}};
+  prepareBoxes(true, false);
   if (!startGame("screen(640, 360, 640, 10)\nsp(0, 'img/quarters.png', 0, 0)\ndraw()\nsetWindowText('ready')\n"
                  "loadSetting('Maker', 'Game', 1)\nwhile true do eventWait() end\n",
                  "WindowWidth=640;WindowHeight=360", false))
@@ -758,5 +815,160 @@ INSTANTIATE_TEST_SUITE_P(
                     // Where a box of ours cannot be drawn.
                     BoxKind{"SdlBox", kWideError, "Error", false, true}),
     [](const testing::TestParamInfo<BoxKind>& info) { return std::string(info.param.label); });
+
+// SDL's box over the take-over list (Ok pressed with no game chosen) comes up above the
+// list, which is kept above other windows: the list does not hide the box's buttons.
+TEST_F(BoxOverPicture, SdlsBoxOverTheTakeOverListComesUpAboveIt) {
+  prepareBoxes(true, true);
+  if (!startGame("screen(640, 360, 640, 10)\ndraw()\nsetWindowText('ready')\n"
+                 "loadSetting('Maker', 'Game', 1)\nwhile true do eventWait() end\n",
+                 "WindowWidth=640;WindowHeight=360", false))
+    return;
+  Window list = 0;
+  ASSERT_TRUE(await([&] { return (list = namedWindow("Setting take over")) != 0; })) << report();
+  const Box client = windowBox(list);
+  xdotool("mousemove " + std::to_string(client.left + 75) + " " + std::to_string(client.top + 310) + " click 1");
+  Window box = 0;
+  ASSERT_TRUE(await([&] { return (box = namedWindow("Confirm")) != 0; })) << report();
+  EXPECT_TRUE(await([&] { return stackedAbove(box, list); })) << "the box is beneath the list";
+}
+
+// Input for the game's window while a box or dialog waits for its answer, and the box's
+// answer afterwards.
+enum GameWindowInput { kReturnKey, kEscapeKey, kClickOnYes, kCloseRequest };
+
+struct InputWhileUp {
+  const char* label;
+  GameWindowInput input;
+  const char* answerKey;  // then pressed on the box (after Ok on the take-over list)
+  const char* answer;     // the box's answer as the game names it
+  bool takeOver;          // the take-over list rather than confirm()
+  bool sdlBox;
+};
+
+void PrintTo(const InputWhileUp& c, std::ostream* out) { *out << c.label; }
+
+class BoxOverPictureWaits : public BoxesOnDesktop, public testing::WithParamInterface<InputWhileUp> {};
+
+// Keys and clicks the player gives the game's window while a box is up do not answer the
+// box, and the game does not get them later either (they are dropped, as under a modal box).
+// A request to close the game's window is refused: the box stays up, comes to the front
+// with the keyboard's focus, and the game never hears of the request.
+TEST_P(BoxOverPictureWaits, WhatTheGamesWindowGetsNeitherAnswersTheBoxNorReachesTheGame) {
+  const InputWhileUp& c = GetParam();
+  ASSERT_TRUE(addQuarters(game_, 640, 360));
+  prepareBoxes(c.takeOver, c.sdlBox);
+  const std::string lua = std::string(
+                              "screen(640, 360, 640, 10)\n"
+                              "sp(0, 'img/quarters.png', 0, 0)\n"
+                              "draw()\n"
+                              "setWindowText('ready')\n") +
+                          (c.takeOver ? "loadSetting('Maker', 'Game', 1)\nlocal answer = 'list'\n"
+                                      : "local answer = tostring(confirm('A question of the game?'))\n") +
+                          "setWindowText(answer)\n"
+                          "local first\n"
+                          "repeat\n"
+                          "  local id, code, phase = eventWait()\n"
+                          "  draw()\n"
+                          "  if id == 261 then first = 'close' elseif phase == 2 then first = code end\n"
+                          "until first\n"
+                          "setWindowText(answer .. ' first=' .. first)\n"
+                          "while true do eventWait() end\n";
+  if (!startGame(lua, "WindowWidth=640;WindowHeight=360", false)) return;
+  ASSERT_TRUE(moveOuter(window_, 0, 0)) << report();
+  const Box game = windowBox();
+  Window box = 0;
+  ASSERT_TRUE(await([&] { return (box = namedWindow(c.takeOver ? "Setting take over" : "Confirm")) != 0; }))
+      << report();
+  // Below the game's window, clear of the picture.
+  const Box frame = outerBox(window_);
+  ASSERT_TRUE(moveOuter(box, 0, frame.top + frame.height + 10)) << report();
+  const Box boxClient = windowBox(box);
+  // Once the box has come up with the focus, the player clicks the picture where no part
+  // of the box lies in the box's own coordinates, until the game's window has the focus (on
+  // a loaded machine openbox now and then lets a click pass without focusing; SDL's box,
+  // modal, keeps the focus).
+  if (!c.sdlBox) {
+    ASSERT_TRUE(await([&] { return focusedWindow() == box; }));
+  }
+  const std::string aside = std::to_string(game.left + 600) + " " + std::to_string(game.top + 20 + 300);
+  bool clicked = false;
+  ASSERT_TRUE(await([&] {
+    if (clicked && (c.sdlBox || focusedWindow() == window_)) return true;
+    xdotool("mousemove " + aside + " click 1");
+    clicked = true;
+    return false;
+  }));
+  switch (c.input) {
+    case kReturnKey: xdotool("key Return"); break;
+    case kEscapeKey: xdotool("key Escape"); break;
+    case kClickOnYes:
+      // Where the box's Yes button lies in the box, in the game's window (below its menu bar).
+      xdotool("mousemove " + std::to_string(game.left + boxClient.width - 144) + " " +
+              std::to_string(game.top + 20 + boxClient.height - 29) + " click 1");
+      break;
+    case kCloseRequest:
+      requestClose(window_);
+      EXPECT_TRUE(await([&] { return focusedWindow() == box; }))
+          << "the box does not come to the front: " << focusedWindow() << " has the focus, not " << box;
+      EXPECT_TRUE(stackedAbove(box, window_));
+      break;
+  }
+  Window answering = box;
+  if (c.takeOver) {
+    xdotool("mousemove " + std::to_string(boxClient.left + 75) + " " + std::to_string(boxClient.top + 310) +
+            " click 1");  // Ok with no game chosen: a question comes
+    ASSERT_TRUE(await([&] { return (answering = namedWindow("Confirm")) != 0; })) << report();
+  }
+  xdotool("windowactivate --sync " + std::to_string(answering) + " key " + c.answerKey);
+  ASSERT_TRUE(awaitTitle(c.answer)) << title() << report();
+  xdotool("mousemove " + aside + " click 1");
+  EXPECT_TRUE(awaitTitle(std::string(c.answer) + " first=1")) << title() << report();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachInput, BoxOverPictureWaits,
+    testing::Values(InputWhileUp{"ReturnInTheGamesWindow", kReturnKey, "Escape", "0"},
+                    InputWhileUp{"EscapeInTheGamesWindow", kEscapeKey, "Return", "1"},
+                    InputWhileUp{"ClickInTheGamesWindow", kClickOnYes, "Escape", "0"},
+                    InputWhileUp{"CloseRequest", kCloseRequest, "Return", "1"},
+                    InputWhileUp{"CloseRequestUnderSdlsBox", kCloseRequest, "Return", "1", false, true},
+                    InputWhileUp{"CloseRequestUnderTheTakeOverList", kCloseRequest, "Return", "list", true}),
+    [](const testing::TestParamInfo<InputWhileUp>& info) { return std::string(info.param.label); });
+
+// A box up when the run is asked to quit.
+struct QuitWhileUp {
+  const char* label;
+  const char* lua;
+  bool sdlBox;
+};
+
+void PrintTo(const QuitWhileUp& c, std::ostream* out) { *out << c.label; }
+
+class BoxOverPictureAtQuit : public BoxesOnDesktop, public testing::WithParamInterface<QuitWhileUp> {};
+
+// A quit signal while a box is up ends the run at once, as a quit (exit status 128 + the
+// signal), with no one answering the box; the box goes with it.
+TEST_P(BoxOverPictureAtQuit, ASignalEndsTheRunWithoutAnAnswer) {
+  const QuitWhileUp& c = GetParam();
+  prepareBoxes(false, c.sdlBox);
+  if (!launch(c.lua, "WindowWidth=640;WindowHeight=360", false)) return;
+  ASSERT_TRUE(await([&] { return namedWindow("Error") != 0; })) << report();
+  kill(engine_, SIGTERM);
+  int status = -1;
+  const bool ended = await([&] { return waitpid(engine_, &status, WNOHANG) == engine_; });
+  ASSERT_TRUE(ended) << "the run waits for the box" << report();
+  engine_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << report();
+  EXPECT_TRUE(await([&] { return namedWindow("Error") == 0; })) << "the box stays up";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachBox, BoxOverPictureAtQuit,
+    testing::Values(QuitWhileUp{"Box", "screen(640, 360, 640, 10)\ndraw()\nerror('a box', 1)\n", false},
+                    QuitWhileUp{"SdlBox", "screen(640, 360, 640, 10)\ndraw()\nerror('a box', 1)\n", true},
+                    // No window of the game's yet for the box to belong to.
+                    QuitWhileUp{"SdlBoxBeforeTheWindow", "error('a box', 1)\n", true}),
+    [](const testing::TestParamInfo<QuitWhileUp>& info) { return std::string(info.param.label); });
 
 }  // namespace
