@@ -165,7 +165,8 @@ std::map<std::string, std::string> folderFiles(const std::string& root) {
 // (The first line, an arrow in UTF-8, makes each cut text no Shift-JIS either.) The line
 // named is the later of those where the text stops reading as UTF-8 and as Shift-JIS. A
 // stray zero byte is named at its line, whatever the text's length; UTF-16 is told by its
-// mark, by zero bytes at one side of the units or by line feeds as whole units.
+// mark, by zero bytes at one side of the units, by line feeds as whole units, or by units
+// that all read as a Japanese text.
 TEST(PackGame, RefusesATextThatIsNotUtf8AndWritesNothing) {
   const struct {
     const char* what;
@@ -185,9 +186,18 @@ TEST(PackGame, RefusesATextThatIsNotUtf8AndWritesNothing) {
        3},
       {"UTF-16 without a mark, indented with full-width spaces", "data/nut/indented.nut",
        utf16(u"\u3000あいう\n\u3000えお\n", false), 1},
-      // Both of even length, as a UTF-16 text is.
+      {"UTF-16 without a mark, with 上 (0A 4E) more often than line breaks", "data/nut/up.nut",
+       utf16(u"彼は上を見上げた。空の上に雲が浮かんでいる。\r\n彼は上を見上げた。空の上に雲が浮かんでいる。\r\n"
+             u"彼は上を見上げた。空の上に雲が浮かんでいる。\r\n彼は上を見上げた。空の上に雲が浮かんでいる。\r\n",
+             false),
+       1},
+      // Each of even length, as a UTF-16 text is: one zero byte, or one line feed as a unit, is
+      // no evidence of UTF-16.
       {"a zero byte", "data/lua/zero.lua", "-- →\nprint(1)\nprint(\"\0\");\n"s, 3},
       {"a zero byte after a line feed", "scripts/script/3.txt", ";; →\n\0print 1\nprint 2\n"s, 2},
+      {"a zero byte ending a short text", "scripts/script/4.txt", "print 12\n\0"s, 2},
+      {"a zero byte in a short text", "data/lua/short.lua", "ab\ncd\nef\0gh\nijk\n"s, 3},
+      {"a zero byte after CR LF", "data/nut/crlf.nut", "end\r\n\0"s, 2},
   };
   TestGame game;
   const std::string src = game.root() + "/src", out = game.gameFolder(), fresh = game.root() + "/new";
@@ -217,22 +227,36 @@ TEST(PackGame, RefusesATextThatIsNotUtf8AndWritesNothing) {
   }
 }
 
-// A text without a line feed whose every 16-bit unit is a Japanese character, most of them
-// kana, is UTF-16, though its bytes may all be ASCII (hiragana is 0x30 and 0x41-0x7F) or read
-// as Shift-JIS. A run of ASCII letters, or Shift-JIS kana, reads as kanji in UTF-16: each
-// stays what it is.
+// A text without a zero byte or a line feed at its end whose 16-bit units read as a
+// Japanese text (every one a character such a text holds, kana among them) is UTF-16, though
+// its bytes may all be ASCII (hiragana is 0x30 and 0x41-0x7F) or read as Shift-JIS: refused,
+// and when it reads as one of those too, with how to have it taken for that (a line feed at
+// its end). A text whose only kana would be "00" (U+3030), ASCII letters and Shift-JIS kana
+// (which read as kanji in UTF-16), and UTF-8 past ASCII, stay what they are.
 TEST(PackGame, RefusesJapaneseUtf16WithoutALineFeed) {
   const struct {
     const char* what;
     std::string bytes;
-    bool utf16;
+    std::string said;  // after "m.lua:1: "; "" when the text is packed
   } cases[] = {
-      {"hiragana, little-endian", utf16(u"あいうえおかきくけこ", false), true},
-      {"hiragana, big-endian", utf16(u"かきくけこ", true), true},
-      {"kanji and katakana, reading as Shift-JIS", utf16(u"日本語のテキスト", false), true},
-      {"ASCII letters", "testtest", false},
-      {"an ASCII name", "return_value", false},
-      {"Shift-JIS hiragana", toCp932("こんにちは"), false},
+      {"hiragana, little-endian", utf16(u"あいうえおかきくけこ", false),
+       "reads as ASCII and as UTF-16 without a byte order mark (\"あいうえおかきくけこ\"); if it is ASCII, end it "
+       "with a line feed; if UTF-16, save it as UTF-8"},
+      {"hiragana, big-endian", utf16(u"かきくけこ", true), "reads as ASCII and as UTF-16"},
+      {"kanji and katakana, reading as Shift-JIS", utf16(u"日本語のテキスト", false),
+       "reads as Shift-JIS and as UTF-16 without a byte order mark (\"日本語のテキスト\"); if it is Shift-JIS"},
+      {"kana with an ellipsis", utf16(u"あいうえお……", false), "reads as ASCII and as UTF-16"},
+      {"brackets, dashes and quotes", utf16(u"「あ――」“い”", true), "reads as ASCII and as UTF-16"},
+      {"a note and a star", utf16(u"かきくけこ♪★", false), "reads as ASCII and as UTF-16"},
+      {"a reference mark and an arrow, reading as nothing else", utf16(u"※注意→こちら", false),
+       "not UTF-8 but UTF-16 (save it as UTF-8)"},
+      {"ASCII reading as kana", "a0b0c0d0", "reads as ASCII and as UTF-16 without a byte order mark (\"ちぢっつ\")"},
+      {"ASCII letters", "testtest", ""},
+      {"an ASCII name", "return_value", ""},
+      {"ASCII zeros (U+3030 in UTF-16)", "00000000", ""},
+      {"Shift-JIS hiragana", toCp932("こんにちは"), ""},
+      {"Shift-JIS kana among zeros", toCp932("あ00い00う00"), ""},
+      {"UTF-8 kana after zeros", "0あ0い", ""},
   };
   TestGame game;
   const std::string src = game.root() + "/src";
@@ -240,8 +264,9 @@ TEST(PackGame, RefusesJapaneseUtf16WithoutALineFeed) {
     SCOPED_TRACE(c.what);
     writeWholeFile(src + "/lua/m.lua", c.bytes);
     PackRun pack = runPack(game, {"data", game.root() + "/arc0.dat", src, "--utf8"});
-    EXPECT_EQ(pack.exitCode, c.utf16 ? 1 : 0) << pack.err;
-    EXPECT_EQ(contains(pack.err, src + "/lua/m.lua:1: not UTF-8 but UTF-16"), c.utf16) << pack.err;
+    EXPECT_EQ(pack.exitCode, c.said.empty() ? 0 : 1) << pack.err;
+    if (!c.said.empty()) EXPECT_TRUE(contains(pack.err, src + "/lua/m.lua:1: " + c.said)) << pack.err;
+    else EXPECT_FALSE(contains(pack.err, "UTF-16")) << pack.err;
   }
 }
 
@@ -332,6 +357,42 @@ TEST(PackGame, KeepsShiftJisTextsAsTheyStandUnderUtf8) {
   GameRun run = game.run();
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, toCp932("表示|ソ|") + "\xE3\x81") << fromCp932(run.log);
+}
+
+// A text that is well-formed UTF-8 is converted under --utf8, even when its only characters
+// past ASCII are two-byte forms that are pairs of half-width katakana in Shift-JIS as well
+// ("ﾎｲ" is CE B2, "β"): a note names the first one's line. Another character past ASCII, or a
+// UTF-8 byte-order mark, settles it.
+TEST(PackGame, NotesAUtf8TextThatReadsAsHalfWidthKanaToo) {
+  const struct {
+    const char* file;  // below the source folder's script/
+    std::string bytes;
+    std::string note;  // after "FILE:"; "" for none
+  } cases[] = {
+      {"1.txt", toCp932("print \"ﾎｲ|\"\nprint \"ﾃｷ\"\n"),
+       "1: U+03B2 β taken as UTF-8; in Shift-JIS its two bytes are the half-width katakana ﾎｲ"},
+      {"2.txt", "print 1\nprint \"α 20°\"\n", "2: U+03B1 α taken as UTF-8; in Shift-JIS its two bytes are the "
+                                              "half-width katakana ﾎｱ"},
+      {"3.txt", "print \"×\"\n", ""},   // C3 97: 97 is no katakana
+      {"4.txt", "print \"βあ\"\n", ""},  // a three-byte form besides
+      {"5.txt", "\xEF\xBB\xBFprint \"β\"\n", ""},
+  };
+  TestGame game;
+  const std::string src = game.root() + "/src";
+  writeWholeFile(src + "/script/0.txt", "print 0\n");
+  for (const auto& c : cases) writeWholeFile(src + "/script/" + c.file, c.bytes);
+  PackRun pack = runPack(game, {"scripts", game.gameFolder(), src, "--utf8"});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string named = "pack: note: " + src + "/script/" + c.file + ":";
+    EXPECT_EQ(contains(pack.err, named), !c.note.empty()) << pack.err;
+    if (!c.note.empty()) {
+      EXPECT_TRUE(contains(pack.err, named + c.note)) << pack.err;
+    }
+  }
+  EXPECT_TRUE(contains(pack.out, "6 scripts into")) << pack.out;
+  EXPECT_FALSE(contains(pack.out, "already Shift-JIS")) << pack.out;  // each converted
 }
 
 // --utf8 refuses a character the engine would read as another one: U+00A5 and U+203E, whose

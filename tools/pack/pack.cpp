@@ -117,10 +117,8 @@ struct TextCounts {
   int converted = 0, kept = 0;
 };
 
-// "U+XXXX c": a character by its number and as itself.
-std::string characterName(char32_t u) {
-  char number[16];
-  std::snprintf(number, sizeof number, "U+%04X ", static_cast<unsigned>(u));
+// A character in UTF-8.
+std::string utf8Of(char32_t u) {
   std::string utf8;
   if (u < 0x80) {
     utf8 += static_cast<char>(u);
@@ -137,7 +135,14 @@ std::string characterName(char32_t u) {
     utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
     utf8 += static_cast<char>(0x80 | (u & 0x3F));
   }
-  return number + utf8;
+  return utf8;
+}
+
+// "U+XXXX c": a character by its number and as itself.
+std::string characterName(char32_t u) {
+  char number[16];
+  std::snprintf(number, sizeof number, "U+%04X ", static_cast<unsigned>(u));
+  return number + utf8Of(u);
 }
 
 // Tells why a text is refused.
@@ -145,7 +150,11 @@ void reportRefusedText(const fs::path& path, const TextConversion& result) {
   const std::string character = characterName(result.character);
   switch (result.fate) {
     case TextFate::NotUtf8:
-      if (result.utf16)
+      if (result.alsoReadsAs)
+        std::fprintf(stderr, "pack: %s:1: reads as %s and as UTF-16 without a byte order mark (\"%s\"); if it is %s, "
+                     "end it with a line feed; if UTF-16, save it as UTF-8; nothing written\n", path.c_str(),
+                     result.alsoReadsAs, result.utf16Start.c_str(), result.alsoReadsAs);
+      else if (result.utf16)
         std::fprintf(stderr, "pack: %s:%zu: not UTF-8 but UTF-16 (save it as UTF-8); nothing written\n", path.c_str(),
                      result.line);
       else if (result.zeroByte)
@@ -193,6 +202,14 @@ bool storeText(const fs::path& root, const std::string& name, std::string data, 
   switch (result.fate) {
     case TextFate::Converted:
       ++counts.converted;
+      if (result.line != 0) {
+        // Its bytes are Shift-JIS half-width katakana too: --utf8 says UTF-8, but a word is due.
+        const char32_t u = result.character;
+        const std::string kana = utf8Of(g_sbcsToUnicode[0xC0 | u >> 6]) + utf8Of(g_sbcsToUnicode[0x80 | (u & 0x3F)]);
+        std::fprintf(stderr, "pack: note: %s:%zu: %s taken as UTF-8; in Shift-JIS its two bytes are the half-width "
+                     "katakana %s (a Shift-JIS text is packed without --utf8)\n", path.c_str(), result.line,
+                     characterName(u).c_str(), kana.c_str());
+      }
       return true;
     case TextFate::KeptAsShiftJis:
       ++counts.kept;
