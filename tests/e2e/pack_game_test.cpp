@@ -484,8 +484,9 @@ TEST(PackGame, AFailedWriteLeavesNothingBehind) {
 }
 
 // Stopped with every new file written and none in place, pack removes what it began and
-// dies by the signal; a move that fails then puts every earlier file back. Either way the
-// earlier game folder is as it was, and a new one is never begun.
+// dies by the signal, whichever of those that end a process by default it is (a terminal's,
+// a limit's, a closed pipe's, a user's); a move that fails then puts every earlier file back.
+// Either way the earlier game folder is as it was, and a new one is never begun.
 TEST(PackGame, AStopOrAFailedMoveKeepsTheEarlierGame) {
   TestGame game;
   const std::string src = game.root() + "/src", out = game.gameFolder(), plugins = game.root() + "/plugins";
@@ -505,6 +506,15 @@ TEST(PackGame, AStopOrAFailedMoveKeepsTheEarlierGame) {
       {"SIGTERM", SIGTERM, out},
       {"SIGHUP", SIGHUP, out},
       {"SIGINT into a new folder", SIGINT, game.root() + "/new/game"},
+      {"SIGQUIT", SIGQUIT, out},
+      {"SIGUSR1", SIGUSR1, out},
+      {"SIGUSR2 into a new folder", SIGUSR2, game.root() + "/new/game"},
+      {"SIGALRM", SIGALRM, out},
+      {"SIGXCPU", SIGXCPU, out},
+      {"SIGVTALRM", SIGVTALRM, out},
+      {"SIGPROF", SIGPROF, out},
+      {"SIGPIPE", SIGPIPE, out},
+      {"a real-time signal", SIGRTMIN + 1, out},
       {"a failed move", 0, out},
   };
   for (const auto& c : cases) {
