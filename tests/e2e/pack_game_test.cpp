@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -483,6 +484,56 @@ TEST(PackGame, AFailedWriteLeavesNothingBehind) {
   std::signal(SIGXFSZ, defaultAction);
 }
 
+// A file pack reads that fails to read (here /proc/self/mem, whose first page is never
+// mapped, standing for a failing disk; or a folder) is named with the system's error, and
+// nothing is written: no folder begun, the earlier game as it was.
+TEST(PackGame, AFailedReadIsNamedAndNothingIsWritten) {
+  TestGame game;
+  const std::string src = game.root() + "/src", out = game.gameFolder(), fresh = game.root() + "/new";
+  const std::string plugins = game.root() + "/plugins";
+  writeWholeFile(src + "/scripts/script/0.txt", "print 1\n");
+  writeWholeFile(plugins + "/a.so", "1");
+  ASSERT_EQ(runPack(game, {"game", src, out, "--plugins", plugins}).exitCode, 0);
+  fs::remove(out + "/.plugin-copies");
+  fs::create_directory(out + "/.plugin-copies");
+  const auto earlier = folderFiles(out);
+  const struct {
+    const char* made;  // below the source folder: "D/" a folder, else a link to /proc/self/mem
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {"", {"game", src, out, "--plugins", plugins}, "pack: cannot read " + out + "/.plugin-copies: Is a directory"},
+      {"data/m.bin", {"game", src, fresh}, "pack: cannot read " + src + "/data/m.bin: Input/output error"},
+      {"data/m.bin", {"data", fresh + "/arc0.dat", src + "/data"}, "cannot read " + src + "/data/m.bin: Input/output"},
+      {"scripts/script/1.txt", {"scripts", fresh, src + "/scripts"},
+       "pack: cannot read " + src + "/scripts/script/1.txt: Input/output error"},
+      {"save.dat/", {"game", src, fresh}, "pack: cannot read " + src + "/save.dat: Is a directory"},
+      {"save.dat", {"game", src, fresh}, "pack: cannot read " + src + "/save.dat: Input/output error"},
+      {"sound/", {"movie", fresh + "/m.mjpg", "--mjpg", "--size", "2x2", "--sound", src + "/sound", src + "/save.dat"},
+       "pack: cannot read " + src + "/sound: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const std::string made = src + "/" + c.made;
+    if (made.back() == '/') {
+      fs::create_directories(made);
+    } else if (*c.made) {
+      fs::create_directories(fs::path(made).parent_path());
+      fs::create_symlink("/proc/self/mem", made);
+    }
+    PackRun pack = runPack(game, c.args);
+    EXPECT_EQ(pack.exitCode, 1) << pack.err;
+    EXPECT_TRUE(contains(pack.err, c.said)) << pack.err;
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_TRUE(folderFiles(out) == earlier) << "the earlier game folder was changed";
+    std::error_code ec;
+    fs::remove_all(fresh, ec);
+    if (!*c.made) continue;
+    fs::remove_all(made, ec);
+    fs::remove(fs::path(made).parent_path(), ec);  // a folder made for it, now empty
+  }
+}
+
 // Stopped with every new file written and none in place, pack removes what it began and
 // dies by the signal, whichever of those that end a process by default it is (a terminal's,
 // a limit's, a closed pipe's, a user's); a move that fails then puts every earlier file back.
@@ -605,6 +656,155 @@ TEST(PackGame, RemovesWhatAnEarlierPackMadeAndTheSourceNoLongerMakes) {
   EXPECT_TRUE(contains(run.out, "removed the earlier " + out + "/plugin/kept.so")) << run.out;
   EXPECT_FALSE(fs::exists(out + "/plugin/kept.so"));
   EXPECT_EQ(readWholeFile(out + "/plugin/own.so"), "plugin/own.so");
+}
+
+// The engine finds the game folder's files without regard to case, so a case variant of a
+// name pack game writes (a game copied from Windows: ARC0.DAT) goes like the name itself:
+// removed when the source no longer makes the file, replaced when it does. Another archive
+// of any case stays.
+TEST(PackGame, CaseVariantsOfItsNamesGoLikeTheNames) {
+  TestGame game;
+  const std::string old = game.root() + "/old", src = game.root() + "/src", out = game.gameFolder();
+  writeWholeFile(old + "/scripts/script/0.txt", "print 1\n");
+  writeWholeFile(old + "/scripts-en/script/0.txt", "print 1\n");
+  writeWholeFile(old + "/data/lua/x.lua", "print(1)\n");
+  ASSERT_EQ(runPack(game, {"game", old, out, "--plugins", game.root() + "/none"}).exitCode, 0);
+  fs::rename(out + "/arc0.dat", out + "/ARC0.DAT");
+  fs::rename(out + "/scriptE.dat", out + "/SCRIPTE.DAT");
+  fs::copy_file(out + "/scripC.dat", out + "/SCRIPC.DAT");
+  writeWholeFile(out + "/ARC1.DAT", "other");
+  writeWholeFile(src + "/scripts/script/0.txt", "print 2\n");
+  PackRun pack = runPack(game, {"game", src, out, "--plugins", game.root() + "/none"});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  for (const std::string& said : {"removed the earlier " + out + "/ARC0.DAT, which this source does not make",
+                                  "removed the earlier " + out + "/SCRIPTE.DAT, which this source does not make",
+                                  "removed the earlier " + out + "/SCRIPC.DAT, which " + out + "/scripC.dat replaces"})
+    EXPECT_TRUE(contains(pack.out, said)) << pack.out;
+  auto now = folderFiles(out);
+  EXPECT_EQ(now.erase("scripC.dat") + now.erase("save.dat"), 2u);
+  EXPECT_TRUE((now == std::map<std::string, std::string>{{"ARC1.DAT", "other"}})) << now.size();
+  EXPECT_EQ(game.run().out, "2");
+}
+
+// pack game writes and removes nothing outside the game folder. A plugin/ that is a link (to
+// the plug-ins' own folder, say) is refused before anything is written, whether pack would
+// copy plug-ins into it or remove its earlier copies there; a game file that is a link is
+// replaced by the file itself, its target untouched. The record of the copies holds each
+// name exactly: a plug-in whose name holds a control character is refused, and a hidden
+// one, recorded, goes like any other.
+TEST(PackGame, PlugInCopiesStayInTheGameFolderAndOnRecord) {
+  TestGame game;
+  const std::string src = game.root() + "/src", out = game.gameFolder(), outside = game.root() + "/outside";
+  const std::string plugins = game.root() + "/plugins", none = game.root() + "/none";
+  writeWholeFile(src + "/scripts/script/0.txt", "print 1\n");
+  writeWholeFile(plugins + "/a.so", "a");
+  fs::create_directory(none);
+  writeWholeFile(outside + "/a.so", "outside");
+
+  fs::create_directory_symlink(plugins, out + "/plugin");
+  PackRun pack = runPack(game, {"game", src, out, "--plugins", plugins});
+  EXPECT_EQ(pack.exitCode, 1);
+  EXPECT_TRUE(contains(pack.err, "pack: " + out + "/plugin is a link to " + plugins + ":")) << pack.err;
+  EXPECT_FALSE(fs::exists(out + "/scripC.dat"));
+  EXPECT_EQ(readWholeFile(plugins + "/a.so"), "a");
+
+  fs::remove(out + "/plugin");
+  writeWholeFile(plugins + "/.hidden.so", "h");
+  ASSERT_EQ(runPack(game, {"game", src, out, "--plugins", plugins}).exitCode, 0);
+  EXPECT_EQ(readWholeFile(out + "/plugin/.hidden.so"), "h");
+  const auto earlier = folderFiles(out);
+  fs::rename(out + "/plugin", game.root() + "/copies");
+  fs::create_directory_symlink(outside, out + "/plugin");
+  pack = runPack(game, {"game", src, out, "--plugins", none});
+  EXPECT_EQ(pack.exitCode, 1);
+  EXPECT_TRUE(contains(pack.err, "is a link to " + outside)) << pack.err;
+  EXPECT_EQ(readWholeFile(outside + "/a.so"), "outside");
+  fs::remove(out + "/plugin");
+  fs::rename(game.root() + "/copies", out + "/plugin");
+  EXPECT_TRUE(folderFiles(out) == earlier) << "the earlier game folder was changed";
+
+  fs::remove(out + "/save.dat");
+  fs::create_symlink(outside + "/a.so", out + "/save.dat");
+  pack = runPack(game, {"game", src, out, "--plugins", none});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_TRUE(contains(pack.out, "removed the earlier " + out + "/plugin/.hidden.so")) << pack.out;
+  EXPECT_FALSE(fs::exists(out + "/plugin/.hidden.so"));
+  EXPECT_FALSE(fs::is_symlink(out + "/save.dat"));
+  EXPECT_EQ(readWholeFile(outside + "/a.so"), "outside");
+
+  writeWholeFile(out + "/plugin/hand.so", "mine");
+  writeWholeFile(plugins + "/x\nhand.so", "x");
+  pack = runPack(game, {"game", src, out, "--plugins", plugins});
+  EXPECT_EQ(pack.exitCode, 1);
+  EXPECT_TRUE(contains(pack.err, "pack: " + plugins + "/x\\nhand.so: a plug-in whose name holds a control character"))
+      << pack.err;
+  EXPECT_FALSE(fs::exists(out + "/plugin/a.so"));
+  EXPECT_EQ(readWholeFile(out + "/plugin/hand.so"), "mine");
+}
+
+// A pack stopped for good (SIGKILL) leaves its temporary and set-aside files (.pack-PID-N.tmp,
+// .pack-PID-N.old) in the game folder: the next pack game there removes them with its own
+// commit and says so, but never those of a process that is still running.
+TEST(PackGame, ALaterPackRemovesWhatAKilledOneLeft) {
+  TestGame game;
+  const std::string src = game.root() + "/src", out = game.gameFolder(), plugins = game.root() + "/plugins";
+  writeWholeFile(src + "/scripts/script/0.txt", "print 1\n");
+  writeWholeFile(src + "/scripts-en/script/0.txt", "print 1\n");
+  writeWholeFile(plugins + "/a.so", "a");
+  ASSERT_EQ(runPack(game, {"game", src, out, "--plugins", plugins}).exitCode, 0);
+  const std::string log = game.root() + "/pack.log";
+  const pid_t killed = startProgram(TestGame::packTool(), {"game", src, out, "--plugins", plugins},
+                                    {{"PACK_TEST_STOP_BEFORE_MOVES", "1"}}, game.root(), log);
+  ASSERT_GT(killed, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(killed, &status, WUNTRACED), killed);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "pack did not stop before its moves: " << readWholeFile(log);
+  kill(killed, SIGKILL);
+  ASSERT_EQ(waitpid(killed, &status, 0), killed);
+  // As a kill in the middle of the moves leaves an earlier file set aside.
+  const std::string dead = ".pack-" + std::to_string(killed), alive = ".pack-" + std::to_string(getpid());
+  fs::rename(out + "/scriptE.dat", out + "/" + dead + "-9.old");
+  writeWholeFile(out + "/" + alive + "-0.tmp", "in use");
+  std::vector<std::string> left;
+  for (const char* folder : {"", "plugin/"})
+    for (const auto& entry : fs::directory_iterator(out + "/" + folder))
+      if (entry.path().filename().string().rfind(dead, 0) == 0) left.push_back(entry.path().string());
+  ASSERT_EQ(left.size(), 6u);  // scripC.dat, scriptE.dat, save.dat, the record, a.so; scriptE.dat set aside
+
+  fs::remove_all(src + "/scripts-en");
+  PackRun pack = runPack(game, {"game", src, out, "--plugins", plugins});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  for (const std::string& path : left) {
+    EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_TRUE(contains(pack.out, "pack: removed " + path + ", left by a pack that was stopped")) << pack.out;
+  }
+  EXPECT_EQ(readWholeFile(out + "/" + alive + "-0.tmp"), "in use");
+  EXPECT_TRUE(fs::exists(out + "/scripC.dat"));
+  EXPECT_FALSE(fs::exists(out + "/scriptE.dat"));
+}
+
+// Two pack game runs into one folder at once would mix their files: while one holds the
+// folder, another is refused and writes nothing.
+TEST(PackGame, ASecondPackIntoTheSameFolderIsRefused) {
+  TestGame game;
+  const std::string src = game.root() + "/src", out = game.gameFolder();
+  writeWholeFile(src + "/scripts/script/0.txt", "print 1\n");
+  ASSERT_EQ(runPack(game, {"game", src, out, "--plugins", game.root() + "/none"}).exitCode, 0);
+  const auto earlier = folderFiles(out);
+  writeWholeFile(src + "/scripts/script/0.txt", "print 2\n");
+  const int held = open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);  // as a running pack game holds it
+  PackRun pack = runPack(game, {"game", src, out, "--plugins", game.root() + "/none"});
+  EXPECT_EQ(pack.exitCode, 1);
+  EXPECT_TRUE(contains(pack.err, "pack: another pack game is writing " + out +
+                                     "; nothing written (run it again once that one has ended)\n"))
+      << pack.err;
+  EXPECT_TRUE(folderFiles(out) == earlier) << "the game folder was changed";
+  close(held);
+  pack = runPack(game, {"game", src, out, "--plugins", game.root() + "/none"});
+  EXPECT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_EQ(game.run().out, "2");
 }
 
 // A write that fails part-way (here a full disk, as a file-size limit) leaves the earlier
