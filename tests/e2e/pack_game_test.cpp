@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -165,7 +166,8 @@ std::map<std::string, std::string> folderFiles(const std::string& root) {
 // (The first line, an arrow in UTF-8, makes each cut text no Shift-JIS either.) The line
 // named is the later of those where the text stops reading as UTF-8 and as Shift-JIS. A
 // stray zero byte is named at its line, whatever the text's length; UTF-16 is told by its
-// mark, by zero bytes at one side of the units or by line feeds as whole units.
+// mark, by zero bytes at one side of the units, by line feeds as whole units, or by units
+// that all read as a Japanese text.
 TEST(PackGame, RefusesATextThatIsNotUtf8AndWritesNothing) {
   const struct {
     const char* what;
@@ -185,9 +187,18 @@ TEST(PackGame, RefusesATextThatIsNotUtf8AndWritesNothing) {
        3},
       {"UTF-16 without a mark, indented with full-width spaces", "data/nut/indented.nut",
        utf16(u"\u3000あいう\n\u3000えお\n", false), 1},
-      // Both of even length, as a UTF-16 text is.
+      {"UTF-16 without a mark, with 上 (0A 4E) more often than line breaks", "data/nut/up.nut",
+       utf16(u"彼は上を見上げた。空の上に雲が浮かんでいる。\r\n彼は上を見上げた。空の上に雲が浮かんでいる。\r\n"
+             u"彼は上を見上げた。空の上に雲が浮かんでいる。\r\n彼は上を見上げた。空の上に雲が浮かんでいる。\r\n",
+             false),
+       1},
+      // Each of even length, as a UTF-16 text is: one zero byte, or one line feed as a unit, is
+      // no evidence of UTF-16.
       {"a zero byte", "data/lua/zero.lua", "-- →\nprint(1)\nprint(\"\0\");\n"s, 3},
       {"a zero byte after a line feed", "scripts/script/3.txt", ";; →\n\0print 1\nprint 2\n"s, 2},
+      {"a zero byte ending a short text", "scripts/script/4.txt", "print 12\n\0"s, 2},
+      {"a zero byte in a short text", "data/lua/short.lua", "ab\ncd\nef\0gh\nijk\n"s, 3},
+      {"a zero byte after CR LF", "data/nut/crlf.nut", "end\r\n\0"s, 2},
   };
   TestGame game;
   const std::string src = game.root() + "/src", out = game.gameFolder(), fresh = game.root() + "/new";
@@ -217,22 +228,36 @@ TEST(PackGame, RefusesATextThatIsNotUtf8AndWritesNothing) {
   }
 }
 
-// A text without a line feed whose every 16-bit unit is a Japanese character, most of them
-// kana, is UTF-16, though its bytes may all be ASCII (hiragana is 0x30 and 0x41-0x7F) or read
-// as Shift-JIS. A run of ASCII letters, or Shift-JIS kana, reads as kanji in UTF-16: each
-// stays what it is.
+// A text without a zero byte or a line feed at its end whose 16-bit units read as a
+// Japanese text (every one a character such a text holds, kana among them) is UTF-16, though
+// its bytes may all be ASCII (hiragana is 0x30 and 0x41-0x7F) or read as Shift-JIS: refused,
+// and when it reads as one of those too, with how to have it taken for that (a line feed at
+// its end). A text whose only kana would be "00" (U+3030), ASCII letters and Shift-JIS kana
+// (which read as kanji in UTF-16), and UTF-8 past ASCII, stay what they are.
 TEST(PackGame, RefusesJapaneseUtf16WithoutALineFeed) {
   const struct {
     const char* what;
     std::string bytes;
-    bool utf16;
+    std::string said;  // after "m.lua:1: "; "" when the text is packed
   } cases[] = {
-      {"hiragana, little-endian", utf16(u"あいうえおかきくけこ", false), true},
-      {"hiragana, big-endian", utf16(u"かきくけこ", true), true},
-      {"kanji and katakana, reading as Shift-JIS", utf16(u"日本語のテキスト", false), true},
-      {"ASCII letters", "testtest", false},
-      {"an ASCII name", "return_value", false},
-      {"Shift-JIS hiragana", toCp932("こんにちは"), false},
+      {"hiragana, little-endian", utf16(u"あいうえおかきくけこ", false),
+       "reads as ASCII and as UTF-16 without a byte order mark (\"あいうえおかきくけこ\"); if it is ASCII, end it "
+       "with a line feed; if UTF-16, save it as UTF-8"},
+      {"hiragana, big-endian", utf16(u"かきくけこ", true), "reads as ASCII and as UTF-16"},
+      {"kanji and katakana, reading as Shift-JIS", utf16(u"日本語のテキスト", false),
+       "reads as Shift-JIS and as UTF-16 without a byte order mark (\"日本語のテキスト\"); if it is Shift-JIS"},
+      {"kana with an ellipsis", utf16(u"あいうえお……", false), "reads as ASCII and as UTF-16"},
+      {"brackets, dashes and quotes", utf16(u"「あ――」“い”", true), "reads as ASCII and as UTF-16"},
+      {"a note and a star", utf16(u"かきくけこ♪★", false), "reads as ASCII and as UTF-16"},
+      {"a reference mark and an arrow, reading as nothing else", utf16(u"※注意→こちら", false),
+       "not UTF-8 but UTF-16 (save it as UTF-8)"},
+      {"ASCII reading as kana", "a0b0c0d0", "reads as ASCII and as UTF-16 without a byte order mark (\"ちぢっつ\")"},
+      {"ASCII letters", "testtest", ""},
+      {"an ASCII name", "return_value", ""},
+      {"ASCII zeros (U+3030 in UTF-16)", "00000000", ""},
+      {"Shift-JIS hiragana", toCp932("こんにちは"), ""},
+      {"Shift-JIS kana among zeros", toCp932("あ00い00う00"), ""},
+      {"UTF-8 kana after zeros", "0あ0い", ""},
   };
   TestGame game;
   const std::string src = game.root() + "/src";
@@ -240,8 +265,9 @@ TEST(PackGame, RefusesJapaneseUtf16WithoutALineFeed) {
     SCOPED_TRACE(c.what);
     writeWholeFile(src + "/lua/m.lua", c.bytes);
     PackRun pack = runPack(game, {"data", game.root() + "/arc0.dat", src, "--utf8"});
-    EXPECT_EQ(pack.exitCode, c.utf16 ? 1 : 0) << pack.err;
-    EXPECT_EQ(contains(pack.err, src + "/lua/m.lua:1: not UTF-8 but UTF-16"), c.utf16) << pack.err;
+    EXPECT_EQ(pack.exitCode, c.said.empty() ? 0 : 1) << pack.err;
+    if (!c.said.empty()) EXPECT_TRUE(contains(pack.err, src + "/lua/m.lua:1: " + c.said)) << pack.err;
+    else EXPECT_FALSE(contains(pack.err, "UTF-16")) << pack.err;
   }
 }
 
@@ -334,6 +360,42 @@ TEST(PackGame, KeepsShiftJisTextsAsTheyStandUnderUtf8) {
   EXPECT_EQ(run.out, toCp932("表示|ソ|") + "\xE3\x81") << fromCp932(run.log);
 }
 
+// A text that is well-formed UTF-8 is converted under --utf8, even when its only characters
+// past ASCII are two-byte forms that are pairs of half-width katakana in Shift-JIS as well
+// ("ﾎｲ" is CE B2, "β"): a note names the first one's line. Another character past ASCII, or a
+// UTF-8 byte-order mark, settles it.
+TEST(PackGame, NotesAUtf8TextThatReadsAsHalfWidthKanaToo) {
+  const struct {
+    const char* file;  // below the source folder's script/
+    std::string bytes;
+    std::string note;  // after "FILE:"; "" for none
+  } cases[] = {
+      {"1.txt", toCp932("print \"ﾎｲ|\"\nprint \"ﾃｷ\"\n"),
+       "1: U+03B2 β taken as UTF-8; in Shift-JIS its two bytes are the half-width katakana ﾎｲ"},
+      {"2.txt", "print 1\nprint \"α 20°\"\n", "2: U+03B1 α taken as UTF-8; in Shift-JIS its two bytes are the "
+                                              "half-width katakana ﾎｱ"},
+      {"3.txt", "print \"×\"\n", ""},   // C3 97: 97 is no katakana
+      {"4.txt", "print \"βあ\"\n", ""},  // a three-byte form besides
+      {"5.txt", "\xEF\xBB\xBFprint \"β\"\n", ""},
+  };
+  TestGame game;
+  const std::string src = game.root() + "/src";
+  writeWholeFile(src + "/script/0.txt", "print 0\n");
+  for (const auto& c : cases) writeWholeFile(src + "/script/" + c.file, c.bytes);
+  PackRun pack = runPack(game, {"scripts", game.gameFolder(), src, "--utf8"});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string named = "pack: note: " + src + "/script/" + c.file + ":";
+    EXPECT_EQ(contains(pack.err, named), !c.note.empty()) << pack.err;
+    if (!c.note.empty()) {
+      EXPECT_TRUE(contains(pack.err, named + c.note)) << pack.err;
+    }
+  }
+  EXPECT_TRUE(contains(pack.out, "6 scripts into")) << pack.out;
+  EXPECT_FALSE(contains(pack.out, "already Shift-JIS")) << pack.out;  // each converted
+}
+
 // --utf8 refuses a character the engine would read as another one: U+00A5 and U+203E, whose
 // nearest codes are "\\" and "~" (a string would end elsewhere), as the engine refuses them in
 // names, and a half-width katakana, whose one byte the engine pairs with the next. Nothing is
@@ -422,9 +484,60 @@ TEST(PackGame, AFailedWriteLeavesNothingBehind) {
   std::signal(SIGXFSZ, defaultAction);
 }
 
+// A file pack reads that fails to read (here /proc/self/mem, whose first page is never
+// mapped, standing for a failing disk; or a folder) is named with the system's error, and
+// nothing is written: no folder begun, the earlier game as it was.
+TEST(PackGame, AFailedReadIsNamedAndNothingIsWritten) {
+  TestGame game;
+  const std::string src = game.root() + "/src", out = game.gameFolder(), fresh = game.root() + "/new";
+  const std::string plugins = game.root() + "/plugins";
+  writeWholeFile(src + "/scripts/script/0.txt", "print 1\n");
+  writeWholeFile(plugins + "/a.so", "1");
+  ASSERT_EQ(runPack(game, {"game", src, out, "--plugins", plugins}).exitCode, 0);
+  fs::remove(out + "/.plugin-copies");
+  fs::create_directory(out + "/.plugin-copies");
+  const auto earlier = folderFiles(out);
+  const struct {
+    const char* made;  // below the source folder: "D/" a folder, else a link to /proc/self/mem
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {"", {"game", src, out, "--plugins", plugins}, "pack: cannot read " + out + "/.plugin-copies: Is a directory"},
+      {"data/m.bin", {"game", src, fresh}, "pack: cannot read " + src + "/data/m.bin: Input/output error"},
+      {"data/m.bin", {"data", fresh + "/arc0.dat", src + "/data"}, "cannot read " + src + "/data/m.bin: Input/output"},
+      {"scripts/script/1.txt", {"scripts", fresh, src + "/scripts"},
+       "pack: cannot read " + src + "/scripts/script/1.txt: Input/output error"},
+      {"save.dat/", {"game", src, fresh}, "pack: cannot read " + src + "/save.dat: Is a directory"},
+      {"save.dat", {"game", src, fresh}, "pack: cannot read " + src + "/save.dat: Input/output error"},
+      {"sound/", {"movie", fresh + "/m.mjpg", "--mjpg", "--size", "2x2", "--sound", src + "/sound", src + "/save.dat"},
+       "pack: cannot read " + src + "/sound: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const std::string made = src + "/" + c.made;
+    if (made.back() == '/') {
+      fs::create_directories(made);
+    } else if (*c.made) {
+      fs::create_directories(fs::path(made).parent_path());
+      fs::create_symlink("/proc/self/mem", made);
+    }
+    PackRun pack = runPack(game, c.args);
+    EXPECT_EQ(pack.exitCode, 1) << pack.err;
+    EXPECT_TRUE(contains(pack.err, c.said)) << pack.err;
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_TRUE(folderFiles(out) == earlier) << "the earlier game folder was changed";
+    std::error_code ec;
+    fs::remove_all(fresh, ec);
+    if (!*c.made) continue;
+    fs::remove_all(made, ec);
+    fs::remove(fs::path(made).parent_path(), ec);  // a folder made for it, now empty
+  }
+}
+
 // Stopped with every new file written and none in place, pack removes what it began and
-// dies by the signal; a move that fails then puts every earlier file back. Either way the
-// earlier game folder is as it was, and a new one is never begun.
+// dies by the signal, whichever of those that end a process by default it is (a terminal's,
+// a limit's, a closed pipe's, a user's); a move that fails then puts every earlier file back.
+// Either way the earlier game folder is as it was, and a new one is never begun.
 TEST(PackGame, AStopOrAFailedMoveKeepsTheEarlierGame) {
   TestGame game;
   const std::string src = game.root() + "/src", out = game.gameFolder(), plugins = game.root() + "/plugins";
@@ -444,6 +557,15 @@ TEST(PackGame, AStopOrAFailedMoveKeepsTheEarlierGame) {
       {"SIGTERM", SIGTERM, out},
       {"SIGHUP", SIGHUP, out},
       {"SIGINT into a new folder", SIGINT, game.root() + "/new/game"},
+      {"SIGQUIT", SIGQUIT, out},
+      {"SIGUSR1", SIGUSR1, out},
+      {"SIGUSR2 into a new folder", SIGUSR2, game.root() + "/new/game"},
+      {"SIGALRM", SIGALRM, out},
+      {"SIGXCPU", SIGXCPU, out},
+      {"SIGVTALRM", SIGVTALRM, out},
+      {"SIGPROF", SIGPROF, out},
+      {"SIGPIPE", SIGPIPE, out},
+      {"a real-time signal", SIGRTMIN + 1, out},
       {"a failed move", 0, out},
   };
   for (const auto& c : cases) {
@@ -534,6 +656,155 @@ TEST(PackGame, RemovesWhatAnEarlierPackMadeAndTheSourceNoLongerMakes) {
   EXPECT_TRUE(contains(run.out, "removed the earlier " + out + "/plugin/kept.so")) << run.out;
   EXPECT_FALSE(fs::exists(out + "/plugin/kept.so"));
   EXPECT_EQ(readWholeFile(out + "/plugin/own.so"), "plugin/own.so");
+}
+
+// The engine finds the game folder's files without regard to case, so a case variant of a
+// name pack game writes (a game copied from Windows: ARC0.DAT) goes like the name itself:
+// removed when the source no longer makes the file, replaced when it does. Another archive
+// of any case stays.
+TEST(PackGame, CaseVariantsOfItsNamesGoLikeTheNames) {
+  TestGame game;
+  const std::string old = game.root() + "/old", src = game.root() + "/src", out = game.gameFolder();
+  writeWholeFile(old + "/scripts/script/0.txt", "print 1\n");
+  writeWholeFile(old + "/scripts-en/script/0.txt", "print 1\n");
+  writeWholeFile(old + "/data/lua/x.lua", "print(1)\n");
+  ASSERT_EQ(runPack(game, {"game", old, out, "--plugins", game.root() + "/none"}).exitCode, 0);
+  fs::rename(out + "/arc0.dat", out + "/ARC0.DAT");
+  fs::rename(out + "/scriptE.dat", out + "/SCRIPTE.DAT");
+  fs::copy_file(out + "/scripC.dat", out + "/SCRIPC.DAT");
+  writeWholeFile(out + "/ARC1.DAT", "other");
+  writeWholeFile(src + "/scripts/script/0.txt", "print 2\n");
+  PackRun pack = runPack(game, {"game", src, out, "--plugins", game.root() + "/none"});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  for (const std::string& said : {"removed the earlier " + out + "/ARC0.DAT, which this source does not make",
+                                  "removed the earlier " + out + "/SCRIPTE.DAT, which this source does not make",
+                                  "removed the earlier " + out + "/SCRIPC.DAT, which " + out + "/scripC.dat replaces"})
+    EXPECT_TRUE(contains(pack.out, said)) << pack.out;
+  auto now = folderFiles(out);
+  EXPECT_EQ(now.erase("scripC.dat") + now.erase("save.dat"), 2u);
+  EXPECT_TRUE((now == std::map<std::string, std::string>{{"ARC1.DAT", "other"}})) << now.size();
+  EXPECT_EQ(game.run().out, "2");
+}
+
+// pack game writes and removes nothing outside the game folder. A plugin/ that is a link (to
+// the plug-ins' own folder, say) is refused before anything is written, whether pack would
+// copy plug-ins into it or remove its earlier copies there; a game file that is a link is
+// replaced by the file itself, its target untouched. The record of the copies holds each
+// name exactly: a plug-in whose name holds a control character is refused, and a hidden
+// one, recorded, goes like any other.
+TEST(PackGame, PlugInCopiesStayInTheGameFolderAndOnRecord) {
+  TestGame game;
+  const std::string src = game.root() + "/src", out = game.gameFolder(), outside = game.root() + "/outside";
+  const std::string plugins = game.root() + "/plugins", none = game.root() + "/none";
+  writeWholeFile(src + "/scripts/script/0.txt", "print 1\n");
+  writeWholeFile(plugins + "/a.so", "a");
+  fs::create_directory(none);
+  writeWholeFile(outside + "/a.so", "outside");
+
+  fs::create_directory_symlink(plugins, out + "/plugin");
+  PackRun pack = runPack(game, {"game", src, out, "--plugins", plugins});
+  EXPECT_EQ(pack.exitCode, 1);
+  EXPECT_TRUE(contains(pack.err, "pack: " + out + "/plugin is a link to " + plugins + ":")) << pack.err;
+  EXPECT_FALSE(fs::exists(out + "/scripC.dat"));
+  EXPECT_EQ(readWholeFile(plugins + "/a.so"), "a");
+
+  fs::remove(out + "/plugin");
+  writeWholeFile(plugins + "/.hidden.so", "h");
+  ASSERT_EQ(runPack(game, {"game", src, out, "--plugins", plugins}).exitCode, 0);
+  EXPECT_EQ(readWholeFile(out + "/plugin/.hidden.so"), "h");
+  const auto earlier = folderFiles(out);
+  fs::rename(out + "/plugin", game.root() + "/copies");
+  fs::create_directory_symlink(outside, out + "/plugin");
+  pack = runPack(game, {"game", src, out, "--plugins", none});
+  EXPECT_EQ(pack.exitCode, 1);
+  EXPECT_TRUE(contains(pack.err, "is a link to " + outside)) << pack.err;
+  EXPECT_EQ(readWholeFile(outside + "/a.so"), "outside");
+  fs::remove(out + "/plugin");
+  fs::rename(game.root() + "/copies", out + "/plugin");
+  EXPECT_TRUE(folderFiles(out) == earlier) << "the earlier game folder was changed";
+
+  fs::remove(out + "/save.dat");
+  fs::create_symlink(outside + "/a.so", out + "/save.dat");
+  pack = runPack(game, {"game", src, out, "--plugins", none});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_TRUE(contains(pack.out, "removed the earlier " + out + "/plugin/.hidden.so")) << pack.out;
+  EXPECT_FALSE(fs::exists(out + "/plugin/.hidden.so"));
+  EXPECT_FALSE(fs::is_symlink(out + "/save.dat"));
+  EXPECT_EQ(readWholeFile(outside + "/a.so"), "outside");
+
+  writeWholeFile(out + "/plugin/hand.so", "mine");
+  writeWholeFile(plugins + "/x\nhand.so", "x");
+  pack = runPack(game, {"game", src, out, "--plugins", plugins});
+  EXPECT_EQ(pack.exitCode, 1);
+  EXPECT_TRUE(contains(pack.err, "pack: " + plugins + "/x\\nhand.so: a plug-in whose name holds a control character"))
+      << pack.err;
+  EXPECT_FALSE(fs::exists(out + "/plugin/a.so"));
+  EXPECT_EQ(readWholeFile(out + "/plugin/hand.so"), "mine");
+}
+
+// A pack stopped for good (SIGKILL) leaves its temporary and set-aside files (.pack-PID-N.tmp,
+// .pack-PID-N.old) in the game folder: the next pack game there removes them with its own
+// commit and says so, but never those of a process that is still running.
+TEST(PackGame, ALaterPackRemovesWhatAKilledOneLeft) {
+  TestGame game;
+  const std::string src = game.root() + "/src", out = game.gameFolder(), plugins = game.root() + "/plugins";
+  writeWholeFile(src + "/scripts/script/0.txt", "print 1\n");
+  writeWholeFile(src + "/scripts-en/script/0.txt", "print 1\n");
+  writeWholeFile(plugins + "/a.so", "a");
+  ASSERT_EQ(runPack(game, {"game", src, out, "--plugins", plugins}).exitCode, 0);
+  const std::string log = game.root() + "/pack.log";
+  const pid_t killed = startProgram(TestGame::packTool(), {"game", src, out, "--plugins", plugins},
+                                    {{"PACK_TEST_STOP_BEFORE_MOVES", "1"}}, game.root(), log);
+  ASSERT_GT(killed, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(killed, &status, WUNTRACED), killed);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "pack did not stop before its moves: " << readWholeFile(log);
+  kill(killed, SIGKILL);
+  ASSERT_EQ(waitpid(killed, &status, 0), killed);
+  // As a kill in the middle of the moves leaves an earlier file set aside.
+  const std::string dead = ".pack-" + std::to_string(killed), alive = ".pack-" + std::to_string(getpid());
+  fs::rename(out + "/scriptE.dat", out + "/" + dead + "-9.old");
+  writeWholeFile(out + "/" + alive + "-0.tmp", "in use");
+  std::vector<std::string> left;
+  for (const char* folder : {"", "plugin/"})
+    for (const auto& entry : fs::directory_iterator(out + "/" + folder))
+      if (entry.path().filename().string().rfind(dead, 0) == 0) left.push_back(entry.path().string());
+  ASSERT_EQ(left.size(), 6u);  // scripC.dat, scriptE.dat, save.dat, the record, a.so; scriptE.dat set aside
+
+  fs::remove_all(src + "/scripts-en");
+  PackRun pack = runPack(game, {"game", src, out, "--plugins", plugins});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  for (const std::string& path : left) {
+    EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_TRUE(contains(pack.out, "pack: removed " + path + ", left by a pack that was stopped")) << pack.out;
+  }
+  EXPECT_EQ(readWholeFile(out + "/" + alive + "-0.tmp"), "in use");
+  EXPECT_TRUE(fs::exists(out + "/scripC.dat"));
+  EXPECT_FALSE(fs::exists(out + "/scriptE.dat"));
+}
+
+// Two pack game runs into one folder at once would mix their files: while one holds the
+// folder, another is refused and writes nothing.
+TEST(PackGame, ASecondPackIntoTheSameFolderIsRefused) {
+  TestGame game;
+  const std::string src = game.root() + "/src", out = game.gameFolder();
+  writeWholeFile(src + "/scripts/script/0.txt", "print 1\n");
+  ASSERT_EQ(runPack(game, {"game", src, out, "--plugins", game.root() + "/none"}).exitCode, 0);
+  const auto earlier = folderFiles(out);
+  writeWholeFile(src + "/scripts/script/0.txt", "print 2\n");
+  const int held = open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);  // as a running pack game holds it
+  PackRun pack = runPack(game, {"game", src, out, "--plugins", game.root() + "/none"});
+  EXPECT_EQ(pack.exitCode, 1);
+  EXPECT_TRUE(contains(pack.err, "pack: another pack game is writing " + out +
+                                     "; nothing written (run it again once that one has ended)\n"))
+      << pack.err;
+  EXPECT_TRUE(folderFiles(out) == earlier) << "the game folder was changed";
+  close(held);
+  pack = runPack(game, {"game", src, out, "--plugins", game.root() + "/none"});
+  EXPECT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_EQ(game.run().out, "2");
 }
 
 // A write that fails part-way (here a full disk, as a file-size limit) leaves the earlier

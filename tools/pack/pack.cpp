@@ -12,12 +12,11 @@
 // See docs/archive-formats.md for the formats.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -32,7 +31,10 @@
 #include "script/archive/archive_writer.h"
 #include "script/core/line_loop.h"
 #include "sound/movie/movie_writer.h"
+#include "tools/pack/pack_game_folder.h"
 #include "tools/pack/pack_output.h"
+#include "tools/pack/pack_plugins.h"
+#include "tools/pack/pack_read.h"
 #include "tools/pack/pack_signals.h"
 #include "tools/pack/pack_settings_value.h"
 #include "tools/pack/pack_text.h"
@@ -50,6 +52,7 @@ int usage(FILE* out = stderr, int status = 2) {
                "      none), and the engine's plug-ins (the build's plugin/ folder, or DIR) into\n"
                "      OUT/plugin/. The options are those of pack scripts and pack data. Over an\n"
                "      earlier game, what pack game made there that SRC no longer makes is removed.\n"
+               "      Another pack game into OUT while this one runs is refused.\n"
                "  pack data OUT.dat DIR [--utf8] [--compress | --scramble] [--no-signature]\n"
                "      data archive (the game folder's arc0.dat .. arc8.dat) of every file below DIR;\n"
                "      --utf8 converts the Lua (.lua) and Squirrel (.nut) files written in UTF-8 to\n"
@@ -89,13 +92,6 @@ int badValue(const char* option, const char* value, const char* wanted) {
   return 2;
 }
 
-bool readWhole(const fs::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 // One file written whole or not at all (an earlier one of the name kept).
 bool writeWhole(const fs::path& path, std::string data) { return writeOutputs({{path, std::move(data), {}}}); }
 
@@ -117,10 +113,8 @@ struct TextCounts {
   int converted = 0, kept = 0;
 };
 
-// "U+XXXX c": a character by its number and as itself.
-std::string characterName(char32_t u) {
-  char number[16];
-  std::snprintf(number, sizeof number, "U+%04X ", static_cast<unsigned>(u));
+// A character in UTF-8.
+std::string utf8Of(char32_t u) {
   std::string utf8;
   if (u < 0x80) {
     utf8 += static_cast<char>(u);
@@ -137,7 +131,14 @@ std::string characterName(char32_t u) {
     utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
     utf8 += static_cast<char>(0x80 | (u & 0x3F));
   }
-  return number + utf8;
+  return utf8;
+}
+
+// "U+XXXX c": a character by its number and as itself.
+std::string characterName(char32_t u) {
+  char number[16];
+  std::snprintf(number, sizeof number, "U+%04X ", static_cast<unsigned>(u));
+  return number + utf8Of(u);
 }
 
 // Tells why a text is refused.
@@ -145,7 +146,11 @@ void reportRefusedText(const fs::path& path, const TextConversion& result) {
   const std::string character = characterName(result.character);
   switch (result.fate) {
     case TextFate::NotUtf8:
-      if (result.utf16)
+      if (result.alsoReadsAs)
+        std::fprintf(stderr, "pack: %s:1: reads as %s and as UTF-16 without a byte order mark (\"%s\"); if it is %s, "
+                     "end it with a line feed; if UTF-16, save it as UTF-8; nothing written\n", path.c_str(),
+                     result.alsoReadsAs, result.utf16Start.c_str(), result.alsoReadsAs);
+      else if (result.utf16)
         std::fprintf(stderr, "pack: %s:%zu: not UTF-8 but UTF-16 (save it as UTF-8); nothing written\n", path.c_str(),
                      result.line);
       else if (result.zeroByte)
@@ -193,6 +198,14 @@ bool storeText(const fs::path& root, const std::string& name, std::string data, 
   switch (result.fate) {
     case TextFate::Converted:
       ++counts.converted;
+      if (result.line != 0) {
+        // Its bytes are Shift-JIS half-width katakana too: --utf8 says UTF-8, but a word is due.
+        const char32_t u = result.character;
+        const std::string kana = utf8Of(g_sbcsToUnicode[0xC0 | u >> 6]) + utf8Of(g_sbcsToUnicode[0x80 | (u & 0x3F)]);
+        std::fprintf(stderr, "pack: note: %s:%zu: %s taken as UTF-8; in Shift-JIS its two bytes are the half-width "
+                     "katakana %s (a Shift-JIS text is packed without --utf8)\n", path.c_str(), result.line,
+                     characterName(u).c_str(), kana.c_str());
+      }
       return true;
     case TextFate::KeptAsShiftJis:
       ++counts.kept;
@@ -247,11 +260,12 @@ bool collect(const fs::path& root, uint8_t flags, Texts texts, bool utf8, std::v
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     std::string leaf = it->path().filename().string();
+    std::error_code kind;
     if (!leaf.empty() && leaf[0] == '.') {
-      if (it->is_directory()) it.disable_recursion_pending();
+      if (it->is_directory(kind)) it.disable_recursion_pending();
       continue;
     }
-    if (it->is_regular_file()) names.push_back(fs::relative(it->path(), root).generic_string());
+    if (it->is_regular_file(kind)) names.push_back(it->path().lexically_relative(root).generic_string());
   }
   if (ec) {
     std::fprintf(stderr, "pack: cannot read %s: %s\n", root.c_str(), ec.message().c_str());
@@ -272,10 +286,7 @@ bool collect(const fs::path& root, uint8_t flags, Texts texts, bool utf8, std::v
     item.flags = flags;
     item.name = std::move(shiftJisNames[i]);
     std::string data;
-    if (!readWhole(root / name, data)) {
-      std::fprintf(stderr, "pack: cannot read %s\n", (root / name).c_str());
-      return false;
-    }
+    if (!readReported(root / name, data)) return false;
     if (texts == Texts::Scripts && isLanguageSource(name))
       std::fprintf(stderr,
                    "pack: warning: %s is a Lua or Squirrel file among the scripts; loadLua and loadSqu read "
@@ -426,78 +437,47 @@ int packScripts(int argc, char** argv) {
   return makeScriptArchive(argv[2], argv[3], english, number, utf8, signature, made) ? writeMade({made}) : 1;
 }
 
-// The plug-ins the build made: the "plugin" folder of the build tree this tool lies in
-// (BUILD/tools/pack/pack).
-fs::path builtPluginFolder() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : self.parent_path().parent_path().parent_path() / "plugin";
+// Writes the game's files (made, more) into the game folder, held against another pack
+// game; what an earlier pack game made there that this one does not write, and what a killed
+// one left, are removed with the same commit, and told of once all is in place. The exit
+// status.
+int writeGame(const fs::path& game, const std::vector<Made>& made, std::vector<PackOutput> more,
+              const std::string& pluginSummary) {
+  std::vector<std::string> recorded, told;
+  if (!recordedPluginCopies(game, recorded)) return 1;
+  std::vector<fs::path> written;
+  for (const Made& m : made) written.push_back(m.output.target);
+  for (const PackOutput& o : more) written.push_back(o.target);
+  addEarlierFiles(game, recorded, written, more, told);
+  addLeftovers(game, more, told);
+  std::vector<PackOutput> all = more;
+  for (const Made& m : made) all.push_back(m.output);
+  if (!pluginFolderOwn(game, all)) return 1;
+  if (writeMade(made, std::move(more)) != 0) return 1;
+  if (!pluginSummary.empty()) std::printf("%s\n", pluginSummary.c_str());
+  for (const std::string& line : told) std::printf("%s\n", line.c_str());
+  return 0;
 }
 
-// The copies of every plug-in library of from in gameDir/plugin/; the line that tells of them.
-bool pluginCopies(const fs::path& from, const fs::path& gameDir, std::vector<PackOutput>& copies, std::string& summary) {
+// The source's save.dat, copied, or an empty one (the settings kept in the game folder)
+// when it has none; false, reported, when it is there but no file (a folder, a broken link).
+bool saveDat(const fs::path& source, const fs::path& game, std::vector<PackOutput>& more) {
+  const fs::path from = source / "save.dat";
   std::error_code ec;
-  if (from.empty() || !fs::is_directory(from, ec)) {
-    std::fprintf(stderr, "pack: warning: no plug-in folder %s; the game gets no plug-ins (give --plugins DIR)\n",
-                 from.c_str());
+  if (fs::symlink_status(from, ec).type() == fs::file_type::not_found) {
+    more.push_back({game / "save.dat", "", {}});
     return true;
   }
-  const fs::path target = gameDir / "plugin";
-  const size_t others = copies.size();
-  for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".so") continue;
-    copies.push_back({target / entry.path().filename(), {}, entry.path()});
+  const fs::file_type type = fs::status(from, ec).type();
+  if (type == fs::file_type::regular) {
+    more.push_back({game / "save.dat", {}, from});  // a copy keeps its permission bits
+    return true;
   }
-  if (ec) {
-    std::fprintf(stderr, "pack: cannot read %s: %s\n", from.c_str(), ec.message().c_str());
-    return false;
-  }
-  summary = "pack: " + std::to_string(copies.size() - others) + " plug-ins into " + target.string();
-  return true;
-}
-
-// The record pack game keeps in the game folder of the plug-ins it copied there, a name a
-// line: a later pack game removes those it no longer copies, and never another file of
-// plugin/ (an author's own plug-in).
-constexpr const char* kPluginRecord = ".plugin-copies";
-
-// The record of the plug-in copies among outputs, or "" for none.
-std::string pluginRecord(const fs::path& gameDir, const std::vector<PackOutput>& outputs) {
-  std::string record;
-  for (const PackOutput& output : outputs)
-    if (output.target.parent_path() == gameDir / "plugin" && !output.copyOf.empty())
-      record += output.target.filename().string() + "\n";
-  return record;
-}
-
-// The files an earlier pack game made in gameDir that this one (made, more) does not: of the
-// names pack game writes, the regular files there that are not among its outputs, each added
-// to more as a file to remove and named in removed.
-void addStaleFiles(const fs::path& gameDir, const std::vector<Made>& made, std::vector<PackOutput>& more,
-                   std::vector<fs::path>& removed) {
-  std::vector<fs::path> names = {kScriptArchiveLocal, kScriptArchiveEnglish, "arc0.dat", "save.dat", kPluginRecord};
-  std::string record;
-  if (readWhole(gameDir / kPluginRecord, record)) {
-    for (size_t at = 0, end; at < record.size(); at = end + 1) {
-      end = std::min(record.find('\n', at), record.size());
-      const std::string name = record.substr(at, end - at);
-      // Only a plug-in's own name: a changed record reaches nothing outside plugin/.
-      if (!name.empty() && name[0] != '.' && name.find('/') == std::string::npos && fs::path(name).extension() == ".so")
-        names.push_back(fs::path("plugin") / name);
-    }
-  }
-  const size_t written = more.size();
-  for (const fs::path& name : names) {
-    const fs::path path = gameDir / name;
-    std::error_code ec;
-    if (fs::symlink_status(path, ec).type() != fs::file_type::regular) continue;
-    if (std::any_of(made.begin(), made.end(), [&](const Made& m) { return m.output.target == path; }) ||
-        std::any_of(more.begin(), more.begin() + static_cast<std::ptrdiff_t>(written),
-                    [&](const PackOutput& o) { return o.target == path; }))
-      continue;
-    more.push_back({path, {}, {}, true});
-    if (name != kPluginRecord) removed.push_back(path);
-  }
+  std::fprintf(stderr, "pack: cannot read %s: %s\n", from.c_str(),
+               type == fs::file_type::directory   ? std::strerror(EISDIR)
+               : type == fs::file_type::not_found ? std::strerror(ENOENT)
+                                                  : "not a regular file");
+  return false;
 }
 
 // A whole game folder: the script archives, the data archive, save.dat and the plug-ins,
@@ -518,7 +498,9 @@ int packGame(int argc, char** argv) {
       return badArgument(argv[i]);
     }
   }
-  const fs::path source(argv[2]), game(argv[3]);
+  const fs::path source(argv[2]);
+  fs::path game(argv[3]);
+  if (!game.has_filename() && game.has_parent_path()) game = game.parent_path();  // "game/" is "game"
   std::error_code ec;
   // A game whose start script is missing could not start: nothing is written.
   const bool english = fs::is_directory(source / "scripts-en", ec);
@@ -532,19 +514,15 @@ int packGame(int argc, char** argv) {
     return 1;
   // save.dat says where the settings live; an empty one keeps them in the game folder.
   std::vector<PackOutput> more;
-  if (fs::is_regular_file(source / "save.dat", ec)) more.push_back({game / "save.dat", {}, source / "save.dat"});
-  else more.push_back({game / "save.dat", "", {}});
+  if (!saveDat(source, game, more)) return 1;
   std::string pluginSummary;
   if (!pluginCopies(plugins, game, more, pluginSummary)) return 1;
   if (std::string record = pluginRecord(game, more); !record.empty())
     more.push_back({game / kPluginRecord, std::move(record), {}});
-  std::vector<fs::path> removed;
-  addStaleFiles(game, made, more, removed);
-  if (writeMade(made, more) != 0) return 1;
-  if (!pluginSummary.empty()) std::printf("%s\n", pluginSummary.c_str());
-  for (const fs::path& path : removed)
-    std::printf("pack: removed the earlier %s, which this source does not make\n", path.c_str());
-  return 0;
+  if (!holdGameFolder(game)) return 1;
+  const int status = writeGame(game, made, std::move(more), pluginSummary);
+  releaseGameFolder(status == 0);
+  return status;
 }
 
 int packMovie(int argc, char** argv) {
@@ -571,10 +549,7 @@ int packMovie(int argc, char** argv) {
     } else if (a == "--frames") {
       spec.frameCount = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
     } else if (a == "--sound") {
-      if (!readWhole(argv[++i], spec.sound)) {
-        std::fprintf(stderr, "pack: cannot read %s\n", argv[i]);
-        return 1;
-      }
+      if (!readReported(argv[++i], spec.sound)) return 1;
     } else if (a == "--long-chunks") {
       spec.longChunks = true;
     } else if (a.rfind("--", 0) == 0) {
@@ -587,10 +562,7 @@ int packMovie(int argc, char** argv) {
   std::vector<std::string> contents;
   for (const std::string& f : files) {
     std::string bytes;
-    if (!readWhole(f, bytes)) {
-      std::fprintf(stderr, "pack: cannot read %s\n", f.c_str());
-      return 1;
-    }
+    if (!readReported(f, bytes)) return 1;
     contents.push_back(std::move(bytes));
   }
   if (spec.container == MovieContainer::Thor) spec.theora = contents.front();
@@ -678,6 +650,12 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     removeBegun();
     std::fprintf(stderr, "pack: out of memory; nothing written\n");
-    return 1;
+  } catch (const std::exception& e) {
+    removeBegun();
+    std::fprintf(stderr, "pack: %s; nothing written\n", e.what());
+  } catch (...) {
+    removeBegun();
+    std::fprintf(stderr, "pack: an unforeseen failure; nothing written\n");
   }
+  return 1;
 }

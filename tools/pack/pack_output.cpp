@@ -34,7 +34,8 @@ std::FILE* beginTemporary(const fs::path& path) {
 }
 
 // Copies the file from into f, with its permission bits (a plug-in stays executable); false
-// with the system's error of the failing read or write in reason.
+// with the system's error of the failing read or write in reason, "cannot read FROM: ..."
+// for a read.
 bool copyInto(const fs::path& from, std::FILE* f, std::string& reason) {
   std::FILE* in = std::fopen(from.c_str(), "rb");
   if (!in) {
@@ -149,15 +150,14 @@ bool moveIntoPlace(const std::vector<PackOutput>& outputs, const std::vector<fs:
   return false;
 }
 
-// The folders a path's parent needs that are not there yet, made and noted for a stop; the
-// ones made, deepest last (for removeFolders). False, reported, when one cannot be made.
-bool makeParentFolders(const fs::path& path, std::vector<fs::path>& made) {
+}  // namespace
+
+bool makeFolders(const fs::path& folder, std::vector<fs::path>& made) {
   std::vector<fs::path> missing;
   std::error_code ec;
-  for (fs::path folder = path.parent_path(); !folder.empty() && !fs::exists(folder, ec);
-       folder = folder.parent_path()) {
-    missing.push_back(folder);
-    if (folder == folder.parent_path()) break;
+  for (fs::path f = folder; !f.empty() && !fs::exists(f, ec); f = f.parent_path()) {
+    missing.push_back(f);
+    if (f == f.parent_path()) break;
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     holdStopSignals();
@@ -173,19 +173,18 @@ bool makeParentFolders(const fs::path& path, std::vector<fs::path>& made) {
   return true;
 }
 
-// Removes the folders makeParentFolders made, deepest first, where they are still empty.
 void removeFolders(const std::vector<fs::path>& made) {
   std::error_code ec;
   for (auto it = made.rbegin(); it != made.rend(); ++it) fs::remove(*it, ec);  // only an empty one goes
 }
 
-}  // namespace
-
 bool writeOutputs(const std::vector<PackOutput>& outputs) {
   // temporaries: each output's temporary file (none for a file to remove); made: those there.
   std::vector<fs::path> folders, made, temporaries(outputs.size());
   auto fail = [&](const fs::path& target, const std::string& reason) {
-    if (!target.empty()) std::fprintf(stderr, "pack: cannot write %s: %s\n", target.c_str(), reason.c_str());
+    // A copy whose source fails to read is named by its source alone.
+    if (reason.rfind("cannot read ", 0) == 0) std::fprintf(stderr, "pack: %s\n", reason.c_str());
+    else if (!target.empty()) std::fprintf(stderr, "pack: cannot write %s: %s\n", target.c_str(), reason.c_str());
     holdStopSignals();
     removeAll(made);
     removeFolders(folders);
@@ -198,7 +197,7 @@ bool writeOutputs(const std::vector<PackOutput>& outputs) {
     if (output.remove) continue;
     std::error_code ec;
     if (fs::is_directory(output.target, ec)) return fail(output.target, "a folder has that name");
-    if (!makeParentFolders(output.target, folders)) return fail({}, {});
+    if (!makeFolders(output.target.parent_path(), folders)) return fail({}, {});
     temporaries[i] = besideTarget(output.target, i, ".tmp");
     std::string reason;
     if (!writeTemporary(output, temporaries[i], made, reason)) return fail(output.target, reason);

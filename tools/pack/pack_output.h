@@ -18,3 +18,9 @@ struct PackOutput {
 // call made; false then. A stop signal meanwhile removes the temporary files and the folders
 // too.
 bool writeOutputs(const std::vector<PackOutput>& outputs);
+
+// Makes folder and the folders above it that are not there yet, each noted for a stop (see
+// pack_signals.h) and added to made, deepest last; false, reported, when one cannot be made.
+bool makeFolders(const std::filesystem::path& folder, std::vector<std::filesystem::path>& made);
+// Removes the folders makeFolders made, deepest first, where they are still empty.
+void removeFolders(const std::vector<std::filesystem::path>& made);

@@ -9,7 +9,11 @@
 
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal that ends a process by default and comes from outside it: a terminal, a
+// time or CPU limit, a closed pipe, a user's kill. (A fault's signal is pack's own error,
+// which the sanitizers report.)
+constexpr int kStopSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                SIGXCPU, SIGPIPE, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
 
 struct Begun {
   std::string path;
@@ -35,10 +39,18 @@ void onStopSignal(int signal) {
   raise(signal);  // delivered, by default, once the handler returns
 }
 
+// The stop signals with the real-time ones, which end a process by default too.
+std::vector<int> stopSignals() {
+  std::vector<int> signals(std::begin(kStopSignals), std::end(kStopSignals));
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
+  return signals;
+}
+
 sigset_t stopSignalSet() {
   sigset_t set;
   sigemptyset(&set);
   for (const int s : kStopSignals) sigaddset(&set, s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
   return set;
 }
 
@@ -54,7 +66,7 @@ void catchPackSignals() {
   struct sigaction stop {};
   stop.sa_handler = onStopSignal;
   stop.sa_mask = stopSignalSet();
-  for (const int s : kStopSignals) {
+  for (const int s : stopSignals()) {
     struct sigaction inherited {};
     if (sigaction(s, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
     sigaction(s, &stop, nullptr);

@@ -1,6 +1,8 @@
 // Signals while pack writes. A file-size limit makes a write fail with EFBIG, reported like
-// any failed write, instead of killing pack. SIGINT, SIGTERM and SIGHUP remove the temporary
-// files and the folders pack has begun, then end pack as the signal does by default.
+// any failed write, instead of killing pack. The stop signals, every one that ends a process
+// by default and comes from outside it (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM,
+// SIGXCPU, SIGPIPE ...), remove the temporary files and the folders pack has begun, then end
+// pack as the signal does by default.
 #pragma once
 #include <filesystem>
 

@@ -17,18 +17,26 @@ struct TextConversion {
   TextFate fate;
   // NotUtf8, NoShiftJisForm, HalfWidthKana: the line (from 1) to look at. KeptAsShiftJis: the
   // first line with a half-width katakana (0 for none), whose byte the engine reads as the
-  // first of two: an existing game's own bytes, kept, but worth a warning.
+  // first of two: an existing game's own bytes, kept, but worth a warning. Converted: the
+  // first line of a text whose only characters past ASCII are two-byte forms that are a pair
+  // of half-width katakana in Shift-JIS as well ("ﾎｲ" is CE B2, "β"), 0 otherwise: taken as
+  // UTF-8, as --utf8 says, but worth a note.
   size_t line = 0;
   // NotUtf8, neither UTF-16 nor with a zero byte: the lines where the text stops reading as UTF-8 and as
   // Shift-JIS; line is the later one, as the text is most likely meant as the one that
   // reads further.
   size_t utf8Line = 0, shiftJisLine = 0;
   // NotUtf8: the text looks like UTF-16 (a byte-order mark, zero bytes at one side of the units,
-  // line feeds as whole units, or Japanese alone without a line feed); line 1
+  // line feeds as whole units, or every unit a character of a Japanese text); line 1
   bool utf16 = false;
+  // NotUtf8 and utf16: a text without a zero byte or a line feed at its end that reads as
+  // ASCII, UTF-8 or Shift-JIS (alsoReadsAs names which) as well as Japanese in UTF-16
+  // (utf16Start: its first characters, in UTF-8); a line feed at its end would settle it.
+  const char* alsoReadsAs = nullptr;
+  std::string utf16Start{};
   bool zeroByte = false;  // NotUtf8: line holds a zero byte, which no text the engine reads has
   bool shiftJis = false;  // NoShiftJisForm: the text reads as Shift-JIS as well
-  char32_t character = 0;  // NoShiftJisForm, HalfWidthKana, KeptAsShiftJis: the character at line
+  char32_t character = 0;  // NoShiftJisForm, HalfWidthKana, KeptAsShiftJis, Converted: the character at line
   char readsAs = 0;        // NoShiftJisForm: the one-byte character its nearest code is ("\\", "~"), or 0
 };
 
