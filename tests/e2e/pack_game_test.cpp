@@ -498,9 +498,10 @@ TEST(PackGame, AFailedReadIsNamedAndNothingIsWritten) {
   fs::create_directory(out + "/.plugin-copies");
   const auto earlier = folderFiles(out);
   const struct {
-    const char* made;  // below the source folder: "D/" a folder, else a link to /proc/self/mem
+    const char* made;  // below the source folder: "D/" a folder, else a link to target
     std::vector<std::string> args;
     std::string said;
+    const char* target = "/proc/self/mem";
   } cases[] = {
       {"", {"game", src, out, "--plugins", plugins}, "pack: cannot read " + out + "/.plugin-copies: Is a directory"},
       {"data/m.bin", {"game", src, fresh}, "pack: cannot read " + src + "/data/m.bin: Input/output error"},
@@ -511,6 +512,13 @@ TEST(PackGame, AFailedReadIsNamedAndNothingIsWritten) {
       {"save.dat", {"game", src, fresh}, "pack: cannot read " + src + "/save.dat: Input/output error"},
       {"sound/", {"movie", fresh + "/m.mjpg", "--mjpg", "--size", "2x2", "--sound", src + "/sound", src + "/save.dat"},
        "pack: cannot read " + src + "/sound: Is a directory"},
+      // A link whose target is gone, or that leads back to itself, is a file the game would lack.
+      {"data/image/bg.png", {"game", src, fresh}, "pack: cannot read " + src + "/data/image/bg.png: No such file",
+       "gone.png"},
+      {"scripts/script/2.txt", {"scripts", fresh, src + "/scripts"},
+       "pack: cannot read " + src + "/scripts/script/2.txt: Too many levels of symbolic links", "2.txt"},
+      {"../plugins/b.so", {"game", src, fresh, "--plugins", plugins},
+       "pack: cannot read " + plugins + "/b.so: No such file", "gone.so"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.said);
@@ -519,7 +527,7 @@ TEST(PackGame, AFailedReadIsNamedAndNothingIsWritten) {
       fs::create_directories(made);
     } else if (*c.made) {
       fs::create_directories(fs::path(made).parent_path());
-      fs::create_symlink("/proc/self/mem", made);
+      fs::create_symlink(c.target, made);
     }
     PackRun pack = runPack(game, c.args);
     EXPECT_EQ(pack.exitCode, 1) << pack.err;

@@ -265,6 +265,7 @@ bool collect(const fs::path& root, uint8_t flags, Texts texts, bool utf8, std::v
       if (it->is_directory(kind)) it.disable_recursion_pending();
       continue;
     }
+    if (!linkReachable(*it)) return false;
     if (it->is_regular_file(kind)) names.push_back(it->path().lexically_relative(root).generic_string());
   }
   if (ec) {

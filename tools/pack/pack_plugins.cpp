@@ -56,6 +56,7 @@ bool pluginCopies(const fs::path& from, const fs::path& gameDir, std::vector<Pac
   const size_t others = copies.size();
   for (auto it = fs::directory_iterator(from, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code kind;
+    if (it->path().extension() == ".so" && !linkReachable(*it)) return false;
     if (!it->is_regular_file(kind) || it->path().extension() != ".so") continue;
     const std::string name = it->path().filename().string();
     if (!recordable(name)) {

@@ -39,3 +39,12 @@ bool readReported(const std::filesystem::path& path, std::string& out) {
   std::fprintf(stderr, "pack: cannot read %s: %s\n", path.c_str(), std::strerror(error));
   return false;
 }
+
+bool linkReachable(const std::filesystem::directory_entry& entry) {
+  std::error_code ec;
+  if (!entry.is_symlink(ec)) return true;
+  (void)std::filesystem::status(entry.path(), ec);
+  if (!ec) return true;
+  std::fprintf(stderr, "pack: cannot read %s: %s\n", entry.path().c_str(), ec.message().c_str());
+  return false;
+}
