@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,8 +28,18 @@ constexpr char kBoxThreadName[] = "sdl box";
 std::atomic<bool> g_boxForked{false};
 thread_local bool t_showsBox = false;
 
+pid_t g_engineProcess = 0;
+
 void noteFork() {
   if (t_showsBox) g_boxForked = true;
+}
+
+// In the box's process: it ends with the engine however the engine ends (a second quit
+// signal skips the teardown that closes the box). Ended while we forked: it ends at once.
+void tieBoxToEngine() {
+  if (!t_showsBox) return;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != g_engineProcess) _exit(1);
 }
 
 // Ends the process of ours that draws the box; false when there is none.
@@ -73,7 +84,8 @@ int showSdlMessageBox(const SDL_MessageBoxData& box, int closeAnswer) {
     shown = SDL_ShowMessageBox(&box, &pressed);
     answered = true;
   };
-  static const bool forkNoted = pthread_atfork(nullptr, noteFork, nullptr) == 0;
+  g_engineProcess = getpid();
+  static const bool forkNoted = pthread_atfork(nullptr, noteFork, tieBoxToEngine) == 0;
   g_boxForked = false;
   std::thread shower;
   try {
