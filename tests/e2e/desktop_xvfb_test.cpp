@@ -936,39 +936,78 @@ INSTANTIATE_TEST_SUITE_P(
                     InputWhileUp{"CloseRequestUnderTheTakeOverList", kCloseRequest, "Return", "list", true}),
     [](const testing::TestParamInfo<InputWhileUp>& info) { return std::string(info.param.label); });
 
-// A box up when the run is asked to quit.
+// A box up when the run is asked to quit, by one signal or by two back to back.
 struct QuitWhileUp {
   const char* label;
   const char* lua;
   bool sdlBox;
+  int first = SIGTERM;
+  int second = 0;  // a second signal right after the first, 0 none
 };
 
 void PrintTo(const QuitWhileUp& c, std::ostream* out) { *out << c.label; }
 
-class BoxOverPictureAtQuit : public BoxesOnDesktop, public testing::WithParamInterface<QuitWhileUp> {};
+class BoxOverPictureAtQuit : public BoxesOnDesktop, public testing::WithParamInterface<QuitWhileUp> {
+ protected:
+  // The top-level windows the window manager holds for its clients.
+  int clientWindows() {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(x_, DefaultRootWindow(x_), XInternAtom(x_, "_NET_CLIENT_LIST", False), 0, 1024, False,
+                       AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data) XFree(data);
+    return static_cast<int>(count);
+  }
+  // Processes that run on this test's display (the engine, SDL's box), the server and the
+  // window manager left out.
+  std::string processesOnDisplay() {
+    return commandOutput("for p in /proc/[0-9]*; do tr '\\0' '\\n' < $p/environ 2>/dev/null | grep -qx 'DISPLAY=" +
+                         display_ + "' && [ ${p#/proc/} != " + std::to_string(manager_) +
+                         " ] && cat $p/comm 2>/dev/null; done");
+  }
+};
 
 // A quit signal while a box is up ends the run at once, as a quit (exit status 128 + the
-// signal), with no one answering the box; the box goes with it.
+// signal), with no one answering the box; the box goes with it. A second signal right
+// after ends the run by that signal, at once: SDL's box, drawn by a process of its own that
+// holds the engine's connection to the display, goes too, and no window stays.
 TEST_P(BoxOverPictureAtQuit, ASignalEndsTheRunWithoutAnAnswer) {
   const QuitWhileUp& c = GetParam();
   prepareBoxes(false, c.sdlBox);
   if (!launch(c.lua, "WindowWidth=640;WindowHeight=360", false)) return;
   ASSERT_TRUE(await([&] { return namedWindow("Error") != 0; })) << report();
-  kill(engine_, SIGTERM);
+  kill(engine_, c.first);
+  if (c.second) kill(engine_, c.second);
   int status = -1;
   const bool ended = await([&] { return waitpid(engine_, &status, WNOHANG) == engine_; });
   ASSERT_TRUE(ended) << "the run waits for the box" << report();
   engine_ = -1;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << report();
+  if (c.second) {
+    // The first signal's quit may have ended the run before the second came.
+    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == c.second) ||
+                (WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.first))
+        << status << report();
+  } else {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.first) << status << report();
+  }
   EXPECT_TRUE(await([&] { return namedWindow("Error") == 0; })) << "the box stays up";
+  EXPECT_TRUE(await([&] { return clientWindows() == 0; })) << clientWindows() << " windows stay";
+  EXPECT_TRUE(await([&] { return processesOnDisplay().empty(); })) << "still running: " << processesOnDisplay();
 }
+
+constexpr char kErrorOverWindow[] = "screen(640, 360, 640, 10)\ndraw()\nerror('a box', 1)\n";
 
 INSTANTIATE_TEST_SUITE_P(
     EachBox, BoxOverPictureAtQuit,
-    testing::Values(QuitWhileUp{"Box", "screen(640, 360, 640, 10)\ndraw()\nerror('a box', 1)\n", false},
-                    QuitWhileUp{"SdlBox", "screen(640, 360, 640, 10)\ndraw()\nerror('a box', 1)\n", true},
+    testing::Values(QuitWhileUp{"Box", kErrorOverWindow, false},
+                    QuitWhileUp{"SdlBox", kErrorOverWindow, true},
                     // No window of the game's yet for the box to belong to.
-                    QuitWhileUp{"SdlBoxBeforeTheWindow", "error('a box', 1)\n", true}),
+                    QuitWhileUp{"SdlBoxBeforeTheWindow", "error('a box', 1)\n", true},
+                    QuitWhileUp{"BoxTwoSignals", kErrorOverWindow, false, SIGTERM, SIGTERM},
+                    QuitWhileUp{"SdlBoxTwoSignals", kErrorOverWindow, true, SIGTERM, SIGTERM},
+                    QuitWhileUp{"SdlBoxInterruptThenTerminate", kErrorOverWindow, true, SIGINT, SIGTERM}),
     [](const testing::TestParamInfo<QuitWhileUp>& info) { return std::string(info.param.label); });
 
 }  // namespace
