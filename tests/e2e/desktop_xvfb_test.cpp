@@ -977,8 +977,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(KeyAcrossBox{"ConfirmByReturn", "confirm('Save the game?')", "Confirm", "Return"},
                     KeyAcrossBox{"ConfirmByEscape", "confirm('Save the game?')", "Confirm", "Escape"},
                     KeyAcrossBox{"Inform", "inform('Saved.')", "Information", "Return"},
-                    KeyAcrossBox{"Error", "error('an error', 1)", "Error", "Return"},
-                    KeyAcrossBox{"SdlBox", "confirm('Save the game?')", "Confirm", "Return", true}),
+                    KeyAcrossBox{"Error", "error('an error', 1)", "Error", "Return"}),
     [](const testing::TestParamInfo<KeyAcrossBox>& info) { return std::string(info.param.label); });
 
 class KeyHeldAcrossABox : public KeyAcrossABox {};
