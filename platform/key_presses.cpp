@@ -76,7 +76,8 @@ bool keyEventPasses(const SDL_Event& e) {
   g_serverKind = 0;
   if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) serverKeysNow();
   if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return true;
-  if (e.key.keysym.unused == kPostedMark) return true;
+  // Posted by the engine, or for no window of ours: nothing to match.
+  if (e.key.keysym.unused == kPostedMark || e.key.windowID == 0) return true;
   const int s = e.key.keysym.scancode;
   if (s <= 0 || s >= SDL_NUM_SCANCODES) return true;
   // The player's own press or release follows the server's event for it directly.
