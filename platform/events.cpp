@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/display_modes.h"
+#include "platform/key_presses.h"
 #include "platform/keycodes.h"
 #include "platform/message_socket.h"
 #include "platform/quit_signal.h"
@@ -79,6 +80,8 @@ bool translate(const SDL_Event& e, WindowMessage& msg) {
     case SDL_KEYUP: {
       const uint8_t vk = virtualKeyFromScancode(e.key.keysym.scancode);
       if (vk == 0) return false;
+      // SDL's release of a key held in a window just destroyed (a box closed on its press).
+      if (e.key.windowID && !windowOf(e.key.windowID)) return false;
       const bool down = e.type == SDL_KEYDOWN;
       const bool sys = isSystemKey(vk, e.key.keysym.mod);
       msg.message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
@@ -176,6 +179,7 @@ int platformInitVideo() {
   g_postedEventType = SDL_RegisterEvents(1);
   if (g_postedEventType == static_cast<uint32_t>(-1)) g_postedEventType = 0;
   watchDisplayModes();
+  watchServerKeys();
   g_videoStarted = true;
   g_videoThread = std::this_thread::get_id();
   return 1;
@@ -220,7 +224,7 @@ int platformPeekMessage(WindowMessage& msg) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     while (SDL_PollEvent(&e)) {
       WindowMessage next;
-      const bool mapped = translate(e, next);
+      const bool mapped = keyEventPasses(e) && translate(e, next);
       freeEventData(e);
       if (!mapped) continue;
       int32_t dx = 0, dy = 0;
@@ -293,6 +297,7 @@ int platformPostMessage(const WindowMessage& msg) {
       e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
       if (msg.message == WM_SYSKEYDOWN || msg.message == WM_SYSKEYUP) e.key.keysym.mod = KMOD_LALT;
       e.key.windowID = windowId;
+      markPostedKey(e);
       break;
     }
     case WM_MOUSEMOVE:

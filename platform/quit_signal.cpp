@@ -20,18 +20,28 @@ namespace {
 int g_wakePipe[2] = {-1, -1};
 
 constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
-sigset_t g_caughtSignals;
+
+// Programs of ours that the teardown ends (SIGTERM): a second signal, which skips the
+// teardown, ends them from the handler. Slots hold a pid or 0.
+constexpr int kEndedSlots = 8;
+volatile std::sig_atomic_t g_endedAtExit[kEndedSlots];
 
 void onQuitSignal(int signal) {
   const int savedErrno = errno;  // the interrupted code may be about to read it
-  if (g_quitSignal == 0) g_quitSignal = signal;
-  // The next quit signal, of whichever kind, is not caught: it ends a run stuck where no
-  // one looks at the request. The others are blocked until the handler returns.
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  for (const int s : kQuitSignals)
-    if (sigismember(&g_caughtSignals, s)) sigaction(s, &fallback, nullptr);
+  if (g_quitSignal != 0) {
+    // The second quit signal, of whichever kind, ends a run stuck where no one looks at
+    // the request: at once, by that signal, once what the teardown would end is told to end.
+    for (const auto& pid : g_endedAtExit)
+      if (pid > 0) kill(pid, SIGTERM);
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);  // blocked while the handler runs: it ends the process as the handler returns
+    errno = savedErrno;
+    return;
+  }
+  g_quitSignal = signal;
   if (g_wakePipe[1] >= 0) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = write(g_wakePipe[1], &byte, 1);
@@ -50,13 +60,22 @@ void platformCatchQuitSignals() {
   action.sa_handler = onQuitSignal;
   sigemptyset(&action.sa_mask);
   for (const int s : kQuitSignals) sigaddset(&action.sa_mask, s);
-  sigemptyset(&g_caughtSignals);
   for (const int s : kQuitSignals) {
     // A hangup ignored by whoever started the run (nohup) stays ignored.
     struct sigaction inherited {};
     if (s == SIGHUP && sigaction(s, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
-    sigaddset(&g_caughtSignals, s);
     sigaction(s, &action, nullptr);
+  }
+}
+
+void platformEndAtQuickExit(int pid, bool end) {
+  if (pid <= 0) return;
+  for (auto& slot : g_endedAtExit) {
+    if (end && slot == 0) {
+      slot = pid;
+      return;
+    }
+    if (!end && slot == pid) slot = 0;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 
 #include "platform/dialog_window.h"
 #include "platform/events.h"
+#include "platform/keycodes.h"
 #include "platform/x11_window.h"
 
 namespace {
@@ -27,8 +29,18 @@ constexpr char kBoxThreadName[] = "sdl box";
 std::atomic<bool> g_boxForked{false};
 thread_local bool t_showsBox = false;
 
+pid_t g_engineProcess = 0;
+
 void noteFork() {
   if (t_showsBox) g_boxForked = true;
+}
+
+// In the box's process: it ends with the engine however the engine ends (a second quit
+// signal skips the teardown that closes the box). Ended while we forked: it ends at once.
+void tieBoxToEngine() {
+  if (!t_showsBox) return;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != g_engineProcess) _exit(1);
 }
 
 // Ends the process of ours that draws the box; false when there is none.
@@ -63,9 +75,34 @@ bool endBoxProcess() {
   return ended;
 }
 
+// Whether a key that answers SDL's box is held: on the server where it can be asked (SDL's
+// own record lets keys go when our window loses the focus), else as SDL has it.
+bool boxKeyHeld(void* window) {
+  bool held = false;
+  if (x11BoxKeyHeld(window, &held)) return held;
+  return platformKeyHeld(VK_RETURN) || platformKeyHeld(VK_ESCAPE);
+}
+
+// SDL's box acts on the release of a key pressed while it has the focus, and the repeats of
+// a key held since before it came up are presses: held Return would answer it on its own.
+// It comes once the keys that answer it are up; meanwhile the windows are painted and a quit
+// request ends the wait (false).
+bool awaitBoxKeysUp(void* window) {
+  while (boxKeyHeld(window)) {
+    WindowMessage m;
+    while (platformPeekMessage(m)) {
+      if (m.message == WM_QUIT) return false;
+      if (m.message == WM_PAINT) repaintUncovered(m.window);
+    }
+    SDL_Delay(1);
+  }
+  return true;
+}
+
 }  // namespace
 
 int showSdlMessageBox(const SDL_MessageBoxData& box, int closeAnswer) {
+  if (!awaitBoxKeysUp(box.window)) return closeAnswer;
   int pressed = -1;
   int shown = -1;
   std::atomic<bool> answered{false};
@@ -73,7 +110,8 @@ int showSdlMessageBox(const SDL_MessageBoxData& box, int closeAnswer) {
     shown = SDL_ShowMessageBox(&box, &pressed);
     answered = true;
   };
-  static const bool forkNoted = pthread_atfork(nullptr, noteFork, nullptr) == 0;
+  g_engineProcess = getpid();
+  static const bool forkNoted = pthread_atfork(nullptr, noteFork, tieBoxToEngine) == 0;
   g_boxForked = false;
   std::thread shower;
   try {

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <cstring>
 
@@ -161,6 +162,20 @@ bool x11WithdrawWindow(void* window) {
     if (children) XFree(children);
     if (parent == root) break;
     SDL_Delay(2);
+  }
+  return true;
+}
+
+bool x11BoxKeyHeld(void* window, bool* held) {
+  Display* display = nullptr;
+  Window id = 0;
+  if (!x11Window(window, &display, &id)) return false;
+  char keys[32] = {};
+  XQueryKeymap(display, keys);
+  *held = false;
+  for (const KeySym sym : {XK_Return, XK_KP_Enter, XK_Escape}) {
+    const KeyCode code = XKeysymToKeycode(display, sym);
+    if (code != 0 && (keys[code / 8] & (1 << (code % 8)))) *held = true;
   }
   return true;
 }

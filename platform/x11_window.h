@@ -25,3 +25,7 @@ bool x11WithdrawWindow(void* window);
 // is no such window, or video does not run on X11.
 bool x11CloseTransientWindow(void* owner, const char* title);
 bool x11ActivateTransientWindow(void* owner, const char* title);
+
+// Whether a key that answers SDL's message box (Return, keypad Enter, Escape) is held on
+// the server now, in *held; false as above.
+bool x11BoxKeyHeld(void* window, bool* held);

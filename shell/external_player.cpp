@@ -5,6 +5,7 @@
 
 #include "settings/settings.h"
 #include "platform/process.h"
+#include "platform/quit_signal.h"
 #include "runtime/convert.h"
 #include "runtime/dbcs.h"
 #include "runtime/files.h"
@@ -56,6 +57,8 @@ int executeUnity(const std::string& program, const std::string& args) {
   const int pid = platformStartProgram(host, splitParameters(cp932ToUtf8(parameters)));
   // A second player replaces the first one's handle, as the first is not released.
   if (pid > 0) {
+    platformEndAtQuickExit(g_playerProcess, false);
+    platformEndAtQuickExit(pid, true);
     g_playerProcess = pid;
     g_playerExitCode = -1;
   }
@@ -68,12 +71,16 @@ int liveUnity() {
   if (g_playerProcess <= 0 || g_playerExitCode >= 0) return 0;
   int exitCode = 0;
   const int ended = platformWaitProgram(g_playerProcess, 10, &exitCode);
-  if (ended == 1) g_playerExitCode = exitCode;
+  if (ended == 1) {
+    g_playerExitCode = exitCode;
+    platformEndAtQuickExit(g_playerProcess, false);
+  }
   return ended == 0 ? 1 : 0;
 }
 
 int releaseUnity() {
   if (g_playerProcess <= 0) return 1;
+  platformEndAtQuickExit(g_playerProcess, false);
   int exitCode = g_playerExitCode;
   if (exitCode >= 0) {
     g_playerProcess = 0;
@@ -94,6 +101,7 @@ void endExternalPlayer() {
   int exitCode = 0;
   if (g_playerProcess > 0 && g_playerExitCode < 0 && platformWaitProgram(g_playerProcess, 0, &exitCode) == 0)
     platformSignalProgram(g_playerProcess, SIGTERM);
+  platformEndAtQuickExit(g_playerProcess, false);
   g_playerProcess = 0;
   g_playerExitCode = -1;
   platformReapPrograms();

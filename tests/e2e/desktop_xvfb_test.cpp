@@ -3,6 +3,7 @@
 // the pointer read while it moves, and the left and right modifier keys.
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -936,39 +937,172 @@ INSTANTIATE_TEST_SUITE_P(
                     InputWhileUp{"CloseRequestUnderTheTakeOverList", kCloseRequest, "Return", "list", true}),
     [](const testing::TestParamInfo<InputWhileUp>& info) { return std::string(info.param.label); });
 
-// A box up when the run is asked to quit.
+// A key that answers a box, or is held while one comes up.
+struct KeyAcrossBox {
+  const char* label;
+  const char* open;   // the Lua line that opens the box
+  const char* title;  // its window's title
+  const char* key;    // the key that answers it
+  bool sdlBox;
+};
+
+void PrintTo(const KeyAcrossBox& c, std::ostream* out) { *out << c.label; }
+
+class KeyAcrossABox : public BoxesOnDesktop, public testing::WithParamInterface<KeyAcrossBox> {};
+
+// The key that answers a box is pressed in the box, and released once the box has gone:
+// its release does not reach the game (a game that waits for a key's release would take it
+// for the player's). The first release the game gets is the click's the player gives it next.
+TEST_P(KeyAcrossABox, TheReleaseOfTheKeyThatAnswersItDoesNotReachTheGame) {
+  const KeyAcrossBox& c = GetParam();
+  prepareBoxes(false, c.sdlBox);
+  const std::string lua = std::string("screen(640, 360, 640, 10)\ndraw()\nsetWindowText('ready')\n") + c.open +
+                          "\nsetWindowText('waiting')\n"
+                          "repeat local id, code, phase = eventWait() draw()\n"
+                          "  if phase == 3 then setWindowText('released ' .. code) end\n"
+                          "until phase == 3\n"
+                          "while true do eventWait() end\n";
+  if (!startGame(lua, "WindowWidth=640;WindowHeight=360", false)) return;
+  Window box = 0;
+  ASSERT_TRUE(await([&] { return (box = namedWindow(c.title)) != 0; })) << report();
+  xdotool("windowactivate --sync " + std::to_string(box) + " key " + c.key);
+  ASSERT_TRUE(awaitTitle("waiting")) << title() << report();
+  const Box game = windowBox();
+  xdotool("mousemove " + std::to_string(game.left + 320) + " " + std::to_string(game.top + 200) + " click 1");
+  EXPECT_TRUE(awaitTitle("released 1")) << title() << report();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachBox, KeyAcrossABox,
+    testing::Values(KeyAcrossBox{"ConfirmByReturn", "confirm('Save the game?')", "Confirm", "Return"},
+                    KeyAcrossBox{"ConfirmByEscape", "confirm('Save the game?')", "Confirm", "Escape"},
+                    KeyAcrossBox{"Inform", "inform('Saved.')", "Information", "Return"},
+                    KeyAcrossBox{"Error", "error('an error', 1)", "Error", "Return"}),
+    [](const testing::TestParamInfo<KeyAcrossBox>& info) { return std::string(info.param.label); });
+
+class KeyHeldAcrossABox : public KeyAcrossABox {};
+
+// The player holds Return (as to hurry text along) and the game asks a question on its
+// press: the key's repeats do not answer the box, which waits for a key pressed while it is
+// up (Escape here: No, 0).
+TEST_P(KeyHeldAcrossABox, ItsRepeatsDoNotAnswerTheBox) {
+  const KeyAcrossBox& c = GetParam();
+  prepareBoxes(false, c.sdlBox);
+  if (!startGame("screen(640, 360, 640, 10)\ndraw()\nsetWindowText('ready')\n"
+                 "repeat local id, code, phase = eventWait() draw() until code == 13 and phase == 2\n"
+                 "local r = " +
+                     std::string(c.open) +
+                     "\nsetWindowText('answered ' .. tostring(r))\n"
+                     "while true do eventWait() end\n",
+                 "WindowWidth=640;WindowHeight=360", false))
+    return;
+  // Repeats start soon and come often, and this connection counts the presses of Return
+  // that the game's window and the box get.
+  XkbSetAutoRepeatRate(x_, XkbUseCoreKbd, 150, 30);
+  const KeyCode returnKey = XKeysymToKeycode(x_, XK_Return);
+  XSelectInput(x_, window_, KeyPressMask);
+  Window box = 0;
+  int presses = 0;
+  const auto count = [&] {
+    if (box == 0 && (box = namedWindow(c.title)) != 0) XSelectInput(x_, box, KeyPressMask);
+    while (XPending(x_)) {
+      XEvent e;
+      XNextEvent(x_, &e);
+      if (e.type == KeyPress && e.xkey.keycode == returnKey) ++presses;
+    }
+  };
+  xdotool("windowactivate --sync " + std::to_string(window_) + " keydown Return");
+  // Held until it has repeated a few times in the box (or, where the box waits for the
+  // key's release, in the game's window), or the box has taken it.
+  EXPECT_TRUE(await([&] {
+    count();
+    return presses >= 6 || title() != "ready";
+  })) << presses;
+  xdotool("keyup Return");
+  EXPECT_EQ(title(), "ready") << report();
+  ASSERT_TRUE(await([&] { return (box = namedWindow(c.title)) != 0; })) << title() << report();
+  xdotool("windowactivate --sync " + std::to_string(box) + " key Escape");
+  EXPECT_TRUE(awaitTitle("answered 0")) << title() << report();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachBox, KeyHeldAcrossABox,
+    testing::Values(KeyAcrossBox{"Confirm", "confirm('Overwrite the save?')", "Confirm", "Return"},
+                    KeyAcrossBox{"SdlBox", "confirm('Overwrite the save?')", "Confirm", "Return", true}),
+    [](const testing::TestParamInfo<KeyAcrossBox>& info) { return std::string(info.param.label); });
+
+// A box up when the run is asked to quit, by one signal or by two back to back.
 struct QuitWhileUp {
   const char* label;
   const char* lua;
   bool sdlBox;
+  int first = SIGTERM;
+  int second = 0;  // a second signal right after the first, 0 none
 };
 
 void PrintTo(const QuitWhileUp& c, std::ostream* out) { *out << c.label; }
 
-class BoxOverPictureAtQuit : public BoxesOnDesktop, public testing::WithParamInterface<QuitWhileUp> {};
+class BoxOverPictureAtQuit : public BoxesOnDesktop, public testing::WithParamInterface<QuitWhileUp> {
+ protected:
+  // The top-level windows the window manager holds for its clients.
+  int clientWindows() {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(x_, DefaultRootWindow(x_), XInternAtom(x_, "_NET_CLIENT_LIST", False), 0, 1024, False,
+                       AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data) XFree(data);
+    return static_cast<int>(count);
+  }
+  // Processes that run on this test's display (the engine, SDL's box), the server and the
+  // window manager left out.
+  std::string processesOnDisplay() {
+    return commandOutput("for p in /proc/[0-9]*; do tr '\\0' '\\n' < $p/environ 2>/dev/null | grep -qx 'DISPLAY=" +
+                         display_ + "' && [ ${p#/proc/} != " + std::to_string(manager_) +
+                         " ] && cat $p/comm 2>/dev/null; done");
+  }
+};
 
 // A quit signal while a box is up ends the run at once, as a quit (exit status 128 + the
-// signal), with no one answering the box; the box goes with it.
+// signal), with no one answering the box; the box goes with it. A second signal right
+// after ends the run by that signal, at once: SDL's box, drawn by a process of its own that
+// holds the engine's connection to the display, goes too, and no window stays.
 TEST_P(BoxOverPictureAtQuit, ASignalEndsTheRunWithoutAnAnswer) {
   const QuitWhileUp& c = GetParam();
   prepareBoxes(false, c.sdlBox);
   if (!launch(c.lua, "WindowWidth=640;WindowHeight=360", false)) return;
   ASSERT_TRUE(await([&] { return namedWindow("Error") != 0; })) << report();
-  kill(engine_, SIGTERM);
+  kill(engine_, c.first);
+  if (c.second) kill(engine_, c.second);
   int status = -1;
   const bool ended = await([&] { return waitpid(engine_, &status, WNOHANG) == engine_; });
   ASSERT_TRUE(ended) << "the run waits for the box" << report();
   engine_ = -1;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << report();
+  if (c.second) {
+    // The first signal's quit may have ended the run before the second came.
+    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == c.second) ||
+                (WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.first))
+        << status << report();
+  } else {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.first) << status << report();
+  }
   EXPECT_TRUE(await([&] { return namedWindow("Error") == 0; })) << "the box stays up";
+  EXPECT_TRUE(await([&] { return clientWindows() == 0; })) << clientWindows() << " windows stay";
+  EXPECT_TRUE(await([&] { return processesOnDisplay().empty(); })) << "still running: " << processesOnDisplay();
 }
+
+constexpr char kErrorOverWindow[] = "screen(640, 360, 640, 10)\ndraw()\nerror('a box', 1)\n";
 
 INSTANTIATE_TEST_SUITE_P(
     EachBox, BoxOverPictureAtQuit,
-    testing::Values(QuitWhileUp{"Box", "screen(640, 360, 640, 10)\ndraw()\nerror('a box', 1)\n", false},
-                    QuitWhileUp{"SdlBox", "screen(640, 360, 640, 10)\ndraw()\nerror('a box', 1)\n", true},
+    testing::Values(QuitWhileUp{"Box", kErrorOverWindow, false},
+                    QuitWhileUp{"SdlBox", kErrorOverWindow, true},
                     // No window of the game's yet for the box to belong to.
-                    QuitWhileUp{"SdlBoxBeforeTheWindow", "error('a box', 1)\n", true}),
+                    QuitWhileUp{"SdlBoxBeforeTheWindow", "error('a box', 1)\n", true},
+                    QuitWhileUp{"BoxTwoSignals", kErrorOverWindow, false, SIGTERM, SIGTERM},
+                    QuitWhileUp{"SdlBoxTwoSignals", kErrorOverWindow, true, SIGTERM, SIGTERM},
+                    QuitWhileUp{"SdlBoxInterruptThenTerminate", kErrorOverWindow, true, SIGINT, SIGTERM}),
     [](const testing::TestParamInfo<QuitWhileUp>& info) { return std::string(info.param.label); });
 
 }  // namespace

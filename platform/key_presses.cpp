@@ -1,0 +1,99 @@
+// Held keys and the windows that took their presses (see the header).
+#include "platform/key_presses.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <cstdint>
+
+namespace {
+
+// The window id that took a held key's press; 0 the key is up; kNoWindow the key is held
+// but its press is no window's (made before a focus change, or SDL's own press).
+constexpr uint32_t kNoWindow = 0xFFFFFFFFu;
+uint32_t g_pressedIn[SDL_NUM_SCANCODES];
+// The server's code of each key, learnt from its events (0 not yet seen).
+unsigned g_serverCode[SDL_NUM_SCANCODES];
+
+// Set when SDL passes on the server's events: SDL's key events that follow no event of the
+// server are SDL's own (the keys it lets go when a window loses the focus).
+bool g_serverEvents = false;
+Display* g_display = nullptr;
+// The server's key event passed on last, to be matched with SDL's event that follows it
+// (SDL_KEYDOWN, SDL_KEYUP; 0 none).
+uint32_t g_serverKind = 0;
+unsigned g_serverKeycode = 0;
+
+constexpr uint32_t kPostedMark = 0x504F5354u;
+
+// The server says the key with this code is up: a key held with no window's press is up.
+void serverReleased(unsigned keycode) {
+  for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
+    if (g_serverCode[s] == keycode && g_pressedIn[s] == kNoWindow) g_pressedIn[s] = 0;
+}
+
+// A window of ours has the focus again: keys released while none had it are up.
+void serverKeysNow() {
+  if (!g_display) return;
+  char keys[32] = {};
+  XQueryKeymap(g_display, keys);
+  for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
+    const unsigned code = g_serverCode[s];
+    if (g_pressedIn[s] == kNoWindow && code > 0 && code < 256 && !(keys[code / 8] & (1 << (code % 8))))
+      g_pressedIn[s] = 0;
+  }
+}
+
+void noteServerEvent(const SDL_Event& e) {
+  g_serverKind = 0;
+  const SDL_SysWMmsg* m = e.syswm.msg;
+  if (!m || m->subsystem != SDL_SYSWM_X11) return;
+  const XEvent& x = m->msg.x11.event;
+  if (x.type != KeyPress && x.type != KeyRelease) return;
+  g_display = x.xkey.display;
+  g_serverKind = x.type == KeyPress ? SDL_KEYDOWN : SDL_KEYUP;
+  g_serverKeycode = x.xkey.keycode;
+  if (x.type == KeyRelease) serverReleased(x.xkey.keycode);
+}
+
+}  // namespace
+
+void watchServerKeys() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || SDL_strcmp(driver, "x11") != 0) return;
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  g_serverEvents = true;
+}
+
+void markPostedKey(SDL_Event& e) { e.key.keysym.unused = kPostedMark; }
+
+bool keyEventPasses(const SDL_Event& e) {
+  if (e.type == SDL_SYSWMEVENT) {
+    noteServerEvent(e);
+    return true;
+  }
+  const uint32_t serverKind = g_serverKind;
+  g_serverKind = 0;
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) serverKeysNow();
+  if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return true;
+  // Posted by the engine, or for no window of ours: nothing to match.
+  if (e.key.keysym.unused == kPostedMark || e.key.windowID == 0) return true;
+  const int s = e.key.keysym.scancode;
+  if (s <= 0 || s >= SDL_NUM_SCANCODES) return true;
+  // The player's own press or release follows the server's event for it directly.
+  const bool players = !g_serverEvents || (serverKind == e.type &&
+                                           (g_serverCode[s] == 0 || g_serverCode[s] == g_serverKeycode));
+  if (players && g_serverEvents) g_serverCode[s] = g_serverKeycode;
+  uint32_t& pressedIn = g_pressedIn[s];
+  const uint32_t window = e.key.windowID;
+  if (e.type == SDL_KEYDOWN) {
+    // A repeat of a press no window took, or SDL's own press of a modifier held when a
+    // window gains the focus: the key is no window's until it is released.
+    if (pressedIn == 0) pressedIn = players && !e.key.repeat ? window : kNoWindow;
+    return pressedIn == window;
+  }
+  const bool passes = pressedIn == window;
+  // SDL lets held keys go when a window loses the focus: they stay held, no window's.
+  pressedIn = players || pressedIn == 0 ? 0 : kNoWindow;
+  return passes;
+}

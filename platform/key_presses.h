@@ -1,0 +1,16 @@
+// Which window took each held key's press. A key's repeats and release reach only the
+// window that took its press: the release of the key that answered a box does not reach
+// the game's window once the box has gone, nor does a key held since before a box came up
+// answer the box by its repeats, nor does a key pressed while no window of ours had the
+// focus reach one as a release.
+#pragma once
+#include <SDL.h>
+
+// Where SDL passes on the server's own events (X11): they tell a key the player pressed or
+// released from SDL's own at a focus change. Called once the video runs.
+void watchServerKeys();
+// Whether an event goes on to the message pumps (false: a key event dropped). Every event
+// taken from SDL's queue comes here, in order.
+bool keyEventPasses(const SDL_Event& e);
+// Marks a key event posted by the engine: it passes as it is.
+void markPostedKey(SDL_Event& e);
