@@ -31,15 +31,19 @@ TEST(FilterOnXServer, NearestNeighborAtTwiceTheSizeEqualsPointResize) {
   std::string name;
   const pid_t server = startXServer(work, &name);
   ASSERT_GT(server, 0);
+  // The start-up marks in the log tell how far the engine came when the frame never shows.
   const pid_t engine = startProgram(
       TestGame::engineBinary(), {},
       {{"DISPLAY", name},
        {"SDL_VIDEODRIVER", "x11"},
+       {"ENGINE_STARTUP_TIMELINE", "1"},
        {"ENGINE_TEST_SETTINGS", "Interpolation=1;ResolutionWindow=0;WindowWidth=320;WindowHeight=240;VSyncWait=0"}},
       game.gameFolder(), work + "engine.log");
-  // The window is read until it shows the frame (start-up under the sanitizers is slow).
+  // The window is read until it shows the frame; the deadline only guards against a hang
+  // (start-up under the sanitizers on a loaded machine is slow).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
   std::string result;
-  for (int i = 0; i < 120; ++i) {
+  do {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     shell("import -display " + name + " -window root PNG24:'" + work + "screen.png'");
     // The window holds the fixed menu bar (20 pixels) above the picture.
@@ -47,11 +51,22 @@ TEST(FilterOnXServer, NearestNeighborAtTwiceTheSizeEqualsPointResize) {
                    "'%wx%h ' '" + work + "window.png' && convert '" + work + "window.png' -crop 320x240+0+20 +repage "
                    "PNG24:'" + work + "picture.png' && compare -metric AE '" + work + "picture.png' '" + work +
                    "expected.png' null:)");
-    if (result == "320x260 0") break;
+  } while (result != "320x260 0" && std::chrono::steady_clock::now() < deadline);
+  // What was on the screen when the frame did not come: the windows (a box's title names
+  // it) and the last screen, kept where the removed game folder does not take it along.
+  std::string screen;
+  if (result != "320x260 0") {
+    screen = shell("DISPLAY=" + name + " xwininfo -root -tree");
+    const char* build = std::getenv("ENGINE_BUILD_DIR");
+    const std::string kept = std::string(build ? build : ".") + "/Testing/filter_xvfb_screen.png";
+    screen += shell("cp '" + work + "screen.png' '" + kept + "' && echo 'last screen: " + kept + "'");
   }
   stopProgram(engine);
   stopProgram(server);
-  EXPECT_EQ(result, "320x260 0") << readWholeFile(work + "engine.log");
+  EXPECT_EQ(result, "320x260 0") << "engine's output:\n"
+                                 << readWholeFile(work + "engine.log") << "Information.txt:\n"
+                                 << game.readFile("Information.txt") << "screen:\n"
+                                 << screen;
 }
 
 }  // namespace
