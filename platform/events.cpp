@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -175,7 +176,11 @@ int platformInitVideo() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // A poll then sees every queued event, also those pushed after the last pump.
   SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // The caller's report names no cause; SDL's (an unreachable display) goes to stderr.
+    std::fprintf(stderr, "video: %s\n", SDL_GetError());
+    return 0;
+  }
   g_postedEventType = SDL_RegisterEvents(1);
   if (g_postedEventType == static_cast<uint32_t>(-1)) g_postedEventType = 0;
   watchDisplayModes();

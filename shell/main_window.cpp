@@ -159,17 +159,20 @@ int wheelStepFor(uint32_t scrollLines) {
 }
 
 void* createMainWindow() {
+  startupMark("video start");
+  // The video's connection to the display comes before the look for the settings tool,
+  // which opens and closes one of its own: an X server resets when its last client leaves
+  // (Xvfb, a bare xinit session), and a connection made while it resets fails.
+  if (!platformInitVideo()) {
+    reportError("RegisterClass g_hWnd");
+    return nullptr;
+  }
   // The settings tool edits the same settings: the game waits until it is closed.
   if (platformBringForwardWindowNamed(kSettingToolWindow)) {
     reportError(g_useLocalLanguage == 1 ? kSettingToolRunningLocal : kSettingToolRunning);
     return nullptr;
   }
   g_args = g_commandLine;
-  startupMark("video start");
-  if (!platformInitVideo()) {
-    reportError("RegisterClass g_hWnd");
-    return nullptr;
-  }
   gpuPrepareWindowAttributes();
   // Made as large as the monitor: a drawing surface that cannot follow the window's size
   // (the headless driver's) then still holds every later size.

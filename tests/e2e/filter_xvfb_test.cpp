@@ -2,6 +2,7 @@
 // over a 160 x 120 game, read back from the server with ImageMagick's import, equals the
 // game's picture enlarged by `convert -filter point -resize 200%`.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -31,15 +32,18 @@ TEST(FilterOnXServer, NearestNeighborAtTwiceTheSizeEqualsPointResize) {
   std::string name;
   const pid_t server = startXServer(work, &name);
   ASSERT_GT(server, 0);
-  const pid_t engine = startProgram(
-      TestGame::engineBinary(), {},
-      {{"DISPLAY", name},
-       {"SDL_VIDEODRIVER", "x11"},
-       {"ENGINE_TEST_SETTINGS", "Interpolation=1;ResolutionWindow=0;WindowWidth=320;WindowHeight=240;VSyncWait=0"}},
-      game.gameFolder(), work + "engine.log");
-  // The window is read until it shows the frame (start-up under the sanitizers is slow).
+  // Boxes are answered at once (their texts go to the log), and the start-up marks in the
+  // log tell how far the engine came when the frame never shows.
+  const pid_t engine = startEngineOnX(TestGame::engineBinary(), name,
+                                      "Interpolation=1;ResolutionWindow=0;WindowWidth=320;WindowHeight=240;VSyncWait=0",
+                                      game.gameFolder(), work + "engine.log", true, {{"ENGINE_STARTUP_TIMELINE", "1"}});
+  ASSERT_GT(engine, 0);
+  // The window is read until it shows the frame or the engine has ended; the deadline only
+  // guards against a hang (start-up under the sanitizers on a loaded machine is slow).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
   std::string result;
-  for (int i = 0; i < 120; ++i) {
+  bool ended = false;
+  do {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     shell("import -display " + name + " -window root PNG24:'" + work + "screen.png'");
     // The window holds the fixed menu bar (20 pixels) above the picture.
@@ -47,11 +51,27 @@ TEST(FilterOnXServer, NearestNeighborAtTwiceTheSizeEqualsPointResize) {
                    "'%wx%h ' '" + work + "window.png' && convert '" + work + "window.png' -crop 320x240+0+20 +repage "
                    "PNG24:'" + work + "picture.png' && compare -metric AE '" + work + "picture.png' '" + work +
                    "expected.png' null:)");
-    if (result == "320x260 0") break;
+    int status = 0;
+    ended = waitpid(engine, &status, WNOHANG) == engine;
+  } while (result != "320x260 0" && !ended && std::chrono::steady_clock::now() < deadline);
+  // What was on the screen when the frame did not come: the windows and the last screen,
+  // kept where the removed game folder does not take it along.
+  std::string screen;
+  if (result != "320x260 0") {
+    screen = shell("DISPLAY=" + name + " xwininfo -root -tree");
+    const char* build = std::getenv("ENGINE_BUILD_DIR");
+    const std::string kept = std::string(build ? build : ".") + "/Testing/filter_xvfb_screen.png";
+    screen += shell("cp '" + work + "screen.png' '" + kept + "' && echo 'last screen: " + kept + "'");
   }
-  stopProgram(engine);
+  if (!ended) stopProgram(engine);
   stopProgram(server);
-  EXPECT_EQ(result, "320x260 0") << readWholeFile(work + "engine.log");
+  const std::string log = readWholeFile(work + "engine.log");
+  EXPECT_EQ(result, "320x260 0") << "engine's output:\n"
+                                 << log << "Information.txt:\n"
+                                 << game.readFile("Information.txt") << "screen:\n"
+                                 << screen;
+  // An error box is a failure even when the picture came after it.
+  EXPECT_FALSE(contains(log, "Error: ")) << log;
 }
 
 }  // namespace

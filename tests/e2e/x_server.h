@@ -56,10 +56,18 @@ inline bool xSocketExists(int display) {
 // "xvfb.log", and waits up to 10 s for it to take connections; the server's id (or -1) and
 // the display name in *name. The server picks the display itself and names it once it is
 // ready (-displayfd): test processes that run side by side never share a server.
-inline pid_t startXServer(const std::string& work, std::string* name, const std::string& size = "640x480") {
+// An X server resets when its last client leaves, and a connection made during the reset
+// fails: the server here stays as it is (-noreset), as a desktop's does while clients such
+// as the tests' own screen readers come and go. With endsWithLastClient it ends instead
+// (-terminate), so that a program that closes its only connection before it opens the next
+// one cannot go on.
+inline pid_t startXServer(const std::string& work, std::string* name, const std::string& size = "640x480",
+                          bool endsWithLastClient = false) {
   int ready[2];
   if (pipe(ready) != 0) return -1;
-  const pid_t server = startProgram("Xvfb", {"-displayfd", std::to_string(ready[1]), "-screen", "0", size + "x24", "-nolisten", "tcp"},
+  const pid_t server = startProgram("Xvfb",
+                                    {"-displayfd", std::to_string(ready[1]), "-screen", "0", size + "x24", "-nolisten",
+                                     "tcp", endsWithLastClient ? "-terminate" : "-noreset"},
                                     {{"LD_PRELOAD", ""}}, work, work + "xvfb.log");
   close(ready[1]);
   std::string number;
