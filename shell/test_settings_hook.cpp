@@ -31,7 +31,7 @@ const TestSetting kTestSettings[] = {
     {"ColorBlend", &g_colorBlend},       {"TextureMax", &g_textureMax},
     {"StartingSetUp", &g_startingSetUp}, {"LookaHead", &g_lookaHead},
     {"WindowMenu", &g_windowMenu},       {"MenuLock1", &g_menuLock1},
-    {"TaskTray", &g_taskTray},
+    {"TaskTray", &g_taskTray},           {"PowerSaver", &g_powerSaver},
 };
 
 bool applyOne(const std::string& item) {
