@@ -1058,7 +1058,7 @@ class BoxOverPictureAtQuit : public BoxesOnDesktop, public testing::WithParamInt
   // Processes that run on this test's display (the engine, SDL's box), the server and the
   // window manager left out.
   std::string processesOnDisplay() {
-    return commandOutput("for p in /proc/[0-9]*; do tr '\\0' '\\n' < $p/environ 2>/dev/null | grep -qx 'DISPLAY=" +
+    return commandOutput("for p in /proc/[0-9]*; do { tr '\\0' '\\n' < $p/environ; } 2>/dev/null | grep -qx 'DISPLAY=" +
                          display_ + "' && [ ${p#/proc/} != " + std::to_string(manager_) +
                          " ] && cat $p/comm 2>/dev/null; done");
   }
@@ -1080,9 +1080,11 @@ TEST_P(BoxOverPictureAtQuit, ASignalEndsTheRunWithoutAnAnswer) {
   ASSERT_TRUE(ended) << "the run waits for the box" << report();
   engine_ = -1;
   if (c.second) {
-    // The first signal's quit may have ended the run before the second came.
-    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == c.second) ||
-                (WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.first))
+    // The first signal's quit may have ended the run before the second came. Two threads
+    // may take the two signals, so either may be the one handled second.
+    const auto either = [&](int s) { return s == c.first || s == c.second; };
+    EXPECT_TRUE((WIFSIGNALED(status) && either(WTERMSIG(status))) ||
+                (WIFEXITED(status) && either(WEXITSTATUS(status) - 128)))
         << status << report();
   } else {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.first) << status << report();
