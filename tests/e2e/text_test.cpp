@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "runtime/crc.h"
 #include "runtime/dbcs.h"
 
 namespace {
@@ -362,20 +363,34 @@ TEST(TextEndToEnd, FontsOfOneFileNameEachGetTheirOwnCopy) {
   EXPECT_TRUE(fonts.copies() == both);  // one whole copy each, kept for later runs
 }
 
-// A font file that FreeType cannot open, under the name of a font another run registered:
-// reported, and its own copy removed while the registered one stays.
-TEST(TextEndToEnd, ABrokenFontUnderARegisteredFontsNameIsReportedAndTheOtherCopyStays) {
+// A font file that FreeType cannot open, under the name of a font another run registered,
+// is reported and its own copy removed; the registered copy stays. So does a copy that holds
+// other bytes than the font its folder is named for (cut short by a crash elsewhere): the
+// font then gets a folder of its own.
+TEST(TextEndToEnd, ABrokenFontIsReportedAndCopiesOfOtherFontsStayAsTheyAre) {
   SameNamedFonts fonts;
-  ASSERT_TRUE(fonts.pack({{"c/font.ttf", fonts.sans.substr(0, 1000)}, {"d/font.ttf", std::string(300, '\x5a')}}))
+  const std::string truncated = fonts.sans.substr(0, 1000);
+  ASSERT_TRUE(fonts.pack({{"c/font.ttf", truncated}, {"d/font.ttf", std::string(300, '\x5a')}}))
       << "fonts-dejavu-core is installed by tools/install-deps.sh";
-  EXPECT_EQ(fonts.draw("addFontFile \"a/font.ttf\"\n").exitCode, 0);
-  GameRun run = fonts.draw("addFontFile \"c/font.ttf\"\naddFontFile \"d/font.ttf\"\nprint \"on\"\n");
+  char digest[17];
+  snprintf(digest, sizeof digest, "%016llx",
+           static_cast<unsigned long long>(crc64_hash2(fonts.sans.data(), unsigned(fonts.sans.size()))));
+  const std::string folder = fonts.temp + "/engine-fonts-" + std::to_string(getuid());
+  writeWholeFile(folder + "/" + digest + "/font.ttf", truncated);
+  for (const std::string& f : {folder, folder + "/" + digest})
+    std::filesystem::permissions(f, std::filesystem::perms::owner_all);
+  GameRun run = fonts.draw("addFontFile \"a/font.ttf\"\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(fromCp932(run.log).find("a/font.ttf"), std::string::npos) << fromCp932(run.log);
+  run = fonts.draw("addFontFile \"c/font.ttf\"\naddFontFile \"d/font.ttf\"\nprint \"on\"\n");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "on");
   const std::string log = fromCp932(run.log);
   EXPECT_EQ(occurrences(log, "2,c/font.ttf\r\n"), 1u) << log;
   EXPECT_EQ(occurrences(log, "2,d/font.ttf\r\n"), 1u) << log;
-  EXPECT_TRUE(fonts.copies() == std::vector<std::string>{fonts.sans});
+  std::vector<std::string> kept = {fonts.sans, truncated};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_TRUE(fonts.copies() == kept);
 }
 
 TEST(TextEndToEnd, FontCommandsPrintTheirValues) {
