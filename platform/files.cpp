@@ -112,7 +112,10 @@ int hostRenameNoReplace(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 1;
   if (errno != EINVAL && errno != ENOSYS) return 0;
   // File systems without the flag: test, then rename (not atomic, but keeps the rule).
-  if (exists(to)) return 0;
+  if (exists(to)) {
+    errno = EEXIST;
+    return 0;
+  }
   return std::rename(from.c_str(), to.c_str()) == 0 ? 1 : 0;
 }
 

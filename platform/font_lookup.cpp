@@ -135,14 +135,30 @@ void fontLookupShutdown() {
   FcFini();  // the library's own caches
 }
 
+namespace {
+
+// Makes folder (mode 0700) unless it is there, and accepts it only as this user's own
+// folder that nobody else may enter; empty otherwise (errno EEXIST when something else
+// holds the name).
+std::string privateFolderAt(const std::string& folder) {
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat st {};
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
+    errno = EEXIST;
+    return {};
+  }
+  return folder + '/';
+}
+
+}  // namespace
+
 std::string fontPrivateFolder() {
   const char* base = std::getenv("TMPDIR");
   std::string folder = (base && *base) ? base : "/tmp";
   if (folder.back() != '/') folder += '/';
-  folder += "engine-fonts-" + std::to_string(getuid());
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  struct stat st {};
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)
-    return {};
-  return folder + '/';
+  return privateFolderAt(folder + "engine-fonts-" + std::to_string(getuid()));
+}
+
+std::string fontPrivateSubFolder(const std::string& folder, const std::string& name) {
+  return privateFolderAt(folder + name);
 }

@@ -36,3 +36,6 @@ void fontLookupShutdown();
 // mode 0700. Refused (empty) when it exists as something else: a link, another owner's
 // folder, or one that others may enter.
 std::string fontPrivateFolder();
+// The folder `name` inside such a folder (given with its final "/"), made and checked the
+// same way. Empty when refused, errno EEXIST when something else holds the name.
+std::string fontPrivateSubFolder(const std::string& folder, const std::string& name);

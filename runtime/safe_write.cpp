@@ -47,11 +47,13 @@ int failWith(const std::string& temporary, FILE* f) {
   return 0;
 }
 
-// Flushes the finished temporary file to the disk and moves it over path.
-int finish(const std::string& temporary, FILE* f, const char* path) {
+// Flushes the finished temporary file to the disk and moves it over path (or, when not
+// replacing, to path only while nothing is there).
+int finish(const std::string& temporary, FILE* f, const char* path, bool replace = true) {
   if (!hostSyncStream(f)) return failWith(temporary, f);
   if (std::fclose(f) != 0) return failWith(temporary, nullptr);
-  if (!hostRenameReplacing(toHostPath(temporary.c_str()), toHostPath(path))) return failWith(temporary, nullptr);
+  const std::string from = toHostPath(temporary.c_str()), to = toHostPath(path);
+  if (!(replace ? hostRenameReplacing(from, to) : hostRenameNoReplace(from, to))) return failWith(temporary, nullptr);
   return 1;
 }
 
@@ -72,6 +74,14 @@ int writeFileSafely(const char* path, const void* data, size_t size) {
   FILE* f = createTemporaryFor(path, temporary);
   if (!f) return 0;
   return endSafeWrite(f, temporary, path, writeAll(f, data, size));
+}
+
+int writeNewFileSafely(const char* path, const void* data, size_t size) {
+  std::string temporary;
+  FILE* f = createTemporaryFor(path, temporary);
+  if (!f) return 0;
+  if (!writeAll(f, data, size)) return failWith(temporary, f);
+  return finish(temporary, f, path, false);
 }
 
 int writeStringFileSafely(const char* path, const std::string& data, const char* mode) {

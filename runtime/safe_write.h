@@ -13,6 +13,9 @@
 
 // Replaces path with size bytes of data. Returns 1, or 0 with errno set.
 int writeFileSafely(const char* path, const void* data, size_t size);
+// The same for a file that must not replace another: path is made only while nothing is
+// there as the whole file moves in; otherwise 0 with errno EEXIST and path untouched.
+int writeNewFileSafely(const char* path, const void* data, size_t size);
 // Replaces path with data written in mode ("wb", "w", "ab", "a", "r+b" ...; text modes
 // end lines with "\r\n" as writeStringFile does). Append and update modes start from a
 // copy of the current file; update on a missing file fails with ENOENT. 1, or 0 + errno.

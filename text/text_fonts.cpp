@@ -13,8 +13,8 @@
 #include "runtime/files.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
-#include "runtime/safe_write.h"
 #include "script/script.h"
+#include "text/font_copies.h"
 #include "text/text_object.h"
 
 std::map<std::string, int> g_fontNames;
@@ -87,17 +87,15 @@ int CString::AddFontFile(const char* path) {
     reportError(std::string("2,") + path);
     return 0;
   }
-  const std::string temp = toCodePagePath(folder) + name;
-  if (getPathKind(temp.c_str()) != 0) {
-    // A file that cannot be read has been reported by its name; an empty copy would
-    // only fail again below with a second and a third report.
-    std::string data;
-    if (!loadFileToString(path, data)) return 0;
-    if (!writeFileSafely(temp.c_str(), data.data(), data.size())) {
-      // Named as the script gave it: the copy's place is the engine's own business.
-      reportFileFailure(path, errno);
-      return 0;
-    }
+  // A file that cannot be read has been reported by its name.
+  std::string data;
+  if (!loadFileToString(path, data)) return 0;
+  std::string temp;
+  bool wrote = false;
+  if (!placeFontCopy(folder, name, data, &temp, &wrote)) {
+    // Named as the script gave it: the copy's place is the engine's own business.
+    reportFileFailure(path, errno);
+    return 0;
   }
   // Only a file FreeType can open is registered.
   bool ok = false;
@@ -113,7 +111,8 @@ int CString::AddFontFile(const char* path) {
   }
   if (!ok) {
     reportError(std::string("2,") + path);
-    removeFile(temp.c_str());
+    // A copy found in place may be registered by another engine; only our own goes.
+    if (wrote) removeFile(temp.c_str());
     return 0;
   }
   for (auto& entry : privateFonts) {

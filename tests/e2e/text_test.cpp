@@ -1,6 +1,7 @@
 // Text from the engine binary: string sprites drawn and read back from a screenshot and
 // compared with the test's own FreeType rendering, the face list against fontconfig's
-// listing, a font added from a data archive, a corrupt font file, and the font commands.
+// listing, a font added from a data archive, fonts of one file name added by several runs,
+// a corrupt font file, and the font commands.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <tuple>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "game_fixture.h"
+#include "runtime/crc.h"
 #include "runtime/dbcs.h"
 
 namespace {
@@ -211,11 +214,14 @@ TEST(TextEndToEnd, FaceListAgreesWithFontconfig) {
     }
 }
 
-// DejaVu Sans renamed to a family no system holds ("Corvin Sans").
-std::string renamedFont() {
-  std::string bytes = readWholeFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  const std::pair<std::string, std::string> swaps[] = {
-      {"DejaVu", "Corvin"}, {std::string("\0D\0e\0j\0a\0V\0u", 12), std::string("\0C\0o\0r\0v\0i\0n", 12)}};
+// A DejaVu font renamed to a family no system holds ("Corvin Sans" from DejaVu Sans): `to`
+// has the six letters of "DejaVu".
+std::string renamedFont(const std::string& file = "DejaVuSans.ttf", const std::string& to = "Corvin") {
+  std::string bytes = readWholeFile("/usr/share/fonts/truetype/dejavu/" + file);
+  std::string wide;
+  for (char c : to) wide += std::string(1, '\0') + c;
+  const std::pair<std::string, std::string> swaps[] = {{"DejaVu", to},
+                                                       {std::string("\0D\0e\0j\0a\0V\0u", 12), wide}};
   for (const auto& [from, to] : swaps)
     for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
       bytes.replace(at, from.size(), to);
@@ -285,6 +291,106 @@ TEST(TextEndToEnd, AFontCopyThatCannotBeWrittenIsReportedByItsScriptName) {
   EXPECT_EQ(log.find("corvin"), log.rfind("corvin")) << log;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(temp))
     EXPECT_FALSE(entry.is_regular_file()) << entry.path() << " was left";
+}
+
+// A game whose data archive holds fonts under one file name, "a/font.ttf" (DejaVu Sans as
+// "Corvin Sans") and "b/font.ttf" (DejaVu Serif as "Dovrin Serif"), as two games or two
+// versions of one may ship them, with a temporary folder of its own that its runs share:
+// addFontFile keeps its copies there from one run to the next.
+struct SameNamedFonts {
+  TestGame game;
+  const std::string sans = renamedFont(), serif = renamedFont("DejaVuSerif.ttf", "Dovrin");
+  const std::string temp = game.root() + "/tmp";
+
+  bool pack(std::vector<std::pair<std::string, std::string>> more = {}) {
+    more.push_back({"a/font.ttf", sans});
+    more.push_back({"b/font.ttf", serif});
+    std::filesystem::create_directories(temp);
+    return !sans.empty() && !serif.empty() && game.packData(more);
+  }
+  // Draws the body as drawGame does, with the engine's temporary folder at temp.
+  GameRun draw(const std::string& body) {
+    const char* was = getenv("TMPDIR");
+    const std::string before = was ? was : "";
+    setenv("TMPDIR", temp.c_str(), 1);
+    GameRun run = drawGame(game, body);
+    if (was) setenv("TMPDIR", before.c_str(), 1);
+    else unsetenv("TMPDIR");
+    return run;
+  }
+  // The contents of the regular files under temp, sorted; every folder there must be
+  // closed to others.
+  std::vector<std::string> copies() const {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(temp)) {
+      if (entry.is_directory()) {
+        EXPECT_EQ(entry.status().permissions() & std::filesystem::perms::group_all, std::filesystem::perms::none);
+        EXPECT_EQ(entry.status().permissions() & std::filesystem::perms::others_all, std::filesystem::perms::none);
+      }
+      if (!entry.is_regular_file()) continue;
+      EXPECT_EQ(entry.path().filename(), "font.ttf");
+      files.push_back(readWholeFile(entry.path()));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+};
+
+TEST(TextEndToEnd, FontsOfOneFileNameEachGetTheirOwnCopy) {
+  SameNamedFonts fonts;
+  ASSERT_TRUE(fonts.pack()) << "fonts-dejavu-core is installed by tools/install-deps.sh";
+  auto shot = [&](const std::string& setup, const std::string& family) {
+    GameRun run = fonts.draw(setup + "ssp_set \"" + family + "\", 26, 16, 0xFFFFFF, 0xFFFFFF, 0\nssp 5, \"Ag8W\", 0\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(fromCp932(run.log).find("Error"), std::string::npos) << fromCp932(run.log);
+    return pixelsOf(fonts.game.gameFolder() + "/o.png");
+  };
+  const std::string sans = shot("addFontFile \"a/font.ttf\"\n", "Corvin Sans");
+  // A later run adding the other font of that name gets that font, not the copy left before.
+  const std::string serif = shot("addFontFile \"b/font.ttf\"\n", "Dovrin Serif");
+  const std::string fallback = shot("", "Dovrin Serif");
+  ASSERT_FALSE(sans.empty());
+  // (Pictures compared as booleans: a failure would print them whole.)
+  EXPECT_TRUE(serif != fallback) << "the second font is not registered";
+  EXPECT_TRUE(serif != sans) << "the second font draws as the first";
+  // Both in one run, the first twice: adding the second leaves the copy registered for the
+  // first as it was.
+  EXPECT_TRUE(shot("addFontFile \"a/font.ttf\"\naddFontFile \"a/font.ttf\"\naddFontFile \"b/font.ttf\"\n",
+                   "Corvin Sans") == sans)
+      << "the first font draws otherwise";
+  std::vector<std::string> both = {fonts.sans, fonts.serif};
+  std::sort(both.begin(), both.end());
+  EXPECT_TRUE(fonts.copies() == both);  // one whole copy each, kept for later runs
+}
+
+// A font file that FreeType cannot open, under the name of a font another run registered,
+// is reported and its own copy removed; the registered copy stays. So does a copy that holds
+// other bytes than the font its folder is named for (cut short by a crash elsewhere): the
+// font then gets a folder of its own.
+TEST(TextEndToEnd, ABrokenFontIsReportedAndCopiesOfOtherFontsStayAsTheyAre) {
+  SameNamedFonts fonts;
+  const std::string truncated = fonts.sans.substr(0, 1000);
+  ASSERT_TRUE(fonts.pack({{"c/font.ttf", truncated}, {"d/font.ttf", std::string(300, '\x5a')}}))
+      << "fonts-dejavu-core is installed by tools/install-deps.sh";
+  char digest[17];
+  snprintf(digest, sizeof digest, "%016llx",
+           static_cast<unsigned long long>(crc64_hash2(fonts.sans.data(), unsigned(fonts.sans.size()))));
+  const std::string folder = fonts.temp + "/engine-fonts-" + std::to_string(getuid());
+  writeWholeFile(folder + "/" + digest + "/font.ttf", truncated);
+  for (const std::string& f : {folder, folder + "/" + digest})
+    std::filesystem::permissions(f, std::filesystem::perms::owner_all);
+  GameRun run = fonts.draw("addFontFile \"a/font.ttf\"\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(fromCp932(run.log).find("a/font.ttf"), std::string::npos) << fromCp932(run.log);
+  run = fonts.draw("addFontFile \"c/font.ttf\"\naddFontFile \"d/font.ttf\"\nprint \"on\"\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "on");
+  const std::string log = fromCp932(run.log);
+  EXPECT_EQ(occurrences(log, "2,c/font.ttf\r\n"), 1u) << log;
+  EXPECT_EQ(occurrences(log, "2,d/font.ttf\r\n"), 1u) << log;
+  std::vector<std::string> kept = {fonts.sans, truncated};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_TRUE(fonts.copies() == kept);
 }
 
 TEST(TextEndToEnd, FontCommandsPrintTheirValues) {

@@ -2,6 +2,7 @@
 // is left behind either way.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -73,6 +74,20 @@ TEST_F(SafeWriteTest, ModesReplaceAppendAndUpdate) {
   EXPECT_EQ(copyFileSafely(at("missing").c_str(), at("file.dat").c_str()), 0);
   EXPECT_EQ(readBack(at("file.dat")), std::string("\0\1\2", 3));
   EXPECT_EQ(entries(), 3u);
+}
+
+// A file that must not replace another: made whole when nothing is there, refused with
+// EEXIST (the file there unchanged, no temporary file left) when something is.
+TEST_F(SafeWriteTest, NewFileNeverReplacesOne) {
+  const std::string path = at("font.ttf");
+  EXPECT_EQ(writeNewFileSafely(path.c_str(), "first", 5), 1);
+  errno = 0;
+  EXPECT_EQ(writeNewFileSafely(path.c_str(), "second", 6), 0);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(readBack(path), "first");
+  fs::create_directory(at("folder"));
+  EXPECT_EQ(writeNewFileSafely(at("folder").c_str(), "x", 1), 0);
+  EXPECT_EQ(entries(), 2u);
 }
 
 // A write that fails part-way (the disk fills up: here a file-size limit) keeps the old
