@@ -14,33 +14,43 @@ constexpr uint32_t kNoWindow = 0xFFFFFFFFu;
 uint32_t g_pressedIn[SDL_NUM_SCANCODES];
 // The server's code of each key, learnt from its events (0 not yet seen).
 unsigned g_serverCode[SDL_NUM_SCANCODES];
+// Keys, by the server's code, that were down when a window of ours took the focus: their
+// presses went elsewhere (another program, SDL's own box), and what comes of them before
+// their release (the server's repeats) is no window's.
+bool g_downElsewhere[256];
 
 // Set when SDL passes on the server's events: SDL's key events that follow no event of the
 // server are SDL's own (the keys it lets go when a window loses the focus).
 bool g_serverEvents = false;
-Display* g_display = nullptr;
 // The server's key event passed on last, to be matched with SDL's event that follows it
 // (SDL_KEYDOWN, SDL_KEYUP; 0 none).
 uint32_t g_serverKind = 0;
 unsigned g_serverKeycode = 0;
+bool g_serverRepeat = false;
+// A release that may be half of the server's repeat (a release and a press at one time):
+// told apart by the event after it.
+unsigned g_releaseCode = 0;
+Time g_releaseTime = 0;
 
 constexpr uint32_t kPostedMark = 0x504F5354u;
 
-// The server says the key with this code is up: a key held with no window's press is up.
+// The key with this code is up at the server.
 void serverReleased(unsigned keycode) {
+  if (keycode < 256) g_downElsewhere[keycode] = false;
   for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
     if (g_serverCode[s] == keycode && g_pressedIn[s] == kNoWindow) g_pressedIn[s] = 0;
 }
 
-// A window of ours has the focus again: keys released while none had it are up.
-void serverKeysNow() {
-  if (!g_display) return;
-  char keys[32] = {};
-  XQueryKeymap(g_display, keys);
-  for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
-    const unsigned code = g_serverCode[s];
-    if (g_pressedIn[s] == kNoWindow && code > 0 && code < 256 && !(keys[code / 8] & (1 << (code % 8))))
-      g_pressedIn[s] = 0;
+// The keys down as a window of ours takes the focus: those down are another's until
+// released, those up are up.
+void keysDownAtFocus(const char keys[32]) {
+  for (unsigned code = 8; code < 256; ++code) {
+    const bool down = keys[code / 8] & (1 << (code % 8));
+    if (down) {
+      g_downElsewhere[code] = true;
+    } else {
+      serverReleased(code);
+    }
   }
 }
 
@@ -49,11 +59,24 @@ void noteServerEvent(const SDL_Event& e) {
   const SDL_SysWMmsg* m = e.syswm.msg;
   if (!m || m->subsystem != SDL_SYSWM_X11) return;
   const XEvent& x = m->msg.x11.event;
+  // A release held back is the server's repeat when a press of the key at its time follows.
+  if (g_releaseCode) {
+    const bool repeat = x.type == KeyPress && x.xkey.keycode == g_releaseCode && x.xkey.time == g_releaseTime;
+    if (!repeat) serverReleased(g_releaseCode);
+    g_releaseCode = 0;
+    g_serverRepeat = repeat;
+  } else if (x.type == KeyPress) {
+    g_serverRepeat = false;
+  }
+  // The state of the keyboard as the focus came: sent right after the focus event.
+  if (x.type == KeymapNotify) keysDownAtFocus(x.xkeymap.key_vector);
   if (x.type != KeyPress && x.type != KeyRelease) return;
-  g_display = x.xkey.display;
   g_serverKind = x.type == KeyPress ? SDL_KEYDOWN : SDL_KEYUP;
   g_serverKeycode = x.xkey.keycode;
-  if (x.type == KeyRelease) serverReleased(x.xkey.keycode);
+  if (x.type == KeyRelease) {
+    g_releaseCode = x.xkey.keycode;
+    g_releaseTime = x.xkey.time;
+  }
 }
 
 }  // namespace
@@ -74,7 +97,6 @@ bool keyEventPasses(const SDL_Event& e) {
   }
   const uint32_t serverKind = g_serverKind;
   g_serverKind = 0;
-  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) serverKeysNow();
   if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return true;
   // Posted by the engine, or for no window of ours: nothing to match.
   if (e.key.keysym.unused == kPostedMark || e.key.windowID == 0) return true;
@@ -87,9 +109,12 @@ bool keyEventPasses(const SDL_Event& e) {
   uint32_t& pressedIn = g_pressedIn[s];
   const uint32_t window = e.key.windowID;
   if (e.type == SDL_KEYDOWN) {
-    // A repeat of a press no window took, or SDL's own press of a modifier held when a
-    // window gains the focus: the key is no window's until it is released.
-    if (pressedIn == 0) pressedIn = players && !e.key.repeat ? window : kNoWindow;
+    // A repeat of a press no window took (the server's repeat of a key held since before
+    // the focus came), or SDL's own press of a modifier held when a window gains the focus:
+    // the key is no window's until it is released.
+    const bool fresh = players && !e.key.repeat &&
+                       !(g_serverEvents && (g_serverRepeat || (g_serverKeycode < 256 && g_downElsewhere[g_serverKeycode])));
+    if (pressedIn == 0) pressedIn = fresh ? window : kNoWindow;
     return pressedIn == window;
   }
   const bool passes = pressedIn == window;

@@ -1031,6 +1031,69 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyAcrossBox{"SdlBox", "confirm('Overwrite the save?')", "Confirm", "Return", true}),
     [](const testing::TestParamInfo<KeyAcrossBox>& info) { return std::string(info.param.label); });
 
+// A key whose press went to another window (a box, another program's) and that is still
+// held when the game's window takes the focus: its repeats and its release do not reach the
+// game. The first key or button the game gets is the click the player gives it next.
+struct KeyFromElsewhere {
+  const char* label;
+  const char* open;  // the Lua line that opens the box the key answers; none: another program
+  bool sdlBox;
+};
+
+void PrintTo(const KeyFromElsewhere& c, std::ostream* out) { *out << c.label; }
+
+class KeyHeldFromElsewhere : public BoxesOnDesktop, public testing::WithParamInterface<KeyFromElsewhere> {};
+
+TEST_P(KeyHeldFromElsewhere, ReachesTheGameNeitherAsRepeatsNorAsARelease) {
+  const KeyFromElsewhere& c = GetParam();
+  prepareBoxes(false, c.sdlBox);
+  const std::string lua = std::string("screen(640, 360, 640, 10)\ndraw()\nsetWindowText('ready')\n") +
+                          (c.open ? c.open : "") +
+                          "\nrepeat local id, code, phase = eventWait() draw()\n"
+                          "  if phase == 2 or phase == 3 then setWindowText('got ' .. code .. ' ' .. phase) end\n"
+                          "until phase == 2 or phase == 3\n"
+                          "while true do eventWait() end\n";
+  if (!startGame(lua, "WindowWidth=640;WindowHeight=360", false)) return;
+  XkbSetAutoRepeatRate(x_, XkbUseCoreKbd, 150, 30);
+  const char* key = c.open ? "Return" : "a";
+  const KeyCode code = XKeysymToKeycode(x_, c.open ? XK_Return : XK_a);
+  if (c.open) {
+    Window box = 0;
+    ASSERT_TRUE(await([&] { return (box = namedWindow("Confirm")) != 0; })) << report();
+    xdotool("windowactivate --sync " + std::to_string(box) + " keydown " + key);
+    ASSERT_TRUE(await([&] { return namedWindow("Confirm") == 0; })) << report();
+  } else {
+    const Window other = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 700, 500, 200, 100, 0, 0, 0);
+    XStoreName(x_, other, "another program");
+    XMapWindow(x_, other);
+    XFlush(x_);
+    ASSERT_TRUE(await([&] { return viewable(other); })) << report();
+    xdotool("windowactivate --sync " + std::to_string(other) + " keydown " + key);
+    xdotool("windowactivate --sync " + std::to_string(window_));
+  }
+  // Held until the game's window has had a few of its repeats.
+  XSelectInput(x_, window_, KeyPressMask);
+  int repeats = 0;
+  EXPECT_TRUE(await([&] {
+    while (XPending(x_)) {
+      XEvent e;
+      XNextEvent(x_, &e);
+      if (e.type == KeyPress && e.xkey.keycode == code) ++repeats;
+    }
+    return repeats >= 6;
+  })) << repeats;
+  xdotool(std::string("keyup ") + key);
+  const Box game = windowBox();
+  xdotool("mousemove " + std::to_string(game.left + 320) + " " + std::to_string(game.top + 200) + " click 1");
+  EXPECT_TRUE(awaitTitle("got 1 2")) << title() << report();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachPlace, KeyHeldFromElsewhere,
+    testing::Values(KeyFromElsewhere{"SdlsBox", "confirm('Save the game?')", true},
+                    KeyFromElsewhere{"AnotherProgram", nullptr, false}),
+    [](const testing::TestParamInfo<KeyFromElsewhere>& info) { return std::string(info.param.label); });
+
 // A box up when the run is asked to quit, by one signal or by two back to back.
 struct QuitWhileUp {
   const char* label;
