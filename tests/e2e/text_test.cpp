@@ -276,7 +276,7 @@ TEST(TextEndToEnd, AFontCopyThatCannotBeWrittenIsReportedByItsScriptName) {
   game.addFile("font/corvin.ttf", font);
   game.addScript("script/0.txt", "addFontFile \"font\\corvin.ttf\"\nprint \"on\"\nend\n");
   ASSERT_TRUE(game.pack());
-  std::string temp = game.root() + "/tmp";
+  const std::string temp = game.root() + "/tmp";
   std::filesystem::create_directories(temp);
   // The shell sets the limit (512-byte blocks, far below the font's size) for the engine alone.
   const int status = runProgram("/bin/sh", {"-c", "ulimit -f 32 && TMPDIR=\"$1\" exec \"$0\"",
@@ -300,7 +300,7 @@ TEST(TextEndToEnd, AFontCopyThatCannotBeWrittenIsReportedByItsScriptName) {
 struct SameNamedFonts {
   TestGame game;
   const std::string sans = renamedFont(), serif = renamedFont("DejaVuSerif.ttf", "Dovrin");
-  const std::string temp = game.root() + "/tmp";
+  std::string temp = game.root() + "/tmp";
 
   bool pack(std::vector<std::pair<std::string, std::string>> more = {}) {
     more.push_back({"a/font.ttf", sans});
