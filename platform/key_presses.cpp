@@ -26,7 +26,6 @@ bool g_serverEvents = false;
 // (SDL_KEYDOWN, SDL_KEYUP; 0 none).
 uint32_t g_serverKind = 0;
 unsigned g_serverKeycode = 0;
-bool g_serverRepeat = false;
 // A release that may be half of the server's repeat (a release and a press at one time):
 // told apart by the event after it.
 unsigned g_releaseCode = 0;
@@ -59,14 +58,13 @@ void noteServerEvent(const SDL_Event& e) {
   const SDL_SysWMmsg* m = e.syswm.msg;
   if (!m || m->subsystem != SDL_SYSWM_X11) return;
   const XEvent& x = m->msg.x11.event;
-  // A release held back is the server's repeat when a press of the key at its time follows.
+  // A release held back is the server's repeat when a press of the key at its time follows:
+  // a key held from elsewhere stays another's. (A key of ours tapped twice within one
+  // millisecond reads the same, and is the player's: only the other's state waits for it.)
   if (g_releaseCode) {
     const bool repeat = x.type == KeyPress && x.xkey.keycode == g_releaseCode && x.xkey.time == g_releaseTime;
     if (!repeat) serverReleased(g_releaseCode);
     g_releaseCode = 0;
-    g_serverRepeat = repeat;
-  } else if (x.type == KeyPress) {
-    g_serverRepeat = false;
   }
   // The state of the keyboard as the focus came: sent right after the focus event.
   if (x.type == KeymapNotify) keysDownAtFocus(x.xkeymap.key_vector);
@@ -112,8 +110,8 @@ bool keyEventPasses(const SDL_Event& e) {
     // A repeat of a press no window took (the server's repeat of a key held since before
     // the focus came), or SDL's own press of a modifier held when a window gains the focus:
     // the key is no window's until it is released.
-    const bool fresh = players && !e.key.repeat &&
-                       !(g_serverEvents && (g_serverRepeat || (g_serverKeycode < 256 && g_downElsewhere[g_serverKeycode])));
+    const bool fresh =
+        players && !e.key.repeat && !(g_serverEvents && g_serverKeycode < 256 && g_downElsewhere[g_serverKeycode]);
     if (pressedIn == 0) pressedIn = fresh ? window : kNoWindow;
     return pressedIn == window;
   }

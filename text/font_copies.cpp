@@ -43,7 +43,13 @@ bool placeFontCopy(const std::string& folder, const std::string& name, const std
       if (errno == EEXIST) continue;
       return false;
     }
-    *temp = toCodePagePath(sub) + name;
+    const std::string codePageSub = toCodePagePath(sub);
+    // A folder without a code-page name would leave the bare file name, a path in the game's folder.
+    if (codePageSub.empty()) {
+      errno = EILSEQ;
+      return false;
+    }
+    *temp = codePageSub + name;
     if (getPathKind(temp->c_str()) == -1) {
       if (writeNewFileSafely(temp->c_str(), data.data(), data.size())) {
         *wrote = true;

@@ -1094,6 +1094,22 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyFromElsewhere{"AnotherProgram", nullptr, false}),
     [](const testing::TestParamInfo<KeyFromElsewhere>& info) { return std::string(info.param.label); });
 
+// Taps of one key in the game's own window, each release and the next press close enough
+// to share the server's millisecond (a macro tool's speed): every press reaches the game.
+TEST_F(BoxesOnDesktop, FastTapsOfOneKeyAllReachTheGame) {
+  prepareBoxes(false, false);
+  if (!startGame("screen(640, 360, 640, 10)\ndraw()\nsetWindowText('ready')\nlocal taps = 0\n"
+                 "while true do local id, code, phase = eventWait() draw()\n"
+                 "  if code == 65 and phase == 2 then taps = taps + 1 setWindowText('taps ' .. taps) end\n"
+                 "end\n",
+                 "WindowWidth=640;WindowHeight=360", false))
+    return;
+  std::string taps;
+  for (int i = 0; i < 30; ++i) taps += " a";
+  xdotool("windowactivate --sync " + std::to_string(window_) + " key --delay 0" + taps);
+  EXPECT_TRUE(awaitTitle("taps 30")) << title() << report();
+}
+
 // A box up when the run is asked to quit, by one signal or by two back to back.
 struct QuitWhileUp {
   const char* label;

@@ -300,7 +300,7 @@ TEST(TextEndToEnd, AFontCopyThatCannotBeWrittenIsReportedByItsScriptName) {
 struct SameNamedFonts {
   TestGame game;
   const std::string sans = renamedFont(), serif = renamedFont("DejaVuSerif.ttf", "Dovrin");
-  const std::string temp = game.root() + "/tmp";
+  std::string temp = game.root() + "/tmp";
 
   bool pack(std::vector<std::pair<std::string, std::string>> more = {}) {
     more.push_back({"a/font.ttf", sans});
@@ -391,6 +391,21 @@ TEST(TextEndToEnd, ABrokenFontIsReportedAndCopiesOfOtherFontsStayAsTheyAre) {
   std::vector<std::string> kept = {fonts.sans, truncated};
   std::sort(kept.begin(), kept.end());
   EXPECT_TRUE(fonts.copies() == kept);
+}
+
+// A temporary folder whose name has no Shift-JIS form cannot hold a copy: the font is
+// reported and nothing is written anywhere else, the game's folder above all.
+TEST(TextEndToEnd, ATemporaryFolderWithoutAShiftJisNameTakesNoCopy) {
+  SameNamedFonts fonts;
+  fonts.temp += "\xC3\xA9";  // é
+  ASSERT_TRUE(fonts.pack()) << "fonts-dejavu-core is installed by tools/install-deps.sh";
+  GameRun run = fonts.draw("addFontFile \"a/font.ttf\"\nprint \"on\"\n");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "on");
+  EXPECT_NE(fromCp932(run.log).find("a/font.ttf"), std::string::npos) << fromCp932(run.log);
+  EXPECT_TRUE(fonts.copies().empty());
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(fonts.game.gameFolder()))
+    EXPECT_NE(entry.path().filename(), "font.ttf") << entry.path();
 }
 
 TEST(TextEndToEnd, FontCommandsPrintTheirValues) {
