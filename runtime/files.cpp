@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "platform/files.h"
 #include "runtime/dbcs.h"
@@ -44,10 +46,24 @@ bool hostPathOf(const char* path, std::string& host) {
   return true;
 }
 
+// A host name as the log can hold it: what CP932 cannot hold becomes "?", so that the
+// report does not put bytes of another encoding into a code-page file.
+std::string loggableHostName(const std::string& hostName) {
+  std::string out, one;
+  for (size_t i = 0; i < hostName.size();) {
+    const unsigned char lead = static_cast<unsigned char>(hostName[i]);
+    size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    length = std::min(length, hostName.size() - i);
+    out += utf8ToSystemText(std::string_view(hostName).substr(i, length), one) ? one : std::string("?");
+    i += length;
+  }
+  return out;
+}
+
 // A host name in code-page bytes; false (after a report) for a name CP932 cannot hold.
 bool codePageName(const std::string& hostName, std::string& name) {
   if (utf8ToSystemText(hostName, name)) return true;
-  reportUnmappable(hostName);
+  reportUnmappable(loggableHostName(hostName));
   return false;
 }
 

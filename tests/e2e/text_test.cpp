@@ -403,6 +403,8 @@ TEST(TextEndToEnd, ATemporaryFolderWithoutAShiftJisNameTakesNoCopy) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "on");
   EXPECT_NE(fromCp932(run.log).find("a/font.ttf"), std::string::npos) << fromCp932(run.log);
+  // The log is a code-page file: the folder's name is in it with "?" for what it cannot hold.
+  EXPECT_NE(run.log.find("/tmp?/engine-fonts-"), std::string::npos) << run.log;
   EXPECT_TRUE(fonts.copies().empty());
   for (const auto& entry : std::filesystem::recursive_directory_iterator(fonts.game.gameFolder()))
     EXPECT_NE(entry.path().filename(), "font.ttf") << entry.path();
