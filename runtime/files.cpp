@@ -52,8 +52,12 @@ std::string loggableHostName(const std::string& hostName) {
   std::string out, one;
   for (size_t i = 0; i < hostName.size();) {
     const unsigned char lead = static_cast<unsigned char>(hostName[i]);
-    size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    length = std::min(length, hostName.size() - i);
+    const size_t wanted = lead < 0xC0 ? 1 : lead >= 0xF8 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    // A cut or stray sequence ends at the first byte that does not continue it.
+    size_t length = 1;
+    while (length < wanted && i + length < hostName.size() &&
+           (static_cast<unsigned char>(hostName[i + length]) & 0xC0) == 0x80)
+      ++length;
     out += utf8ToSystemText(std::string_view(hostName).substr(i, length), one) ? one : std::string("?");
     i += length;
   }

@@ -397,14 +397,14 @@ TEST(TextEndToEnd, ABrokenFontIsReportedAndCopiesOfOtherFontsStayAsTheyAre) {
 // reported and nothing is written anywhere else, the game's folder above all.
 TEST(TextEndToEnd, ATemporaryFolderWithoutAShiftJisNameTakesNoCopy) {
   SameNamedFonts fonts;
-  fonts.temp += "\xC3\xA9";  // é
+  fonts.temp += "\xC3\xA9\xE3\x81x";  // é, then a cut sequence before an "x"
   ASSERT_TRUE(fonts.pack()) << "fonts-dejavu-core is installed by tools/install-deps.sh";
   GameRun run = fonts.draw("addFontFile \"a/font.ttf\"\nprint \"on\"\n");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "on");
   EXPECT_NE(fromCp932(run.log).find("a/font.ttf"), std::string::npos) << fromCp932(run.log);
   // The log is a code-page file: the folder's name is in it with "?" for what it cannot hold.
-  EXPECT_NE(run.log.find("/tmp?/engine-fonts-"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("/tmp??x/engine-fonts-"), std::string::npos) << run.log;
   EXPECT_TRUE(fonts.copies().empty());
   for (const auto& entry : std::filesystem::recursive_directory_iterator(fonts.game.gameFolder()))
     EXPECT_NE(entry.path().filename(), "font.ttf") << entry.path();
