@@ -43,14 +43,11 @@ void serverReleased(unsigned keycode) {
 // The keys down as a window of ours takes the focus: those down are another's until
 // released, those up are up.
 void keysDownAtFocus(const char keys[32]) {
-  for (unsigned code = 8; code < 256; ++code) {
-    const bool down = keys[code / 8] & (1 << (code % 8));
-    if (down) {
-      g_downElsewhere[code] = true;
-    } else {
-      serverReleased(code);
-    }
-  }
+  const auto down = [&](unsigned code) { return (keys[code / 8] & (1 << (code % 8))) != 0; };
+  for (unsigned code = 0; code < 256; ++code) g_downElsewhere[code] = down(code);
+  for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
+    if (g_pressedIn[s] == kNoWindow && g_serverCode[s] > 0 && g_serverCode[s] < 256 && !down(g_serverCode[s]))
+      g_pressedIn[s] = 0;
 }
 
 void noteServerEvent(const SDL_Event& e) {
