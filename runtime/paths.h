@@ -28,8 +28,13 @@ char* toForwardSlashes(char* path);
 char* scriptPathToSlashes(char* path);
 // `name`, a path handed to the file opener, as the script wrote it: the same bytes of the
 // latest name with backslashes that scriptPathToSlashes converted on this thread and that
-// holds it, else `name`.
+// holds it, else `name`. A held name (holdNameAsWritten) comes before those.
 std::string nameAsWritten(const char* name);
+// While a command opens a name it read itself, the spelling its script gave (with slashes
+// or backslashes) is the one nameAsWritten answers for it, whatever other command converted
+// the same name before. Holds `written` on this thread and returns the spelling held before
+// ("" for none), which is given back to this function when the command is done.
+std::string holdNameAsWritten(const std::string& written);
 int hasWildcard(const char* text);
 int prefersSlash(const char* path);
 int findLastSeparator(const char* path);

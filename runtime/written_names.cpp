@@ -16,6 +16,15 @@ struct WrittenName {
 };
 thread_local std::array<WrittenName, kWrittenNames> t_writtenNames;
 thread_local size_t t_nextWrittenName = 0;
+thread_local WrittenName t_heldName;  // an empty spelling: none
+
+// The bytes of `entry`'s written spelling that `name` takes in its converted one.
+bool writtenPart(const WrittenName& entry, const char* name, std::string& out) {
+  const size_t at = entry.converted.find(name);
+  if (at == std::string::npos) return false;
+  out = entry.written.substr(at, std::strlen(name));
+  return true;
+}
 
 }  // namespace
 
@@ -34,10 +43,18 @@ char* scriptPathToSlashes(char* path) {
 }
 
 std::string nameAsWritten(const char* name) {
-  for (size_t k = 1; k <= kWrittenNames; ++k) {
-    const WrittenName& slot = t_writtenNames[(t_nextWrittenName + kWrittenNames - k) % kWrittenNames];
-    const size_t at = slot.converted.find(name);
-    if (at != std::string::npos) return slot.written.substr(at, std::strlen(name));
-  }
+  std::string written;
+  if (!t_heldName.written.empty() && writtenPart(t_heldName, name, written)) return written;
+  for (size_t k = 1; k <= kWrittenNames; ++k)
+    if (writtenPart(t_writtenNames[(t_nextWrittenName + kWrittenNames - k) % kWrittenNames], name, written))
+      return written;
   return name;
+}
+
+std::string holdNameAsWritten(const std::string& written) {
+  std::string before = std::move(t_heldName.written);
+  t_heldName.written = written;
+  t_heldName.converted = written;
+  toForwardSlashes(t_heldName.converted.data());
+  return before;
 }

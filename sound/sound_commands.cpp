@@ -13,11 +13,17 @@
 
 namespace {
 
-// The file argument with its backslashes turned into slashes.
-std::string fileArg(void* vm, int i) {
-  std::string name = g_scriptHost.getArgString(vm, i);
-  scriptPathToSlashes(name.data());
-  return name;
+// A file argument: the name the slots use, its backslashes turned into slashes, and the
+// name as the script wrote it, which the command's own reports give.
+struct SoundFileArg {
+  std::string name, written;
+};
+
+SoundFileArg fileArg(void* vm, int i) {
+  SoundFileArg file{g_scriptHost.getArgString(vm, i), {}};
+  file.written = file.name;
+  scriptPathToSlashes(file.name.data());
+  return file;
 }
 
 // A query's answer: 0 while the slot has a request or is outside 0-29.
@@ -31,21 +37,24 @@ void answerQuery(void* vm, const char* command) {
 
 // Sound output starts with sd_create: a sound asked for before it cannot play. Said once a
 // run, so that a game written to run without sound raises one box at most.
-void reportSoundBeforeCreate(const std::string& name) {
+void reportSoundBeforeCreate(const SoundFileArg& file) {
   static bool reported = false;
   if (sdCreateCalled() || reported) return;
   reported = true;
-  errorc(kSoundBeforeCreate + name, 1);
+  errorc(kSoundBeforeCreate + file.written, 1);
 }
 
 }  // namespace
 
 void cmd_sd(void* vm) {
   setCommandName("sd");
-  const std::string name = fileArg(vm, 2);
-  reportSoundBeforeCreate(name);
-  sdPlay(argInt(vm, 1), name.c_str(), argInt(vm, 3), argInt(vm, 4), argInt(vm, 5), argInt(vm, 6), argInt(vm, 7),
-         argInt(vm, 8));
+  const SoundFileArg file = fileArg(vm, 2);
+  reportSoundBeforeCreate(file);
+  // A request of the slot that sdPlay carries out first holds its own spelling meanwhile.
+  const std::string outer = holdNameAsWritten(file.written);
+  sdPlay(argInt(vm, 1), file.name.c_str(), argInt(vm, 3), argInt(vm, 4), argInt(vm, 5), argInt(vm, 6),
+         argInt(vm, 7), argInt(vm, 8));
+  holdNameAsWritten(outer);
 }
 
 void cmd_sd_create(void*) {
@@ -65,9 +74,12 @@ void cmd_sd_load(void* vm) {
   CSoundSlot* slot = soundSlot(number);
   if (!slot) return;
   applyPendingSound(number);
-  const std::string name = fileArg(vm, 2);
-  reportSoundBeforeCreate(name);
-  if (!g_jumpMode) slot->load(name.c_str(), 0, 0);
+  const SoundFileArg file = fileArg(vm, 2);
+  reportSoundBeforeCreate(file);
+  if (g_jumpMode) return;
+  const std::string outer = holdNameAsWritten(file.written);
+  slot->load(file.name.c_str(), 0, 0);
+  holdNameAsWritten(outer);
 }
 
 void cmd_sd_loopSample(void* vm) {

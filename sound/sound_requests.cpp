@@ -32,17 +32,17 @@ void keepAskingPlace(int32_t slot, const char* name) {
   g_askedFor[slot] = {name, nameAsWritten(name), currentScriptPlace()};
 }
 
-// Loads the slot's file, reporting at the kept place when the load is the one asked for there.
+// Loads the slot's file, reporting at the kept place with the kept spelling when the load is
+// the one asked for there. Any other name is reported as it is: the command running now
+// may have written the same name otherwise.
 bool loadAsAsked(int32_t number, CSoundSlot& slot, const char* name) {
   AskedFor& asked = g_askedFor[number];
   const bool kept = asked.name == name;
-  const ScriptPlace* outer = nullptr;
-  if (kept) {
-    scriptPathToSlashes(asked.written.data());  // the written name again, for the reports
-    outer = setReportPlace(&asked.place);
-  }
+  const ScriptPlace* outerPlace = kept ? setReportPlace(&asked.place) : nullptr;
+  const std::string outerName = holdNameAsWritten(kept ? asked.written : std::string(name));
   const bool loaded = slot.load(name, 0, 0);
-  if (kept) setReportPlace(outer);
+  holdNameAsWritten(outerName);
+  if (kept) setReportPlace(outerPlace);
   asked = {};
   return loaded;
 }

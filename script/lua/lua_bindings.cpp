@@ -27,19 +27,19 @@ bool callable(lua_State* L, int index) {
   return true;
 }
 
-// One bound call, done by callBoundProtected.
+// One bound call's lookup and arguments, made ready by prepareBoundCall.
 struct LuaBoundCall {
   const char* name;
   const std::vector<ScriptArgCell>* cells;
-  int kind;
-  bool switchHost;     // the caller is not Lua: the Lua accessors go in for the call
-  bool found = false;  // the lookup found something to call; the call itself then ran
+  bool found = false;  // the lookup found something to call
 };
 
-// The lookup, the arguments, the call and a number result's text, all in one protected
-// call: a metatable of the globals may raise, and any allocation may run a collection step
-// whose finaliser raises. One result: the function's first, or nil.
-int callBoundProtected(lua_State* L) {
+// The lookup and the arguments in a protected call of their own: a metatable of the
+// globals may raise, and any allocation may run a collection step whose finaliser raises.
+// Its results are the function and its arguments, which the caller then calls with a
+// protected call of their own: no frame of ours lies between the function and the engine,
+// so a report's Lua call stack and Lua's own tracebacks show the script's functions only.
+int prepareBoundCall(lua_State* L) {
   LuaBoundCall& call = *static_cast<LuaBoundCall*>(lua_touserdata(L, 1));
   lua_settop(L, 0);
   lua_getglobal(L, call.name);
@@ -53,9 +53,12 @@ int callBoundProtected(lua_State* L) {
     else
       lua_pushlstring(L, cell.text.data(), cell.text.size());
   }
-  if (call.switchHost) switchHostToLua(L);
-  lua_call(L, argc, 1);
-  if (call.kind == 2 && lua_type(L, 1) == LUA_TNUMBER) lua_tolstring(L, 1, nullptr);
+  return argc + 1;
+}
+
+// A number result's text, made in a protected call: the new string may run a collection step.
+int numberToText(lua_State* L) {
+  lua_tolstring(L, 1, nullptr);
   return 1;
 }
 
@@ -96,12 +99,23 @@ int invokeLuaFunction(ScriptFunctionBinding& binding, const char* text, int leng
   const ScriptPlace* place = keepStatementPlace(storage);
   enterLua();
   int top = lua_gettop(L);
-  LuaBoundCall call{binding.name, &args.cells, binding.kind, g_scriptHost.hostKind != kHostLua};
-  const ScriptHostTable saved = g_scriptHost;
-  lua_pushcfunction(L, callBoundProtected);
+  LuaBoundCall call{binding.name, &args.cells};
+  lua_pushcfunction(L, prepareBoundCall);
   lua_pushlightuserdata(L, &call);
-  int status = lua_pcall(L, 1, 1, 0);
-  if (call.switchHost) restoreHost(saved);
+  int status = lua_pcall(L, 1, LUA_MULTRET, 0);
+  if (status == LUA_OK && call.found) {
+    // The caller is not Lua: the Lua accessors go in for the call.
+    const bool switchHost = g_scriptHost.hostKind != kHostLua;
+    const ScriptHostTable saved = g_scriptHost;
+    if (switchHost) switchHostToLua(L);
+    status = lua_pcall(L, argc, 1, 0);
+    if (switchHost) restoreHost(saved);
+    if (status == LUA_OK && binding.kind == 2 && lua_type(L, -1) == LUA_TNUMBER) {
+      lua_pushcfunction(L, numberToText);
+      lua_insert(L, -2);
+      status = lua_pcall(L, 1, 1, 0);
+    }
+  }
   // What the function (or a lookup through a metatable) called last has set its own name:
   // a report belongs to the statement that made the call.
   setCommandName(binding.name);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -214,6 +216,61 @@ TEST(FirstGame, TheRulesForFirstMistakesHoldAsWritten) {
   EXPECT_FALSE(contains(log, "chime.wav")) << log;
   EXPECT_TRUE(std::filesystem::exists(game.gameFolder() + "/mix.raw"));
   EXPECT_FALSE(std::filesystem::exists(game.root() + "/mix.raw"));
+}
+
+// The rows of the guide's table of reports: (report, what it means). A part of a report in
+// backquotes stands for any text.
+std::vector<std::pair<std::regex, std::string>> reportTable(const std::string& text) {
+  std::vector<std::pair<std::regex, std::string>> rows;
+  const size_t table = text.find("| report | what it means |\n|---|---|");
+  for (size_t at = text.find('\n', text.find('\n', table) + 1);
+       table != std::string::npos && text.compare(at, 3, "\n| ") == 0;) {
+    const size_t end = text.find('\n', at + 1);
+    const std::string row = text.substr(at + 3, end - at - 3);
+    at = end;
+    const size_t cut = row.find(" | ");
+    if (cut == std::string::npos) continue;
+    std::string pattern;
+    bool quoted = false;
+    for (char c : row.substr(0, cut)) {
+      if (c == '`') {
+        if (!quoted) pattern += ".+";
+        quoted = !quoted;
+      } else if (!quoted) {
+        if (std::strchr("\\^$.|?*+()[]{}", c)) pattern += '\\';
+        pattern += c;
+      }
+    }
+    rows.emplace_back(std::regex(pattern), row.substr(cut + 3));
+  }
+  return rows;
+}
+
+// A missing label's report, whichever command names the label, is one the guide's table of
+// reports explains for that command.
+TEST(FirstGame, TheReportTableExplainsEachMissingLabel) {
+  const auto rows = reportTable(guide());
+  ASSERT_FALSE(rows.empty()) << "no table of reports in docs/writing-a-game.md (ENGINE_SOURCE_DIR)";
+  const char* commands[] = {"goto", "gosub", "sufMessGosub", "preMessGosub"};
+  std::string script;
+  for (const char* command : commands) script += std::string(command) + " \"*nowhere\"\n";
+  const GameRun run = runScript(script + "print \"on\"\n");
+  EXPECT_EQ(run.out, "on");
+  const std::string log = fromCp932(run.log);
+  for (size_t line = 0; line < std::size(commands); ++line) {
+    SCOPED_TRACE(commands[line]);
+    // The report's message, above the line that names the script, line and command.
+    const std::string place = "\r\nscript/0.txt[" + std::to_string(line + 1) + "] " + commands[line] + "\r\n";
+    const size_t end = log.find(place);
+    ASSERT_NE(end, std::string::npos) << log;
+    const size_t start = log.rfind("1：", end);
+    ASSERT_NE(start, std::string::npos) << log;
+    const std::string message = log.substr(start + std::strlen("1："), end - start - std::strlen("1："));
+    bool explained = false;
+    for (const auto& [report, meaning] : rows)
+      explained = explained || (std::regex_match(message, report) && contains(meaning, std::string("`") + commands[line] + "`"));
+    EXPECT_TRUE(explained) << message;
+  }
 }
 
 }  // namespace

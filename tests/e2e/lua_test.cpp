@@ -361,6 +361,35 @@ TEST(LuaEndToEnd, ABoundFunctionThatLoadsASaveFailsAtItsCallingLine) {
   }
 }
 
+// An engine command that fails inside a bound function is reported with the Lua functions
+// that called it, down to the bound one, whether a statement, Lua (through execLua) or
+// Squirrel called that: the engine's own call of it is no frame of the script's. Lua's own
+// traceback from a bound function ends at that function too.
+TEST(LuaEndToEnd, ABoundFunctionsCallStackHoldsTheScriptsFunctionsOnly) {
+  TestGame game;
+  game.addFile("f.lua",
+               "function inner()\n"
+               "  sp(0, 'img/missing.png', 0, 0)\n"
+               "end\n"
+               "function bad()\n"
+               "  inner()\n"
+               "end\n"
+               "function tb()\n"
+               "  print(debug.traceback('tb'), '\\n')\n"
+               "end\n");
+  game.addFile("g.lua", "execLua('bad', '')\n");
+  game.addFile("h.nut", "execLua(\"bad\", \"\");\n");
+  game.addScript("script/0.txt",
+                 "loadLua 'f.lua'\nfuncLua bad, 0\nfuncLua tb, 0\nbad\ntb\nloadLua 'g.lua'\nloadSqu 'h.nut'\n"
+                 "print 'on'\n");
+  ASSERT_TRUE(game.pack());
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "tb\nstack traceback:\n\t[string \"f.lua\"]:8: in function <[string \"f.lua\"]:7>\non");
+  const std::string failed = "2：sp img/missing.png No such file or directory\r\n\tf.lua:2: inner\r\n\tf.lua:5: main\r\n";
+  EXPECT_EQ(fromCp932(run.log), failed + failed + "\t=[C]:-1: execLua\r\n\tg.lua:1: main\r\n" + failed);
+}
+
 // A short call runs on what it was given: no file name is the empty name the file
 // opener does not find, no name binds the empty one, and a Lua or Squirrel function
 // called by execLua or execSqu without an argument text gets no arguments.

@@ -393,6 +393,41 @@ TEST(SoundGame, AFailedSoundLeavesItsSlotEmpty) {
   EXPECT_EQ(occurrences(saved, "Sound"), 1u) << saved;
 }
 
+// Each sound command's report names the file as its own line wrote it, with slashes or
+// backslashes, at that line: a delayed request carried out by a later command keeps its
+// line and spelling, and the later command's own load (or another slot's load of the same
+// file) keeps its own, also in the report before sd_create.
+TEST(SoundGame, EachLoadIsReportedWithItsOwnSpellingAtItsOwnLine) {
+  TestGame game;
+  ASSERT_TRUE(game.addPlugin("wuvorbis.so"));
+  // sox writes 32-bit samples unless told otherwise: the file never plays.
+  ASSERT_TRUE(soundShell(game, "mkdir sound && sox -n -r 44100 -c 2 sound/s32.wav synth 0.1 sine 880"));
+  game.addScript("script/0.txt",
+                 "screen 320, 240, 320, 2\n"
+                 "sd 1, \"sound\\s32.wav\", 0, 0, 100, 0, 1, 0\n"              // 2: before sd_create
+                 "sd_create\n"
+                 "sd 2, \"sound\\s32.wav\", 0, 1000, 100, 0, 1, 0\n"           // 4: waits
+                 "sd_load 10, \"sound/s32.wav\"\n"                             // 5
+                 "sd_load 2, \"sound/s32.wav\"\n"                              // 6: line 4's request, then its own
+                 "sd 3, \"sound/s32.wav\", 0, 1000, 100, 0, 1, 0\n"            // 7: waits
+                 "sd 3, \"sound\\s32.wav\", 0, 0, 100, 0, 1, 0\n"              // 8: line 7's request, then its own
+                 "print \"after\"\n"
+                 "end\n");
+  ASSERT_TRUE(game.pack());
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "after");
+  const std::string log = fromCp932(run.log);
+  EXPECT_TRUE(contains(log, "1：sd_create より前なので音は鳴りません: sound\\s32.wav\r\nscript/0.txt[2] sd\r\n")) << log;
+  EXPECT_TRUE(contains(log,
+                       "1：sound/s32.wav 未対応の形式です\r\nscript/0.txt[5] sd_load\r\n"
+                       "1：sound\\s32.wav 未対応の形式です\r\nscript/0.txt[4] sd\r\n"
+                       "1：sound/s32.wav 未対応の形式です\r\nscript/0.txt[6] sd_load\r\n"
+                       "1：sound/s32.wav 未対応の形式です\r\nscript/0.txt[7] sd\r\n"
+                       "1：sound\\s32.wav 未対応の形式です\r\nscript/0.txt[8] sd\r\n"))
+      << log;
+}
+
 TEST(SoundGame, WithoutThePluginOggIsReportedAndTheScriptGoesOn) {
   TestGame game;
   ASSERT_TRUE(soundShell(game, "sox -n -r 44100 -c 2 -b 16 t.wav synth 0.5 sine 440 && oggenc -Q -o good.ogg t.wav"));
