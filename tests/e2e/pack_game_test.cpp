@@ -1027,15 +1027,20 @@ TEST(PackGame, NamesTheWordItDoesNotTake) {
 TEST(PackGame, SettingsTextsReadBackInTheEngine) {
   TestGame game;
   const std::string settings = game.gameFolder() + "/save/settinC.dat";
-  for (const auto& [value, said] : std::vector<std::pair<std::string, std::string>>{
-           {"FontFile=100¥", "pack: FontFile = 100¥: a character with no Shift-JIS form (U+00A5: its nearest code reads "
-                             "as \\), which the settings file is written in; nothing written\n"},
-           {"WallPaper=" + std::string(128, 'w') + "表", "pack: WallPaper = " + std::string(128, 'w') +
-                                                            "表: 130 bytes in Shift-JIS"},
-           {"CursorFile=" + std::string(256, 'c'), "256 bytes in Shift-JIS, more than the 255 a setting holds"}}) {
-    PackRun pack = runPack(game, {"settings", settings, value});
-    EXPECT_EQ(pack.exitCode, value[0] == 'W' ? 0 : 2) << pack.err;
-    if (value[0] != 'W') EXPECT_TRUE(contains(pack.err, said)) << pack.err;
+  const struct {
+    std::string pair, said;  // said: "" when the file is written
+  } cases[] = {
+      {"FontFile=100¥", "pack: FontFile = 100¥: a character with no Shift-JIS form (U+00A5: its nearest code reads "
+                        "as \\), which the settings file is written in; nothing written\n"},
+      {"CursorFile=" + std::string(254, 'c') + "表", "256 bytes in Shift-JIS, more than the 255 a setting holds"},
+      {"WallPaper=" + std::string(253, 'w') + "表", ""},  // 256 bytes in UTF-8, 255 in Shift-JIS
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    PackRun pack = runPack(game, {"settings", settings, c.pair});
+    EXPECT_EQ(pack.exitCode, c.said.empty() ? 0 : 2) << pack.err;
+    EXPECT_TRUE(contains(pack.err, c.said)) << pack.err;
+    EXPECT_EQ(fs::exists(settings), c.said.empty());
   }
   fs::remove_all(game.gameFolder() + "/save");
   PackRun pack = runPack(game, {"settings", settings, "FontFile=ＭＳ 明朝", "CursorFile=cur\\表,b.png",

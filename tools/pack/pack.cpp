@@ -65,7 +65,7 @@ int usage(FILE* out = stderr, int status = 2) {
                "      script archive in GAMEDIR: %s (C, default) or %s (E), or with --number 1..8\n"
                "      script1.dat / scriptE1.dat ...; every file below SRCDIR is a script named by\n"
                "      its relative path; the start script SRCDIR/script/0.txt must be there, except\n"
-               "      with --number.\n"
+               "      with --number. Line ends CR LF are stored as LF, as the engine reads lines.\n"
                "      --utf8 converts script texts written in UTF-8 to Shift-JIS.\n"
                "  pack movie OUT --mjpg|--thor|--avi --size WxH [--duration MS] [--fps N] [--frames N]\n"
                "       [--sound FILE] [--long-chunks] FILE...\n"
@@ -76,7 +76,9 @@ int usage(FILE* out = stderr, int status = 2) {
                "  pack settings OUT [KEY=VALUE]...\n"
                "      settings file (the save folder's settinC.dat) holding every setting's default,\n"
                "      or VALUE for each KEY given (\"LookaHead=1\"), as a game ships its first settings.\n"
-               "      A VALUE the engine cannot use is named and nothing is written (status 2).\n"
+               "      A text (FontFile, CursorFile, WallPaper) is stored in Shift-JIS as given, commas\n"
+               "      and blanks included. A VALUE the engine cannot use or read back as given is\n"
+               "      named and nothing is written (status 2).\n"
                "  pack --help\n",
                kScriptArchiveLocal, kScriptArchiveEnglish, kScriptArchiveLocal, kScriptArchiveEnglish);
   return status;
