@@ -453,7 +453,8 @@ TEST(PackGame, StoresScriptsWithLineFeeds) {
     const std::string src = game.root() + "/src";
     writeWholeFile(src + "/scripts/script/0.txt",
                    "print \"a\"\r\ngoto *l\r\nprint \"x\"\r\n*l\r\ngosub *s\r\nloadLua \"m.lua\"\r\nloadSqu \"m.nut\"\r\n"
-                   "print \"c\rd\"\nend\r\n*s\r\nprint \"b\"\r\nreturn\r\n");
+                   "print \"c\rd\"\n" + (utf8 ? "print \"表\"" : toCp932("print \"表\"")) +  // 95 5C in Shift-JIS
+                       "\r\nend\r\n*s\r\nprint \"b\"\r\nreturn\r\n");
     writeWholeFile(src + "/scripts/script/1.txt", "print 1\r\nprint 2\r\n");
     writeWholeFile(src + "/data/m.lua", "print([[f\r\ng]])\r\n");
     writeWholeFile(src + "/data/m.nut", "print(\"h\");\r\n");
@@ -472,7 +473,7 @@ TEST(PackGame, StoresScriptsWithLineFeeds) {
     EXPECT_FALSE(contains(pack.err, "m.lua:") || contains(pack.err, "m.nut:")) << pack.err;
     GameRun run = game.run();
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "abf\nghc\rd") << fromCp932(run.log);
+    EXPECT_EQ(run.out, "abf\nghc\rd" + toCp932("表")) << fromCp932(run.log);
   }
 }
 
