@@ -810,13 +810,12 @@ TEST(PackGame, KeepsTheAuthorsOwnFilesOfItsNames) {
 
   PackRun pack = runPack(game, {"game", src, out, "--plugins", none});
   ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  const std::string notMade = ", which this source does not make: ", unnamed = "pack game's record does not name it\n";
   for (const std::string& said :
-       {"pack: kept " + out + "/arc0.dat, which this source does not make: no pack game wrote it\n",
-        "pack: kept " + out + "/scriptE.dat, which this source does not make: no pack game wrote it\n",
-        "pack: kept " + out + "/plugin/b.so, which this source does not make: its bytes changed since pack game wrote "
-                              "it\n",
-        "pack: kept " + out + "/SCRIPC.DAT beside " + out +
-            "/scripC.dat, which the engine reads in its place: no pack game wrote it\n",
+       {"pack: kept " + out + "/arc0.dat" + notMade + unnamed, "pack: kept " + out + "/scriptE.dat" + notMade + unnamed,
+        "pack: kept " + out + "/plugin/b.so" + notMade + "its bytes changed since pack game wrote it\n",
+        "pack: kept " + out + "/SCRIPC.DAT beside " + out + "/scripC.dat, which the engine reads in its place: " +
+            unnamed,
         "pack: removed the earlier " + out + "/plugin/a.so, which this source does not make\n"})
     EXPECT_TRUE(contains(pack.out, said)) << said << pack.out;
   for (const char* kept : {"arc0.dat", "scriptE.dat", "plugin/b.so", "SCRIPC.DAT"})

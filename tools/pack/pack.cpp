@@ -332,8 +332,8 @@ bool collect(const fs::path& root, const fs::path& out, uint8_t flags, Texts tex
                    (root / name).c_str());
     if (texts == Texts::Scripts || isLanguageSource(name)) {
       if (!storeText(root, name, std::move(data), utf8, item.data, counts)) return false;
-      // Lua and Squirrel read a CR LF as one line end, and a CR in a long string is the
-      // string's: their files keep their bytes.
+      // Lua and Squirrel read a CR LF as one line end themselves, and a CR in a Squirrel
+      // verbatim string is the string's: their files keep their bytes.
       if (texts == Texts::Scripts && !isLanguageSource(name)) storeScriptLines(root / name, item.data);
     } else {
       item.data = std::move(data);

@@ -135,10 +135,10 @@ void addEarlierFiles(const fs::path& game, const std::vector<RecordedFile>& reco
     // A case variant of a recorded name is that file only with its bytes (renamed, or
     // copied from a system that has no case).
     const bool renamed = file && path.filename() != fs::path(file->name).filename();
-    const char* kept = !file         ? "no pack game wrote it"
+    const char* kept = !file         ? "pack game's record does not name it"
                        : !file->bytes ? "an earlier record names it without its bytes: it may be one put there by hand"
                        : holdsRecordedBytes(path, *file) ? nullptr
-                       : renamed                         ? "no pack game wrote it"
+                       : renamed                         ? "pack game's record does not name it"
                                                          : "its bytes changed since pack game wrote it";
     if (kept) {
       told.push_back("pack: kept " + path.string() + keptBeside + ": " + kept);
