@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -24,6 +25,12 @@ struct PackRun {
   int exitCode;
   std::string out, err;
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderSanitizer = true;
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
 
 PackRun runPack(const TestGame& game, const std::vector<std::string>& args) {
   const std::string out = game.root() + "/pack.out", err = game.root() + "/pack.err";
@@ -434,6 +441,91 @@ TEST(PackGame, RefusesCharactersTheEngineWouldReadAsOthers) {
   EXPECT_EQ(run.out, "\x81\x60\x81\x7C\x81\x8F\x83\x41") << fromCp932(run.log);
 }
 
+// Every Windows editor saves CR LF line ends; the engine ends a line at the LF and keeps
+// the CR in it ("*l\\r" is no label). pack stores each script with LF line ends and says so
+// once for the file, with or without --utf8; a CR that no LF follows is data, kept and
+// warned of at its line. Lua and Squirrel files keep their bytes: their readers take CR LF
+// as a line end, and a CR in a long string is the string's.
+TEST(PackGame, StoresScriptsWithLineFeeds) {
+  for (const bool utf8 : {false, true}) {
+    SCOPED_TRACE(utf8 ? "--utf8" : "as bytes");
+    TestGame game;
+    const std::string src = game.root() + "/src";
+    writeWholeFile(src + "/scripts/script/0.txt",
+                   "print \"a\"\r\ngoto *l\r\nprint \"x\"\r\n*l\r\ngosub *s\r\nloadLua \"m.lua\"\r\nloadSqu \"m.nut\"\r\n"
+                   "print \"c\rd\"\n" + (utf8 ? "print \"表\"" : toCp932("print \"表\"")) +  // 95 5C in Shift-JIS
+                       "\r\nend\r\n*s\r\nprint \"b\"\r\nreturn\r\n");
+    writeWholeFile(src + "/scripts/script/1.txt", "print 1\r\nprint 2\r\n");
+    writeWholeFile(src + "/data/m.lua", "print([[f\r\ng]])\r\n");
+    writeWholeFile(src + "/data/m.nut", "print(\"h\");\r\n");
+    std::vector<std::string> args = {"game", src, game.gameFolder()};
+    if (utf8) args.push_back("--utf8");
+    PackRun pack = runPack(game, args);
+    ASSERT_EQ(pack.exitCode, 0) << pack.err;
+    for (const char* file : {"0.txt", "1.txt"})
+      EXPECT_EQ(occurrences(pack.err, "pack: " + src + "/scripts/script/" + file +
+                                          ": CR LF line ends stored as LF (the engine would keep each CR in its line)\n"),
+                1u)
+          << pack.err;
+    EXPECT_TRUE(contains(pack.err, "pack: warning: " + src + "/scripts/script/0.txt:8: a carriage return without a "
+                                   "line feed after it, which the engine keeps in the line\n"))
+        << pack.err;
+    EXPECT_FALSE(contains(pack.err, "m.lua:") || contains(pack.err, "m.nut:")) << pack.err;
+    GameRun run = game.run();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "abf\nghc\rd" + toCp932("表")) << fromCp932(run.log);
+  }
+}
+
+// Below data/ or scripts/, what is no file or folder (a FIFO, a link to a device) would be
+// left out of the game: refused like a link that leads nowhere. A file too large for an
+// archive's 32-bit sizes is refused by its size, before it is read. Nothing is written.
+TEST(PackGame, RefusesWhatIsNoFileAndAFileTooLargeByItsSize) {
+  TestGame game;
+  const std::string src = game.root() + "/src", out = game.root() + "/out";
+  writeWholeFile(src + "/scripts/script/0.txt", "print 1\n");
+  const struct {
+    const char* made;  // below the source folder
+    char kind;         // 'p' a FIFO, 'd' a link to a device, 'l' a file of 4 GiB (sparse)
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {"data/sound/pipe.ogg", 'p', {"game", src, out}, "pack: cannot read " + src + "/data/sound/pipe.ogg: a FIFO "
+                                                        "(named pipe), not a file\n"},
+      {"scripts/script/null.txt", 'd', {"scripts", out, src + "/scripts"},
+       "pack: cannot read " + src + "/scripts/script/null.txt: a link to a device, not a file\n"},
+      {"data/movie/big.mpg", 'l', {"data", out + "/arc0.dat", src + "/data", "--compress"},
+       "pack: " + src + "/data/movie/big.mpg does not fit in " + out + "/arc0.dat: an archive's offsets and sizes are "
+                                                                      "32-bit (under 4 GiB); nothing written\n"},
+      {"scripts/script/big.txt", 'l', {"game", src, out, "--utf8"},
+       "pack: " + src + "/scripts/script/big.txt does not fit in " + out + "/scripC.dat: an archive's offsets"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.made);
+    const std::string made = src + "/" + c.made;
+    fs::create_directories(fs::path(made).parent_path());
+    if (c.kind == 'p') {
+      ASSERT_EQ(mkfifo(made.c_str(), 0644), 0);
+    } else if (c.kind == 'd') {
+      fs::create_symlink("/dev/null", made);
+    } else {
+      writeWholeFile(made, "");
+      fs::resize_file(made, uint64_t{4} << 30);
+    }
+    // Room for pack, not for the file: one read whole fails (the address checker's build
+    // reserves its shadow memory up front, and fails an allocation of over 1 GB instead).
+    std::vector<std::string> args = {"-c", kUnderSanitizer ? "exec \"$0\" \"$@\"" : "ulimit -v 2097152 && exec \"$0\" \"$@\"",
+                                     TestGame::packTool()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const int status = runProgram("/bin/sh", args, game.root(), game.root() + "/pack.out", game.root() + "/pack.err");
+    const std::string err = readWholeFile(game.root() + "/pack.err");
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_TRUE(contains(err, c.said)) << err;
+    EXPECT_FALSE(fs::exists(out));
+    fs::remove(made);
+  }
+}
+
 // A write past a file-size limit (the signal at its default) fails like any other write,
 // named with the system's error, a copy (save.dat, a plug-in) as well; so does a settings
 // file that would be a folder. Nothing is left behind: no folder,
@@ -650,7 +742,7 @@ TEST(PackGame, RemovesWhatAnEarlierPackMadeAndTheSourceNoLongerMakes) {
     expected.erase(gone);
   }
   auto now = folderFiles(out);
-  for (const char* remade : {"scripC.dat", "plugin/kept.so", ".plugin-copies"}) {
+  for (const char* remade : {"scripC.dat", "plugin/kept.so", ".pack-record"}) {
     EXPECT_TRUE(now.count(remade)) << remade;
     now.erase(remade);
     expected.erase(remade);
@@ -689,9 +781,61 @@ TEST(PackGame, CaseVariantsOfItsNamesGoLikeTheNames) {
                                   "removed the earlier " + out + "/SCRIPC.DAT, which " + out + "/scripC.dat replaces"})
     EXPECT_TRUE(contains(pack.out, said)) << pack.out;
   auto now = folderFiles(out);
-  EXPECT_EQ(now.erase("scripC.dat") + now.erase("save.dat"), 2u);
+  EXPECT_EQ(now.erase("scripC.dat") + now.erase("save.dat") + now.erase(".pack-record"), 3u);
   EXPECT_TRUE((now == std::map<std::string, std::string>{{"ARC1.DAT", "other"}})) << now.size();
   EXPECT_EQ(game.run().out, "2");
+}
+
+// pack game removes only a file an earlier pack game wrote that still holds the bytes it
+// wrote (its record, .pack-record). An author's own files of its names are kept, and named:
+// archives made with pack scripts and pack data, a plug-in replaced by hand, a case variant
+// beside the file it writes, and a plug-in named by the record of earlier versions, which
+// holds no bytes (that record itself goes).
+TEST(PackGame, KeepsTheAuthorsOwnFilesOfItsNames) {
+  TestGame game;
+  const std::string src = game.root() + "/src", out = game.gameFolder(), plugins = game.root() + "/plugins";
+  const std::string none = game.root() + "/none";
+  writeWholeFile(src + "/scripts/script/0.txt", "print 1\n");
+  writeWholeFile(plugins + "/a.so", "a");
+  writeWholeFile(plugins + "/b.so", "b");
+  fs::create_directory(none);
+  ASSERT_EQ(runPack(game, {"game", src, out, "--plugins", plugins}).exitCode, 0);
+  writeWholeFile(game.root() + "/en/script/0.txt", "print \"english\"\n");
+  writeWholeFile(game.root() + "/data/text/t.txt", "own");
+  ASSERT_EQ(runPack(game, {"scripts", out, game.root() + "/en", "--lang", "E"}).exitCode, 0);
+  ASSERT_EQ(runPack(game, {"data", out + "/arc0.dat", game.root() + "/data"}).exitCode, 0);
+  writeWholeFile(out + "/plugin/b.so", "mine");
+  writeWholeFile(out + "/SCRIPC.DAT", "hand");
+  const auto own = folderFiles(out);
+
+  PackRun pack = runPack(game, {"game", src, out, "--plugins", none});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  const std::string notMade = ", which this source does not make: ", unnamed = "pack game's record does not name it\n";
+  for (const std::string& said :
+       {"pack: kept " + out + "/arc0.dat" + notMade + unnamed, "pack: kept " + out + "/scriptE.dat" + notMade + unnamed,
+        "pack: kept " + out + "/plugin/b.so" + notMade + "its bytes changed since pack game wrote it\n",
+        "pack: kept " + out + "/SCRIPC.DAT beside " + out + "/scripC.dat, which the engine reads in its place: " +
+            unnamed,
+        "pack: removed the earlier " + out + "/plugin/a.so, which this source does not make\n"})
+    EXPECT_TRUE(contains(pack.out, said)) << said << pack.out;
+  for (const char* kept : {"arc0.dat", "scriptE.dat", "plugin/b.so", "SCRIPC.DAT"})
+    EXPECT_EQ(readWholeFile(out + "/" + kept), own.at(kept)) << kept;
+  EXPECT_FALSE(fs::exists(out + "/plugin/a.so"));
+  GameRun run = game.run({"LC=0"});
+  EXPECT_EQ(run.out, "english") << run.err;
+
+  writeWholeFile(out + "/.plugin-copies", "old.so\nb.so\n");
+  writeWholeFile(out + "/plugin/old.so", "o");
+  pack = runPack(game, {"game", src, out, "--plugins", none});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  for (const char* name : {"old.so", "b.so"})
+    EXPECT_TRUE(contains(pack.out, "pack: kept " + out + "/plugin/" + name +
+                                       ", which this source does not make: an earlier record names it without its "
+                                       "bytes"))
+        << pack.out;
+  EXPECT_EQ(readWholeFile(out + "/plugin/old.so"), "o");
+  EXPECT_FALSE(fs::exists(out + "/.plugin-copies"));
+  EXPECT_TRUE(fs::exists(out + "/.pack-record"));
 }
 
 // pack game writes and removes nothing outside the game folder. A plugin/ that is a link (to
@@ -873,6 +1017,46 @@ TEST(PackGame, NamesTheWordItDoesNotTake) {
   const std::string settings = unpack(readWholeFile(out + "/settinC.dat"));
   for (const char* line : {"LookaHead = 1\r\n", "BgmVolume = -5\r\n", "FontColor1 = 0xFF0000\r\n"})
     EXPECT_TRUE(contains(settings, line)) << line;
+}
+
+// A text setting (a font's face, a cursor's or a wallpaper's path) is stored in the
+// settings file's Shift-JIS, whole: a comma, blanks or quotes at its ends go in the double
+// quotes the engine's own writer uses, and a path's backslashes become slashes, as the
+// engine writes every path. What the engine's getters give is what was packed. A text
+// without a Shift-JIS form, or longer than a setting holds, is refused and nothing written.
+TEST(PackGame, SettingsTextsReadBackInTheEngine) {
+  TestGame game;
+  const std::string settings = game.gameFolder() + "/save/settinC.dat";
+  const struct {
+    std::string pair, said;  // said: "" when the file is written
+  } cases[] = {
+      {"FontFile=100¥", "pack: FontFile = 100¥: a character with no Shift-JIS form (U+00A5: its nearest code reads "
+                        "as \\), which the settings file is written in; nothing written\n"},
+      {"CursorFile=" + std::string(254, 'c') + "表", "256 bytes in Shift-JIS, more than the 255 a setting holds"},
+      {"WallPaper=" + std::string(253, 'w') + "表", ""},  // 256 bytes in UTF-8, 255 in Shift-JIS
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    PackRun pack = runPack(game, {"settings", settings, c.pair});
+    EXPECT_EQ(pack.exitCode, c.said.empty() ? 0 : 2) << pack.err;
+    EXPECT_TRUE(contains(pack.err, c.said)) << pack.err;
+    EXPECT_EQ(fs::exists(settings), c.said.empty());
+  }
+  fs::remove_all(game.gameFolder() + "/save");
+  PackRun pack = runPack(game, {"settings", settings, "FontFile=ＭＳ 明朝", "CursorFile=cur\\表,b.png",
+                                "WallPaper= \"wall\", paper "});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_EQ(pack.err, "");
+  game.addFile("save.dat", "");
+  shell("convert -size 8x8 xc:red PNG32:'" + game.root() + "/cursor.png'");
+  ASSERT_TRUE(game.packData({{"cur/表,b.png", readWholeFile(game.root() + "/cursor.png")}}));
+  game.addScript("script/0.txt", "loadSetting \"Maker\", \"Texts\", 0\ngetFontFile $0\ngetCursor $1\n"
+                                 "getWallPaper $2\nprint $0, \"|\", $1, \"|\", $2\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(fromCp932(run.out), "ＭＳ 明朝|cur/表,b.png| \"wall\", paper ") << fromCp932(run.log);
+  EXPECT_EQ(run.log, "");
 }
 
 // A script that reads as UTF-8 but not as Shift-JIS was most likely meant for --utf8.

@@ -267,11 +267,12 @@ TEST_F(ArchiveTest, PackToolRoundTrips) {
     EXPECT_EQ(load("image\\bg\\sky.png"), "<failed>");  // keys are the path as written
   }
   ASSERT_EQ(std::system(("'" + tool + "' scripts '" + dir_ + "game' '" + scriptSrc + "' --lang E --utf8 > /dev/null").c_str()), 0);
-  EXPECT_EQ(unpackScript(dir_ + "game/scriptE.dat", "script/0.txt"), "print \"" + kHyou + "\"\r\nend\r\n");
+  // Scripts are stored with the line ends the engine reads: LF, not CR LF.
+  EXPECT_EQ(unpackScript(dir_ + "game/scriptE.dat", "script/0.txt"), "print \"" + kHyou + "\"\nend\n");
   ASSERT_EQ(std::system(("'" + tool + "' scripts '" + dir_ + "game' '" + scriptSrc + "' --number 3 > /dev/null").c_str()), 0);
   // Binary files are no UTF-8 text: the conversion refuses them.
   EXPECT_NE(std::system(("'" + tool + "' scripts '" + dir_ + "game' '" + src + "' --utf8 2> /dev/null").c_str()), 0);
-  EXPECT_EQ(unpackScript(dir_ + "game/script3.dat", "script/0.txt"), "print \"\xE8\xA1\xA8\"\r\nend\r\n");
+  EXPECT_EQ(unpackScript(dir_ + "game/script3.dat", "script/0.txt"), "print \"\xE8\xA1\xA8\"\nend\n");
   EXPECT_NE(std::system(("'" + tool + "' data 2> /dev/null").c_str()), 0);
   EXPECT_NE(std::system(("'" + tool + "' data x.dat '" + dir_ + "missing' 2> /dev/null").c_str()), 0);
 }

@@ -35,6 +35,7 @@
 #include "tools/pack/pack_output.h"
 #include "tools/pack/pack_plugins.h"
 #include "tools/pack/pack_read.h"
+#include "tools/pack/pack_record.h"
 #include "tools/pack/pack_signals.h"
 #include "tools/pack/pack_settings_value.h"
 #include "tools/pack/pack_text.h"
@@ -51,7 +52,9 @@ int usage(FILE* out = stderr, int status = 2) {
                "      %s, SRC/data/ into arc0.dat, SRC/save.dat (an empty save.dat when there is\n"
                "      none), and the engine's plug-ins (the build's plugin/ folder, or DIR) into\n"
                "      OUT/plugin/. The options are those of pack scripts and pack data. Over an\n"
-               "      earlier game, what pack game made there that SRC no longer makes is removed.\n"
+               "      earlier game, a file an earlier pack game wrote there (OUT/.pack-record) that\n"
+               "      SRC no longer makes is removed while it holds the bytes written; any other is\n"
+               "      kept, and named.\n"
                "      Another pack game into OUT while this one runs is refused.\n"
                "  pack data OUT.dat DIR [--utf8] [--compress | --scramble] [--no-signature]\n"
                "      data archive (the game folder's arc0.dat .. arc8.dat) of every file below DIR;\n"
@@ -62,7 +65,7 @@ int usage(FILE* out = stderr, int status = 2) {
                "      script archive in GAMEDIR: %s (C, default) or %s (E), or with --number 1..8\n"
                "      script1.dat / scriptE1.dat ...; every file below SRCDIR is a script named by\n"
                "      its relative path; the start script SRCDIR/script/0.txt must be there, except\n"
-               "      with --number.\n"
+               "      with --number. Line ends CR LF are stored as LF, as the engine reads lines.\n"
                "      --utf8 converts script texts written in UTF-8 to Shift-JIS.\n"
                "  pack movie OUT --mjpg|--thor|--avi --size WxH [--duration MS] [--fps N] [--frames N]\n"
                "       [--sound FILE] [--long-chunks] FILE...\n"
@@ -73,7 +76,9 @@ int usage(FILE* out = stderr, int status = 2) {
                "  pack settings OUT [KEY=VALUE]...\n"
                "      settings file (the save folder's settinC.dat) holding every setting's default,\n"
                "      or VALUE for each KEY given (\"LookaHead=1\"), as a game ships its first settings.\n"
-               "      A VALUE the engine cannot use is named and nothing is written (status 2).\n"
+               "      A text (FontFile, CursorFile, WallPaper) is stored in Shift-JIS as given, commas\n"
+               "      and blanks included. A VALUE the engine cannot use or read back as given is\n"
+               "      named and nothing is written (status 2).\n"
                "  pack --help\n",
                kScriptArchiveLocal, kScriptArchiveEnglish, kScriptArchiveLocal, kScriptArchiveEnglish);
   return status;
@@ -245,12 +250,38 @@ bool namesDistinct(const fs::path& root, const std::vector<std::string>& names,
   return true;
 }
 
+// An archive's offsets and sizes are 32-bit: a file of more bytes is never stored.
+constexpr uint64_t kLargestArchivedFile = 0xFFFFFFFF;
+
+// Tells that source does not fit in the archive out.
+void reportTooLarge(const char* source, const fs::path& out) {
+  std::fprintf(stderr,
+               "pack: %s does not fit in %s: an archive's offsets and sizes are 32-bit (under 4 GiB); nothing "
+               "written\n",
+               source, out.c_str());
+}
+
+// A script's lines, as the engine reads them: CR LF line ends stored as LF, told once for
+// the file, and a CR that no LF follows warned of at its line.
+void storeScriptLines(const fs::path& path, std::string& text) {
+  const LineEnds ends = scriptLineFeeds(text);
+  if (ends.pairs > 0)
+    std::fprintf(stderr, "pack: %s: CR LF line ends stored as LF (the engine would keep each CR in its line)\n",
+                 path.c_str());
+  if (ends.loneReturn > 0)
+    std::fprintf(stderr, "pack: warning: %s:%zu: a carriage return without a line feed after it, which the engine "
+                 "keeps in the line\n", path.c_str(), ends.loneReturn);
+}
+
 // Every regular file below root (hidden names skipped), by relative path, sorted, each with
-// a Shift-JIS name of its own (namesDistinct). The texts are converted from UTF-8 (utf8) or
-// checked for UTF-8 stored as it is; counts tells what became of them. A Lua or Squirrel file among scripts is warned of: loadLua and
-// loadSqu read the data archives, and never find it.
-bool collect(const fs::path& root, uint8_t flags, Texts texts, bool utf8, std::vector<ArchiveItem>& items,
-             std::vector<fs::path>& sources, TextCounts& counts) {
+// a Shift-JIS name of its own (namesDistinct), for the archive out. Anything below root that
+// is no file or folder (a FIFO, a device, a link that leads nowhere) and a file too large for
+// an archive are refused, the latter by its size before it is read. The texts are converted
+// from UTF-8 (utf8) or checked for UTF-8 stored as it is; counts tells what became of them.
+// Scripts are stored with LF line ends. A Lua or Squirrel file among scripts is warned of:
+// loadLua and loadSqu read the data archives, and never find it.
+bool collect(const fs::path& root, const fs::path& out, uint8_t flags, Texts texts, bool utf8,
+             std::vector<ArchiveItem>& items, std::vector<fs::path>& sources, TextCounts& counts) {
   std::error_code ec;
   if (!fs::is_directory(root, ec)) {
     std::fprintf(stderr, "pack: %s is not a folder\n", root.c_str());
@@ -265,7 +296,7 @@ bool collect(const fs::path& root, uint8_t flags, Texts texts, bool utf8, std::v
       if (it->is_directory(kind)) it.disable_recursion_pending();
       continue;
     }
-    if (!linkReachable(*it)) return false;
+    if (!fileOrFolder(*it)) return false;
     if (it->is_regular_file(kind)) names.push_back(it->path().lexically_relative(root).generic_string());
   }
   if (ec) {
@@ -287,7 +318,13 @@ bool collect(const fs::path& root, uint8_t flags, Texts texts, bool utf8, std::v
     item.flags = flags;
     item.name = std::move(shiftJisNames[i]);
     std::string data;
-    if (!readReported(root / name, data)) return false;
+    if (const int error = readWholeFile(root / name, data, kLargestArchivedFile); error == EFBIG) {
+      reportTooLarge((root / name).c_str(), out);
+      return false;
+    } else if (error != 0) {
+      std::fprintf(stderr, "pack: cannot read %s: %s\n", (root / name).c_str(), std::strerror(error));
+      return false;
+    }
     if (texts == Texts::Scripts && isLanguageSource(name))
       std::fprintf(stderr,
                    "pack: warning: %s is a Lua or Squirrel file among the scripts; loadLua and loadSqu read "
@@ -295,6 +332,9 @@ bool collect(const fs::path& root, uint8_t flags, Texts texts, bool utf8, std::v
                    (root / name).c_str());
     if (texts == Texts::Scripts || isLanguageSource(name)) {
       if (!storeText(root, name, std::move(data), utf8, item.data, counts)) return false;
+      // Lua and Squirrel read a CR LF as one line end themselves, and a CR in a Squirrel
+      // verbatim string is the string's: their files keep their bytes.
+      if (texts == Texts::Scripts && !isLanguageSource(name)) storeScriptLines(root / name, item.data);
     } else {
       item.data = std::move(data);
     }
@@ -309,10 +349,7 @@ bool collect(const fs::path& root, uint8_t flags, Texts texts, bool utf8, std::v
 bool archiveBuilt(const std::string& archive, const fs::path& out, const std::vector<fs::path>& sources,
                   size_t tooLarge) {
   if (!archive.empty()) return true;
-  std::fprintf(stderr,
-               "pack: %s does not fit in %s: an archive's offsets and sizes are 32-bit (under 4 GiB); nothing "
-               "written\n",
-               tooLarge < sources.size() ? sources[tooLarge].c_str() : "a file", out.c_str());
+  reportTooLarge(tooLarge < sources.size() ? sources[tooLarge].c_str() : "a file", out);
   return false;
 }
 
@@ -349,7 +386,7 @@ bool makeDataArchive(const fs::path& out, const fs::path& dir, uint8_t flags, bo
   std::vector<ArchiveItem> items;
   std::vector<fs::path> sources;
   TextCounts counts;
-  if (!collect(dir, flags, Texts::LanguageSources, utf8, items, sources, counts)) return false;
+  if (!collect(dir, out, flags, Texts::LanguageSources, utf8, items, sources, counts)) return false;
   size_t tooLarge = 0;
   made.output = {out, buildDataArchive(items, signature, &tooLarge), {}};
   if (!archiveBuilt(made.output.data, out, sources, tooLarge)) return false;
@@ -379,8 +416,8 @@ bool makeScriptArchive(const fs::path& gameDir, const fs::path& dir, bool englis
   std::vector<ArchiveItem> scripts;
   std::vector<fs::path> sources;
   TextCounts counts;
-  if (!collect(dir, 0, Texts::Scripts, utf8, scripts, sources, counts)) return false;
   const fs::path out = gameDir / fileName;
+  if (!collect(dir, out, 0, Texts::Scripts, utf8, scripts, sources, counts)) return false;
   size_t tooLarge = 0;
   made.output = {out, buildScriptArchive(scripts, signature, &tooLarge), {}};
   if (!archiveBuilt(made.output.data, out, sources, tooLarge)) return false;
@@ -439,21 +476,26 @@ int packScripts(int argc, char** argv) {
 }
 
 // Writes the game's files (made, more) into the game folder, held against another pack
-// game; what an earlier pack game made there that this one does not write, and what a killed
-// one left, are removed with the same commit, and told of once all is in place. The exit
-// status.
+// game, with the record of what it wrote; what an earlier pack game wrote there that this one
+// does not write (while it holds the bytes written), and what a killed one left, are removed
+// with the same commit, and told of once all is in place, as is each file of pack game's
+// names that is kept. The exit status.
 int writeGame(const fs::path& game, const std::vector<Made>& made, std::vector<PackOutput> more,
               const std::string& pluginSummary) {
-  std::vector<std::string> recorded, told;
-  if (!recordedPluginCopies(game, recorded)) return 1;
+  std::vector<RecordedFile> recorded;
+  std::vector<std::string> told;
+  if (!readGameRecord(game, recorded)) return 1;
+  std::vector<PackOutput> all = more;
+  for (const Made& m : made) all.push_back(m.output);
+  std::string record;
+  if (!gameRecord(game, all, record)) return 1;
+  more.push_back({game / kGameRecord, std::move(record), {}});
+  if (!pluginFolderOwn(game, all, recorded)) return 1;
   std::vector<fs::path> written;
   for (const Made& m : made) written.push_back(m.output.target);
   for (const PackOutput& o : more) written.push_back(o.target);
   addEarlierFiles(game, recorded, written, more, told);
   addLeftovers(game, more, told);
-  std::vector<PackOutput> all = more;
-  for (const Made& m : made) all.push_back(m.output);
-  if (!pluginFolderOwn(game, all)) return 1;
   if (writeMade(made, std::move(more)) != 0) return 1;
   if (!pluginSummary.empty()) std::printf("%s\n", pluginSummary.c_str());
   for (const std::string& line : told) std::printf("%s\n", line.c_str());
@@ -518,8 +560,6 @@ int packGame(int argc, char** argv) {
   if (!saveDat(source, game, more)) return 1;
   std::string pluginSummary;
   if (!pluginCopies(plugins, game, more, pluginSummary)) return 1;
-  if (std::string record = pluginRecord(game, more); !record.empty())
-    more.push_back({game / kPluginRecord, std::move(record), {}});
   if (!holdGameFolder(game)) return 1;
   const int status = writeGame(game, made, std::move(more), pluginSummary);
   releaseGameFolder(status == 0);
@@ -592,11 +632,14 @@ bool compressedDataFile(const std::string& text, std::string& out) {
   return out.size() <= kDataFileMaxSize;
 }
 
-// The settings file as the engine writes it, from the defaults and the KEY=VALUE pairs.
+// The settings file as the engine writes it, from the defaults and the KEY=VALUE pairs,
+// each value in Shift-JIS. A text is set as it is given (the engine's writer puts it in
+// quotes where its reader would cut or trim it) and kept only when it reads back unchanged.
 int packSettings(int argc, char** argv) {
   if (argc < 3) return usage();
   std::string given;
   std::vector<RefusedSetting> refused;
+  std::vector<GivenText> texts;
   const std::string defaults = "\r\n" + buildSettingsText(g_sessionStart);
   for (int i = 3; i < argc; ++i) {
     const char* equals = std::strchr(argv[i], '=');
@@ -611,15 +654,25 @@ int packSettings(int argc, char** argv) {
       std::fprintf(stderr, "pack: the settings file has no key %s\n", key.c_str());
       return 2;
     }
-    if (!settingValueReadsAsWritten(key, equals + 1)) refused.push_back({key, equals + 1});
-    else given += key + " = " + (equals + 1) + "\r\n";
+    std::string value;
+    if (!settingValueInShiftJis(key, equals + 1, value)) return 2;
+    if (const SettingKey* text = textSetting(key)) {
+      // As in the file, a key given again replaces the earlier value.
+      std::erase_if(texts, [&](const GivenText& t) { return t.key == text; });
+      texts.push_back({text, std::move(value), equals + 1});
+    } else if (!settingValueReadsAsWritten(key, value)) {
+      refused.push_back({key, equals + 1});
+    } else {
+      given += key + " = " + value + "\r\n";
+    }
   }
   // A value the engine's reader would drop fails the build step that asked for it.
   applySettingsText(given.data(), given.size(), false, argv[2], &refused);
   for (const RefusedSetting& r : refused)
     std::fprintf(stderr, "pack: the engine cannot use %s = %s; nothing written\n", r.key.c_str(), r.value.c_str());
-  if (!refused.empty()) return 2;
+  if (!refused.empty() || !setTextSettings(texts)) return 2;
   const std::string text = buildSettingsText(g_sessionStart);  // no play time
+  if (!textSettingsReadBack(text, texts)) return 2;
   std::string file;
   if (!compressedDataFile(text, file)) {
     std::fprintf(stderr, "pack: the settings make more than the engine reads from a settings file; nothing written\n");

@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include "runtime/game_info.h"
-#include "tools/pack/pack_plugins.h"
 #include "tools/pack/pack_signals.h"
 
 namespace fs = std::filesystem;
@@ -107,43 +106,70 @@ void releaseGameFolder(bool written) {
   g_heldFolder = -1;
 }
 
-bool pluginFolderOwn(const fs::path& game, const std::vector<PackOutput>& outputs) {
+bool pluginFolderOwn(const fs::path& game, const std::vector<PackOutput>& outputs,
+                     const std::vector<RecordedFile>& recorded) {
   const fs::path plugin = game / "plugin";
   std::error_code ec;
   if (fs::symlink_status(plugin, ec).type() != fs::file_type::symlink) return true;
   auto inPlugin = [&](const PackOutput& o) { return o.target.parent_path() == plugin; };
-  if (std::none_of(outputs.begin(), outputs.end(), inPlugin)) return true;
+  auto recordedThere = [&](const RecordedFile& f) {
+    return f.name.rfind("plugin/", 0) == 0 && isRegularFile(game / f.name);
+  };
+  if (std::none_of(outputs.begin(), outputs.end(), inPlugin) &&
+      std::none_of(recorded.begin(), recorded.end(), recordedThere))
+    return true;
   std::fprintf(stderr, "pack: %s is a link to %s: pack game copies plug-ins, and removes the copies it made, only in a "
                "plugin folder of the game's own (make it a folder); nothing written\n", plugin.c_str(),
                fs::read_symlink(plugin, ec).c_str());
   return false;
 }
 
-void addEarlierFiles(const fs::path& game, const std::vector<std::string>& recordedCopies,
+void addEarlierFiles(const fs::path& game, const std::vector<RecordedFile>& recorded,
                      const std::vector<fs::path>& written, std::vector<PackOutput>& removals,
                      std::vector<std::string>& told) {
-  static const std::string kOwnNames[] = {kScriptArchiveLocal, kScriptArchiveEnglish, "arc0.dat", "save.dat"};
+  static const std::string kNotMade = ", which this source does not make";
+  // Removed when pack game wrote it and it holds those bytes still, else kept: told with
+  // removed or keptBeside after the name, and why it is kept.
+  auto decide = [&](const fs::path& path, const RecordedFile* file, const std::string& removed,
+                    const std::string& keptBeside) {
+    // A case variant of a recorded name is that file only with its bytes (renamed, or
+    // copied from a system that has no case).
+    const bool renamed = file && path.filename() != fs::path(file->name).filename();
+    const char* kept = !file         ? "pack game's record does not name it"
+                       : !file->bytes ? "an earlier record names it without its bytes: it may be one put there by hand"
+                       : holdsRecordedBytes(path, *file) ? nullptr
+                       : renamed                         ? "pack game's record does not name it"
+                                                         : "its bytes changed since pack game wrote it";
+    if (kept) {
+      told.push_back("pack: kept " + path.string() + keptBeside + ": " + kept);
+      return;
+    }
+    removals.push_back({path, {}, {}, true});
+    told.push_back("pack: removed the earlier " + path.string() + removed);
+  };
   std::error_code ec;
   for (auto it = fs::directory_iterator(game, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const fs::path& path = it->path();
     const std::string name = path.filename().string();
-    const auto own = std::find_if(std::begin(kOwnNames), std::end(kOwnNames),
-                                  [&](const std::string& o) { return sameNameNoCase(name, o); });
-    if (own == std::end(kOwnNames) || !isRegularFile(path) || isWritten(written, path)) continue;
-    removals.push_back({path, {}, {}, true});
+    const auto own = std::find_if(std::begin(kGameFileNames), std::end(kGameFileNames),
+                                  [&](const char* o) { return sameNameNoCase(name, o); });
+    if (own == std::end(kGameFileNames) || !isRegularFile(path) || isWritten(written, path)) continue;
+    const auto file = std::find_if(recorded.begin(), recorded.end(),
+                                   [&](const RecordedFile& f) { return sameNameNoCase(f.name, name); });
     const fs::path exact = game / *own;
-    told.push_back(isWritten(written, exact)
-                       ? "pack: removed the earlier " + path.string() + ", which " + exact.string() +
-                             " replaces (the engine finds a name in any case)"
-                       : "pack: removed the earlier " + path.string() + ", which this source does not make");
+    if (isWritten(written, exact))
+      decide(path, file == recorded.end() ? nullptr : &*file,
+             ", which " + exact.string() + " replaces (the engine finds a name in any case)",
+             " beside " + exact.string() + ", which the engine reads in its place");
+    else
+      decide(path, file == recorded.end() ? nullptr : &*file, kNotMade, kNotMade);
   }
   if (const fs::path record = game / kPluginRecord; isRegularFile(record) && !isWritten(written, record))
     removals.push_back({record, {}, {}, true});
-  for (const std::string& name : recordedCopies) {
-    const fs::path path = game / "plugin" / name;
-    if (!isRegularFile(path) || isWritten(written, path)) continue;
-    removals.push_back({path, {}, {}, true});
-    told.push_back("pack: removed the earlier " + path.string() + ", which this source does not make");
+  for (const RecordedFile& file : recorded) {
+    const fs::path path = game / file.name;
+    if (file.name.rfind("plugin/", 0) != 0 || !isRegularFile(path) || isWritten(written, path)) continue;
+    decide(path, &file, kNotMade, kNotMade);
   }
 }
 

@@ -1,4 +1,4 @@
-// The plug-ins pack game copies, and its record of them; see pack_plugins.h.
+// The plug-ins pack game copies; see pack_plugins.h.
 #include "tools/pack/pack_plugins.h"
 
 #include <algorithm>
@@ -13,12 +13,6 @@ namespace fs = std::filesystem;
 namespace {
 
 bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
-// A name as the record holds it: a plug-in's (*.so), no folder, no control character.
-bool recordable(const std::string& name) {
-  return !name.empty() && name.find('/') == std::string::npos && fs::path(name).extension() == ".so" &&
-         std::none_of(name.begin(), name.end(), [](char c) { return isControl(static_cast<unsigned char>(c)); });
-}
 
 // A name with its control characters written as \n, \t or \xNN, to be shown on a line.
 std::string shown(const std::string& name) {
@@ -56,10 +50,10 @@ bool pluginCopies(const fs::path& from, const fs::path& gameDir, std::vector<Pac
   const size_t others = copies.size();
   for (auto it = fs::directory_iterator(from, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code kind;
-    if (it->path().extension() == ".so" && !linkReachable(*it)) return false;
+    if (it->path().extension() == ".so" && !fileOrFolder(*it)) return false;
     if (!it->is_regular_file(kind) || it->path().extension() != ".so") continue;
     const std::string name = it->path().filename().string();
-    if (!recordable(name)) {
+    if (!recordablePluginName(name)) {
       std::fprintf(stderr, "pack: %s: a plug-in whose name holds a control character, which the game's record of "
                    "its plug-ins cannot hold (rename it); nothing written\n", (from / shown(name)).c_str());
       return false;
@@ -74,27 +68,7 @@ bool pluginCopies(const fs::path& from, const fs::path& gameDir, std::vector<Pac
   return true;
 }
 
-std::string pluginRecord(const fs::path& gameDir, const std::vector<PackOutput>& outputs) {
-  std::string record;
-  for (const PackOutput& output : outputs)
-    if (output.target.parent_path() == gameDir / "plugin" && !output.copyOf.empty())
-      record += output.target.filename().string() + "\n";
-  return record;
-}
-
-bool recordedPluginCopies(const fs::path& gameDir, std::vector<std::string>& names) {
-  const fs::path path = gameDir / kPluginRecord;
-  std::string record;
-  if (const int error = readWholeFile(path, record); error == ENOENT) {
-    return true;  // no plug-in copied yet
-  } else if (error != 0) {
-    std::fprintf(stderr, "pack: cannot read %s: %s\n", path.c_str(), std::strerror(error));
-    return false;
-  }
-  for (size_t at = 0, end; at < record.size(); at = end + 1) {
-    end = std::min(record.find('\n', at), record.size());
-    const std::string name = record.substr(at, end - at);
-    if (recordable(name)) names.push_back(name);
-  }
-  return true;
+bool recordablePluginName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && fs::path(name).extension() == ".so" &&
+         std::none_of(name.begin(), name.end(), [](char c) { return isControl(static_cast<unsigned char>(c)); });
 }

@@ -9,17 +9,27 @@
 #include <cstdio>
 #include <cstring>
 
-int readWholeFile(const std::filesystem::path& path, std::string& out) {
+int readWholeFile(const std::filesystem::path& path, std::string& out, uint64_t limit) {
   out.clear();
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
   // A folder opens too: its first read fails with EISDIR.
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (static_cast<uint64_t>(st.st_size) > limit) {
+      close(fd);
+      return EFBIG;
+    }
+    out.reserve(static_cast<size_t>(st.st_size));
+  }
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got > 0) {
+    if (got > 0 && out.size() + static_cast<uint64_t>(got) > limit) {
+      close(fd);
+      out.clear();
+      return EFBIG;
+    } else if (got > 0) {
       out.append(buffer, static_cast<size_t>(got));
     } else if (got == 0) {
       close(fd);
@@ -40,11 +50,34 @@ bool readReported(const std::filesystem::path& path, std::string& out) {
   return false;
 }
 
-bool linkReachable(const std::filesystem::directory_entry& entry) {
+bool fileOrFolder(const std::filesystem::directory_entry& entry) {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  if (!entry.is_symlink(ec)) return true;
-  (void)std::filesystem::status(entry.path(), ec);
-  if (!ec) return true;
-  std::fprintf(stderr, "pack: cannot read %s: %s\n", entry.path().c_str(), ec.message().c_str());
+  const fs::file_type type = fs::status(entry.path(), ec).type();
+  if (ec) {
+    std::fprintf(stderr, "pack: cannot read %s: %s\n", entry.path().c_str(), ec.message().c_str());
+    return false;
+  }
+  const char* what = nullptr;
+  switch (type) {
+    case fs::file_type::regular:
+    case fs::file_type::directory:
+      return true;
+    case fs::file_type::fifo:
+      what = "a FIFO (named pipe)";
+      break;
+    case fs::file_type::character:
+    case fs::file_type::block:
+      what = "a device";
+      break;
+    case fs::file_type::socket:
+      what = "a socket";
+      break;
+    default:
+      what = "something other than a file";
+      break;
+  }
+  std::fprintf(stderr, "pack: cannot read %s: %s%s, not a file\n", entry.path().c_str(),
+               entry.is_symlink(ec) ? "a link to " : "", what);
   return false;
 }

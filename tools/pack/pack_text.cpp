@@ -283,6 +283,26 @@ TextConversion utf8TextToShiftJis(const std::string& text, std::string& out) {
   return done;
 }
 
+TextConversion utf8ValueToShiftJis(const std::string& value, std::string& out) {
+  std::string converted;
+  size_t malformed;
+  Fault fault;
+  convert(value, 0, false, converted, malformed, fault);
+  if (malformed != kNone) {
+    if (shiftJisEnd(value) != kNone) return {TextFate::NotUtf8};
+    out = value;
+    return {TextFate::KeptAsShiftJis};
+  }
+  if (fault.at != kNone) {
+    TextConversion result{fault.fate};
+    result.character = fault.character;
+    result.readsAs = fault.readsAs;
+    return result;
+  }
+  out = std::move(converted);
+  return {TextFate::Converted};
+}
+
 bool utf8NameToShiftJis(const std::string& name, std::string& out) {
   std::string converted;
   size_t malformed;
@@ -291,4 +311,29 @@ bool utf8NameToShiftJis(const std::string& name, std::string& out) {
   if (malformed != kNone || fault.at != kNone || name.find('\0') != std::string::npos) return false;
   out = std::move(converted);
   return true;
+}
+
+LineEnds scriptLineFeeds(std::string& text) {
+  LineEnds ends;
+  size_t to = 0, line = 1;
+  for (size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    if (isLeadByte(static_cast<unsigned char>(c))) {
+      const size_t length = std::min<size_t>(2, text.size() - at);
+      for (size_t i = 0; i < length; ++i) text[to++] = text[at + i];
+      at += length;
+      continue;
+    }
+    if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+      ++ends.pairs;
+      ++at;
+      continue;
+    }
+    if (c == '\r' && ends.loneReturn == 0) ends.loneReturn = line;
+    if (c == '\n') ++line;
+    text[to++] = c;
+    ++at;
+  }
+  text.resize(to);
+  return ends;
 }

@@ -52,6 +52,25 @@ struct TextConversion {
 // dash, U+2016 double bar) is converted to it: it shows alike and reads as one character.
 TextConversion utf8TextToShiftJis(const std::string& text, std::string& out);
 
+// A value given on the command line (a setting's text) in Shift-JIS, into out: Converted
+// from UTF-8 (a half-width katakana as its one byte), KeptAsShiftJis when it is not UTF-8
+// but reads as Shift-JIS, else NotUtf8, or NoShiftJisForm with the character (and readsAs)
+// as for a text.
+TextConversion utf8ValueToShiftJis(const std::string& value, std::string& out);
+
 // A file name written in UTF-8 in Shift-JIS; false when it is not UTF-8 or a character has
 // no Shift-JIS form (or one that is another one-byte character).
 bool utf8NameToShiftJis(const std::string& name, std::string& out);
+
+// What scriptLineFeeds did to a script text.
+struct LineEnds {
+  size_t pairs = 0;       // CR LF pairs stored as LF
+  size_t loneReturn = 0;  // the line (from 1) of the first CR without a LF after it, kept; 0 for none
+};
+
+// A script text (Shift-JIS, as stored) with its CR LF line ends as LF, in place. The engine
+// ends a line at a LF and keeps a CR before it in the line ("*l\r" is no label), so a text
+// saved on Windows would not run. The text is walked as the engine walks it: a lead byte and
+// the byte after it are one character, so only a CR that starts a character goes, and every
+// line ends where it ended. A CR that no LF follows is data, kept.
+LineEnds scriptLineFeeds(std::string& text);
