@@ -263,10 +263,12 @@ TEST(FirstGame, TheBacklogScriptPrintsWhatTheGuideSays) {
 }
 
 // The guide's skipping game, with a print of each page's read mark and of how the page was
-// turned (the code, and the skip bits: 2 while skipping). The first run clicks through. In
-// the second, Ctrl pressed on the two pages read before skips each of them, while on the new
-// page Ctrl is an ordinary key and only a click turns it. Without its saveAlready, nothing of
-// the first run is kept: no record is written, and in the second run no page is read.
+// turned (the code, and the skip bits: 1 skip mode, 2 skipping). The first run clicks
+// through. In the second, Ctrl pressed on the two pages read before skips each of them, while
+// on the new page Ctrl is an ordinary key and only a click turns it; in the third, Tab starts
+// skip mode, which passes the two pages and stops at the new one. Without its saveAlready,
+// nothing of the first run is kept: no record is written, and in the second run no page is
+// read.
 TEST(FirstGame, TheSkippingGamePassesOnlyThePagesReadBefore) {
   const std::string script = blockAfter(guide(), "tests/e2e/first_game_test.cpp runs this script, twice");
   const size_t mark = script.find("getAlreadyRead %9"), markEnd = script.find('\n', mark);
@@ -285,10 +287,11 @@ TEST(FirstGame, TheSkippingGamePassesOnlyThePagesReadBefore) {
 
   struct Case {
     bool saved;
-    const char* secondRun;
+    const char* afterCtrl;
+    const char* afterTab;  // or null: no third run
   } cases[] = {
-      {true, "page 1|turn 1 2|page 1|turn 1 2|page 0|turn 1 0|"},
-      {false, "page 0|turn 1 0|page 0|turn 1 0|page 0|turn 1 0|"},
+      {true, "page 1|turn 1 2|page 1|turn 1 2|page 0|turn 1 0|", "page 1|turn 1 3|page 1|turn 1 3|page 0|turn 1 0|"},
+      {false, "page 0|turn 1 0|page 0|turn 1 0|page 0|turn 1 0|", nullptr},
   };
   setenv("ENGINE_TEST_EVENTS_AT_WAIT", "1", 1);
   for (const Case& c : cases) {
@@ -302,8 +305,11 @@ TEST(FirstGame, TheSkippingGamePassesOnlyThePagesReadBefore) {
     EXPECT_EQ(std::filesystem::exists(game.gameFolder() + "/save/already.dat"), c.saved);
     const GameRun second = runWithEvents(game, ctrlThenClicks);
     EXPECT_EQ(second.exitCode, 0) << second.err;
-    EXPECT_EQ(second.out, c.secondRun) << second.err;
+    EXPECT_EQ(second.out, c.afterCtrl) << second.err;
     EXPECT_FALSE(contains(fromCp932(second.log), "1：")) << fromCp932(second.log);
+    if (c.afterTab) {
+      EXPECT_EQ(runWithEvents(game, "key 9;" + clicks).out, c.afterTab);
+    }
   }
   unsetenv("ENGINE_TEST_EVENTS_AT_WAIT");
 }
