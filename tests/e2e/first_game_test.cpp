@@ -1,17 +1,22 @@
 // The first games of docs/writing-a-game.md, packed and run as the guide says, so that the
 // guide stays true: the files are taken from the guide itself. F6 at the page's wait keeps
 // the screen, which shows the message (and the speaker's name) over the background. The
-// examples of its rules for first mistakes run as well.
+// examples of its rules for first mistakes run as well, and so do its backlog script, its
+// skipping game (also on an X server, Ctrl held down) and what it says of a machine without
+// a sound device.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "e2e/game_fixture.h"
+#include "e2e/x_server.h"
 
 namespace {
 
@@ -263,21 +268,34 @@ TEST(FirstGame, TheBacklogScriptPrintsWhatTheGuideSays) {
 }
 
 // The guide's skipping game, with a print of each page's read mark and of how the page was
-// turned (the code, and the skip bits: 1 skip mode, 2 skipping). The first run clicks
-// through. In the second, Ctrl pressed on the two pages read before skips each of them, while
-// on the new page Ctrl is an ordinary key and only a click turns it; in the third, Tab starts
-// skip mode, which passes the two pages and stops at the new one. Without its saveAlready,
-// nothing of the first run is kept: no record is written, and in the second run no page is
-// read.
-TEST(FirstGame, TheSkippingGamePassesOnlyThePagesReadBefore) {
+// turned (the code, and the skip bits: 1 skip mode, 2 skipping); "" when the guide has none.
+std::string tracedSkippingGame() {
   const std::string script = blockAfter(guide(), "tests/e2e/first_game_test.cpp runs this script, twice");
   const size_t mark = script.find("getAlreadyRead %9"), markEnd = script.find('\n', mark);
-  ASSERT_TRUE(markEnd != std::string::npos && contains(script, "\nsaveAlready ") &&
-              contains(script, "\nclearMess2\nreturn\n"))
-      << "no skipping game in docs/writing-a-game.md (ENGINE_SOURCE_DIR)";
-  const std::string traced =
-      replaced(script.substr(0, markEnd + 1) + "print \"page \", %9, \"|\"\n" + script.substr(markEnd + 1),
-               "\nclearMess2\nreturn\n", "\ngetSkip %8\nprint \"turn \", %2, \" \", %8, \"|\"\nclearMess2\nreturn\n");
+  if (markEnd == std::string::npos || !contains(script, "\nsaveAlready ") || !contains(script, "\nclearMess2\nreturn\n"))
+    return std::string();
+  return replaced(script.substr(0, markEnd + 1) + "print \"page \", %9, \"|\"\n" + script.substr(markEnd + 1),
+                  "\nclearMess2\nreturn\n", "\ngetSkip %8\nprint \"turn \", %2, \" \", %8, \"|\"\nclearMess2\nreturn\n");
+}
+
+// Packs the game of `script` and runs it once, a click at every wait that finds no input.
+bool packAndClickThrough(const TestGame& game, const std::string& script, std::string* printed) {
+  writeWholeFile(game.root() + "/mygame/scripts/script/0.txt", script);
+  if (!packGuideGame(game, game.root() + "/mygame")) return false;
+  setenv("ENGINE_TEST_EVENTS_AT_WAIT", "1", 1);
+  *printed = runWithEvents(game, "click 10 10;click 10 10;click 10 10;click 10 10;click 10 10;click 10 10").out;
+  unsetenv("ENGINE_TEST_EVENTS_AT_WAIT");
+  return true;
+}
+
+// The guide's skipping game. The first run clicks through. In the second, Ctrl pressed on the
+// two pages read before skips each of them, while on the new page Ctrl is an ordinary key and
+// only a click turns it; in the third, Tab starts skip mode, which passes the two pages and
+// stops at the new one. Without its saveAlready, nothing of the first run is kept: no record
+// is written, and in the second run no page is read.
+TEST(FirstGame, TheSkippingGamePassesOnlyThePagesReadBefore) {
+  const std::string traced = tracedSkippingGame();
+  ASSERT_NE(traced, "") << "no skipping game in docs/writing-a-game.md (ENGINE_SOURCE_DIR)";
   const size_t save = traced.find("\nsaveAlready ");
   const std::string unsaved = traced.substr(0, save) + traced.substr(traced.find('\n', save + 1));
   std::string ctrlThenClicks, clicks;
@@ -293,16 +311,14 @@ TEST(FirstGame, TheSkippingGamePassesOnlyThePagesReadBefore) {
       {true, "page 1|turn 1 2|page 1|turn 1 2|page 0|turn 1 0|", "page 1|turn 1 3|page 1|turn 1 3|page 0|turn 1 0|"},
       {false, "page 0|turn 1 0|page 0|turn 1 0|page 0|turn 1 0|", nullptr},
   };
-  setenv("ENGINE_TEST_EVENTS_AT_WAIT", "1", 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saved ? "with saveAlready" : "without saveAlready");
     TestGame game;
-    const std::string src = game.root() + "/mygame";
-    writeWholeFile(src + "/scripts/script/0.txt", c.saved ? traced : unsaved);
-    if (!packGuideGame(game, src)) continue;
-    const GameRun first = runWithEvents(game, clicks);
-    EXPECT_EQ(first.out, "page 0|turn 1 0|page 0|turn 1 0|page 0|turn 1 0|") << first.err;
+    std::string first;
+    if (!packAndClickThrough(game, c.saved ? traced : unsaved, &first)) continue;
+    EXPECT_EQ(first, "page 0|turn 1 0|page 0|turn 1 0|page 0|turn 1 0|");
     EXPECT_EQ(std::filesystem::exists(game.gameFolder() + "/save/already.dat"), c.saved);
+    setenv("ENGINE_TEST_EVENTS_AT_WAIT", "1", 1);
     const GameRun second = runWithEvents(game, ctrlThenClicks);
     EXPECT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(second.out, c.afterCtrl) << second.err;
@@ -310,8 +326,61 @@ TEST(FirstGame, TheSkippingGamePassesOnlyThePagesReadBefore) {
     if (c.afterTab) {
       EXPECT_EQ(runWithEvents(game, "key 9;" + clicks).out, c.afterTab);
     }
+    unsetenv("ENGINE_TEST_EVENTS_AT_WAIT");
   }
-  unsetenv("ENGINE_TEST_EVENTS_AT_WAIT");
+}
+
+// The guide's skipping game on an X server, where Ctrl is held down as a player holds it: the
+// two pages read before pass while it is held, the new page stays when it is let go (its
+// release is a phase 3 too), and a click turns that page.
+TEST(FirstGame, AHeldCtrlPassesThePagesReadBeforeOnADisplay) {
+  if (commandOutput("command -v Xvfb").empty() || commandOutput("command -v xdotool").empty())
+    GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  const std::string traced = tracedSkippingGame();
+  ASSERT_NE(traced, "") << "no skipping game in docs/writing-a-game.md (ENGINE_SOURCE_DIR)";
+  TestGame game;
+  std::string first;
+  ASSERT_TRUE(packAndClickThrough(game, traced, &first));
+  EXPECT_EQ(first, "page 0|turn 1 0|page 0|turn 1 0|page 0|turn 1 0|");
+  std::string display;
+  const pid_t server = startXServer(game.root() + "/", &display);
+  ASSERT_GT(server, 0);
+  const std::string log = game.root() + "/on-x.log";
+  const pid_t engine = startEngineOnX(TestGame::engineBinary(), display,
+                                      "ResolutionWindow=0;WindowWidth=320;WindowHeight=240;VSyncWait=0;PowerSaver=0",
+                                      game.gameFolder(), log);
+  const auto xdotool = [&](const std::string& args) {
+    commandOutput("DISPLAY=" + display + " timeout 60 xdotool " + args + " 2>&1");
+  };
+  // Waits up to `seconds` for the engine to print `part`.
+  const auto printed = [&](const std::string& part, int seconds = 60) {
+    for (int i = 0; i < seconds * 20 && !contains(readWholeFile(log), part); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return contains(readWholeFile(log), part);
+  };
+  // The window takes the keyboard first. SDL makes a window active a moment after it got the
+  // focus, and a Ctrl pressed before that is an ordinary key for as long as it stays down:
+  // until the first page passes, Ctrl is let go and pressed again (its release and an
+  // ordinary press turn no page of the guide's game).
+  const std::string window = visibleWindowOf(display, engine);
+  const std::string id = window.substr(0, window.find('\n'));
+  EXPECT_FALSE(id.empty());
+  bool skipping = false;
+  for (int attempt = 0; attempt < 20 && !skipping; ++attempt) {
+    if (attempt > 0) xdotool("keyup ctrl");
+    xdotool("windowfocus --sync " + id + " mousemove --window " + id + " 100 100 keydown ctrl");
+    skipping = printed("page 1|turn 1 2|", 3);
+  }
+  EXPECT_TRUE(printed("page 1|turn 1 2|page 1|turn 1 2|page 0|")) << readWholeFile(log);
+  xdotool("keyup ctrl");
+  xdotool("click 1");
+  EXPECT_TRUE(printed("page 0|turn 1 0|")) << readWholeFile(log);
+  int status = -1;
+  for (int i = 0; i < 1200 && waitpid(engine, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (!WIFEXITED(status)) stopProgram(engine);
+  stopProgram(server);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readWholeFile(log);
 }
 
 // The guide's for rule: its loop runs three times; without its next the body runs once and
