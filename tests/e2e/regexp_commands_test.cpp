@@ -8,7 +8,8 @@
 
 namespace {
 
-// Every command of the family from the own script; results printed one per line.
+// Every command of the family from the own script; results printed one per line. No match
+// leaves the position and the text as they were; regexp_count counts substitutions only.
 TEST(RegexpEndToEnd, ScriptsUseEveryCommand) {
   TestGame game;
   ASSERT_TRUE(game.addPlugin("bregexp.so"));
@@ -20,6 +21,10 @@ TEST(RegexpEndToEnd, ScriptsUseEveryCommand) {
                  "regexp_match \"abcd\", \"/x/\", %0, %1, $0\n"
                  "print %0, \",\", %1, \",\", $0, \"\\n\"\n"
                  "regexp_count \"a-b-c\", \"s/-/+/g\", %2\n"
+                 "print %2, \"\\n\"\n"
+                 "regexp_count \"a-b-c\", \"s/-/+/\", %2\n"
+                 "print %2, \",\"\n"
+                 "regexp_count \"a-b-c\", \"m/-/\", %2\n"
                  "print %2, \"\\n\"\n"
                  "regexp_replace \"me@host\", \"s/(\\w+)@(\\w+)/$2 at $1/\", $1\n"
                  "print $1, \"\\n\"\n"
@@ -39,6 +44,7 @@ TEST(RegexpEndToEnd, ScriptsUseEveryCommand) {
             "1,2,bc\n"
             "1,0,bc\n"
             "2\n"
+            "1,0\n"
             "host at me\n"
             "ifmmp\n"
             "x|y|none|z\n"
