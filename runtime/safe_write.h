@@ -6,6 +6,12 @@
 // temporary file renamed over the target in one step. A failure at any point (disk full,
 // file-size limit, no permission, a crash or power loss) leaves the previous file whole,
 // and the temporary file is removed. Paths are code-page paths as everywhere in runtime/.
+//
+// A write replaces only what a plain write would be allowed to write: a target that is no
+// regular file (a folder: EISDIR; a FIFO, device or socket, also behind a link: EINVAL) or
+// one whose permissions refuse this process (EACCES, EROFS) is refused before anything is
+// made. The new file keeps the mode of the file it replaces, and its owner and group where
+// the process may set them; a file made where none was gets 0666 less the umask.
 #pragma once
 #include <cstddef>
 #include <cstdio>
