@@ -261,6 +261,32 @@ TEST(WriteFailureGame, ProtectedFilesAreRefusedAndReplacedOnesKeepTheirMode) {
   }
 }
 
+// The log on a full disk (a file-size limit of 2 KiB, met inside the report of the machine
+// and the display at `screen`): it holds whole lines only, the first line that does not fit
+// is said once on standard error, and the later reports go there.
+TEST(WriteFailureGame, TheLogTakesWholeLinesAndSaysOnceWhereItStopped) {
+  TestGame game;
+  game.addScript("script/0.txt", "screen 160, 120, 160, 10\nloadText 'missing.txt', %1\nprint 'on'\nend\n");
+  ASSERT_TRUE(game.pack());
+  setenv("ENGINE_TEST_SETTINGS", "VSyncWait=0", 1);
+  const int status = runProgram("/bin/sh", {"-c", "ulimit -f 4 && exec \"$0\"", TestGame::engineBinary()},
+                                game.gameFolder(), game.root() + "/engine.out", game.root() + "/engine.err");
+  unsetenv("ENGINE_TEST_SETTINGS");
+  const std::string err = readWholeFile(game.root() + "/engine.err");
+  const std::string log = game.readFile("Information.txt");
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_EQ(readWholeFile(game.root() + "/engine.out"), "on");
+  ASSERT_GT(log.size(), 100u);
+  EXPECT_LE(log.size(), 2048u);
+  EXPECT_TRUE(log.ends_with("\r\n")) << log.substr(log.size() - 100);
+  const std::string said = "Information.txt " + std::string(std::strerror(EFBIG)) + "\n以降の記録は標準エラー出力に書きます\n";
+  EXPECT_EQ(occurrences(err, said), 1u) << err;
+  // The log's line (the box's text keeps its "\r\n").
+  EXPECT_EQ(occurrences(err, "\n1：missing.txt " + std::string(std::strerror(ENOENT)) + "\nscript/0.txt[2] loadText\n"), 1u)
+      << err;
+  EXPECT_FALSE(contains(log, "missing.txt"));
+}
+
 // The engine keeps itself alive past a file-size limit; the programs a game starts (through
 // Lua's os.execute and io.popen, Squirrel's system) must still be stopped by it as usual.
 TEST(WriteFailureGame, ProgramsAGameStartsKeepTheDefaultSizeLimitSignal) {
