@@ -62,8 +62,8 @@ std::vector<std::string> g_earlyReports;
 size_t g_earlyBytes = 0;
 constexpr size_t kEarlyReportsMax = size_t{256} << 10;
 
-bool logEndsWith(const std::string& path, const std::string& tail) {
-  FILE* f = openHostFile(path.c_str(), "rb");
+bool logEndsWith(const std::string& host, const std::string& tail) {
+  FILE* f = hostOpenRegularFile(host, "rb");
   if (!f) return false;
   std::string read(tail.size(), '\0');
   const bool ok = std::fseek(f, -static_cast<long>(tail.size()), SEEK_END) == 0 &&
@@ -111,7 +111,7 @@ void appendLogLine(std::string_view text) {
   // that an earlier run closed already ends with that line.
   g_fullLog = path;
   const std::string last = textModeBytes(std::string(kLogLimitReached) + '\n');
-  if (!logEndsWith(path, last)) hostAppendWhole(host, last, UINT64_MAX);
+  if (!logEndsWith(host, last)) hostAppendWhole(host, last, UINT64_MAX);
 }
 
 void appendLogText(std::string_view text) {
@@ -123,9 +123,15 @@ void appendLogText(std::string_view text) {
 }
 
 bool restartLog() {
-  std::lock_guard<std::mutex> lock(g_logMutex);
   const std::string path = std::string(g_dataFolder) + "Information.txt";
-  if (!writeStringFile(path.c_str(), "", "w")) return false;
+  const std::string host = toHostPath(path.c_str());
+  std::lock_guard<std::mutex> lock(g_logMutex);
+  FILE* f = host.empty() ? nullptr : hostOpenRegularFile(host, "wb");
+  if (!f) {
+    if (host.empty()) errno = EILSEQ;
+    return false;
+  }
+  if (std::fclose(f) != 0) return false;
   if (path == g_fullLog) g_fullLog.clear();
   if (path == g_failedLog) g_failedLog.clear();
   g_logStarted = true;
