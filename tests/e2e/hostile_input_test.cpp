@@ -112,7 +112,7 @@ GameRun runWithShortGuard(const TestGame& game) {
 // once when something else stands there (never waited on, read without end, written or
 // replaced), said with the file's name and the reason at the script's line, and the run
 // goes on: the location file, a text appended to, both sides of a copy, a file saved over,
-// files Lua and Squirrel load.
+// files Lua and Squirrel load, a font file.
 TEST(HostileInputGame, WhatIsNoRegularFileIsRefusedAtOnce) {
   for (const NotAFile& thing : kNotAFile) {
     SCOPED_TRACE(thing.kind);
@@ -127,15 +127,18 @@ TEST(HostileInputGame, WhatIsNoRegularFileIsRefusedAtOnce) {
                    "saveFile 'saved.dat', 0, 'x'\n"
                    "loadLua 't.lua'\n"
                    "loadSqu 't.nut'\n"
+                   "screen 160, 120, 160, 10\nsetMessCreate 64, 32\n"
+                   "ssp_set 'face.ttf', 16, 16, 0xFFFFFF, 0xFFFFFF, 0\n"
                    "print '|on'\nend\n");
     ASSERT_TRUE(game.pack());
     game.addFile("good.dat", "good");
     game.addFile("t.lua", "dofile('special.lua')\n");
     game.addFile("t.nut", "dofile(\"special.nut\");\n");
-    // A folder named save.dat is no location file at all: the player is asked where to save.
+    // A folder named save.dat is no location file at all (the player is asked where to save),
+    // nor is one named face.ttf a font file (a face of that name is looked for).
     std::vector<std::string> names = {"log.txt", "source.dat", "target.dat", "saved.dat", "special.lua", "special.nut"};
     if (thing.error == EISDIR) game.addFile("save.dat", "");
-    else names.push_back("save.dat");
+    else names.insert(names.end(), {"save.dat", "face.ttf"});
     for (const std::string& name : names) ASSERT_TRUE(makeNotAFile(thing, game.gameFolder() + "/" + name)) << name;
     const GameRun run = runWithShortGuard(game);
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -144,7 +147,7 @@ TEST(HostileInputGame, WhatIsNoRegularFileIsRefusedAtOnce) {
     const std::string log = fromCp932(run.log);
     for (const auto& [name, line] : {std::pair{"save.dat", "[1] loadSetting"}, {"log.txt", "[4] saveText"},
                                      {"source.dat", "[5] copyFile"}, {"target.dat", "[7] copyFile"},
-                                     {"saved.dat", "[9] saveFile"}}) {
+                                     {"saved.dat", "[9] saveFile"}, {"face.ttf", "[14] ssp_set"}}) {
       if (std::find(names.begin(), names.end(), name) == names.end()) continue;
       EXPECT_TRUE(contains(log, std::string(name) + " " + reason + "\r\nscript/0.txt" + line)) << name << "\n" << log;
     }
