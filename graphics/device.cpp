@@ -76,8 +76,8 @@ void* rowR5G6B5ToX8R8G8B8(void* dst, const void* src, size_t count) {
 
 namespace {
 
-// The report: lines gathered per block and appended to "Information.txt" in the storage
-// folder; a file that cannot be opened is passed over.
+// The report: lines gathered per block and appended to the log "Information.txt" in the
+// storage folder, each line whole.
 struct Report {
   std::string text;
   void line(const char* format, ...) __attribute__((format(printf, 2, 3))) {
@@ -91,8 +91,7 @@ struct Report {
   void flag(const char* name, bool set) { line("\t\t%s %d\n", name, set ? 1 : 0); }
   void flush() {
     if (text.empty()) return;
-    std::string path = std::string(g_dataFolder) + "Information.txt";
-    writeStringFile(path.c_str(), text, "a");
+    appendLogText(text);
     text.clear();
   }
 };

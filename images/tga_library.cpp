@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "images/tga.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TgaHandle* openTgaHandle(const char* path, const char* mode) {
     TGA_FAIL(nullptr, 2);
     return nullptr;
   }
-  h->file = std::fopen(path, mode);
+  h->file = hostOpenRegularFile(path, mode);
   if (!h->file) {
     TGA_FAIL(h, 3);
     std::free(h);

@@ -2,6 +2,7 @@
 #include "persist/setting_commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,9 +24,17 @@ constexpr char kSettingsFileName[] = "settinC.dat";
 // game folder (which becomes the current folder again). False when it cannot be opened.
 bool followLocationFile(const std::string& path, const char* maker, const char* game) {
   FILE* f = openHostFile(path.c_str(), "rb");
-  if (!f) return false;
-  const bool documents = std::fgetc(f) != EOF;
-  std::fclose(f);
+  bool documents = false;
+  if (f) {
+    documents = std::fgetc(f) != EOF;
+    std::fclose(f);
+  } else if (errno == EINVAL) {
+    // Something other than a file in its place (a FIFO, a device) is refused at once, and
+    // the game folder serves this run: no answer to the question could be stored there.
+    reportFileFailure(path, EINVAL);
+  } else {
+    return false;
+  }
   if (documents) {
     makeDocumentsFolder(maker, game);
     return true;

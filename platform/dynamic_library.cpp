@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/files.h"
+
 void* openDynamicLibrary(const char* path) {
   if (!path || !*path)
     return nullptr;
@@ -13,6 +15,9 @@ void* openDynamicLibrary(const char* path) {
   // Without a "/" dlopen would search the system's library folders instead.
   if (p.find('/') == std::string::npos)
     p = "./" + p;
+  // The loader's own open would wait on a FIFO in the game's folder for good.
+  if (!hostIsRegularFile(p))
+    return nullptr;
   return dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 

@@ -77,25 +77,151 @@ int hostPathKind(const std::string& path) {
   return S_ISDIR(st.st_mode) ? 1 : 0;
 }
 
-FILE* hostOpenRegularFile(const std::string& path) {
-  // O_NONBLOCK so that opening a FIFO does not wait for a writer; reads block as usual.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+namespace {
+
+// The open flags of a C library mode ("rb", "w", "a+", "r+b", "wbx" ...); false for none.
+bool openFlagsOf(const char* mode, int& flags) {
+  switch (mode ? mode[0] : 0) {
+    case 'r': flags = O_RDONLY; break;
+    case 'w': flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+    case 'a': flags = O_WRONLY | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return false;
+  }
+  for (const char* c = mode + 1; *c; ++c) {
+    if (*c == '+') flags = (flags & ~O_ACCMODE) | O_RDWR;
+    else if (*c == 'x') flags |= O_EXCL;
+  }
+  return true;
+}
+
+int kindError(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EINVAL; }
+
+// A descriptor of the regular file at path opened with flags (open's; a file made has
+// 0666 less the umask), or -1 with errno set. Anything else is refused before it is opened
+// (a device is never opened) and, should it take the file's place meanwhile, after the open,
+// which does not wait (O_NONBLOCK: a FIFO with no other end); a truncation waits for the test.
+int openRegularDescriptor(const std::string& path, int flags) {
   struct stat st;
+  // An exclusive creation opens nothing that is there (it fails with EEXIST as it should).
+  if (!(flags & O_EXCL) && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = kindError(st);
+    return -1;
+  }
+  const int fd = open(path.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == ENXIO) errno = EINVAL;  // a FIFO with no reader, opened for writing
+    return -1;
+  }
   int error = 0;
   if (fstat(fd, &st) != 0)
     error = errno;
   else if (!S_ISREG(st.st_mode))
-    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    error = kindError(st);
   else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
     error = errno;
-  FILE* f = error ? nullptr : fdopen(fd, "rb");
+  else if ((flags & O_TRUNC) && ftruncate(fd, 0) != 0)
+    error = errno;
+  if (error) {
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// A stream over fd for mode (whose "x" the open has done); null, fd closed, on failure.
+FILE* streamOf(int fd, const char* mode) {
+  if (fd < 0) return nullptr;
+  std::string streamMode;
+  for (const char* c = mode; *c; ++c)
+    if (*c != 'x') streamMode += *c;
+  FILE* f = fdopen(fd, streamMode.c_str());
   if (!f) {
-    if (!error) error = errno;
+    const int error = errno;
     close(fd);
     errno = error;
   }
   return f;
+}
+
+}  // namespace
+
+FILE* hostOpenRegularFile(const std::string& path, const char* mode) {
+  int flags = 0;
+  if (!openFlagsOf(mode, flags)) return nullptr;
+  return streamOf(openRegularDescriptor(path, flags), mode);
+}
+
+int hostIsRegularFile(const std::string& path) {
+  struct stat st;
+  if (path.empty()) {
+    errno = ENOENT;
+    return 0;
+  }
+  if (stat(path.c_str(), &st) != 0) return 0;
+  if (S_ISREG(st.st_mode)) return 1;
+  errno = kindError(st);
+  return 0;
+}
+
+int hostAppendWhole(const std::string& path, const std::string& bytes, uint64_t limit) {
+  const int fd = openRegularDescriptor(path, O_WRONLY | O_CREAT | O_APPEND);
+  if (fd < 0) return 0;
+  struct stat st;
+  int error = fstat(fd, &st) != 0 ? errno : 0;
+  const uint64_t before = error ? 0 : static_cast<uint64_t>(st.st_size);
+  if (!error && before + bytes.size() > limit) {
+    close(fd);
+    return -1;
+  }
+  size_t done = 0;
+  while (!error && done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = n < 0 ? errno : ENOSPC;
+    else done += static_cast<size_t>(n);
+  }
+  // A part that went in comes off again: the file ends where it ended.
+  if (error && done > 0) (void)!ftruncate(fd, static_cast<off_t>(before));
+  close(fd);
+  errno = error;
+  return error ? 0 : 1;
+}
+
+int hostReplaceableFile(const std::string& path, HostReplacedFile& file) {
+  file = HostReplacedFile{};
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? 1 : 0;
+  if (!S_ISREG(st.st_mode)) {
+    errno = kindError(st);
+    return 0;
+  }
+  // The rights a plain open for writing would be given: the effective user's, a
+  // superuser's included, and none on a read-only file system.
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return 0;
+  file.exists = true;
+  file.mode = st.st_mode & 07777;
+  file.owner = st.st_uid;
+  file.group = st.st_gid;
+  return 1;
+}
+
+FILE* hostCreateNewFile(const std::string& path, bool ownerOnly) {
+  return streamOf(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666), "wb");
+}
+
+void hostKeepFileAttributes(FILE* stream, const HostReplacedFile& file) {
+  if (!file.exists) return;
+  const int fd = fileno(stream);
+  // Owner and group before the mode: a change of owner clears set-ID bits. Only a superuser
+  // may give the file away; a player may still set a group of their own.
+  if (fchown(fd, file.owner, file.group) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), file.group);
+  struct stat st;
+  if (fstat(fd, &st) != 0) return;
+  mode_t mode = file.mode;
+  if (st.st_gid != file.group) mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
+  // A file system without modes (FAT) refuses; the file then keeps the owner-only mode.
+  (void)!fchmod(fd, mode);
 }
 
 int hostMakeFolder(const std::string& path) {
@@ -138,46 +264,44 @@ int hostSyncStream(FILE* stream) {
 }
 
 int hostCopyFile(const std::string& from, const std::string& to) {
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = openRegularDescriptor(from, O_RDONLY);
   if (in < 0) return 0;
   struct stat st;
-  if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(in, &st) != 0) {
     close(in);
     return 0;
   }
-  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int out = openRegularDescriptor(to, O_WRONLY | O_CREAT | O_TRUNC);
   if (out < 0) {
+    const int error = errno;
     close(in);
+    errno = error;
     return 0;
   }
   char buffer[65536];
-  bool ok = true;
-  for (;;) {
-    ssize_t n = read(in, buffer, sizeof buffer);
+  int error = 0;
+  while (!error) {
+    const ssize_t n = read(in, buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
+      if (errno != EINTR) error = errno;
+      continue;
     }
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = write(out, buffer + done, n - done);
+    for (ssize_t done = 0; done < n && !error;) {
+      const ssize_t w = write(out, buffer + done, n - done);
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        ok = false;
-        break;
-      }
-      done += w;
+      if (w <= 0) error = w < 0 ? errno : ENOSPC;
+      else done += w;
     }
-    if (!ok) break;
   }
-  if (ok) {
+  if (!error) {
     timespec times[2] = {st.st_atim, st.st_mtim};
     futimens(out, times);
   }
   close(in);
-  if (close(out) != 0) ok = false;
-  return ok ? 1 : 0;
+  if (close(out) != 0 && !error) error = errno;
+  errno = error;
+  return error ? 0 : 1;
 }
 
 uint64_t hostLastWriteMs(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/user_cache.h"
 
 namespace {
@@ -53,7 +54,7 @@ bool linked(GLuint program) {
 }
 
 bool load(GLuint program, const std::string& path, const std::string& key) {
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = hostOpenRegularFile(path);
   if (!f) return false;
   uint32_t header[3] = {};  // magic, format, key length
   std::vector<char> data;

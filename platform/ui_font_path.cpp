@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/files.h"
 #include "platform/font_lookup.h"
 #include "platform/user_cache.h"
 
@@ -50,7 +51,8 @@ std::string fontSetupStamp(const std::string& fontFile) {
 std::string uiFontPath() {
   const std::string folder = userCacheFolder("fonts");
   const std::string file = folder.empty() ? std::string() : folder + "ui-font";
-  if (!file.empty()) {
+  // Only a regular file is read: the stream would wait on a FIFO for good.
+  if (!file.empty() && hostIsRegularFile(file)) {
     std::ifstream in(file);
     std::string magic, stamp, path;
     struct stat st {};

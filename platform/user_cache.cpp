@@ -1,6 +1,8 @@
 // The engine's folder below the user's cache folder (see the header).
 #include "platform/user_cache.h"
 
+#include "platform/files.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +25,7 @@ std::string userCacheFolder(const char* part) {
 
 bool replaceCacheFile(const std::string& path, const std::string& contents) {
   const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  FILE* f = std::fopen(temporary.c_str(), "wb");
+  FILE* f = hostOpenRegularFile(temporary, "wb");
   if (!f) return false;
   const bool written = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
   if (std::fclose(f) == 0 && written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;

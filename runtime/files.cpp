@@ -194,12 +194,16 @@ bool hostPathToOpen(const char* path, std::string& host) {
 
 FILE* openHostFile(const char* path, const char* mode) {
   std::string host;
-  return hostPathToOpen(path, host) ? std::fopen(host.c_str(), mode) : nullptr;
+  return hostPathToOpen(path, host) ? hostOpenRegularFile(host, mode) : nullptr;
 }
 
-FILE* openRegularFile(const char* path) {
+FILE* openRegularFile(const char* path) { return openHostFile(path, "rb"); }
+
+int notRegularFileError(const char* path) {
   std::string host;
-  return hostPathToOpen(path, host) ? hostOpenRegularFile(host) : nullptr;
+  if (!hostPathToOpen(path, host)) return 0;
+  if (hostIsRegularFile(host)) return 0;
+  return errno == EISDIR || errno == EINVAL ? errno : 0;
 }
 
 int getPathKind(const char* path) {

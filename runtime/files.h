@@ -12,11 +12,16 @@
 std::string toHostPath(const char* path);
 // A host path (UTF-8) back in code-page bytes, for listings and the game folder.
 std::string toCodePagePath(const std::string& hostPath);
-// Opens a code-page path with a C library mode ("rb", "wb", "ab" ...).
+// Opens a code-page path with a C library mode ("rb", "wb", "ab" ...), only when it is a
+// regular file or one the mode creates: a folder, FIFO, device or socket gives null at once,
+// with nothing waited on, truncated or made (errno EISDIR or EINVAL). Every file the engine
+// opens by its path is opened this way (platform/files.h).
 FILE* openHostFile(const char* path, const char* mode);
-// Opens a code-page path for reading ("rb") only when it is a regular file: a folder,
-// FIFO or device gives null at once (errno EISDIR or EINVAL).
+// The same for reading ("rb").
 FILE* openRegularFile(const char* path);
+// The error the checked open gives path when something other than a regular file is there
+// (EISDIR for a folder, EINVAL for a FIFO, device or socket); 0 for a regular file or none.
+int notRegularFileError(const char* path);
 
 int getPathKind(const char* path);  // -1 missing, 1 folder, 0 file
 int ensureFolder(const char* path);

@@ -20,3 +20,4 @@ extern const char kNotRegularFile[];       // " は通常のファイルでは�
 extern const char kBrokenArchiveIndex[];   // " のインデックスが壊れています"
 extern const char kArchiveDataShort[];     // " のデータがアーカイブの外を指しています"
 extern const char kLogLimitReached[];      // "Information.txt が大きくなりすぎたため、以降の記録を省略します"
+extern const char kLogOnStandardError[];     // "以降の記録は標準エラー出力に書きます"

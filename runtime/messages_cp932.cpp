@@ -20,3 +20,4 @@ const char kNotRegularFile[] = " は通常のファイルではありません";
 const char kBrokenArchiveIndex[] = " のインデックスが壊れています";
 const char kArchiveDataShort[] = " のデータがアーカイブの外を指しています";
 const char kLogLimitReached[] = "Information.txt が大きくなりすぎたため、以降の記録を省略します";
+const char kLogOnStandardError[] = "以降の記録は標準エラー出力に書きます";

@@ -122,10 +122,11 @@ std::string formatDiagnosticsReport(const MachineFacts& f) {
 void writeDiagnosticsReport() {
   const bool ownFolder = g_dataFolder[0] != '\0' && std::strcmp(g_dataFolder, g_gameFolder) != 0;
   if (ownFolder && !ensureFolder(g_dataFolder)) return;
-  const std::string path = std::string(g_dataFolder) + "Information.txt";
   if (!restartLog()) {
     reportError(std::string("PrintVideoController\nInformation.txt ") + std::strerror(errno));
     return;
   }
-  writeStringFile(path.c_str(), formatDiagnosticsReport(gatherMachineFacts()), "a");
+  appendLogText(formatDiagnosticsReport(gatherMachineFacts()));
+  // What the script reported before `screen` stood in the file the restart emptied.
+  appendEarlyReports();
 }

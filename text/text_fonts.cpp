@@ -55,7 +55,11 @@ void CString::OpenFont() {
   makeFullPath(path, fontName, g_gameFolder);
   FT_Error error = 0;
   if (fontName[0] && getPathKind(path.c_str()) == 0) {
-    if (!openFaceFile(ftLibrary, toHostPath(path.c_str()), 0, &ftFace, &error)) {
+    // FreeType opens the file itself, and would wait on a FIFO for good: only a regular file
+    // is handed to it.
+    if (const int kind = notRegularFileError(path.c_str())) {
+      reportFileFailure(fontName, kind);
+    } else if (!openFaceFile(ftLibrary, toHostPath(path.c_str()), 0, &ftFace, &error)) {
       ftFace = nullptr;
       reportError(std::string(error == FT_Err_Unknown_File_Format ? "FT_Err_Unknown_File_Format " : "FT_New_Face ") +
                   fontName);

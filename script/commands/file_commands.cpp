@@ -101,7 +101,14 @@ void cmd_copyFile(void* vm) {
   if (!intResultReady(vm, 3)) return;
   const std::string source = argString(vm, 1), target = argString(vm, 2);
   if (!prepareTarget(target)) return;
-  g_scriptHost.returnInt(vm, 3, copyFileSafely(source.c_str(), target.c_str()));
+  const int copied = copyFileSafely(source.c_str(), target.c_str());
+  g_scriptHost.returnInt(vm, 3, copied);
+  if (copied) return;
+  // A source or target that is no regular file (a FIFO, a device, a folder) is refused at
+  // once, never read or written, and said; other failures show in the 0 alone.
+  for (const std::string* name : {&source, &target}) {
+    if (const int error = notRegularFileError(name->c_str())) return reportFileFailure(*name, error);
+  }
 }
 
 void cmd_moveFile(void* vm) {

@@ -9,6 +9,7 @@
 
 #include <lua.hpp>
 
+#include "platform/files.h"
 #include "script/lua/lua_source_filter.h"
 
 int loadLuaText(lua_State* L, const char* text, size_t length, const char* chunkName, const char* mode) {
@@ -63,7 +64,8 @@ int loadLuaFile(lua_State* L, const char* fileName, const char* mode) {
     f = stdin;
   } else {
     lua_pushfstring(L, "@%s", fileName);
-    f = fopen(fileName, "rb");
+    // A regular file only: a FIFO or device in the game's folder would stop the game.
+    f = hostOpenRegularFile(fileName);
     if (f == nullptr) return fileError(L, "open", fnameIndex);
   }
   int status;

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/files.h"
 #include "runtime/dbcs.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
@@ -205,6 +206,11 @@ HSQUIRRELVM createSquirrelVm() {
   sq_setprintfunc(vm, squirrelPrintFunc, squirrelPrintFunc);
   sq_pushroottable(vm);  // stays on the stack
   sqstd_register_iolib(vm);
+  // file(), dofile and the like open regular files only: a FIFO or device in the game's
+  // folder would stop the game.
+  sqstd_setfileopenhook(vm, [](const SQChar* path, const SQChar* mode) -> void* {
+    return hostOpenRegularFile(path, mode);
+  });
   sqstd_register_bloblib(vm);
   sqstd_register_mathlib(vm);
   // rand() and srand() are the run-time library's generator, shared with the rand command.

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,25 @@ TEST(DiagnosticsReport, LinesInOrderAndAStableIdentifier) {
     EXPECT_TRUE(startsWith(lines[k++], "Driver : ")) << run.log;
     EXPECT_TRUE(startsWith(lines[k], "Mode : ") && contains(lines[k], "Hz")) << run.log;
   }
+}
+
+// `screen` starts the log anew; what the script reported before it (a jump to a missing
+// label on the first line) follows the report of the machine and the display, once.
+TEST(DiagnosticsReport, ReportsMadeBeforeTheScreenFollowTheReport) {
+  TestGame game;
+  game.addScript("script/0.txt", "goto *nowhere\nloadText 'missing.txt', %1\nscreen 320, 240, 320, 2\nprint 'on'\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "on");
+  const std::string log = fromCp932(run.log);
+  EXPECT_TRUE(startsWith(log, "Cwd: /")) << log;
+  const size_t jump = log.find("1：*nowhereラベルが存在しません\r\nscript/0.txt[1] goto\r\n");
+  const size_t missing = log.find("1：missing.txt " + std::string(std::strerror(ENOENT)) + "\r\nscript/0.txt[2] loadText\r\n");
+  ASSERT_NE(jump, std::string::npos) << log;
+  EXPECT_GT(missing, jump) << log;
+  EXPECT_GT(jump, log.find("\r\nMode : ")) << log;
+  EXPECT_EQ(occurrences(log, "*nowhere"), 1u) << log;
 }
 
 TEST(DiagnosticsReport, AnUnwritableLogIsReported) {
