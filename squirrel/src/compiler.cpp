@@ -1280,8 +1280,10 @@ class Compiler {
     fs_->freereg = save;
     return j;
   }
+  // A chunk's own return of a call stays an ordinary call, so its frame and locals still show
+  // in an error report and to getstackinfos.
   void ReturnExpr(Node *e) {
-    if (e->kind == N_CALL && fs_->ntraps == 0 && !fs_->proto->generator) {
+    if (e->kind == N_CALL && fs_->parent && fs_->ntraps == 0 && !fs_->proto->generator) {
       int base = CompileCall(e, -1, true);
       Emit(OP_RETURN, base, 1, 0);  // reached when the callee was not a script function
       return;
