@@ -360,7 +360,7 @@ static bool DeeperLevelAnswers(SQVM *v, size_t level, Call call) {
   try {
     return call();
   } catch (SQException &) {
-    if (v->ss->budgeted && v->ss->budget <= 0) throw;
+    if (BudgetSpent(v)) throw;
     v->lasterror = before;
     return false;
   }
