@@ -175,11 +175,13 @@ static __attribute__((noinline)) void HookFrameLeftByError(SQVM *v) {
   HookLeftByError(v, ci.closure->proto, ci.ip, ci.tailcalls);
 }
 
-// The call of a generator frame just resumed, at the line it goes on from.
+// The call of a generator frame just resumed, at the line of the yield it stopped at (of its
+// first instruction when it starts).
 static __attribute__((noinline)) void HookResumed(SQVM *v) {
   const SQCallInfo &ci = v->frames.back();
   const SQFunctionProto *p = ci.closure->proto;
-  CallHook(v, 'c', p, p->LineAt((uint32_t)(ci.ip - p->code.data())));
+  uint32_t pc = (uint32_t)(ci.ip - p->code.data());
+  CallHook(v, 'c', p, p->LineAt(pc ? pc - 1 : 0));
 }
 
 // A call and its return at once, for the call of a generator function (which makes the
@@ -756,13 +758,6 @@ static void RunLoop(SQVM *v) {
     ip = ci->ip;                          \
     K = cl->proto->consts.data();         \
     RELOAD();                             \
-    hookline = -1;                        \
-  } while (0)
-// Back in a caller: it goes on in the line of its call, which reported its line already.
-#define BACK_IN_CALLER()                                                                        \
-  do {                                                                                          \
-    ENTER_FRAME();                                                                              \
-    if (hooked) hookline = cl->proto->LineAt((uint32_t)(ip - 1 - cl->proto->code.data()));     \
   } while (0)
 #define SAVE() (ci->ip = ip)
 // Loops spend the execution budget on their backward jumps.
@@ -779,17 +774,16 @@ static void RunLoop(SQVM *v) {
   } while (0)
 
   bool hooked = HookActive(v);
-  int32_t hookline = -1;
   if (hooked && ip == cl->proto->code.data()) {
     CallHook(v, 'c', cl->proto, cl->proto->LineAt(0));
     AFTERCALL();
   }
   // Each handler jumps straight to the next one through this table (one indirect jump per
   // handler, which the processor predicts far better than a single shared one); the switch
-  // below is only the first entry and the way back for the debug hook. Every byte value has an
+  // below is only the first entry. Every byte value has an
   // entry, so an opcode needs no range check (the compiler and the closure reader only make
   // known ones; any other lands on the fallback).
-  static_assert(OP_COUNT == 65, "the dispatch table lists every opcode in order, then the fallback");
+  static_assert(OP_COUNT == 66, "the dispatch table lists every opcode in order, then the fallback");
 #define DEFAULT4 &&L_default, &&L_default, &&L_default, &&L_default
 #define DEFAULT16 DEFAULT4, DEFAULT4, DEFAULT4, DEFAULT4
   static const void *const kDispatch[] = {
@@ -802,7 +796,7 @@ static void RunLoop(SQVM *v) {
       &&L_OP_TAILCALL, &&L_OP_RETURN, &&L_OP_CLOSURE, &&L_OP_CLOSE, &&L_OP_NEWTABLE, &&L_OP_NEWARRAY,
       &&L_OP_APPEND, &&L_OP_NEWCLASS, &&L_OP_TYPEOF, &&L_OP_INSTANCEOF, &&L_OP_IN, &&L_OP_CLONE,
       &&L_OP_RESUME, &&L_OP_YIELD, &&L_OP_THROW, &&L_OP_PUSHTRAP, &&L_OP_POPTRAP, &&L_OP_FOREACH, &&L_OP_BASE,
-      &&L_OP_FORINC, &&L_OP_PINC, &&L_default, &&L_default, &&L_default,  // 68 entries
+      &&L_OP_FORINC, &&L_OP_PINC, &&L_OP_LINE, &&L_default, &&L_default,  // 68 entries
       DEFAULT4, DEFAULT4, DEFAULT4,                                          // 80
       DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16,                 // 160
       DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16,      // 256
@@ -810,24 +804,13 @@ static void RunLoop(SQVM *v) {
   static_assert(sizeof kDispatch / sizeof kDispatch[0] == 256, "one entry per byte value");
 #undef DEFAULT16
 #undef DEFAULT4
-#define NEXT()                                        \
-  do {                                                \
-    if (__builtin_expect(hooked, 0)) goto next_instr; \
-    ins = ip++;                                       \
-    goto *kDispatch[ins->op];                         \
+#define NEXT()                \
+  do {                        \
+    ins = ip++;               \
+    goto *kDispatch[ins->op]; \
   } while (0)
   const SQInstr *ins;  // the instruction running (ip is already past it)
   for (;;) {
-  next_instr:
-    if (hooked && cl->proto->linehooks) {
-      int32_t line = cl->proto->LineAt((uint32_t)(ip - cl->proto->code.data()));
-      if (line != hookline) {
-        hookline = line;
-        SAVE();
-        CallHook(v, 'l', cl->proto, line);
-        AFTERCALL();
-      }
-    }
     ins = ip++;
     switch (ins->op) {
       case OP_LOADK: L_OP_LOADK: R[ins->a] = K[ins->bx]; NEXT();
@@ -1195,7 +1178,7 @@ static void RunLoop(SQVM *v) {
           v->top = fbase;
           return;
         }
-        BACK_IN_CALLER();
+        ENTER_FRAME();
         if (fgen) {
           ip = GeneratorLeft(R, ip, std::move(v->stack[fbase - 1]), false);
           v->stack[fbase - 2].Null();
@@ -1306,8 +1289,8 @@ static void RunLoop(SQVM *v) {
       case OP_YIELD: L_OP_YIELD: {
         SAVE();
         if (!ci->gen) RaiseError(v, "cannot yield from a function that is not a generator");
-        if (hooked) {  // at the line the generator goes on from
-          CallHook(v, 'r', cl->proto, cl->proto->LineAt((uint32_t)(ip - cl->proto->code.data())));
+        if (hooked) {
+          CallHook(v, 'r', cl->proto, cl->proto->LineAt((uint32_t)(ins - cl->proto->code.data())));
           AFTERCALL();
         }
         SQGenerator *g = ci->gen;
@@ -1337,7 +1320,7 @@ static void RunLoop(SQVM *v) {
         }
         SQInteger keepslot = base - 2;
         v->stack[base - 1].Null();
-        BACK_IN_CALLER();
+        ENTER_FRAME();
         ip = GeneratorLeft(R, ip, std::move(val), true);
         v->stack[keepslot].Null();  // may release the generator: nothing of it is used after
         v->top = ci->top;
@@ -1384,6 +1367,13 @@ static void RunLoop(SQVM *v) {
         }
         NEXT();
       }
+      case OP_LINE: L_OP_LINE:
+        if (hooked) {
+          SAVE();
+          CallHook(v, 'l', cl->proto, ins->sbx);
+          AFTERCALL();
+        }
+        NEXT();
       case OP_BASE: L_OP_BASE: {
         SQObjectPtr res;
         if (cl->klass._type == OT_WEAKREF && _weakref(cl->klass)->obj._type == OT_CLASS) {
