@@ -59,6 +59,8 @@ HSQUIRRELVM sq_newthread(HSQUIRRELVM friendvm, SQInteger initialstacksize) {
   t->Grow(initialstacksize > 64 ? initialstacksize : 64);
   t->roottable = friendvm->roottable;
   t->errorhandler = friendvm->errorhandler;
+  t->debughook = friendvm->debughook;
+  t->nativedebughook = friendvm->nativedebughook;
   friendvm->Push(SQObjectPtr(t));
   return t;
 }

@@ -69,6 +69,8 @@ struct FuncState {
   std::vector<LoopInfo> loops;
   int ntraps = 0;
   int curline = 0;
+  int lastlineop = 0;     // the line the last OP_LINE told
+  bool lineopen = false;  // the last instruction is an OP_LINE of a statement still open
   std::map<ConstKey, int> constmap;
 };
 
@@ -89,6 +91,7 @@ class Compiler {
       Lex();
       while (lex_.token != TK_EOF) ListedStatement();
       fs_->curline = lex_.tokline;  // the return at the end stands on the last line
+      LineOp(fs_->curline, true);
       Emit(OP_RETURN, 0, 0, 0);
       CloseFunction();
       out = SQObjectPtr(NewClosure(ss_, fs.proto));
@@ -145,6 +148,11 @@ class Compiler {
     Statement();
     if (lex_.prevtoken != '}' && lex_.prevtoken != ';') EndStatement();
   }
+  // A ';' right after a block or an empty statement belongs to it: no statement of its own,
+  // which the debug hook would hear (as in 3.0).
+  void OwnSemicolon() {
+    if (lex_.token == ';') Lex();
+  }
 
   struct DepthGuard {
     Compiler *c;
@@ -195,9 +203,33 @@ class Compiler {
     int line = fs_->curline ? fs_->curline : lex_.tokline;
     if (p->lines.empty() || p->lines.back().line != line) p->lines.push_back({(uint32_t)p->code.size(), line});
     p->code.push_back(i);
+    fs_->lineopen = false;
     return (int)p->code.size() - 1;
   }
   int EmitJump(uint8_t op = OP_JMP, int a = 0) { return EmitSBX(op, a, 0); }
+  // Code compiled with debug information tells the debug hook of each statement that starts on
+  // another line than the last one told, and of the line a function ends on, even the same one,
+  // as 3.0 does: a line is heard where a statement starts, not again within it. A statement
+  // whose first inner statement starts before any code of its own (a block, a function's body,
+  // a do-while) hears that statement's line instead of its own, in its own place: so the first
+  // line of a do-while's body is heard once, before the loop.
+  void LineOp(int line, bool always) {
+    FuncState &fs = *fs_;
+    if (!fs.proto->linehooks || (!always && line == fs.lastlineop)) return;
+    if (fs.lineopen && !always) {
+      SQFunctionProto *p = fs.proto;
+      p->code.pop_back();
+      if (!p->lines.empty() && p->lines.back().pc == p->code.size()) p->lines.pop_back();
+    }
+    fs.lastlineop = line;
+    EmitSBX(OP_LINE, 0, line);
+    fs.lineopen = !always;
+  }
+  // A statement ends: the next one's line is heard in a place of its own.
+  struct StatementEnd {
+    Compiler *c;
+    ~StatementEnd() { c->fs_->lineopen = false; }
+  };
   void PatchTo(int pc, int target) { fs_->proto->code[pc].sbx = target - (pc + 1); }
   void PatchHere(int pc) { PatchTo(pc, Pc()); }
   void JumpBack(int target) { EmitSBX(OP_JMP, 0, target - (Pc() + 1)); }
@@ -808,13 +840,16 @@ class Compiler {
       fs.curline = line;
       ReturnExpr(e);
     } else if (lex_.token == '{') {
+      LineOp(lex_.tokline, false);  // the body is a block statement: its first statement takes its place
       Lex();
       while (lex_.token != '}') ListedStatement();
       fs.curline = lex_.tokline;
+      fs.lineopen = false;
       Lex();
     } else {
       Statement();  // the body may be any single statement
     }
+    LineOp(fs.curline ? fs.curline : lex_.tokline, true);
     Emit(OP_RETURN, 0, 0, 0);
     CloseFunction();
     fs_->proto->protos.push_back(fs.protoref);
@@ -1280,8 +1315,10 @@ class Compiler {
     fs_->freereg = save;
     return j;
   }
+  // A chunk's own return of a call stays an ordinary call, so its frame and locals still show
+  // in an error report and to getstackinfos.
   void ReturnExpr(Node *e) {
-    if (e->kind == N_CALL && fs_->ntraps == 0 && !fs_->proto->generator) {
+    if (e->kind == N_CALL && fs_->parent && fs_->ntraps == 0 && !fs_->proto->generator) {
       int base = CompileCall(e, -1, true);
       Emit(OP_RETURN, base, 1, 0);  // reached when the callee was not a script function
       return;
@@ -1295,9 +1332,14 @@ class Compiler {
   // ---------------------------------------------------------------- statements
   void Statement() {
     DepthGuard g(this);
+    StatementEnd end{this};
     fs_->curline = lex_.tokline;
+    LineOp(lex_.tokline, false);
     switch (lex_.token) {
-      case ';': Lex(); return;
+      case ';':
+        Lex();
+        OwnSemicolon();
+        return;
       case TK_IF: IfStatement(); return;
       case TK_WHILE: WhileStatement(); return;
       case TK_DO: DoWhileStatement(); return;
@@ -1355,6 +1397,7 @@ class Compiler {
         while (lex_.token != '}') ListedStatement();
         Lex();
         EndScope(first);
+        OwnSemicolon();
         return;
       }
       case TK_TRY: TryStatement(); return;

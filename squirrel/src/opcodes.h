@@ -52,6 +52,7 @@ enum SQOpcode : uint8_t {
   OP_BASE,        // R[a] = base class of the function's class
   OP_FORINC,      // R[a] += (c & 0x100) ? -1 : 1; compare it with RK[b] by (c & 0xff); if true take the next word
   OP_PINC,        // R[a] = R[b], then R[b] = R[b] + (int16)c (the sum taken first)
+  OP_LINE,        // the debug hook hears line sbx (code compiled with debug information)
   OP_COUNT
 };
 

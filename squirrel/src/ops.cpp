@@ -349,12 +349,31 @@ static std::vector<SQObjectPtr> DelegateChain(const SQObjectPtr &self) {
   return chain;
 }
 
+// A lookup in a delegate is one that may fail: an error the _get or _set of a level below the
+// object's own delegate raises means that level has no such key, and the next level up is
+// asked (so the object's own delegate's error is the one a script sees, as in 3.0). A spent
+// execution budget still stops the run.
+template <class Call>
+static bool DeeperLevelAnswers(SQVM *v, size_t level, Call call) {
+  if (level == 0) return call();
+  SQObjectPtr before = v->lasterror;
+  try {
+    return call();
+  } catch (SQException &) {
+    if (BudgetSpent(v)) throw;
+    v->lasterror = before;
+    return false;
+  }
+}
+
 // Each level's _get, the deepest first: a lookup in a delegate is a whole lookup of its own
 // (its slots and delegates, then its own delegate's _get, called with the delegate as 'this').
 static bool GetThroughMeta(SQVM *v, const std::vector<SQObjectPtr> &chain, const SQObjectPtr &key, SQObjectPtr &out) {
   for (size_t i = chain.size() - 1; i-- > 0;) {
     SQObjectPtr mm;
-    if (_table(chain[i + 1])->Get(v->ss->mmnames[MT_GET], mm) && CallGetMeta(v, mm, chain[i], key, out)) return true;
+    if (_table(chain[i + 1])->Get(v->ss->mmnames[MT_GET], mm) &&
+        DeeperLevelAnswers(v, i, [&] { return CallGetMeta(v, mm, chain[i], key, out); }))
+      return true;
   }
   return false;
 }
@@ -477,7 +496,9 @@ static bool SetThroughMeta(SQVM *v, const std::vector<SQObjectPtr> &chain, const
                            const SQObjectPtr &val) {
   for (size_t i = chain.size() - 1; i-- > 0;) {
     SQObjectPtr mm;
-    if (_table(chain[i + 1])->Get(v->ss->mmnames[MT_SET], mm) && CallSetMeta(v, mm, chain[i], key, val)) return true;
+    if (_table(chain[i + 1])->Get(v->ss->mmnames[MT_SET], mm) &&
+        DeeperLevelAnswers(v, i, [&] { return CallSetMeta(v, mm, chain[i], key, val); }))
+      return true;
   }
   return false;
 }

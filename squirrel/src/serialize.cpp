@@ -186,7 +186,7 @@ bool Verify(const SQFunctionProto *p, const SQFunctionProto *parent) {
       case OP_CLOSE: ok = i.a <= ss; break;
       case OP_APPEND: ok = R(i.a) && RK(i, i.b, 1); break;
       case OP_NEWCLASS: ok = R(i.a) && (i.b == 0xFFFF || R(i.b)) && (i.c == 0xFFFF || R(i.c)); break;
-      case OP_POPTRAP: ok = true; break;
+      case OP_POPTRAP: case OP_LINE: ok = true; break;
       case OP_FORINC:
         ok = R(i.a) && RK(i, i.b, 1) && (i.c & 0xFF) <= CMP_GE && pc + 1 < ncode && p->code[pc + 1].op == OP_JMP &&
              J(pc + 1, p->code[pc + 1].sbx);

@@ -9,6 +9,8 @@ SQInteger base_newthread(HSQUIRRELVM v) {
   t->Grow(64);
   t->roottable = v->roottable;
   t->errorhandler = v->errorhandler;
+  t->debughook = v->debughook;  // a new thread reports to the hook of the thread that made it
+  t->nativedebughook = v->nativedebughook;
   t->threadfunc = Arg(v, 1);
   return Ret(v, to);
 }

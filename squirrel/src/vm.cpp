@@ -110,6 +110,90 @@ struct OwnRun {
   }
 };
 
+// ------------------------------------------------------------------ the debug hook
+// Every call of a script function is reported ('c') and so is every way out of it ('r'): a
+// return, a yield, an error leaving it. A generator reports a call each time it is resumed; a
+// frame a tail call took over returns once for each call it stood for. So calls and returns
+// pair up, as they do in 3.0.
+static bool HookActive(SQVM *v) {
+  return !v->inhook && (v->debughook._type != OT_NULL || v->nativedebughook != nullptr);
+}
+
+// Reports a call ('c'), a return ('r') or a new line ('l') to the debug hook. A script hook gets
+// null as the name of a function that has none. An error inside the hook ends the hook only: the
+// code it watches goes on as if the hook had returned (a spent execution budget still stops the
+// run).
+static void CallHook(SQVM *v, int type, const SQFunctionProto *p, int32_t line) {
+  if (v->inhook) return;
+  const char *src = p->source._type == OT_STRING ? _string(p->source)->data : "unknown";
+  v->inhook = true;
+  if (v->nativedebughook) {
+    v->nativedebughook(v, type, src, line, p->name._type == OT_STRING ? _string(p->name)->data : "unknown");
+  } else {
+    SQObjectPtr args[5] = {v->roottable, SQObjectPtr::Int(type), MakeString(v->ss, src), SQObjectPtr::Int(line),
+                           p->name._type == OT_STRING ? p->name : SQObjectPtr()};
+    SQObjectPtr hook = v->debughook, res, err = v->lasterror;
+    bool handled = v->errorhandled;
+    try {
+      CallWith(v, hook, args, 5, res);
+    } catch (SQException &) {
+      v->inhook = false;
+      if (BudgetSpent(v)) throw;
+      v->lasterror = err;
+      v->errorhandled = handled;
+    }
+  }
+  v->inhook = false;
+}
+
+// The returns of a frame at line: one for the frame's own call and one for each tail call.
+static void ReturnHook(SQVM *v, const SQFunctionProto *p, uint32_t tailcalls, int32_t line) {
+  for (uint32_t k = 0; k <= tailcalls; ++k) CallHook(v, 'r', p, line);
+}
+
+// The returns of a frame of function p that an error leaves, at the line of the instruction
+// before ip (the one that failed). The error on its way out is the one that counts, even when
+// the budget ran out inside the hook.
+static __attribute__((noinline)) void HookLeftByError(SQVM *v, const SQFunctionProto *p, const SQInstr *ip,
+                                                      uint32_t tailcalls) {
+  uint32_t pc = (uint32_t)(ip - p->code.data());
+  SQObjectPtr err = v->lasterror;
+  bool handled = v->errorhandled;
+  try {
+    ReturnHook(v, p, tailcalls, p->LineAt(pc ? pc - 1 : 0));
+  } catch (SQException &) {
+  }
+  v->lasterror = err;
+  v->errorhandled = handled;
+}
+
+// The same for the script frame on top, before it is dropped: the hook runs above it.
+static __attribute__((noinline)) void HookFrameLeftByError(SQVM *v) {
+  const SQCallInfo &ci = v->frames.back();
+  SQObjectPtr keep(ci.closure);
+  if (v->top < ci.top) v->top = ci.top;
+  HookLeftByError(v, ci.closure->proto, ci.ip, ci.tailcalls);
+}
+
+// The call of a generator frame just resumed, at the line of the yield it stopped at (of its
+// first instruction when it starts).
+static __attribute__((noinline)) void HookResumed(SQVM *v) {
+  const SQCallInfo &ci = v->frames.back();
+  const SQFunctionProto *p = ci.closure->proto;
+  uint32_t pc = (uint32_t)(ci.ip - p->code.data());
+  CallHook(v, 'c', p, p->LineAt(pc ? pc - 1 : 0));
+}
+
+// A call and its return at once, for the call of a generator function (which makes the
+// generator and runs none of its code), with the registers of the frame on top kept.
+static __attribute__((noinline)) void HookGeneratorMade(SQVM *v, const SQFunctionProto *p) {
+  SQInteger top = v->top;
+  if (!v->frames.empty() && v->frames.back().top > v->top) v->top = v->frames.back().top;
+  CallHook(v, 'c', p, p->LineAt(0));
+  CallHook(v, 'r', p, p->LineAt(0));
+  v->top = top;
+}
+
 // ------------------------------------------------------------------ frames
 __attribute__((always_inline)) static inline void PopFrame(SQVM *v) {
   SQCallInfo f = v->frames.back();
@@ -127,6 +211,7 @@ __attribute__((always_inline)) static inline void PopFrame(SQVM *v) {
 // Drops a frame an error leaves: a generator running in it dies.
 static void DropFrame(SQVM *v) {
   if (v->frames.back().gen) v->frames.back().gen->state = GenState::Dead;
+  if (v->frames.back().closure && HookActive(v)) HookFrameLeftByError(v);
   PopFrame(v);
 }
 
@@ -206,6 +291,7 @@ static void MakeGenerator(SQVM *v, SQClosure *c, SQInteger base) {
   for (SQInteger i = 0; i < p->stacksize; ++i) g->stack[(size_t)i] = std::move(v->stack[base + i]);
   v->stack[base - 1] = go;
   v->top = base;
+  if (HookActive(v)) HookGeneratorMade(v, p);
 }
 
 static bool CheckParams(SQVM *, SQNativeClosure *nc, SQInteger nargs) {
@@ -480,6 +566,7 @@ bool ResumeGenerator(SQVM *v, SQGenerator *g, SQObjectPtr &out) {
   PushGeneratorFrame(v, g, funcidx, true);
   size_t entry = v->frames.size() - 1;
   try {
+    if (HookActive(v)) HookResumed(v);
     Execute(v, true, entry);
   } catch (SQException &) {
     g->state = GenState::Dead;
@@ -567,32 +654,6 @@ static void Execute(SQVM *v, bool raiseerror, size_t rootlevel) {
   }
 }
 
-static bool HookActive(SQVM *v) {
-  return !v->inhook && (v->debughook._type != OT_NULL || v->nativedebughook != nullptr);
-}
-
-// Reports a call ('c'), a return ('r') or a new line ('l') to the debug hook.
-static void CallHook(SQVM *v, int type, const SQFunctionProto *p, int32_t line) {
-  if (v->inhook) return;
-  const char *src = p->source._type == OT_STRING ? _string(p->source)->data : "unknown";
-  const char *name = p->name._type == OT_STRING ? _string(p->name)->data : "unknown";
-  v->inhook = true;
-  if (v->nativedebughook) {
-    v->nativedebughook(v, type, src, line, name);
-  } else {
-    SQObjectPtr args[5] = {v->roottable, SQObjectPtr::Int(type), MakeString(v->ss, src), SQObjectPtr::Int(line),
-                           MakeString(v->ss, name)};
-    SQObjectPtr hook = v->debughook, res;
-    try {
-      CallWith(v, hook, args, 5, res);
-    } catch (SQException &) {
-      v->inhook = false;
-      throw;
-    }
-  }
-  v->inhook = false;
-}
-
 // The slot of an instance's field or method, or null when the class has no such member.
 static inline const SQObjectPtr *InstanceMember(SQInstance *inst, const SQObjectPtr &key) {
   int32_t e = inst->klass->members->Find(key);
@@ -664,10 +725,20 @@ __attribute__((noinline)) static void TakeOverFrame(SQVM *v, SQInteger base, SQI
   SQCallInfo &ci = v->frames.back();
   for (SQInteger k = funcidx + n; k < ci.top; ++k) v->stack[k].Null();
   bool root = ci.root;
+  uint32_t tailcalls = ci.tailcalls + 1;
+  const SQInstr *callip = ci.ip;
+  SQObjectPtr caller = HookActive(v) ? SQObjectPtr(ci.closure) : SQObjectPtr();
   v->frames.pop_back();
   v->top = funcidx + n;
   SQObjectPtr f = v->stack[funcidx];
-  PushScriptFrame(v, _closure(f), funcidx, nargs, root);
+  try {
+    PushScriptFrame(v, _closure(f), funcidx, nargs, root);
+  } catch (SQException &) {
+    // The frame is gone: it returns now, at its tail call, for the hook.
+    if (caller._type == OT_CLOSURE) HookLeftByError(v, _closure(caller)->proto, callip, tailcalls - 1);
+    throw;
+  }
+  v->frames.back().tailcalls = tailcalls;
 }
 
 static void RunLoop(SQVM *v) {
@@ -687,7 +758,6 @@ static void RunLoop(SQVM *v) {
     ip = ci->ip;                          \
     K = cl->proto->consts.data();         \
     RELOAD();                             \
-    hookline = -1;                        \
   } while (0)
 #define SAVE() (ci->ip = ip)
 // Loops spend the execution budget on their backward jumps.
@@ -704,17 +774,16 @@ static void RunLoop(SQVM *v) {
   } while (0)
 
   bool hooked = HookActive(v);
-  int32_t hookline = -1;
   if (hooked && ip == cl->proto->code.data()) {
     CallHook(v, 'c', cl->proto, cl->proto->LineAt(0));
     AFTERCALL();
   }
   // Each handler jumps straight to the next one through this table (one indirect jump per
   // handler, which the processor predicts far better than a single shared one); the switch
-  // below is only the first entry and the way back for the debug hook. Every byte value has an
+  // below is only the first entry. Every byte value has an
   // entry, so an opcode needs no range check (the compiler and the closure reader only make
   // known ones; any other lands on the fallback).
-  static_assert(OP_COUNT == 65, "the dispatch table lists every opcode in order, then the fallback");
+  static_assert(OP_COUNT == 66, "the dispatch table lists every opcode in order, then the fallback");
 #define DEFAULT4 &&L_default, &&L_default, &&L_default, &&L_default
 #define DEFAULT16 DEFAULT4, DEFAULT4, DEFAULT4, DEFAULT4
   static const void *const kDispatch[] = {
@@ -727,7 +796,7 @@ static void RunLoop(SQVM *v) {
       &&L_OP_TAILCALL, &&L_OP_RETURN, &&L_OP_CLOSURE, &&L_OP_CLOSE, &&L_OP_NEWTABLE, &&L_OP_NEWARRAY,
       &&L_OP_APPEND, &&L_OP_NEWCLASS, &&L_OP_TYPEOF, &&L_OP_INSTANCEOF, &&L_OP_IN, &&L_OP_CLONE,
       &&L_OP_RESUME, &&L_OP_YIELD, &&L_OP_THROW, &&L_OP_PUSHTRAP, &&L_OP_POPTRAP, &&L_OP_FOREACH, &&L_OP_BASE,
-      &&L_OP_FORINC, &&L_OP_PINC, &&L_default, &&L_default, &&L_default,  // 68 entries
+      &&L_OP_FORINC, &&L_OP_PINC, &&L_OP_LINE, &&L_default, &&L_default,  // 68 entries
       DEFAULT4, DEFAULT4, DEFAULT4,                                          // 80
       DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16,                 // 160
       DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16, DEFAULT16,      // 256
@@ -735,24 +804,13 @@ static void RunLoop(SQVM *v) {
   static_assert(sizeof kDispatch / sizeof kDispatch[0] == 256, "one entry per byte value");
 #undef DEFAULT16
 #undef DEFAULT4
-#define NEXT()                                        \
-  do {                                                \
-    if (__builtin_expect(hooked, 0)) goto next_instr; \
-    ins = ip++;                                       \
-    goto *kDispatch[ins->op];                         \
+#define NEXT()                \
+  do {                        \
+    ins = ip++;               \
+    goto *kDispatch[ins->op]; \
   } while (0)
   const SQInstr *ins;  // the instruction running (ip is already past it)
   for (;;) {
-  next_instr:
-    if (hooked && cl->proto->linehooks) {
-      int32_t line = cl->proto->LineAt((uint32_t)(ip - cl->proto->code.data()));
-      if (line != hookline) {
-        hookline = line;
-        SAVE();
-        CallHook(v, 'l', cl->proto, line);
-        AFTERCALL();
-      }
-    }
     ins = ip++;
     switch (ins->op) {
       case OP_LOADK: L_OP_LOADK: R[ins->a] = K[ins->bx]; NEXT();
@@ -1090,6 +1148,10 @@ static void RunLoop(SQVM *v) {
             !ci->gen && !ci->ctor) {  // a constructor's frame must stay to give its instance back
           TakeOverFrame(v, base, base + ins->a, ins->b);
           ENTER_FRAME();
+          if (hooked) {
+            CallHook(v, 'c', cl->proto, cl->proto->LineAt(0));
+            AFTERCALL();
+          }
           break;
         }
         // Anything else is an ordinary call; the compiler puts a return of R[a] after it.
@@ -1098,7 +1160,7 @@ static void RunLoop(SQVM *v) {
       case OP_RETURN: L_OP_RETURN: {
         if (hooked) {
           SAVE();
-          CallHook(v, 'r', cl->proto, cl->proto->LineAt((uint32_t)(ins - cl->proto->code.data())));
+          ReturnHook(v, cl->proto, ci->tailcalls, cl->proto->LineAt((uint32_t)(ins - cl->proto->code.data())));
           AFTERCALL();
         }
         SQInteger fbase = ci->base;
@@ -1218,11 +1280,19 @@ static void RunLoop(SQVM *v) {
         if (R[ins->b]._type != OT_GENERATOR) RaiseError(v, "trying to resume a '%s',only genenerator can be resumed", TypeName(R[ins->b]));
         PushGeneratorFrame(v, _generator(R[ins->b]), ci->top + 1, false);
         ENTER_FRAME();
+        if (hooked) {
+          HookResumed(v);
+          AFTERCALL();
+        }
         break;
       }
       case OP_YIELD: L_OP_YIELD: {
         SAVE();
         if (!ci->gen) RaiseError(v, "cannot yield from a function that is not a generator");
+        if (hooked) {
+          CallHook(v, 'r', cl->proto, cl->proto->LineAt((uint32_t)(ins - cl->proto->code.data())));
+          AFTERCALL();
+        }
         SQGenerator *g = ci->gen;
         SQObjectPtr val;
         if (ins->b) val = R[ins->a];
@@ -1282,6 +1352,10 @@ static void RunLoop(SQVM *v) {
           R[iter].SetInt(n);
           PushGeneratorFrame(v, _generator(walked), ci->top + 1, false);
           ENTER_FRAME();
+          if (hooked) {
+            HookResumed(v);
+            AFTERCALL();
+          }
           break;
         }
         bool done = false;
@@ -1293,6 +1367,13 @@ static void RunLoop(SQVM *v) {
         }
         NEXT();
       }
+      case OP_LINE: L_OP_LINE:
+        if (hooked) {
+          SAVE();
+          CallHook(v, 'l', cl->proto, ins->sbx);
+          AFTERCALL();
+        }
+        NEXT();
       case OP_BASE: L_OP_BASE: {
         SQObjectPtr res;
         if (cl->klass._type == OT_WEAKREF && _weakref(cl->klass)->obj._type == OT_CLASS) {

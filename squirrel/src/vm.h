@@ -11,8 +11,8 @@ struct SQCallInfo {
   SQInteger base = 0;                  // stack index of register 0 ('this')
   SQInteger top = 0;                   // stack top of the frame
   uint32_t traps = 0;                  // trap count when the frame started
+  uint32_t tailcalls = 0;              // tail calls that took the frame over (each returns too, for the debug hook)
   bool root = false;                   // returning from it leaves the interpreter loop
-  bool discard = false;                // the caller ignores the result
   bool ctor = false;                   // a constructor the interpreter called: it returns its 'this'
   SQGenerator *gen = nullptr;          // the generator this frame runs
 };
@@ -181,6 +181,8 @@ constexpr uint16_t kMaxSizeHint = 64;  // items an array literal reserves at mos
 constexpr SQInteger kMaxStringBytes = 1 << 28;
 // Spends one step of the execution budget; raises when it is used up.
 void SpendBudget(SQVM *v);
+// The budget is used up: every error passes every trap, and no error may be dropped.
+inline bool BudgetSpent(const SQVM *v) { return v->ss->budgeted && v->ss->budget <= 0; }
 // Calls nest as deep as 3.0 lets a real script go (it grows until memory runs out): a million
 // frames in at most 8M stack slots (128 MB), then "stack overflow".
 constexpr size_t kMaxFrames = 1000000;

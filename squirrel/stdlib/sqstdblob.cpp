@@ -2,6 +2,7 @@
 #include <cstring>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "sqstdstream.h"
@@ -21,11 +22,17 @@ struct Blob : SQStream {
     pos += n;
     return n;
   }
+  // The bytes may be the blob's own (b.writeblob(b)): they are found again after the resize,
+  // which may move them, and may overlap where they go.
   SQInteger Write(const void *buf, SQInteger size) override {
     if (size <= 0) return 0;
     if (pos + size > kMaxBlob) return 0;
+    const unsigned char *src = static_cast<const unsigned char *>(buf);
+    bool own = !data.empty() && std::less_equal<const unsigned char *>()(data.data(), src) &&
+               std::less<const unsigned char *>()(src, data.data() + data.size());
+    size_t offset = own ? (size_t)(src - data.data()) : 0;
     if ((size_t)(pos + size) > data.size()) data.resize((size_t)(pos + size));
-    memcpy(data.data() + pos, buf, (size_t)size);
+    memmove(data.data() + pos, own ? data.data() + offset : src, (size_t)size);
     pos += size;
     return size;
   }

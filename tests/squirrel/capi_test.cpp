@@ -351,8 +351,43 @@ TEST_F(Vm, ExecutionBudgetStopsRunawayScripts) {
   EXPECT_EQ(LastError(), "the execution budget is exhausted");
   sq_setexecutionbudget(v, 10000);
   EXPECT_FALSE(Run("while (true) { try { while (true) {} } catch (e) {} }"));
+  // Errors a lookup or the debug hook drops still stop the run once the budget is spent.
+  sq_setexecutionbudget(v, 10000);
+  EXPECT_FALSE(Run("local t = {}.setdelegate({}.setdelegate({ _get = function(k) { while (true) {} } })); t.x;"));
+  EXPECT_EQ(LastError(), "the execution budget is exhausted");
+  sq_setexecutionbudget(v, 10000);
+  EXPECT_FALSE(Run("setdebughook(function(t, s, l, n) { while (true) {} }); function f() {} f();"));
+  EXPECT_EQ(LastError(), "the execution budget is exhausted");
+  sq_setnativedebughook(v, nullptr);  // takes the script hook away too
   sq_setexecutionbudget(v, -1);
   EXPECT_TRUE(Run("local n = 0; for (local i = 0; i < 20000; i++) n++;"));
+}
+
+std::string g_hooked;
+void RecordHook(HSQUIRRELVM, SQInteger type, const SQChar *, SQInteger, const SQChar *name) {
+  g_hooked += ' ';
+  g_hooked += (char)type;
+  g_hooked += name;
+}
+
+// The native hook hears calls and returns in pairs (a tail call, an error leaving a function),
+// and a thread made from C hears its own through the hook of the thread that made it.
+TEST_F(Vm, NativeDebugHookHearsPairedCallsAndReturnsInNewThreadsToo) {
+  ASSERT_TRUE(Run("function leaf() { return 1; } function viaTail() { return leaf(); } function boom() { throw 1; }"));
+  g_hooked.clear();
+  sq_setnativedebughook(v, RecordHook);
+  EXPECT_TRUE(Run("viaTail(); try { boom(); } catch (e) {}"));
+  EXPECT_EQ(g_hooked, " cmain cviaTail cleaf rleaf rleaf cboom rboom rmain");
+  HSQUIRRELVM t = sq_newthread(v, 64);
+  g_hooked.clear();
+  sq_pushroottable(t);
+  sq_pushstring(t, "leaf", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_get(t, -2)));
+  sq_pushroottable(t);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_call(t, 1, SQFalse, SQTrue)));
+  EXPECT_EQ(g_hooked, " cleaf rleaf");
+  sq_setnativedebughook(v, nullptr);
+  sq_pop(v, 1);
 }
 
 // A search's step budget covers all of its start points: a pattern that fails after some
