@@ -470,6 +470,53 @@ TEST_F(OnDesktop, EachSideOfAModifierKeyIsReadOnItsOwn) {
   }
 }
 
+// The Screen menu on the window's own menu bar, opened with a click, takes the keys as a
+// desktop menu does: Escape closes it, the arrows move through it and Return chooses, and
+// none of them reaches the game. A click on the picture while the menu is open only closes
+// it; the next click is the game's.
+TEST_F(OnDesktop, TheScreenMenuTakesTheKeysWhileItIsOpen) {
+  ASSERT_TRUE(addQuarters(game_, 640, 360));
+  // The game names the keys and left clicks it gets, in order.
+  if (!startGame("screen(640, 360, 640, 10)\nsp(0, 'img/quarters.png', 0, 0)\ndraw()\nsetWindowText('ready')\n"
+                 "local got = 'got'\n"
+                 "while true do local id, code, phase = eventWait() draw()\n"
+                 "  if code == 1 and phase == 2 then got = got .. ' click'\n"
+                 "  elseif code > 4 and (phase == 2 or phase == 3) then got = got .. ' ' .. code .. '/' .. phase end\n"
+                 "  if got ~= 'got' then setWindowText(got) end\n"
+                 "end\n",
+                 "WindowWidth=640;WindowHeight=360;MenuLock1=1"))
+    return;
+  xdotool("windowactivate --sync " + std::to_string(window_));
+  const Box box = windowBox();  // the picture lies below the menu bar's band of 20 pixels
+  // The menu's popup, under "Screen" at the bar's left, covers the picture's red corner.
+  const auto menuOpen = [&] { return screenPixel(box.left + 30, box.top + 40) != kQuarters[0]; };
+  const auto at = [&](int x, int y) { return std::to_string(box.left + x) + " " + std::to_string(box.top + y); };
+  const auto openMenu = [&] {
+    xdotool("mousemove " + at(20, 10) + " click 1");
+    return await(menuOpen);
+  };
+  ASSERT_TRUE(await([&] { return !menuOpen(); })) << "the picture does not show";
+  ASSERT_TRUE(openMenu()) << report();
+  xdotool("key Escape");
+  EXPECT_TRUE(await([&] { return !menuOpen(); })) << "Escape leaves the menu open";
+  xdotool("mousemove " + at(320, 200) + " click 1");
+  EXPECT_TRUE(awaitTitle("got click")) << title();
+
+  // A click on the picture closes the menu and is the menu's.
+  ASSERT_TRUE(openMenu()) << report();
+  xdotool("mousemove " + at(320, 200) + " click 1");
+  EXPECT_TRUE(await([&] { return !menuOpen(); }));
+  xdotool("click 1");
+  EXPECT_TRUE(awaitTitle("got click click")) << title();
+
+  // "Window Size" (the second item), its submenu opened, closed by Escape and opened again,
+  // and the preset below "Fixed size" and the separator: 480 x 270.
+  ASSERT_TRUE(openMenu()) << report();
+  xdotool("key Down Down Right Escape Right Down Return");
+  EXPECT_TRUE(await([&] { return windowBox().width == 480; })) << windowBox().width << report();
+  EXPECT_EQ(title(), "got click click");
+}
+
 // The launch dialog stands alone on the desktop: the game's window is shown once the player
 // has pressed Start and the screen is set up.
 TEST_F(OnDesktop, TheGamesWindowComesAfterTheLaunchDialog) {
