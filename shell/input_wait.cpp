@@ -60,12 +60,13 @@ bool g_heldCtrlSkips = false;
 // dialog without the keyboard). The X server sends no repeats of Ctrl: a message that comes
 // while it is held would otherwise stop the skipping its press started.
 bool ctrlSkips(int skipKeys) {
-  const bool held = skipKeys && windowActive() && !overlayHasKeys() && platformKeyHeld(VK_CONTROL);
+  if (!skipKeys && !g_heldCtrlSkips) return false;
+  const bool held = platformKeyHeld(VK_CONTROL);
   if (!held && g_heldCtrlSkips) {
     g_heldCtrlSkips = false;
     g_skipping = 0;
   }
-  return held;
+  return held && skipKeys && windowActive() && !overlayHasKeys();
 }
 
 void hideIdleCursor() {
