@@ -33,6 +33,11 @@ Time g_releaseTime = 0;
 
 constexpr uint32_t kPostedMark = 0x504F5354u;
 
+// Ctrl, either side, is the window's that has the focus however its press came: it answers
+// no box, and a game skips while it is held in its window (the desktop sends a held key's
+// repeats to the window that has the focus).
+bool followsTheFocus(int scancode) { return scancode == SDL_SCANCODE_LCTRL || scancode == SDL_SCANCODE_RCTRL; }
+
 // The key with this code is up at the server.
 void serverReleased(unsigned keycode) {
   if (keycode < 256) g_downElsewhere[keycode] = false;
@@ -104,6 +109,10 @@ bool keyEventPasses(const SDL_Event& e) {
   uint32_t& pressedIn = g_pressedIn[s];
   const uint32_t window = e.key.windowID;
   if (e.type == SDL_KEYDOWN) {
+    if (followsTheFocus(s)) {
+      pressedIn = window;
+      return true;
+    }
     // A repeat of a press no window took (the server's repeat of a key held since before
     // the focus came), or SDL's own press of a modifier held when a window gains the focus:
     // the key is no window's until it is released.

@@ -2,7 +2,8 @@
 // window that took its press: the release of the key that answered a box does not reach
 // the game's window once the box has gone, nor does a key held since before a box came up
 // answer the box by its repeats, nor does a key pressed while no window of ours had the
-// focus reach one as a release.
+// focus reach one as a release. Ctrl alone goes with the focus: held as a window of ours
+// takes it, its press and release reach that window.
 #pragma once
 #include <SDL.h>
 

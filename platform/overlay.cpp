@@ -20,6 +20,9 @@ OverlayState g_overlay;
 namespace {
 
 constexpr float kFontSize = 14.0f;
+// The slot of KeysDown that ImGui's navigation reads as "activate": Return, while a menu
+// has the keys (ImGui's own activation key is Space; a desktop menu chooses with Return).
+constexpr int kActivateSlot = 0x100;
 
 ImGuiContext* g_context = nullptr;
 void* g_rendererContext = nullptr;  // the GL context the renderer's objects live in
@@ -51,7 +54,7 @@ void useContext() {
     io.KeyMap[ImGuiKey_End] = VK_END;
     io.KeyMap[ImGuiKey_Delete] = VK_DELETE;
     io.KeyMap[ImGuiKey_Backspace] = VK_BACK;
-    io.KeyMap[ImGuiKey_Space] = VK_SPACE;
+    io.KeyMap[ImGuiKey_Space] = kActivateSlot;
     io.KeyMap[ImGuiKey_Enter] = VK_RETURN;
     io.KeyMap[ImGuiKey_Escape] = VK_ESCAPE;
     io.KeyMap[ImGuiKey_A] = 'A';
@@ -139,9 +142,38 @@ bool isOverlayMouseMessage(uint32_t kind) {
          kind == WM_RBUTTONUP || kind == WM_MBUTTONDOWN || kind == WM_MBUTTONUP || kind == WM_MOUSEWHEEL;
 }
 
+bool isKeyMessage(uint32_t kind) {
+  return kind == WM_KEYDOWN || kind == WM_KEYUP || kind == WM_SYSKEYDOWN || kind == WM_SYSKEYUP;
+}
+
 bool overPanel(float x, float y) {
   const OverlayState& o = g_overlay;
   return (o.stripShown && o.stripRect.contains(x, y)) || (o.find.open && o.find.rect.contains(x, y));
+}
+
+// Whether the menu item the keyboard is on is shown: highlighted by the keyboard, or under
+// the pointer. A menu opened with the mouse keeps its keyboard place, its first item, hidden.
+bool menuPlaceShown() {
+  const ImGuiContext& g = *GImGui;
+  return !g.NavDisableHighlight || (g.NavId != 0 && g.HoveredId == g.NavId);
+}
+
+// A key pressed in an open menu. ImGui's navigation moves with the arrows and closes one
+// level with Escape; Return chooses the item shown; Alt and F10 leave the menus. Down in a
+// menu with no item shown shows its first. Other keys are swallowed.
+void menuKey(uint32_t key) {
+  ImGuiIO& io = ImGui::GetIO();
+  ImGuiContext& g = *GImGui;
+  if (key == VK_RETURN) {
+    if (menuPlaceShown()) io.KeysDown[kActivateSlot] = true;
+  } else if (key == VK_DOWN && !menuPlaceShown()) {
+    g.NavDisableHighlight = false;
+    g.NavDisableMouseHover = true;
+  } else if (key == VK_ESCAPE || key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT) {
+    io.KeysDown[key] = true;
+  } else if (key == VK_MENU || key == VK_F10) {
+    g_overlay.closeMenus = true;
+  }
 }
 
 }  // namespace
@@ -180,7 +212,8 @@ bool overlayFeed(const WindowMessage& m) {
   OverlayState& o = g_overlay;
   if (m.window) platformWindowClientOrigin(m.window, &o.clientLeft, &o.topInset);
   const float mx = static_cast<float>(m.x + o.clientLeft), my = static_cast<float>(m.y + o.topInset);
-  if (!anyShown() && !o.mouseTaken) {
+  const bool keyTaken = isKeyMessage(m.message) && o.keyTaken[m.wParam & 0xFF];
+  if (!anyShown() && !o.mouseTaken && !keyTaken) {
     if (m.message == WM_MOUSEMOVE) o.mouseX = mx, o.mouseY = my;
     if (g_shownInLastFrame) g_redraw = true;  // e.g. the cursor left the tooltip's button
     return false;
@@ -214,25 +247,45 @@ bool overlayFeed(const WindowMessage& m) {
     if (changes) g_redraw = true;
     return taken;
   }
-  const bool keys = o.find.open && o.find.focused;
   switch (m.message) {
     case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
     case WM_KEYUP:
-      if (!keys) return false;
-      io.KeysDown[m.wParam & 0x1FF] = m.message == WM_KEYDOWN;
-      if ((m.wParam & 0xFF) == VK_CONTROL) io.KeyCtrl = m.message == WM_KEYDOWN;
-      if ((m.wParam & 0xFF) == VK_SHIFT) io.KeyShift = m.message == WM_KEYDOWN;
+    case WM_SYSKEYUP: {
+      const uint32_t key = m.wParam & 0xFF;
+      const bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+      if (!o.keyTaken[key] && !(down && overlayHasKeys())) return false;
+      o.keyTaken[key] = down;
+      if (!down) {
+        io.KeysDown[key] = false;
+        if (key == VK_RETURN) io.KeysDown[kActivateSlot] = false;
+      } else if (o.popupOpen) {
+        menuKey(key);
+      } else {
+        io.KeysDown[key] = true;
+      }
+      if (key == VK_CONTROL) io.KeyCtrl = down && !o.popupOpen;
+      if (key == VK_SHIFT) io.KeyShift = down && !o.popupOpen;
       g_redraw = true;
       return true;
+    }
     case WM_CHAR:
-      if (!keys) return false;
-      io.AddInputCharactersUTF8(m.text.c_str());
-      overlayNoteText(m.text);
-      g_redraw = true;
+      if (!overlayHasKeys()) return false;
+      // Typed text is the find dialog's; a menu swallows it.
+      if (!o.popupOpen) {
+        io.AddInputCharactersUTF8(m.text.c_str());
+        overlayNoteText(m.text);
+        g_redraw = true;
+      }
       return true;
     default:
       return false;
   }
+}
+
+bool overlayHasKeys() {
+  const OverlayState& o = g_overlay;
+  return anyShown() && (o.popupOpen || (o.find.open && o.find.focused));
 }
 
 bool overlayTakeRedraw() {
@@ -266,8 +319,14 @@ void overlayPaint(void* window, int width, int height) {
   io.MousePos = ImVec2(o.mouseX, o.mouseY);
   for (int b = 0; b < 3; ++b) io.MouseDown[b] = o.mouseDown[b];
 
+  // The keyboard moves through an open menu; the find dialog's keys stay a text field's.
+  if (o.popupOpen) io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  else io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+
   ImGui_ImplOpenGL3_NewFrame();
   ImGui::NewFrame();
+  if (o.closeMenus && GImGui->OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, true);
+  o.closeMenus = false;
   o.itemRects.clear();
   overlayDrawMenus();
   overlayDrawFind();

@@ -46,8 +46,13 @@ bool overlayFindDialogOpen();
 void overlayFindResult(uint32_t* flags, std::string* text);
 
 // Takes a window message meant for the main window: true when the overlay used it (the
-// pointer is over one of its windows, a popup is open, or the find dialog has the keys).
+// pointer is over one of its windows, a popup is open, or the keys go to it). A key's
+// repeats and release go where its press went.
 bool overlayFeed(const WindowMessage& msg);
+// Whether the keys go to the overlay: a menu is open (as a desktop menu, it takes them:
+// arrows and Return choose, Escape closes one level, Alt or F10 all), or the find dialog
+// has the keyboard.
+bool overlayHasKeys();
 // Whether the overlay changed since the last frame and wants the window painted again.
 bool overlayTakeRedraw();
 // Whether anything is shown (a frame is drawn only then).

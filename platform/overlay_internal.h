@@ -41,6 +41,8 @@ struct OverlayState {
   float mouseX = -1, mouseY = -1;
   bool mouseDown[3] = {};
   bool mouseTaken = false;  // a press went to the overlay: its release does too
+  bool keyTaken[256] = {};  // keys (virtual-key codes) whose press went to the overlay
+  bool closeMenus = false;  // every open menu closes in the next frame
   // From the last frame.
   bool popupOpen = false;
   OverlayRect stripRect{};

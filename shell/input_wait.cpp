@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/keycodes.h"
+#include "platform/overlay.h"
 #include "platform/window.h"
 #include "runtime/dbcs.h"
 #include "script/script.h"
@@ -50,6 +51,23 @@ void skipResult(const Result& r) {
 void consume() { g_pMsg->message = WM_NULL; }
 
 bool windowActive() { return (g_systemActive & 2) != 0; }
+
+// Skipping that a held Ctrl started from the keyboard's state (below): it ends as Ctrl is
+// seen up, also where its release went elsewhere (to an open menu, another program).
+bool g_heldCtrlSkips = false;
+
+// Ctrl held while the window is active and its keys are the game's (no menu open, the find
+// dialog without the keyboard). The X server sends no repeats of Ctrl: a message that comes
+// while it is held would otherwise stop the skipping its press started.
+bool ctrlSkips(int skipKeys) {
+  if (!skipKeys && !g_heldCtrlSkips) return false;
+  const bool held = platformKeyHeld(VK_CONTROL);
+  if (!held && g_heldCtrlSkips) {
+    g_heldCtrlSkips = false;
+    g_skipping = 0;
+  }
+  return held && skipKeys && windowActive() && !overlayHasKeys();
+}
 
 void hideIdleCursor() {
   if (g_cursorClear == 0) return;
@@ -154,7 +172,10 @@ bool examineMessage(const Result& r, int skipKeys, std::string* text) {
         g_skipping = g_skipMode;
         return true;
       }
-      if (key == VK_CONTROL) g_skipping = 0;
+      if (key == VK_CONTROL) {
+        g_skipping = 0;
+        g_heldCtrlSkips = false;
+      }
       r.set(g_btnNow, static_cast<int32_t>(key), 3);
       consume();
       return true;
@@ -336,6 +357,11 @@ void pollEvent(int32_t* id, int32_t* code, int32_t* phase, int skipKeys, std::st
   }
   if (skipKeys && platformKeyHeld(VK_MBUTTON) && windowActive()) {
     skipResult(r);
+    return;
+  }
+  if (ctrlSkips(skipKeys)) {
+    skipResult(r);
+    g_heldCtrlSkips = true;
     return;
   }
   if (g_autoMode && g_messRevealTime) {

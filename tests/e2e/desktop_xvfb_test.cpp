@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -470,6 +471,53 @@ TEST_F(OnDesktop, EachSideOfAModifierKeyIsReadOnItsOwn) {
   }
 }
 
+// The Screen menu on the window's own menu bar, opened with a click, takes the keys as a
+// desktop menu does: Escape closes it, the arrows move through it and Return chooses, and
+// none of them reaches the game. A click on the picture while the menu is open only closes
+// it; the next click is the game's.
+TEST_F(OnDesktop, TheScreenMenuTakesTheKeysWhileItIsOpen) {
+  ASSERT_TRUE(addQuarters(game_, 640, 360));
+  // The game names the keys and left clicks it gets, in order.
+  if (!startGame("screen(640, 360, 640, 10)\nsp(0, 'img/quarters.png', 0, 0)\ndraw()\nsetWindowText('ready')\n"
+                 "local got = 'got'\n"
+                 "while true do local id, code, phase = eventWait() draw()\n"
+                 "  if code == 1 and phase == 2 then got = got .. ' click'\n"
+                 "  elseif code > 4 and (phase == 2 or phase == 3) then got = got .. ' ' .. code .. '/' .. phase end\n"
+                 "  if got ~= 'got' then setWindowText(got) end\n"
+                 "end\n",
+                 "WindowWidth=640;WindowHeight=360;MenuLock1=1"))
+    return;
+  xdotool("windowactivate --sync " + std::to_string(window_));
+  const Box box = windowBox();  // the picture lies below the menu bar's band of 20 pixels
+  // The menu's popup, under "Screen" at the bar's left, covers the picture's red corner.
+  const auto menuOpen = [&] { return screenPixel(box.left + 30, box.top + 40) != kQuarters[0]; };
+  const auto at = [&](int x, int y) { return std::to_string(box.left + x) + " " + std::to_string(box.top + y); };
+  const auto openMenu = [&] {
+    xdotool("mousemove " + at(20, 10) + " click 1");
+    return await(menuOpen);
+  };
+  ASSERT_TRUE(await([&] { return !menuOpen(); })) << "the picture does not show";
+  ASSERT_TRUE(openMenu()) << report();
+  xdotool("key Escape");
+  EXPECT_TRUE(await([&] { return !menuOpen(); })) << "Escape leaves the menu open";
+  xdotool("mousemove " + at(320, 200) + " click 1");
+  EXPECT_TRUE(awaitTitle("got click")) << title();
+
+  // A click on the picture closes the menu and is the menu's.
+  ASSERT_TRUE(openMenu()) << report();
+  xdotool("mousemove " + at(320, 200) + " click 1");
+  EXPECT_TRUE(await([&] { return !menuOpen(); }));
+  xdotool("click 1");
+  EXPECT_TRUE(awaitTitle("got click click")) << title();
+
+  // "Window Size" (the second item), its submenu opened, closed by Escape and opened again,
+  // and the preset below "Fixed size" and the separator: 480 x 270.
+  ASSERT_TRUE(openMenu()) << report();
+  xdotool("key Down Down Right Escape Right Down Return");
+  EXPECT_TRUE(await([&] { return windowBox().width == 480; })) << windowBox().width << report();
+  EXPECT_EQ(title(), "got click click");
+}
+
 // The launch dialog stands alone on the desktop: the game's window is shown once the player
 // has pressed Start and the screen is set up.
 TEST_F(OnDesktop, TheGamesWindowComesAfterTheLaunchDialog) {
@@ -634,6 +682,17 @@ class BoxesOnDesktop : public OnDesktop {
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(x_, w, False, NoEventMask, &e);
     XFlush(x_);
+  }
+  // A window of another program (this test's connection) on the screen's far side, mapped;
+  // 0 when it does not show (the test has then failed).
+  Window anotherProgram() {
+    const Window other = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 700, 500, 200, 100, 0, 0, 0);
+    XStoreName(x_, other, "another program");
+    XMapWindow(x_, other);
+    XFlush(x_);
+    if (await([&] { return viewable(other); })) return other;
+    ADD_FAILURE() << "another program's window does not show";
+    return 0;
   }
   // Whether the window manager stacks window `upper` above window `lower`.
   bool stackedAbove(Window upper, Window lower) {
@@ -1063,11 +1122,8 @@ TEST_P(KeyHeldFromElsewhere, ReachesTheGameNeitherAsRepeatsNorAsARelease) {
     xdotool("windowactivate --sync " + std::to_string(box) + " keydown " + key);
     ASSERT_TRUE(await([&] { return namedWindow("Confirm") == 0; })) << report();
   } else {
-    const Window other = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 700, 500, 200, 100, 0, 0, 0);
-    XStoreName(x_, other, "another program");
-    XMapWindow(x_, other);
-    XFlush(x_);
-    ASSERT_TRUE(await([&] { return viewable(other); })) << report();
+    const Window other = anotherProgram();
+    ASSERT_NE(other, 0ul) << report();
     xdotool("windowactivate --sync " + std::to_string(other) + " keydown " + key);
     xdotool("windowactivate --sync " + std::to_string(window_));
   }
@@ -1093,6 +1149,97 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(KeyFromElsewhere{"SdlsBox", "confirm('Save the game?')", true},
                     KeyFromElsewhere{"AnotherProgram", nullptr, false}),
     [](const testing::TestParamInfo<KeyFromElsewhere>& info) { return std::string(info.param.label); });
+
+// Ctrl held while a game reads text pages with the skip keys: where Ctrl was pressed.
+enum CtrlPressed { kInTheGameAcrossAFocusTrip, kInAnotherProgram, kInTheGameOverAClick };
+
+struct HeldCtrl {
+  const char* label;
+  CtrlPressed pressed;
+};
+
+void PrintTo(const HeldCtrl& c, std::ostream* out) { *out << c.label; }
+
+class HeldCtrlSkips : public BoxesOnDesktop, public testing::WithParamInterface<HeldCtrl> {
+ protected:
+  // What the game's title says: the pages skipped, and the releases of Ctrl and the right
+  // clicks it got, each with the pages skipped before the last one.
+  struct Pages {
+    int skipped = -1, releases = 0, atRelease = 0, rightClicks = 0, atRightClick = 0;
+  };
+  Pages pages() {
+    Pages p;
+    std::sscanf(title().c_str(), "pages %d up %d %d right %d %d", &p.skipped, &p.releases, &p.atRelease,
+                &p.rightClicks, &p.atRightClick);
+    return p;
+  }
+  bool skipsPast(int skipped) {
+    return await([&] { return pages().skipped > skipped; });
+  }
+};
+
+// A held Ctrl skips pages whenever the game's window is active: pressed in the game, also
+// once the focus has been elsewhere and is back while it is held; pressed in another
+// program and held as the game's window is activated; held over a click in the game (the
+// X server sends no repeats of Ctrl to start the skipping again). Its release ends the
+// skipping.
+TEST_P(HeldCtrlSkips, WhileTheGamesWindowIsActive) {
+  const HeldCtrl& c = GetParam();
+  prepareBoxes(false, false);
+  // Each skip result is a page.
+  if (!startGame("screen(640, 360, 640, 10)\ndraw()\nsetWindowText('ready')\n"
+                 "local pages, releases, atRelease, rightClicks, atRightClick = 0, 0, 0, 0, 0\n"
+                 "while true do local id, code, phase = eventWaitPT() draw()\n"
+                 "  if id == -1 and code == 1 and phase == 3 then pages = pages + 1\n"
+                 "  elseif code == 17 and phase == 3 then releases, atRelease = releases + 1, pages\n"
+                 "  elseif code == 2 and phase == 3 then rightClicks, atRightClick = rightClicks + 1, pages end\n"
+                 "  if id ~= 256 then setWindowText(string.format('pages %d up %d %d right %d %d', pages,\n"
+                 "    releases, atRelease, rightClicks, atRightClick)) end\n"
+                 "end\n",
+                 "WindowWidth=640;WindowHeight=360", false))
+    return;
+  const Window other = anotherProgram();
+  ASSERT_NE(other, 0ul) << report();
+  const std::string game = std::to_string(window_);
+  const Box box = windowBox();
+  const std::string onPicture = std::to_string(box.left + 320) + " " + std::to_string(box.top + 200);
+  int before = 0;
+  if (c.pressed == kInAnotherProgram) {
+    xdotool("windowactivate --sync " + std::to_string(other) + " keydown ctrl");
+    xdotool("windowactivate --sync " + game);
+  } else {
+    xdotool("windowactivate --sync " + game + " keydown ctrl");
+    ASSERT_TRUE(skipsPast(10)) << title() << report();
+    if (c.pressed == kInTheGameAcrossAFocusTrip) {
+      // The game has Ctrl's release as its window loses the focus: no page is skipped
+      // from then on until the focus is back.
+      xdotool("windowactivate --sync " + std::to_string(other));
+      ASSERT_TRUE(await([&] { return pages().releases == 1; })) << title() << report();
+      before = pages().atRelease;
+      xdotool("windowactivate --sync " + game);
+    } else {
+      xdotool("mousemove " + onPicture + " click 3");
+      ASSERT_TRUE(await([&] { return pages().rightClicks == 1; })) << title() << report();
+      before = pages().atRightClick;
+    }
+  }
+  EXPECT_TRUE(skipsPast(before + 20)) << title() << report();
+  // Released, Ctrl skips no more: a right click after its release finds the pages where
+  // the release left them.
+  const Pages held = pages();
+  xdotool("keyup ctrl");
+  ASSERT_TRUE(await([&] { return pages().releases == held.releases + 1; })) << title() << report();
+  xdotool("mousemove " + onPicture + " click 3");
+  ASSERT_TRUE(await([&] { return pages().rightClicks == held.rightClicks + 1; })) << title() << report();
+  EXPECT_EQ(pages().atRightClick, pages().atRelease) << title();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachPlace, HeldCtrlSkips,
+    testing::Values(HeldCtrl{"PressedInTheGameAcrossAFocusTrip", kInTheGameAcrossAFocusTrip},
+                    HeldCtrl{"PressedInAnotherProgram", kInAnotherProgram},
+                    HeldCtrl{"PressedInTheGameHeldOverAClick", kInTheGameOverAClick}),
+    [](const testing::TestParamInfo<HeldCtrl>& info) { return std::string(info.param.label); });
 
 // Taps of one key in the game's own window, each release and the next press close enough
 // to share the server's millisecond (a macro tool's speed): every press reaches the game.

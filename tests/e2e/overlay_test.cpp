@@ -120,6 +120,16 @@ TEST_F(OverlayGame, SystemItemTurnsTheMenuBarOff) {
 
 // A button's tooltip shows next to the cursor while it is over the button, in the window
 // only: the canvas never holds it. (The window holds the fixed bar above the picture.)
+// The system items' popup (Alt+Space) takes the keys while it is open: Escape closes it
+// without reaching the script, and the click after it is the game's.
+TEST_F(OverlayGame, EscapeClosesTheSystemPopupWithoutReachingTheScript) {
+  script("*wait\neventWait %0, %1, %2\nif (%0 != 256) print %0, \" \", %1, \" \", %2, \"|\"\n"
+         "cal %3 = %3 + 1\nif (%3 < 40) goto *wait\n");
+  GameRun run = runWithSettings(game, "MenuLock1=0;VSyncWait=0", "altkey 32;key 27;click 300 300");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(printedItems(run.out), (std::vector<std::string>{"-1 1 2", "-1 1 3"})) << run.out << run.err;
+}
+
 TEST_F(OverlayGame, TooltipShowsOverTheButton) {
   script("setBtn 3, 0, 0\nsetBtnTool 3, \"tip text\"\n" + eventWaits(12));
   GameRun run = runWindowed(game, "move 300 200", "VSyncWait=0");
