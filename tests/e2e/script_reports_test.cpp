@@ -3,11 +3,11 @@
 // box); plain ones to the console, i.e. the run's standard output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "e2e/game_fixture.h"
@@ -152,12 +152,14 @@ TEST(ScriptReports, EachFileIsReportedAsItsOwnCommandWroteIt) {
       {"sp(1, \"@\", 0, 0);", "fam_sd(3, \"@\");"},
       {"effect(3, 10, 0, \"@\", 0, 0);", "fam_library(\"@\");"},
   };
-  std::vector<std::string> reports;  // each: the name as written, the report's end, its place
-  // The pairs as lines from line `first` on, both orders each, every pair naming a file of
-  // its own; `place` gives a line's place from its number and command.
-  auto pairLines = [&](const auto& pairs, const std::string& tag, int first, bool escaped, auto place) {
-    std::string text;
-    int line = first;
+  std::vector<std::string> reports;  // each in the log once: the name, the message, the place
+  auto expect = [&](const std::string& written, const std::string& place) {
+    reports.push_back(written + " No such file or directory\r\n" + place + "\r\n");
+  };
+  auto nextLine = [](const std::string& text) { return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n')); };
+  // The pairs as lines of `text`, both orders each, every pair naming a file of its own;
+  // `place` gives a line's place from its number and command.
+  auto addPairs = [&](std::string& text, const auto& pairs, const std::string& tag, bool escaped, auto place) {
     for (size_t i = 0; i < std::size(pairs); ++i) {
       for (int order = 0; order < 2; ++order) {
         const std::string folder = tag + std::to_string(i) + (order ? "b" : "a");
@@ -166,23 +168,23 @@ TEST(ScriptReports, EachFileIsReportedAsItsOwnCommandWroteIt) {
           const std::string written = folder + (backslash ? "\\" : "/") + "missing.png";
           std::string command = k == 0 ? pairs[i].first : pairs[i].second;
           command.replace(command.find('@'), 1, escaped && backslash ? folder + "\\\\missing.png" : written);
+          expect(written, place(nextLine(text), command));
           text += command + "\n";
-          reports.push_back(written + " No such file or directory\r\n" + place(line++, command) + "\r\n");
         }
       }
     }
-    return text;
   };
-  const char* head = "screen 320, 240, 320, 2\nsd_create\nstring s\nsp 5, \"img/a.png\", 0, 0\nsp 8, \"img/a.png\", 0, 0\n";
   auto ownPlace = [](int line, const std::string& command) {
     return "script/0.txt[" + std::to_string(line) + "] " + command.substr(0, command.find(' '));
   };
-  std::string script = head + pairLines(ownScript, "o", 6, false, ownPlace);
-  int line = 6 + 4 * static_cast<int>(std::size(ownScript));
-  script += "sleep 50\ndraw\nloadLua \"t.lua\"\nloadSqu \"init.nut\"\nloadLibrary \"family_plugin.dll\"\n"
-            "loadSqu \"t.nut\"\n";
-  line += 6;
-  // The save holds the endless sound of slot 6 under the name as its slots keep it.
+  auto framePlace = [](const char* file) {
+    return [file](int line, const std::string&) { return "\t" + std::string(file) + ":" + std::to_string(line) + ": main"; };
+  };
+  std::string script = "screen 320, 240, 320, 2\nsd_create\nstring s\nsp 5, \"img/a.png\", 0, 0\nsp 8, \"img/a.png\", 0, 0\n";
+  addPairs(script, ownScript, "o", false, ownPlace);
+  script += "sleep 50\ndraw\nloadLua \"t.lua\"\nloadSqu \"init.nut\"\nloadLibrary \"family_plugin.dll\"\nloadSqu \"t.nut\"\n";
+  // The save holds the endless sound of slot 6 under the name as its slot keeps it.
+  const int save = nextLine(script);
   script += "sd 6, \"snd/tone.wav\", 0, 0, 100, 0, 0, 0\nmakeSave\nsaveSave 1, 0\n"
             "cal %9 = %9 + 1\n"  // the load goes on here
             "if (%9 == 1) deleteFile \"snd/tone.wav\", %8\n"
@@ -190,13 +192,13 @@ TEST(ScriptReports, EachFileIsReportedAsItsOwnCommandWroteIt) {
             "if (%9 == 1) loadSave 1, 0\n"
             "sd 7, \"snd\\tone.wav\", 0, 0, 100, 0, 1, 0\n"
             "print \"on\"\n";
-  for (const auto& [written, offset, command] :
-       {std::tuple{"snd\\tone.wav", 5, "sd"}, {"snd/tone.wav", 6, "loadSave"}, {"snd\\tone.wav", 7, "sd"}})
-    reports.push_back(std::string(written) + " No such file or directory\r\nscript/0.txt[" +
-                      std::to_string(line + offset) + "] " + command + "\r\n");
-  auto framePlace = [](const char* file) {
-    return [file](int line, const std::string&) { return "\t" + std::string(file) + ":" + std::to_string(line) + ": main"; };
-  };
+  expect("snd\\tone.wav", ownPlace(save + 5, "sd"));
+  expect("snd/tone.wav", ownPlace(save + 6, "loadSave"));
+  expect("snd\\tone.wav", ownPlace(save + 7, "sd"));
+  std::string luaFile, squirrelFile;
+  addPairs(luaFile, lua, "l", true, framePlace("t.lua"));
+  addPairs(squirrelFile, squirrel, "q", true, framePlace("t.nut"));
+
   TestGame game;
   ASSERT_TRUE(game.addPlugin("wuvorbis.so"));
   const char* build = std::getenv("ENGINE_BUILD_DIR");
@@ -206,9 +208,9 @@ TEST(ScriptReports, EachFileIsReportedAsItsOwnCommandWroteIt) {
   ASSERT_EQ(shell("cd '" + game.gameFolder() + "' && mkdir img snd && convert -size 8x4 xc:red PNG24:img/a.png && "
                   "sox -n -r 44100 -c 2 -b 16 snd/tone.wav synth 0.5 sine 440"),
             "");
-  game.addFile("t.lua", pairLines(lua, "l", 1, true, framePlace("t.lua")));
+  game.addFile("t.lua", luaFile);
   game.addFile("init.nut", "\n");
-  game.addFile("t.nut", pairLines(squirrel, "q", 1, true, framePlace("t.nut")));
+  game.addFile("t.nut", squirrelFile);
   game.addScript("script/0.txt", script);
   ASSERT_TRUE(game.pack());
   const GameRun run = game.run();
