@@ -25,6 +25,7 @@
 #include "runtime/crc.h"
 #include "runtime/keyvalue.h"
 #include "runtime/log.h"
+#include "runtime/paths.h"
 #include "script/script.h"
 #include "shell/screen_command.h"
 #include "sound/movie/sprite_movie.h"
@@ -292,7 +293,12 @@ void restoreSounds(const KeyValueViews& map) {
     const Values v = findValues(map, key, 5);
     if (v.empty()) continue;
     CSoundSlot& slot = g_soundSlots[s];
-    if (!slot.load(std::string(v[0]).c_str(), 0, 0)) continue;
+    // Reported as the save line names the file, whatever the loading command wrote.
+    const std::string name(v[0]);
+    const std::string outer = holdNameAsWritten(name);
+    const bool loaded = slot.load(name.c_str(), 0, 0);
+    holdNameAsWritten(outer);
+    if (!loaded) continue;
     slot.setVolume(static_cast<int8_t>(valueDec(v[2])), 0);
     slot.setPanpot(static_cast<int8_t>(valueDec(v[3])), 0);
     slot.play(static_cast<int8_t>(valueDec(v[1])), 1000, g_hardwareSound ? valueDec(v[4]) : 0);

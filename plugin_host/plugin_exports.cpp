@@ -8,6 +8,7 @@
 #include "images/images.h"
 #include "runtime/convert.h"
 #include "runtime/fastmath.h"
+#include "runtime/paths.h"
 #include "script/script.h"
 #include "shell/display_modes.h"
 #include "shell/shell.h"
@@ -51,7 +52,11 @@ void errorc(const char* message, int fatal) { ::errorc(message ? message : "", f
 void errord(const char* message, int fatal) { ::errord(message ? message : "", fatal); }
 int loadFile(const char* name, char** buffer, uint32_t* size, uint32_t* capacity) {
   if (!name || !buffer || !size || !capacity) return 0;
-  return ::loadFile(name, *buffer, *size, *capacity);
+  // The report of a missing file names it as the plug-in gave it (as the sd export does).
+  const std::string outer = holdNameAsWritten(name);
+  const int loaded = ::loadFile(name, *buffer, *size, *capacity);
+  holdNameAsWritten(outer);
+  return loaded;
 }
 
 Image* createImage(int width, int height, int bits) { return ::createImage(width, height, bits); }

@@ -27,9 +27,18 @@ char* toForwardSlashes(char* path);
 // report of a file that cannot be opened names it as the script wrote it (nameAsWritten).
 char* scriptPathToSlashes(char* path);
 // `name`, a path handed to the file opener, as the script wrote it: the same bytes of the
-// latest name with backslashes that scriptPathToSlashes converted on this thread and that
-// holds it, else `name`. A held name (holdNameAsWritten) comes before those.
+// latest name with backslashes that scriptPathToSlashes converted for the running command
+// on this thread and that holds it, else `name`. A held name (holdNameAsWritten) comes
+// before those.
 std::string nameAsWritten(const char* name);
+// The names a command converts are its own: every entry that runs a command (the line
+// loop's statements and message lines, an inline command, a Lua or Squirrel call of an
+// engine function) starts the command's names on its thread, so that no report names a
+// file under the spelling an earlier command gave the same name. Returns the command that
+// ran before, given back to endCommandNames when the call is done: the names of a command
+// that runs another inside it (loadLua and the Lua file's calls) are its own again.
+unsigned startCommandNames();
+void endCommandNames(unsigned outer);
 // While a command opens a name it read itself, the spelling its script gave (with slashes
 // or backslashes) is the one nameAsWritten answers for it, whatever other command converted
 // the same name before. Holds `written` on this thread and returns the spelling held before

@@ -13,10 +13,14 @@ constexpr size_t kWrittenNames = 8;
 struct WrittenName {
   std::string written;
   std::string converted;
+  unsigned command = 0;  // the command that converted it (startCommandNames)
 };
 thread_local std::array<WrittenName, kWrittenNames> t_writtenNames;
 thread_local size_t t_nextWrittenName = 0;
 thread_local WrittenName t_heldName;  // an empty spelling: none
+// The running command on this thread, and the last number given to one.
+thread_local unsigned t_command = 0;
+thread_local unsigned t_lastCommand = 0;
 
 // The bytes of `entry`'s written spelling that `name` takes in its converted one.
 bool writtenPart(const WrittenName& entry, const char* name, std::string& out) {
@@ -39,15 +43,17 @@ char* scriptPathToSlashes(char* path) {
   t_nextWrittenName = (t_nextWrittenName + 1) % kWrittenNames;
   slot.written = written;
   slot.converted = path;
+  slot.command = t_command;
   return path;
 }
 
 std::string nameAsWritten(const char* name) {
   std::string written;
   if (!t_heldName.written.empty() && writtenPart(t_heldName, name, written)) return written;
-  for (size_t k = 1; k <= kWrittenNames; ++k)
-    if (writtenPart(t_writtenNames[(t_nextWrittenName + kWrittenNames - k) % kWrittenNames], name, written))
-      return written;
+  for (size_t k = 1; k <= kWrittenNames; ++k) {
+    const WrittenName& entry = t_writtenNames[(t_nextWrittenName + kWrittenNames - k) % kWrittenNames];
+    if (entry.command == t_command && writtenPart(entry, name, written)) return written;
+  }
   return name;
 }
 
@@ -58,3 +64,11 @@ std::string holdNameAsWritten(const std::string& written) {
   toForwardSlashes(t_heldName.converted.data());
   return before;
 }
+
+unsigned startCommandNames() {
+  const unsigned outer = t_command;
+  t_command = ++t_lastCommand;
+  return outer;
+}
+
+void endCommandNames(unsigned outer) { t_command = outer; }

@@ -1,4 +1,7 @@
 // Sound functions exported to plug-in libraries.
+#include <string>
+
+#include "runtime/paths.h"
 #include "sound/sound_device.h"
 #include "sound/sound_requests.h"
 
@@ -24,7 +27,13 @@ void getSoundVo(int** volume, int** enabled) { getVolumeMute(kChannelVo, volume,
 void getSoundSysVo(int** volume, int** enabled) { getVolumeMute(kChannelSysVo, volume, enabled); }
 
 int sd(int slot, const char* name, int fade, int delay, int volume, int pan, int loops, int start) {
-  return sdPlay(slot, name ? name : "", fade, delay, volume, pan, loops, start);
+  if (!name) name = "";
+  // Its reports name the file as the plug-in gave it, whatever the command running now
+  // wrote for the same file.
+  const std::string outer = holdNameAsWritten(name);
+  const int result = sdPlay(slot, name, fade, delay, volume, pan, loops, start);
+  holdNameAsWritten(outer);
+  return result;
 }
 int sd_stop(int slot, int fade, int delay) { return sdStop(slot, fade, delay); }
 int sd_status(int slot) { return sdStatus(slot); }

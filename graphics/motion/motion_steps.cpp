@@ -65,7 +65,7 @@ void startSwitch(int n, SpriteSlot& slot, Motion* m) {
   const int32_t width = front->imageWidth, height = front->imageHeight;
   const char* name = switchMotionName(*m);
   const char* second = switchMotionSecondName(*m);
-  if (!loadSwitchImage(name, &backSprite(n), &frontSprite(n), slot, n, front->flags, width, height)) return;
+  if (!loadQueuedSwitchImage(*m, slot, n, front->flags, width, height)) return;
   std::snprintf(slot.sourceName, sizeof slot.sourceName, "%s", name);
   if (second[0]) {
     std::snprintf(slot.secondName, sizeof slot.secondName, "%s", second);

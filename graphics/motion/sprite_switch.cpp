@@ -79,6 +79,20 @@ bool loadSwitchImage(const char* spec, Sprite** back, Sprite** front, SpriteSlot
 
 namespace {
 
+// Where a delayed switch was asked for: its image loads at a later frame, under whatever
+// command runs then, and its reports name the line of the sp_st that asked and the file as
+// written there, as a delayed sound's do. The latest few, found again by the sprite, the
+// start time and the name of the switch's motion.
+struct AskedSwitch {
+  int n = -1;
+  uint32_t startTime = 0;
+  std::string name, written;
+  ScriptPlace place;
+};
+constexpr size_t kAskedSwitches = 16;
+AskedSwitch g_askedSwitches[kAskedSwitches];
+size_t g_nextAskedSwitch = 0;
+
 // A switch that starts after `delay` ms: queued behind a placeholder, loaded by the motion
 // step when its time comes.
 void queueDelayedSwitch(int n, const std::string& spec, const char* secondName, int duration, int delay) {
@@ -100,6 +114,8 @@ void queueDelayedSwitch(int n, const std::string& spec, const char* secondName, 
   std::snprintf(switchMotionSecondName(m), kSwitchSecondNameSize, "%s", secondName ? secondName : "");
   found->push_back(m);
   if (found->size() == 1) g_motionS.setPlaying(n, &found->back());
+  g_askedSwitches[g_nextAskedSwitch] = {n, m.startTime, spec, nameAsWritten(spec.c_str()), currentScriptPlace()};
+  g_nextAskedSwitch = (g_nextAskedSwitch + 1) % kAskedSwitches;
 }
 
 }  // namespace
@@ -164,6 +180,24 @@ void setSwitchSource(int n, const char* spec, const char* secondName, uint32_t f
     slot.runningMotions &= ~(1u << kMotionS);
   }
   slot.pending = (hadFront && loaded) ? kPendingAttached : kPendingSwitch;
+}
+
+bool loadQueuedSwitchImage(Motion& m, SpriteSlot& slot, int n, uint32_t flags, int width, int height) {
+  const char* name = switchMotionName(m);
+  AskedSwitch* asked = nullptr;
+  for (AskedSwitch& a : g_askedSwitches)
+    if (a.n == n && a.startTime == m.startTime && a.name == name) asked = &a;
+  // Any other name is reported as it is: the command running now may have written the same
+  // name otherwise.
+  const ScriptPlace* outerPlace = asked ? setReportPlace(&asked->place) : nullptr;
+  const std::string outerName = holdNameAsWritten(asked ? asked->written : std::string(name));
+  const bool loaded = loadSwitchImage(name, &backSprite(n), &frontSprite(n), slot, n, flags, width, height);
+  holdNameAsWritten(outerName);
+  if (asked) {
+    setReportPlace(outerPlace);
+    *asked = {};
+  }
+  return loaded;
 }
 
 void endRunningSwitch(int n) {

@@ -14,6 +14,10 @@ void setSwitchSource(int n, const char* spec, const char* secondName, uint32_t f
 // from the image it replaces.
 bool loadSwitchImage(const char* spec, Sprite** back, Sprite** front, SpriteSlot& slot, int n, uint32_t flags,
                      int width, int height);
+// loadSwitchImage for the switch motion m of n when it starts, its name the motion's: a
+// switch sp_st delayed is reported at the line that asked for it, with the name as written
+// there.
+bool loadQueuedSwitchImage(Motion& m, SpriteSlot& slot, int n, uint32_t flags, int width, int height);
 // A cross-fade of n that runs ends at once on its new image, as sp_ae ends it: the pair
 // flips and the old image's textures go. Nothing when none runs.
 void endRunningSwitch(int n);

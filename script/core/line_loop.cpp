@@ -8,6 +8,7 @@
 
 #include "runtime/convert.h"
 #include "runtime/crc.h"
+#include "runtime/paths.h"
 #include "script/core/command_map.h"
 #include "script/core/control_flow.h"
 #include "script/core/error_report.h"
@@ -219,6 +220,9 @@ int runLineLoop() {
       if (index >= line->size()) break;
       const std::string& t = (*line)[index];
       const unsigned char c = t.empty() ? 0 : static_cast<unsigned char>(t[0]);
+      // Each statement and message line reports the file names it wrote itself. The loop
+      // runs inside no other command: nothing to give back.
+      startCommandNames();
       if (isStatementStart(c)) {
         if (g_skipToNext) {
           skipStatement(t, nesting);
@@ -271,7 +275,9 @@ int runInlineCommand(const char* text, int& position, int end) {
   char argument[kInlineArgumentMax + 1];
   std::memcpy(argument, text + argumentStart, length);
   argument[length] = 0;
+  const unsigned outerNames = startCommandNames();
   it->second(argument, static_cast<int>(length));
+  endCommandNames(outerNames);
   if (quitRequested()) return 0;
   position = p < end ? p : end + 1;
   return 1;

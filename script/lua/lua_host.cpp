@@ -137,7 +137,9 @@ int luaEntry(lua_State* L) {
     g_scriptHost.currentVm = L;
   else
     switchHostToLua(L);
+  const unsigned outerNames = startCommandNames();
   const bool failed = runBody(slot.body, L);
+  endCommandNames(outerNames);
   if (saved.hostKind != kHostLua)
     restoreHost(saved);
   else if (g_scriptHost.hostKind == kHostLua)

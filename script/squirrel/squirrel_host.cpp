@@ -96,7 +96,9 @@ SQInteger squirrelEntry(HSQUIRRELVM v) {
     g_scriptHost.currentVm = v;
   else
     switchHostToSquirrel(v);
+  const unsigned outerNames = startCommandNames();
   g_entryBodies[N](v);
+  endCommandNames(outerNames);
   if (saved.hostKind != kHostSquirrel)
     restoreHost(saved);
   else if (g_scriptHost.hostKind == kHostSquirrel)

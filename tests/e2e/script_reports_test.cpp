@@ -3,7 +3,10 @@
 // box); plain ones to the console, i.e. the run's standard output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -116,6 +119,105 @@ TEST(ScriptReports, FirstGameMistakesAreReportedOnceWithTheirLine) {
     EXPECT_EQ(log.compare(next + 2, std::strlen(c.where), c.where), 0) << log;
     EXPECT_FALSE(contains(log, "(openFile") || contains(log, "(loadFile") || contains(log, game.root())) << log;
   }
+}
+
+// Commands that name the same missing file, one with backslashes and the other with
+// slashes, in both orders: each report names the file as its own command wrote it, at its
+// own line, whatever the other command wrote for that file. "@" in a command stands for the
+// file. A delayed image switch loads at the draw after the pairs and is reported at its own
+// line; a plug-in's sd and loadFile report the name the plug-in gave; a save that brings
+// back a sound whose file has gone reports the name its line holds, at the loadSave.
+TEST(ScriptReports, EachFileIsReportedAsItsOwnCommandWroteIt) {
+  struct Pair {
+    const char* first;
+    const char* second;
+  };
+  const Pair ownScript[] = {
+      {"sp 1, \"@\", 0, 0", "sp 2, \"@\", 0, 0"},
+      {"sp_cut 1, \"@\", 0, 0, 0, 0, 4, 4", "loadText \"@\""},
+      {"sp_mask 5, \"@\", 0, 0, 0, 0, 0", "img_gixy \"@\", %0, %1"},
+      {"effect 3, 10, 0, \"@\", 0, 0", "loadFile \"@\", 0, $s"},
+      {"sp_st 6, \"@\", 0, 8, 4, 0, 0", "setCursor \"@\""},
+      {"sd 3, \"@\", 0, 0, 100, 0, 1, 0", "sp_ani 7, \"@\", 0, 0, 0, 0, 0"},
+      {"sd_load 4, \"@\"", "addFontFile \"@\""},
+      {"loadLua \"@\"", "sd 3, \"@\", 0, 0, 100, 0, 1, 0"},
+      {"sp_st 8, \"@\", 0, 8, 4, 10, 20", "sp 2, \"@\", 0, 0"},
+  };
+  const Pair lua[] = {
+      {"sp(1, \"@\", 0, 0)", "loadFile(\"@\", 0)"},
+      {"sd(3, \"@\", 0, 0, 100, 0, 1, 0)", "sp(2, \"@\", 0, 0)"},
+  };
+  const Pair squirrel[] = {
+      {"sp(1, \"@\", 0, 0);", "sd_load(4, \"@\");"},
+      {"sp(1, \"@\", 0, 0);", "fam_sd(3, \"@\");"},
+      {"effect(3, 10, 0, \"@\", 0, 0);", "fam_library(\"@\");"},
+  };
+  std::vector<std::string> reports;  // each in the log once: the name, the message, the place
+  auto expect = [&](const std::string& written, const std::string& place) {
+    reports.push_back(written + " No such file or directory\r\n" + place + "\r\n");
+  };
+  auto nextLine = [](const std::string& text) { return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n')); };
+  // The pairs as lines of `text`, both orders each, every pair naming a file of its own;
+  // `place` gives a line's place from its number and command.
+  auto addPairs = [&](std::string& text, const auto& pairs, const std::string& tag, bool escaped, auto place) {
+    for (size_t i = 0; i < std::size(pairs); ++i) {
+      for (int order = 0; order < 2; ++order) {
+        const std::string folder = tag + std::to_string(i) + (order ? "b" : "a");
+        for (int k = 0; k < 2; ++k) {
+          const bool backslash = (k == 0) != (order == 1);
+          const std::string written = folder + (backslash ? "\\" : "/") + "missing.png";
+          std::string command = k == 0 ? pairs[i].first : pairs[i].second;
+          command.replace(command.find('@'), 1, escaped && backslash ? folder + "\\\\missing.png" : written);
+          expect(written, place(nextLine(text), command));
+          text += command + "\n";
+        }
+      }
+    }
+  };
+  auto ownPlace = [](int line, const std::string& command) {
+    return "script/0.txt[" + std::to_string(line) + "] " + command.substr(0, command.find(' '));
+  };
+  auto framePlace = [](const char* file) {
+    return [file](int line, const std::string&) { return "\t" + std::string(file) + ":" + std::to_string(line) + ": main"; };
+  };
+  std::string script = "screen 320, 240, 320, 2\nsd_create\nstring s\nsp 5, \"img/a.png\", 0, 0\nsp 8, \"img/a.png\", 0, 0\n";
+  addPairs(script, ownScript, "o", false, ownPlace);
+  script += "sleep 50\ndraw\nloadLua \"t.lua\"\nloadSqu \"init.nut\"\nloadLibrary \"family_plugin.dll\"\nloadSqu \"t.nut\"\n";
+  // The save holds the endless sound of slot 6 under the name as its slot keeps it.
+  const int save = nextLine(script);
+  script += "sd 6, \"snd/tone.wav\", 0, 0, 100, 0, 0, 0\nmakeSave\nsaveSave 1, 0\n"
+            "cal %9 = %9 + 1\n"  // the load goes on here
+            "if (%9 == 1) deleteFile \"snd/tone.wav\", %8\n"
+            "if (%9 == 1) sd 7, \"snd\\tone.wav\", 0, 0, 100, 0, 1, 0\n"
+            "if (%9 == 1) loadSave 1, 0\n"
+            "sd 7, \"snd\\tone.wav\", 0, 0, 100, 0, 1, 0\n"
+            "print \"on\"\n";
+  expect("snd\\tone.wav", ownPlace(save + 5, "sd"));
+  expect("snd/tone.wav", ownPlace(save + 6, "loadSave"));
+  expect("snd\\tone.wav", ownPlace(save + 7, "sd"));
+  std::string luaFile, squirrelFile;
+  addPairs(luaFile, lua, "l", true, framePlace("t.lua"));
+  addPairs(squirrelFile, squirrel, "q", true, framePlace("t.nut"));
+
+  TestGame game;
+  ASSERT_TRUE(game.addPlugin("wuvorbis.so"));
+  const char* build = std::getenv("ENGINE_BUILD_DIR");
+  std::filesystem::create_directories(game.gameFolder() + "/plugin");
+  std::filesystem::copy_file(std::string(build ? build : ".") + "/test-plugins/family_plugin.so",
+                             game.gameFolder() + "/plugin/family_plugin.so");
+  ASSERT_EQ(shell("cd '" + game.gameFolder() + "' && mkdir img snd && convert -size 8x4 xc:red PNG24:img/a.png && "
+                  "sox -n -r 44100 -c 2 -b 16 snd/tone.wav synth 0.5 sine 440"),
+            "");
+  game.addFile("t.lua", luaFile);
+  game.addFile("init.nut", "\n");
+  game.addFile("t.nut", squirrelFile);
+  game.addScript("script/0.txt", script);
+  ASSERT_TRUE(game.pack());
+  const GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with("on")) << run.out;  // the plug-in says more when it is unloaded
+  const std::string log = fromCp932(run.log);
+  for (const std::string& report : reports) EXPECT_EQ(occurrences(log, report), 1u) << report << "\n" << log;
 }
 
 // A statement bound to a Lua or Squirrel function that the language does not have names the

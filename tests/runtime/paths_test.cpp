@@ -97,4 +97,27 @@ TEST(MakeFullPath, DriveAndRoot) {
   EXPECT_STREQ(buffer, "x.png");
 }
 
+// A command finds the spelling of the names it converted itself, not of another command's:
+// a command run inside it (a Lua call inside loadLua) has names of its own, and when it is
+// done the outer command's are its own again. A held name comes first.
+TEST(WrittenNames, EachCommandFindsItsOwnSpellings) {
+  const unsigned outside = startCommandNames();
+  char outer[] = "img\\a.png";
+  scriptPathToSlashes(outer);
+  EXPECT_EQ(nameAsWritten("img/a.png"), "img\\a.png");
+  const unsigned firstCommand = startCommandNames();
+  EXPECT_EQ(nameAsWritten("img/a.png"), "img/a.png");
+  char inner[] = "img\\b.png";
+  scriptPathToSlashes(inner);
+  EXPECT_EQ(nameAsWritten("img/b.png"), "img\\b.png");
+  endCommandNames(firstCommand);
+  EXPECT_EQ(nameAsWritten("img/a.png"), "img\\a.png");
+  EXPECT_EQ(nameAsWritten("img/b.png"), "img/b.png");
+  const std::string none = holdNameAsWritten("img/a.png");
+  EXPECT_EQ(nameAsWritten("img/a.png"), "img/a.png");
+  holdNameAsWritten(none);
+  EXPECT_EQ(nameAsWritten("img/a.png"), "img\\a.png");
+  endCommandNames(outside);
+}
+
 }  // namespace
