@@ -18,12 +18,13 @@
 namespace sqstd_rex_parts {
 
 // Every step of the matcher is one node tried at one place (a bracket class of any size is
-// one test), so the count bounds the time: some 1 to 4 ns a step here, 5 under 3.0.4's
-// matcher, which walks the same nodes. A match or search may take kStepBudget steps, so
-// that whatever 3.0.4 answers within some 10 to 20 seconds is answered here too: the usual
-// search whose pattern starts with a repetition (".*:", "[a-z ]*[0-9]"), which walks the rest
-// of its text from each place, on a text of 64 KB where it is missing; a cubic pattern on
-// 2 KB. What would run for minutes there stops as too complex within some 5 to 20 s. The
+// one test), so the count bounds the work. 3.0's matcher takes a time that grows with the same
+// count, some 3 to 5 ns a step; here the usual repetition takes 1 to 2 ns a step, the rest 5. A
+// match or search may take kStepBudget steps, so that whatever 3.0 answers within some 10 to
+// 20 seconds is answered here too: the usual search whose pattern starts with a repetition
+// (".*:", "[a-z ]*[0-9]"), which walks the rest of its text from each place, on 64 KB of text
+// where it finds nothing; a pattern whose work grows with the cube of the text on 2 KB. What
+// would run on for minutes stops as too complex, here within some 5 to 30 seconds. The
 // allowance is a count, not a time, so the answer does not depend on the machine.
 //
 // A search over a long text also gets, for each byte, what one pass of its pattern over a
@@ -31,7 +32,7 @@ namespace sqstd_rex_parts {
 // that leaves room for the short runs a repetition takes in ordinary text. So a search that
 // tries its pattern once at each place of a text of any length runs to its end (300 words in
 // an alternation, some 2,300 nodes, take about 620 steps a byte). The allowance a byte is
-// capped, so that whatever the pattern a search gives up within about 4 s a megabyte of text.
+// capped, so that whatever the pattern a search ends within a bound of its text's length.
 constexpr long kStepBudget = 5000000000;
 long step_budget = kStepBudget;
 constexpr long kStepsPerByte = 16;
