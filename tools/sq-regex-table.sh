@@ -12,9 +12,12 @@
 #     --timeout S     seconds each run may take (default: 120)
 #     NAME_PATTERN    shell patterns of case names (default: all)
 #
-# A row whose answers differ is marked DIFF; one where the reference ran out of time is marked
-# "ref timed out" and not counted. Exit status: 0 when no answer differs, 1 when one does, 2
-# on a usage error.
+#   tools/sq-regex-table.sh /path/to/sq-3.0.4 --sizes 70000 'a*'   # runs longer than 65,536
+#
+# A row whose answers differ is marked DIFF. Not counted: "ref timed out", where the reference
+# ran out of time, and "ref slow", where ours stopped as too complex and the reference took 10
+# seconds or more (ours answers what 3.0.4 answers within about 10 seconds; docs/squirrel.md).
+# Exit status: 0 when no answer differs, 1 when one does, 2 on a usage error.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 ours="$root/build/release/squirrel/sq"
@@ -22,6 +25,7 @@ ours="$root/build/release/squirrel/sq"
 sizes="1024 4096 16384 32768 65536"
 which=list
 limit=120
+slow=10  # seconds
 ref=""
 patterns=()
 while [ $# -gt 0 ]; do
@@ -30,7 +34,7 @@ while [ $# -gt 0 ]; do
     --sizes) sizes="$2"; shift 2 ;;
     --slow) which=slow; shift ;;
     --timeout) limit="$2"; shift 2 ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) if [ -z "$ref" ]; then ref=$(realpath "$1"); else patterns+=("$1"); fi; shift ;;
   esac
 done
@@ -62,6 +66,8 @@ while IFS= read -r name; do
     tr=${theirs%|*} ts=${theirs##*|} mr=${mine%|*} ms=${mine##*|}
     if [ "$tr" = "$mr" ]; then mark="same" answer="$tr"
     elif [ "$tr" = "timed out" ]; then mark="ref timed out" answer="ours: $mr"
+    elif [[ $mr == *"too complex"* ]] && awk "BEGIN { exit !($ts >= $slow) }"; then
+      mark="ref slow" answer="ref: $tr; ours: $mr"
     else mark="DIFF" answer="ref: $tr; ours: $mr"; differing=$((differing + 1))
     fi
     printf '%-28s %6s  %-14s %8s %8s  %.90s\n' "$name" "$size" "$mark" "$ts" "$ms" "$answer"

@@ -19,13 +19,13 @@ namespace sqstd_rex_parts {
 
 // Every step of the matcher is one node tried at one place (a bracket class of any size is
 // one test), so the count bounds the work. 3.0's matcher takes a time that grows with the same
-// count, some 3 to 5 ns a step; here the usual repetition takes 1 to 2 ns a step, the rest 5. A
-// match or search may take kStepBudget steps, so that whatever 3.0 answers within some 10 to
-// 20 seconds is answered here too: the usual search whose pattern starts with a repetition
-// (".*:", "[a-z ]*[0-9]"), which walks the rest of its text from each place, on 64 KB of text
-// where it finds nothing; a pattern whose work grows with the cube of the text on 2 KB. What
-// would run on for minutes stops as too complex, here within some 5 to 30 seconds. The
-// allowance is a count, not a time, so the answer does not depend on the machine.
+// count, some 3 to 5 ns a step; here the usual repetition takes 1 to 2 ns, the rest about as
+// much as there. A match or search may take kStepBudget steps, so that whatever 3.0 answers
+// within some 10 to 20 seconds is answered here too: the usual search whose pattern starts
+// with a repetition (".*:", "[a-z ]*[0-9]"), which walks the rest of its text from each place,
+// on 64 KB of text where it finds nothing; a pattern whose work grows with the cube of the
+// text on 2 KB. What would run on for minutes stops as too complex, here within some 5 to 30
+// seconds. The allowance is a count, not a time, so the answer does not depend on the machine.
 //
 // A search over a long text also gets, for each byte, what one pass of its pattern over a
 // place may take: a pattern without repetitions visits each node at most once there, and twice
@@ -448,7 +448,7 @@ struct SQRex {
   int SkipRounds(const RxNode &n, int count, bool stops, long round_steps);
   const char *Alternation(const RxNode &n, const char *str);
   const char *Group(const RxNode &n, const char *str, int next);
-  const char *Leaf(const RxNode &n, const char *str) const;
+  [[gnu::always_inline]] const char *Leaf(const RxNode &n, const char *str) const;
   const char *MatchChain(int item, const char *str);
   bool WordBoundary(const char *str) const;
   int At(const char *p) const { return p < eol ? (unsigned char)*p : 0; }
@@ -498,26 +498,8 @@ ByteSet BytesOf(const std::vector<ByteSet> &sets, const RxNode &n) {
   return set;
 }
 
-// A repetition takes items until what follows it (stop) could match after one, and no
-// further: the matcher does not try fewer. A following repetition that may match nothing is
-// not asked.
-const char *SQRex::Repeat(const RxNode &n, const char *str, int next) {
-  int stop = n.next != -1 ? n.next : next;
-  const RxNode *st = stop != -1 ? &nodes[(size_t)stop] : nullptr;
-  if (st && st->type == kRepeat && st->min == 0) {
-    st = nullptr;
-    stop = -1;
-  }
-  ++depth;
-  const char *end = depth < kMaxDepth && nodes[(size_t)n.left].type <= kClass &&
-                            (!st || st->type <= kClass || st->type == kEol)
-                        ? RepeatBytes(n, str, st)
-                        : RepeatItems(n, str, next, stop);
-  --depth;
-  return end;
-}
-
-const char *SQRex::RepeatItems(const RxNode &n, const char *str, int next, int stop) {
+// Part of Repeat, kept in its frame: each level of nested repetitions costs one frame less.
+[[gnu::always_inline]] inline const char *SQRex::RepeatItems(const RxNode &n, const char *str, int next, int stop) {
   int after = stop == -1                      ? -1
               : nodes[(size_t)stop].next != -1 ? nodes[(size_t)stop].next
               : next != -1                     ? nodes[(size_t)next].next
@@ -590,6 +572,25 @@ int SQRex::SkipRounds(const RxNode &n, int count, bool stops, long round_steps) 
   return Enough(n, count) && !exhausted ? good : nullptr;
 }
 
+// A repetition takes items until what follows it (stop) could match after one, and no
+// further: the matcher does not try fewer. A following repetition that may match nothing is
+// not asked.
+const char *SQRex::Repeat(const RxNode &n, const char *str, int next) {
+  int stop = n.next != -1 ? n.next : next;
+  const RxNode *st = stop != -1 ? &nodes[(size_t)stop] : nullptr;
+  if (st && st->type == kRepeat && st->min == 0) {
+    st = nullptr;
+    stop = -1;
+  }
+  ++depth;
+  const char *end = depth < kMaxDepth && nodes[(size_t)n.left].type <= kClass &&
+                            (!st || st->type <= kClass || st->type == kEol)
+                        ? RepeatBytes(n, str, st)
+                        : RepeatItems(n, str, next, stop);
+  --depth;
+  return end;
+}
+
 // The first branch that matches; the later branches are the right sides of a run of
 // alternations, walked in a loop (each one a step) so that any number costs no stack.
 const char *SQRex::Alternation(const RxNode &n, const char *str) {
@@ -634,7 +635,7 @@ const char *SQRex::Group(const RxNode &n, const char *str, int next) {
 }
 
 // The nodes that test a place or take one byte; none reaches past the text's end.
-const char *SQRex::Leaf(const RxNode &n, const char *str) const {
+inline const char *SQRex::Leaf(const RxNode &n, const char *str) const {
   switch (n.type) {
     case kWordB:
     case kNWordB: return WordBoundary(str) == (n.type == kWordB) ? str : nullptr;
