@@ -399,6 +399,20 @@ class Parser {
   }
 };
 
+// Whether a count of items is one a repetition accepts, and whether it may take another.
+// "No upper bound" still stops after 65536 items, and accepts them.
+bool Enough(const RxNode &n, int count) { return count >= n.min && (n.max == kUnbounded || count <= n.max); }
+bool More(const RxNode &n, int count) { return count < n.max || count == kUnbounded; }
+
+// The bytes a node that takes one byte takes.
+ByteSet BytesOf(const std::vector<ByteSet> &sets, const RxNode &n) {
+  ByteSet set;
+  if (n.type == kClass) set = sets[(size_t)n.left];
+  else if (n.type == kChar) set.Add(n.left);
+  else set.Invert();  // any byte
+  return set;
+}
+
 }  // namespace sqstd_rex_parts
 
 using namespace sqstd_rex_parts;
@@ -482,20 +496,6 @@ bool SQRex::CheckStep() {
 const char *SQRex::MatchChain(int item, const char *str) {
   while ((str = Match(item, str, -1)) && nodes[(size_t)item].next != -1) item = nodes[(size_t)item].next;
   return str;
-}
-
-// Whether a count of items is one a repetition accepts, and whether it may take another.
-// "No upper bound" still stops after 65536 items, and accepts them.
-bool Enough(const RxNode &n, int count) { return count >= n.min && (n.max == kUnbounded || count <= n.max); }
-bool More(const RxNode &n, int count) { return count < n.max || count == kUnbounded; }
-
-// The bytes a node that takes one byte takes.
-ByteSet BytesOf(const std::vector<ByteSet> &sets, const RxNode &n) {
-  ByteSet set;
-  if (n.type == kClass) set = sets[(size_t)n.left];
-  else if (n.type == kChar) set.Add(n.left);
-  else set.Invert();  // any byte
-  return set;
 }
 
 // Part of Repeat, kept in its frame: each level of nested repetitions costs one frame less.
