@@ -401,8 +401,8 @@ class Parser {
 
 // Whether a count of items is one a repetition accepts, and whether it may take another.
 // "No upper bound" still stops after 65536 items, and accepts them.
-bool Enough(const RxNode &n, int count) { return count >= n.min && (n.max == kUnbounded || count <= n.max); }
-bool More(const RxNode &n, int count) { return count < n.max || count == kUnbounded; }
+inline bool Enough(const RxNode &n, int count) { return count >= n.min && (n.max == kUnbounded || count <= n.max); }
+inline bool More(const RxNode &n, int count) { return count < n.max || count == kUnbounded; }
 
 // The bytes a node that takes one byte takes.
 ByteSet BytesOf(const std::vector<ByteSet> &sets, const RxNode &n) {
