@@ -34,9 +34,9 @@ SQBool sqstd_rex_searchrange(SQRex *exp, const SQChar *text_begin, const SQChar 
                              const SQChar **out_begin, const SQChar **out_end);
 SQInteger sqstd_rex_getsubexpcount(SQRex *exp);
 SQBool sqstd_rex_getsubexp(SQRex *exp, SQInteger n, SQRexMatch *subexp);
-// The work one match or search may do before it gives up as too complex (20,000,000 steps
-// unless set) beyond what its pattern may take at each byte of its text (16 steps and 2 for
-// each node of the compiled pattern, at most 1,024 in all).
+// The work one match or search may do before it gives up as too complex (5,000,000,000 steps
+// unless set; 0 sets that again) beyond what its pattern may take at each byte of its text (16
+// steps and 2 for each node of the compiled pattern, at most 1,024 in all).
 void sqstd_rex_setstepbudget(SQInteger steps);
 // Asked every so many steps of a long match or search, with the VM of the script whose regexp
 // runs it (null when called through the functions above): a true answer stops the match, and

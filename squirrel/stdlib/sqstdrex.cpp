@@ -17,16 +17,24 @@
 // A named namespace: SQRex (declared in the public header) holds these types.
 namespace sqstd_rex_parts {
 
-// Every step of the matcher is one node tried at one place, and costs the same small work
-// (some 4 ns, 10 under the sanitizers), so the count bounds the time. A match or search may
-// take the budget, plus for each byte of its text what one pass of its pattern over a place
-// may take: a pattern without repetitions visits each node at most once there, and twice that
-// leaves room for the short runs a repetition takes in ordinary text. So a search that tries
-// its pattern once at each place of a long text runs to its end (300 words in an alternation,
-// some 2,300 nodes, take about 620 steps a byte), while work that grows faster than the text
-// stops as too complex. The allowance a byte is capped, so that whatever the pattern a search
-// gives up within about 4 s a megabyte of text.
-long step_budget = 20000000;
+// Every step of the matcher is one node tried at one place (a bracket class of any size is
+// one test), so the count bounds the work. 3.0's matcher takes a time that grows with the same
+// count, some 3 to 5 ns a step; here the usual repetition takes 1 to 2 ns, the rest about as
+// much as there. A match or search may take kStepBudget steps, so that whatever 3.0 answers
+// within some 10 to 20 seconds is answered here too: the usual search whose pattern starts
+// with a repetition (".*:", "[a-z ]*[0-9]"), which walks the rest of its text from each place,
+// on 64 KB of text where it finds nothing; a pattern whose work grows with the cube of the
+// text on 2 KB. What would run on for minutes stops as too complex, here within some 5 to 30
+// seconds. The allowance is a count, not a time, so the answer does not depend on the machine.
+//
+// A search over a long text also gets, for each byte, what one pass of its pattern over a
+// place may take: a pattern without repetitions visits each node at most once there, and twice
+// that leaves room for the short runs a repetition takes in ordinary text. So a search that
+// tries its pattern once at each place of a text of any length runs to its end (300 words in
+// an alternation, some 2,300 nodes, take about 620 steps a byte). The allowance a byte is
+// capped, so that whatever the pattern a search ends within a bound of its text's length.
+constexpr long kStepBudget = 5000000000;
+long step_budget = kStepBudget;
 constexpr long kStepsPerByte = 16;
 constexpr long kStepsPerByteEachNode = 2;
 constexpr long kMaxStepsPerByte = 1024;
@@ -37,7 +45,9 @@ constexpr size_t kMaxNodes = 1000000;      // bounds the compiled form (24 bytes
 constexpr int kUnbounded = 0xFFFF;         // a repeat count of 0xFFFF means "no upper bound"
 SQREXSTOPHOOK stop_hook = nullptr;
 
-enum NodeType { kChar, kAny, kClass, kCClass, kBol, kEol, kWordB, kNWordB, kGroup, kOr, kRepeat };
+// The nodes up to kClass take one byte, those up to kNWordB test a place. A predefined class
+// (kCClass) is a node only while a bracket class is read; elsewhere it is a kClass of its bytes.
+enum NodeType { kChar, kAny, kClass, kBol, kEol, kWordB, kNWordB, kGroup, kOr, kRepeat, kCClass };
 
 struct RxNode {
   NodeType type;
@@ -222,11 +232,16 @@ class Parser {
     if (!Class(set)) return -1;
     if (negated) set.Invert();
     if (!Expect(']')) return -1;
-    int atom = NewNode(kClass);
+    return SetNode(set);
+  }
+
+  // A node that takes one byte of a set.
+  [[gnu::noinline]] int SetNode(const ByteSet &set) {
+    int n = NewNode(kClass);
     if (failed()) return -1;
-    nodes_[atom].left = (int)sets_.size();
+    nodes_[n].left = (int)sets_.size();
     sets_.push_back(set);
-    return atom;
+    return n;
   }
 
   // The atom, or a repeat of it when a quantifier follows.
@@ -300,9 +315,13 @@ class Parser {
         default:
           if (!IsClassLetter(c)) break;
           ++p_;
-          n = NewNode(kCClass);
-          if (failed()) return -1;
-          nodes_[n].left = c;
+          if (inclass) {
+            n = NewNode(kCClass);
+            if (failed()) return -1;
+            nodes_[n].left = c;
+          } else {
+            n = SetNode(LetterSet(c));
+          }
           return n;
       }
       ++p_;
@@ -380,6 +399,20 @@ class Parser {
   }
 };
 
+// Whether a count of items is one a repetition accepts, and whether it may take another.
+// "No upper bound" still stops after 65536 items, and accepts them.
+inline bool Enough(const RxNode &n, int count) { return count >= n.min && (n.max == kUnbounded || count <= n.max); }
+inline bool More(const RxNode &n, int count) { return count < n.max || count == kUnbounded; }
+
+// The bytes a node that takes one byte takes.
+ByteSet BytesOf(const std::vector<ByteSet> &sets, const RxNode &n) {
+  ByteSet set;
+  if (n.type == kClass) set = sets[(size_t)n.left];
+  else if (n.type == kChar) set.Add(n.left);
+  else set.Invert();  // any byte
+  return set;
+}
+
 }  // namespace sqstd_rex_parts
 
 using namespace sqstd_rex_parts;
@@ -393,14 +426,43 @@ struct SQRex {
   const char *bol = nullptr, *eol = nullptr;
   int counter = 0;  // the capture a group may record: it records only when this equals its number
   long steps = 0;
-  long budget = 0;  // the steps this match or search may take
+  long budget = 0;    // the steps this match or search may take
+  long check_at = 0;  // the next step that asks for the budget or the stop hook
   int depth = 0;
   bool exhausted = false;  // the last match gave up on its step or depth budget, or was stopped
   bool stopped = false;    // the stop hook ended the last match
   HSQUIRRELVM caller = nullptr;  // the VM the stop hook is asked with
 
-  bool Step();
-  const char *Match(int ni, const char *str, int next);
+  // Counts a step; false once the match is to give up. Most steps only count: the budget and
+  // the stop hook are looked at when check_at is reached.
+  [[gnu::always_inline]] bool Step() { return ++steps < check_at || CheckStep(); }
+  bool CheckStep();
+  void GiveUp() {
+    exhausted = true;
+    check_at = 0;  // every later step fails too
+  }
+  // One step: node ni tried at str; where the match goes on from, or null. next is the node
+  // that follows in an enclosing sequence, which a repetition at the end of its own asks.
+  [[gnu::always_inline]] const char *Match(int ni, const char *str, int next) {
+    if (!Step() || depth >= kMaxDepth) {
+      GiveUp();
+      return nullptr;
+    }
+    const RxNode &n = nodes[(size_t)ni];
+    switch (n.type) {
+      case kRepeat: return Repeat(n, str, next);
+      case kOr: return Alternation(n, str);
+      case kGroup: return Group(n, str, next);
+      default: return Leaf(n, str);
+    }
+  }
+  const char *Repeat(const RxNode &n, const char *str, int next);
+  const char *RepeatItems(const RxNode &n, const char *str, int next, int stop);
+  const char *RepeatBytes(const RxNode &n, const char *str, const RxNode *stop);
+  int SkipRounds(const RxNode &n, int count, bool stops, long round_steps);
+  const char *Alternation(const RxNode &n, const char *str);
+  const char *Group(const RxNode &n, const char *str, int next);
+  [[gnu::always_inline]] const char *Leaf(const RxNode &n, const char *str) const;
   const char *MatchChain(int item, const char *str);
   bool WordBoundary(const char *str) const;
   int At(const char *p) const { return p < eol ? (unsigned char)*p : 0; }
@@ -413,12 +475,21 @@ bool SQRex::WordBoundary(const char *str) const {
   return (str == bol && !here) || (str == eol && !isspace(At(str - 1))) || (!here && after) || (here && !after);
 }
 
-// Counts a step; false once the match is to give up: its budget spent, or the stop hook
-// (asked every so many steps) says so.
-bool SQRex::Step() {
-  if (++steps > budget) exhausted = true;
-  else if (steps % kStopCheckSteps == 0 && stop_hook && stop_hook(caller)) exhausted = stopped = true;
-  return !exhausted;
+// The step at check_at, or the first past it: past the budget the match gives up; every
+// kStopCheckSteps steps the stop hook is asked.
+bool SQRex::CheckStep() {
+  if (exhausted) return false;
+  if (steps > budget) {
+    GiveUp();
+    return false;
+  }
+  if (stop_hook && stop_hook(caller)) {
+    stopped = true;
+    GiveUp();
+    return false;
+  }
+  check_at = std::min(budget + 1, steps + kStopCheckSteps);
+  return true;
 }
 
 // Matches the nodes of a sequence one after another from item.
@@ -427,90 +498,156 @@ const char *SQRex::MatchChain(int item, const char *str) {
   return str;
 }
 
-const char *SQRex::Match(int ni, const char *str, int next) {
-  if (!Step() || depth >= kMaxDepth) {
-    exhausted = true;
-    return nullptr;
+// Part of Repeat, kept in its frame: each level of nested repetitions costs one frame less.
+[[gnu::always_inline]] inline const char *SQRex::RepeatItems(const RxNode &n, const char *str, int next, int stop) {
+  int after = stop == -1                      ? -1
+              : nodes[(size_t)stop].next != -1 ? nodes[(size_t)stop].next
+              : next != -1                     ? nodes[(size_t)next].next
+                                               : -1;
+  int count = 0;
+  const char *s = str, *good = str;
+  while (More(n, count)) {
+    const char *from = s;
+    long steps_before = steps;
+    int counter_before = counter;
+    s = Match(n.left, s, n.next != -1 ? n.next : next);
+    if (!s) break;
+    good = s;
+    ++count;
+    bool stops = stop != -1 && Match(stop, s, after);
+    if (stops && Enough(n, count)) break;
+    if (s >= eol || exhausted) break;
+    if (s == from && counter == counter_before) {
+      // The item took nothing and left the match as it found it ("(\b*)+", "(x?)*"): every
+      // further round would take the same steps to the same end. They are counted, not taken.
+      count = SkipRounds(n, count, stops, steps - steps_before);
+      break;
+    }
   }
-  const RxNode &n = nodes[ni];
+  return Enough(n, count) && !exhausted ? good : nullptr;
+}
+
+// Counts the rounds a repetition would take at one place, each of round_steps, from count on;
+// stops says whether what follows matches there. Returns the count it ends at: the first that
+// the repetition accepts when what follows matches, else its limit.
+int SQRex::SkipRounds(const RxNode &n, int count, bool stops, long round_steps) {
+  int limit = n.max == kUnbounded ? kUnbounded + 1 : n.max;
+  int end = stops ? std::min(std::max(count + 1, n.min), limit) : limit;
+  if (end <= count) return count;
+  if (round_steps > (budget - steps) / (end - count)) {
+    GiveUp();  // the budget ends within these rounds
+    return count;
+  }
+  steps += round_steps * (end - count);
+  if (steps >= check_at) CheckStep();
+  return end;
+}
+
+// The usual repetition: bytes of a set, followed by a byte of another, the end or nothing.
+// It is walked here without the calls, taking the same steps as RepeatItems.
+[[gnu::noinline]] const char *SQRex::RepeatBytes(const RxNode &n, const char *str, const RxNode *stop) {
+  const ByteSet items = BytesOf(sets, nodes[(size_t)n.left]);
+  const bool at_end = stop && stop->type == kEol;
+  const ByteSet stops = stop && !at_end ? BytesOf(sets, *stop) : ByteSet{};
+  long taken = steps;  // counted here, and in steps when the check is due
+  auto step = [&] {
+    if (++taken < check_at) return true;
+    steps = taken;
+    return CheckStep();
+  };
+  int count = 0;
+  const char *s = str, *good = str;
+  while (More(n, count)) {
+    if (!step()) break;
+    if (s >= eol || !items.Has(*s)) break;
+    good = ++s;
+    ++count;
+    if (stop) {
+      if (!step()) break;
+      if ((at_end ? s == eol : s < eol && stops.Has(*s)) && Enough(n, count)) break;
+    }
+    if (s >= eol) break;
+  }
+  steps = taken;
+  return Enough(n, count) && !exhausted ? good : nullptr;
+}
+
+// A repetition takes items until what follows it (stop) could match after one, and no
+// further: the matcher does not try fewer. A following repetition that may match nothing is
+// not asked.
+const char *SQRex::Repeat(const RxNode &n, const char *str, int next) {
+  int stop = n.next != -1 ? n.next : next;
+  const RxNode *st = stop != -1 ? &nodes[(size_t)stop] : nullptr;
+  if (st && st->type == kRepeat && st->min == 0) {
+    st = nullptr;
+    stop = -1;
+  }
+  ++depth;
+  const char *end = depth < kMaxDepth && nodes[(size_t)n.left].type <= kClass &&
+                            (!st || st->type <= kClass || st->type == kEol)
+                        ? RepeatBytes(n, str, st)
+                        : RepeatItems(n, str, next, stop);
+  --depth;
+  return end;
+}
+
+// The first branch that matches; the later branches are the right sides of a run of
+// alternations, walked in a loop (each one a step) so that any number costs no stack.
+const char *SQRex::Alternation(const RxNode &n, const char *str) {
+  ++depth;
+  const char *result = nullptr;
+  for (const RxNode *alt = &n;;) {
+    if ((result = MatchChain(alt->left, str)) || exhausted) break;
+    const RxNode &right = nodes[(size_t)alt->right];
+    if (right.type != kOr) {
+      result = MatchChain(alt->right, str);
+      break;
+    }
+    if (!Step()) break;
+    alt = &right;
+  }
+  --depth;
+  return result;
+}
+
+// A group records its capture only when the capture counter has reached its number.
+const char *SQRex::Group(const RxNode &n, const char *str, int next) {
+  ++depth;
+  int capture = -1;
+  if (n.right != -1 && n.right == counter) {
+    capture = counter++;
+    caps[(size_t)capture].begin = str;
+  }
+  int saved = counter;
+  const char *cur = str;
+  for (int item = n.left; item != -1; item = nodes[(size_t)item].next) {
+    cur = Match(item, cur, nodes[(size_t)item].next != -1 ? nodes[(size_t)item].next : next);
+    if (!cur) {
+      if (capture != -1) caps[(size_t)capture] = SQRexMatch{nullptr, 0};
+      --depth;
+      return nullptr;
+    }
+  }
+  counter = saved;
+  if (capture != -1) caps[(size_t)capture].len = cur - caps[(size_t)capture].begin;
+  --depth;
+  return cur;
+}
+
+// The nodes that test a place or take one byte; none reaches past the text's end.
+inline const char *SQRex::Leaf(const RxNode &n, const char *str) const {
   switch (n.type) {
-    case kRepeat: {
-      ++depth;
-      int stop = n.next != -1 ? n.next : next;
-      int count = 0;
-      const char *s = str, *good = str;
-      auto enough = [&] { return count >= n.min && (n.max == kUnbounded || count <= n.max); };
-      // "No upper bound" still stops after 65536 items.
-      while (count < n.max || count == kUnbounded) {
-        s = Match(n.left, s, stop);
-        if (!s) break;
-        ++count;
-        good = s;
-        // Stop as soon as what follows could match here (a following repeat that may match
-        // nothing is not asked).
-        const RxNode *st = stop != -1 ? &nodes[stop] : nullptr;
-        if (st && (st->type != kRepeat || st->min != 0)) {
-          int after = st->next != -1 ? st->next : (next != -1 ? nodes[next].next : -1);
-          if (Match(stop, s, after) && enough()) break;
-        }
-        if (s >= eol || exhausted) break;
-      }
-      --depth;
-      return enough() && !exhausted ? good : nullptr;
-    }
-    case kOr: {
-      // The first branch that matches; the later branches are the right sides of a run of
-      // alternations, walked in a loop (each one a step) so that any number costs no stack.
-      ++depth;
-      const char *result = nullptr;
-      for (const RxNode *alt = &n;;) {
-        if ((result = MatchChain(alt->left, str)) || exhausted) break;
-        const RxNode &right = nodes[(size_t)alt->right];
-        if (right.type != kOr) {
-          result = MatchChain(alt->right, str);
-          break;
-        }
-        if (!Step()) break;
-        alt = &right;
-      }
-      --depth;
-      return result;
-    }
-    case kGroup: {
-      ++depth;
-      int capture = -1;
-      if (n.right != -1 && n.right == counter) {
-        capture = counter++;
-        caps[(size_t)capture].begin = str;
-      }
-      int saved = counter;
-      const char *cur = str;
-      for (int item = n.left; item != -1; item = nodes[item].next) {
-        cur = Match(item, cur, nodes[item].next != -1 ? nodes[item].next : next);
-        if (!cur) {
-          if (capture != -1) caps[(size_t)capture] = SQRexMatch{nullptr, 0};
-          --depth;
-          return nullptr;
-        }
-      }
-      counter = saved;
-      if (capture != -1) caps[(size_t)capture].len = cur - caps[(size_t)capture].begin;
-      --depth;
-      return cur;
-    }
     case kWordB:
     case kNWordB: return WordBoundary(str) == (n.type == kWordB) ? str : nullptr;
     case kBol: return str == bol ? str : nullptr;
     case kEol: return str == eol ? str : nullptr;
     default: break;
   }
-  // The nodes that take one byte; none reaches past the text's end.
   if (str >= eol) return nullptr;
   bool ok;
   switch (n.type) {
     case kAny: ok = true; break;
     case kClass: ok = sets[(size_t)n.left].Has(*str); break;
-    case kCClass: ok = InClass((char)n.left, *str); break;
     default: ok = (signed char)*str == n.left; break;
   }
   return ok ? str + 1 : nullptr;
@@ -523,7 +660,8 @@ void SQRex::Begin(const char *text_begin, const char *text_end) {
   steps = 0;
   long length = text_end - text_begin;
   long per_byte = std::min(kMaxStepsPerByte, kStepsPerByte + kStepsPerByteEachNode * (long)nodes.size());
-  budget = length > (LONG_MAX - step_budget) / per_byte ? LONG_MAX : step_budget + length * per_byte;
+  budget = length > (LONG_MAX / 2 - step_budget) / per_byte ? LONG_MAX / 2 : step_budget + length * per_byte;
+  check_at = std::min(budget + 1, kStopCheckSteps);
   depth = 0;
   bol = text_begin;
   eol = text_end;
@@ -558,7 +696,7 @@ void RexSetCaller(SQRex *exp, HSQUIRRELVM v) { exp->caller = v; }
 
 void sqstd_rex_setstophook(SQREXSTOPHOOK hook) { stop_hook = hook; }
 
-void sqstd_rex_setstepbudget(SQInteger steps) { step_budget = steps > 0 ? (long)steps : 1; }
+void sqstd_rex_setstepbudget(SQInteger steps) { step_budget = steps > 0 ? (long)steps : kStepBudget; }
 
 SQBool sqstd_rex_match(SQRex *exp, const SQChar *text) {
   exp->Begin(text, text + strlen(text));

@@ -155,17 +155,19 @@ TEST(QuitSignal, EndsALuaOrSquirrelLoopInEveryKindOfWait) {
       {"Squirrel, an effect", "a.nut", kSquirrelReady + "while (true) effect(1, 600000, 0, \"\", 0, 0);\n", SIGTERM},
       {"Squirrel, try around the loop", "a.nut",
        kSquirrelReady + "while (true) { try { while (true) { eventWait(); draw(); } } catch (e) {} }\n", SIGINT},
-      // Ready once a search has ended: the signal mostly comes while the next one runs.
-      {"Squirrel, searches too complex for their text", "a.nut",
-       "local c = \"b\", t = \"a\";\nwhile (c.len() < 100000) c += c;\nwhile (t.len() < 30000) t += t;\n"
+      // Ready once a search has ended: the signal mostly comes while the next one runs (each
+      // walks the rest of its text from each place: some tens of millions of steps).
+      {"Squirrel, long searches", "a.nut",
+       "local c = \"b\", t = \"a\";\nwhile (c.len() < 100000) c += c;\nwhile (t.len() < 8000) t += t;\n"
        "local r = regexp(\"[^\" + c + \"]*c\");\n"
        "while (true) { try { r.search(t); } catch (e) {}\n" +
            kSquirrelReady + "}\n",
        SIGTERM},
-      // No engine call in the loop: the search that runs at the signal, or the next one, stops
-      // with it, and the loop cannot go on.
-      {"Squirrel, searches and no engine call", "a.nut",
-       "local c = \"b\", t = \"a\";\nwhile (c.len() < 100000) c += c;\nwhile (t.len() < 30000) t += t;\n"
+      // No engine call in the loop, and searches that would each run for seconds before they
+      // stop as too complex: the search that runs at the signal stops with it, and the loop
+      // cannot go on.
+      {"Squirrel, searches too complex for their text and no engine call", "a.nut",
+       "local c = \"b\", t = \"a\";\nwhile (c.len() < 100000) c += c;\nwhile (t.len() < 100000) t += t;\n"
        "local r = regexp(\"[^\" + c + \"]*c\");\n" +
            kSquirrelReady + "while (true) { try { r.search(t); } catch (e) {} }\n",
        SIGINT},

@@ -153,28 +153,33 @@ TEST(SquirrelEndToEnd, EndInSquirrelStopsTheRun) {
   EXPECT_EQ(run.log, "");
 }
 
-// A pattern whose work would take minutes (a bracket class of 100,000 members tried at each
-// byte of a text) answers at once, or stops with a report when the work outgrows its text;
-// the own script goes on.
-TEST(SquirrelEndToEnd, PatternsWithHugeClassesAnswerOrAreReported) {
+// Searches answer as 3.0 answers them: a pattern that starts with a repetition walks the
+// rest of a text of some kilobytes from each place (work that grows with the square of the
+// text), and a bracket class of 100,000 members tried at each byte costs no more than a small
+// one. A pattern nested deeper than the matcher goes stops with a report; the own script
+// goes on.
+TEST(SquirrelEndToEnd, SearchesAnswerOrAreReported) {
   TestGame game;
   ASSERT_TRUE(game.packData({
       {"rex.nut",
        "function rep(s, n) { local r = \"\"; while (n > 0) { if (n & 1) r += s; s += s; n = n >> 1; } return r; }\n"
+       "local w = rep(\"alpha beta gamma \", 300);\n"
+       "print((regexp(\".*:\").search(w) == null) + \" \" + (regexp(\"[a-z ]*[0-9]\").search(w) == null) + \" \" +\n"
+       "      regexp(\"[a-z ]*[0-9]\").search(w + \"7\").end + \"|\");\n"
        "local r = regexp(\"[^\" + rep(\"b\", 100000) + \"]*c\");\n"
        "print((r.search(rep(\"a\", 3000)) == null) + \" \" + r.search(rep(\"a\", 3000) + \"c\").end + \"|\");\n"
-       "r.search(rep(\"a\", 30000));\n"
+       "regexp(rep(\"(\", 3000) + \"a\" + rep(\")*\", 3000)).search(\"xa\");\n"
        "print(\"not reached\");\n"},
   }));
   game.addScript("script/0.txt", "loadSqu \"rex.nut\"\nprint \"after\"\n");
   ASSERT_TRUE(game.pack());
   GameRun run = game.run();
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(run.out.starts_with("true 3001|")) << run.out;
+  EXPECT_TRUE(run.out.starts_with("true true 5101|true 3001|")) << run.out;
   EXPECT_TRUE(run.out.ends_with("after")) << run.out;
   EXPECT_FALSE(contains(run.out, "not reached")) << run.out;
   EXPECT_TRUE(contains(run.log, "AN ERROR HAS OCCURED [regular expression too complex for the text]")) << run.log;
-  EXPECT_TRUE(contains(run.log, "*FUNCTION [main()] rex.nut line [4]")) << run.log;
+  EXPECT_TRUE(contains(run.log, "*FUNCTION [main()] rex.nut line [7]")) << run.log;
 }
 
 // A plug-in that links the Squirrel library adds a function, a constant and classes to

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench_paired.h"
+#include "sqstdlib.h"
 #include "squirrel.h"
 
 namespace {
@@ -133,6 +134,45 @@ void BM_ArrayMemory(benchmark::State &state) {
   sq_close(v);
 }
 
+// Regexp searches with the default allowance, timed as a game waits for them: one that walks
+// the rest of 32 KB of words from each place and answers (1,000,000,000 steps), one that takes
+// two steps more a place, and one whose work grows with the cube of its text, which stops as
+// too complex after 5,000,000,000 steps.
+struct RegexpCase {
+  const char *name;
+  const char *pattern;  // as written in a Squirrel string
+  const char *text;     // a Squirrel expression
+  const char *expected;
+};
+
+const RegexpCase kRegexpCases[] = {
+    {"RegexpSeparatorOver32KB", ".*:", "rep(\"alpha beta \", 2979)", "null"},
+    {"RegexpAlternationOver16KB", "(a|b)*c", "rep(\"a\", 16384)", "null"},
+    {"RegexpCubicGivesUp", "a+(a+b)", "rep(\"a\", 4096)", "too complex"},
+};
+
+void BM_Regexp(benchmark::State &state, const RegexpCase *c) {
+  HSQUIRRELVM v = sq_open(1024);
+  sq_pushroottable(v);
+  sqstd_register_stringlib(v);
+  sq_pop(v, 1);
+  const std::string body =
+      std::string("function rep(s, n) { local r = \"\"; while (n > 0) { if (n & 1) r += s; s += s; n = n >> 1; } return r; }\n"
+                  "local t = ") + c->text + ", r = regexp(\"" + c->pattern + "\");\n"
+      "try { return r.search(t) == null ? \"null\" : \"found\"; } catch (e) { return \"too complex\"; }\n";
+  Check(SQ_SUCCEEDED(sq_compilebuffer(v, body.data(), (SQInteger)body.size(), "regexp", SQFalse)), "compile");
+  for (auto _ : state) {
+    sq_push(v, -1);
+    sq_pushroottable(v);
+    Check(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse)), "run");
+    const SQChar *answer = "";
+    sq_getstring(v, -1, &answer);
+    Check(strcmp(answer, c->expected) == 0, c->name);
+    sq_pop(v, 2);
+  }
+  sq_close(v);
+}
+
 struct Registrar {
   Registrar() {
     for (const Pair &p : kPrograms)
@@ -140,6 +180,10 @@ struct Registrar {
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ArrayMemory", BM_ArrayMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+    for (const RegexpCase &c : kRegexpCases)
+      benchmark::RegisterBenchmark((std::string("BM_") + c.name).c_str(), BM_Regexp, &c)
+          ->Iterations(1)
+          ->Unit(benchmark::kSecond);
   }
 } registrar;
 

@@ -402,7 +402,7 @@ TEST_F(Vm, RegexpStepBudgetCoversAWholeSearch) {
   EXPECT_EQ(LastError(), "regular expression too complex for the text");
   EXPECT_TRUE(Run(text + "assert(regexp(\"a*b\").search(s + \"b\").begin == 0);"));
   EXPECT_TRUE(Run(text + "assert(regexp(\"ab\").search(s + \"b\").begin == 1999);"));
-  sqstd_rex_setstepbudget(20000000);
+  sqstd_rex_setstepbudget(0);
   EXPECT_TRUE(Run(text + "assert(regexp(\"a*b\").search(s) == null);"));
 }
 

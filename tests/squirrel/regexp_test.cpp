@@ -23,7 +23,7 @@ class Regexp : public ::testing::Test {
   }
   void TearDown() override {
     sq_close(v);
-    sqstd_rex_setstepbudget(20000000);
+    sqstd_rex_setstepbudget(0);
     sqstd_rex_setstophook(nullptr);
   }
 
@@ -90,6 +90,8 @@ TEST_F(Regexp, BudgetStopsOnlyWorkThatOutgrowsTheText) {
       {"regexp(\"[^\" + rep(\"b\", 100000) + \"]*c\").search(rep(\"a\", 3000))",
        "error: regular expression too complex for the text"},
       {"regexp(\"a*b\").search(rep(\"a\", 3000))", "error: regular expression too complex for the text"},
+      // Cubic work: minutes on a text of 10,000 bytes, were it not stopped.
+      {"regexp(\"a+(a+b)\").search(rep(\"a\", 10000))", "error: regular expression too complex for the text"},
       {"regexp(\"x\").search(rep(\"a\", 100000) + \"x\")", "100000-100001"},
       {"regexp(\"[xy]z|q\").search(rep(\"a\", 100000) + \"yz\")", "100000-100002"},
       {"regexp(\"[xy]z|q\").search(rep(\"a\", 100000))", "null"},
@@ -97,6 +99,32 @@ TEST_F(Regexp, BudgetStopsOnlyWorkThatOutgrowsTheText) {
       {"regexp(\"[^\" + rep(\"b\", 100000) + \"]*c\").search(rep(\"a\", 3000) + \"c\")", "0-3001"},
   };
   for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+  // Without a budget set (0 sets the default again), a search whose pattern starts with a
+  // repetition walks the rest of a text of kilobytes from each place, and answers.
+  sqstd_rex_setstepbudget(0);
+  EXPECT_EQ(Eval("regexp(\".*:\").search(rep(\"alpha beta \", 500))"), "null");
+  EXPECT_EQ(Eval("regexp(\"(a|b)*c\").search(rep(\"a\", 4000))"), "null");
+}
+
+// A repetition whose item matched nothing and changed nothing would go round the same way up to
+// 65,536 times: the rounds are counted against the budget, not walked. So a search 3.0 takes
+// 40 seconds over answers at once, as 3.0 answers it, and one it would take days over stops at
+// once. (Each round was walked: (\b*)+ took 65,536 squared steps.)
+TEST_F(Regexp, RoundsThatTakeNothingAreCountedNotWalked) {
+  const struct {
+    std::string expr;
+    std::string expected;
+  } cases[] = {
+      {"regexp(\"(\\\\b*)+\").search(\"b\")", "0-0"},
+      {"regexp(\"(x?)*y\").search(rep(\"b\", 2000) + \"y\")", "2000-2001"},
+      {"regexp(\"(a?)*b\").search(rep(\"a\", 1000) + \"cab\")", "1001-1003"},
+      {"regexp(\"(a*)+c\").capture(rep(\"a\", 1000) + \"b\")", "null"},
+      {"regexp(\"(a*)+c\").search(rep(\"a\", 100) + \"bac\")", "101-103"},
+      {"regexp(\"((\\\\b*)+)+\").search(\"b\")", "error: regular expression too complex for the text"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+  sqstd_rex_setstepbudget(1000);
+  EXPECT_EQ(Eval("regexp(\"(\\\\b*)+\").search(\"b\")"), "error: regular expression too complex for the text");
 }
 
 // What a search may take at each byte grows with its pattern: an alternation tries each of

@@ -5,10 +5,11 @@ dofile("lib_cases.inc");
 // regexp: an empty pattern (3.0.4 crashes) and a trailing backslash (3.0.4 reads past the
 // pattern) are refused; '.' and the negated classes never match past the text's end (3.0.4
 // matches its terminating zero byte and reports an end past the text); bytes from 0x80 are
-// literal characters (double-byte text); a pattern whose work explodes stops with an error
-// (3.0.4 runs on for minutes); a group no match reached reads 0, 0 (3.0.4 keeps a position in
-// a text searched before); a pattern of millions of items or groups nested 100,000 deep is
-// refused as it compiles (3.0.4 overflows its C stack).
+// literal characters (double-byte text); a repetition of what matches nothing, repeated,
+// answers at once (3.0.4 runs on for some 40 seconds to the same answer); a group no match
+// reached reads 0, 0 (3.0.4 keeps a position in a text searched before); a pattern of
+// millions of items or groups nested 100,000 deep is refused as it compiles (3.0.4 overflows
+// its C stack).
 // Sizes below 0 are refused (3.0.4 crashes); a level below 0 has no stack information (3.0.4
 // reads a frame past the stack's top); a string slice may not start before the string (3.0.4
 // reads the bytes before it).
