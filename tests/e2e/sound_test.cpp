@@ -81,23 +81,25 @@ Capture runCaptured(TestGame& game, const std::string& script, bool settings = t
   return c;
 }
 
-// Script lines that wait, in 10 ms sleeps (30 s at most), until the sound of `slot` has
+// Script lines that wait, in 10 ms sleeps (up to the run's guard), until the sound of `slot` has
 // played `ms` of its file: the capture then holds that much of it, however far behind the
 // wall clock a loaded machine's audio runs.
 std::string untilPlayed(int slot, int ms) {
-  return "for %9, 1, 3000\nsd_nowTime " + std::to_string(slot) + ", %8\nif (%8 >= " + std::to_string(ms) +
+  return "for %9, 1, " + passesUntilGuard(10) + "\nsd_nowTime " + std::to_string(slot) + ", %8\nif (%8 >= " +
+         std::to_string(ms) +
          ") break\nsleep 10\nnext\n";
 }
 
 // The same until the sound of `slot` is over (sd_status 2): the capture holds all of it.
 std::string untilOver(int slot) {
-  return "for %9, 1, 3000\nsd_status " + std::to_string(slot) + ", %8\nif (%8 == 2) break\nsleep 10\nnext\n";
+  return "for %9, 1, " + passesUntilGuard(10) + "\nsd_status " + std::to_string(slot) +
+         ", %8\nif (%8 == 2) break\nsleep 10\nnext\n";
 }
 
 // The same until the looping sound of `slot` has gone back `jumps` times (its position
 // falls once the passage that ends in a jump has played).
 std::string untilLoopedBack(int slot, int jumps) {
-  return "cal %6 = 0\ncal %7 = 0\nfor %9, 1, 3000\nsd_nowTime " + std::to_string(slot) +
+  return "cal %6 = 0\ncal %7 = 0\nfor %9, 1, " + passesUntilGuard(10) + "\nsd_nowTime " + std::to_string(slot) +
          ", %8\nif (%8 < %7) cal %6 = %6 + 1\ncal %7 = %8\nif (%6 >= " + std::to_string(jumps) +
          ") break\nsleep 10\nnext\n";
 }
