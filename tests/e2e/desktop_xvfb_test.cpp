@@ -101,7 +101,7 @@ class OnDesktop : public testing::Test {
   std::string report() { return readWholeFile(work_ + "engine.log"); }
   // The first window xdotool's search finds, waiting for one; 0 when none comes.
   Window findWindow(const std::string& search) {
-    return std::strtoul(xdotool("search --sync " + search).c_str(), nullptr, 10);
+    return std::strtoul(windowFound(display_, search).c_str(), nullptr, 10);
   }
   bool viewable(Window w) {
     XWindowAttributes a{};

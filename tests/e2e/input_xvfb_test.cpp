@@ -62,10 +62,8 @@ class OnXServer : public testing::Test {
   }
   // The id of the first visible window named `name` (waiting for it up to the guard), or "".
   std::string windowNamed(const std::string& name) {
-    const std::string found =
-        commandOutput("DISPLAY=" + display_ + " timeout " + std::to_string(kChildGuardSeconds) +
-                      " xdotool search --sync --onlyvisible --name '^" + name + "$' 2>/dev/null");
-    return found.substr(0, found.find('\n'));
+    const std::string found = windowFound(display_, "--onlyvisible --name '^" + name + "$'");
+    return found.find_first_of("0123456789") == 0 ? found.substr(0, found.find('\n')) : "";
   }
   // The window's picture in work_ + file.
   void shoot(const std::string& window, const std::string& file) {

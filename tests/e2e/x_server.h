@@ -128,14 +128,15 @@ inline pid_t startEngineOnX(const std::string& engine, const std::string& displa
   return startProgram(engine, {}, env, folder, logPath);
 }
 
-// xdotool's answer for the first visible window of process pid (its id and a line break),
-// once there is one, or "" (or xdotool's error text) when the process ends without one or
-// the children's guard passes. A window that goes away while xdotool walks the window tree
-// (a frame the window manager replaces) fails that walk with an X error: the search then
-// runs again.
-inline std::string visibleWindowOf(const std::string& display, pid_t pid) {
+// xdotool's answer for the first window that `xdotool search <criteria>` finds (its id and
+// a line break), once there is one, or "" (or xdotool's error text) when the process
+// `watched` (when one is given) ends without one or the children's guard passes. A window
+// that goes away while xdotool walks the window tree (a frame the window manager replaces,
+// a window a program makes and drops) fails that walk with an X error: the search then runs
+// again.
+inline std::string windowFound(const std::string& display, const std::string& criteria, pid_t watched = -1) {
   const std::string command = "DISPLAY=" + display + " timeout " + std::to_string(kChildGuardSeconds) +
-                              " xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>&1";
+                              " xdotool search " + criteria + " 2>&1";
   std::string answer;
   awaitReady(
       [&] {
@@ -148,6 +149,11 @@ inline std::string visibleWindowOf(const std::string& display, pid_t pid) {
         }
         return answer.find_first_of("0123456789") == 0 && answer.find("X Error") == std::string::npos;
       },
-      kChildGuardSeconds, pid, std::chrono::milliseconds(100));
+      kChildGuardSeconds, watched, std::chrono::milliseconds(100));
   return answer;
+}
+
+// The same for the first visible window of process pid, while it runs.
+inline std::string visibleWindowOf(const std::string& display, pid_t pid) {
+  return windowFound(display, "--onlyvisible --pid " + std::to_string(pid), pid);
 }
