@@ -464,10 +464,12 @@ TEST(SoundGame, LuaCallsTheSameCommands) {
 
 // A plug-in plays and stops a sound through its exports (sd, sd_status, sd_stop) and reads
 // the Bgm channel's volume words: the mix holds the slot's tone at the effect level until
-// the stop.
+// the stop. The run goes on until silence in another slot has played past where the tone
+// would have ended: a tone that did not stop shows in the mix however slow the mixer runs.
 TEST(SoundGame, PluginPlaysThroughTheExportsAndReadsTheBgmVolume) {
   TestGame game;
   ASSERT_TRUE(soundShell(game, kTone));
+  ASSERT_TRUE(soundShell(game, "sox -n -r 44100 -c 2 -b 16 silence.wav trim 0 3"));
   const char* build = std::getenv("ENGINE_BUILD_DIR");
   std::filesystem::create_directories(game.gameFolder() + "/plugin");
   std::filesystem::copy_file(std::string(build ? build : ".") + "/test-plugins/family_plugin.so",
@@ -481,7 +483,8 @@ TEST(SoundGame, PluginPlaysThroughTheExportsAndReadsTheBgmVolume) {
   const Capture mix = runCaptured(game,
                                   "setBgmVolume 40\nloadSqu \"init.nut\"\nloadLibrary \"family_plugin.dll\"\n"
                                   "loadSqu \"play.nut\"\n" + untilPlayed(3, 1000) +
-                                      "loadSqu \"stop.nut\"\nsleep 500\nend\n");
+                                      "loadSqu \"stop.nut\"\nsd 4, 'silence.wav', 0, 0, 100, 0, 1, 0\n" +
+                                      untilPlayed(4, 1500) + "end\n");
   EXPECT_EQ(mix.run.exitCode, 0) << mix.run.err;
   // Slot 30 is refused with the console note; the device's release calls DeviceLost.
   EXPECT_EQ(fromCp932(mix.run.out),
