@@ -224,6 +224,16 @@ bool catches(pid_t pid, int signal) {
   return (mask >> (signal - 1)) & 1;
 }
 
+// Whether the signal waits for the process to take it (ShdPnd or SigPnd of /proc/PID/status).
+bool pending(pid_t pid, int signal) {
+  const std::string status = readWholeFile("/proc/" + std::to_string(pid) + "/status");
+  for (const char* field : {"ShdPnd:", "SigPnd:"}) {
+    const size_t at = status.find(field);
+    if (at != std::string::npos && ((std::stoull(status.substr(at + 7), nullptr, 16) >> (signal - 1)) & 1)) return true;
+  }
+  return false;
+}
+
 // After the first quit signal, one of another kind ends a run that no one stops (a Lua
 // loop calling no engine function) at once, by the signal's own default.
 TEST(QuitSignal, ASecondSignalOfAnyKindEndsAtOnce) {
@@ -242,7 +252,9 @@ TEST(QuitSignal, ASecondSignalOfAnyKindEndsAtOnce) {
     ASSERT_GT(engine, 0);
     ASSERT_TRUE(awaitFile(game.gameFolder() + "/ready.txt", engine)) << readWholeFile(log);
     kill(engine, c.first);
-    awaitReady([&] { return !catches(engine, c.second); }, kChildGuardSeconds, engine, std::chrono::milliseconds(10));
+    // The second goes once the first is taken: its handler has begun, and holds the second
+    // until it is done. Both waiting at once would be taken lowest number first.
+    awaitReady([&] { return !pending(engine, c.first); }, kChildGuardSeconds, engine, std::chrono::milliseconds(10));
     kill(engine, c.second);
     const int status = awaitStatus(engine);
     ASSERT_TRUE(status != -1 && WIFSIGNALED(status)) << readWholeFile(log);
