@@ -93,7 +93,8 @@ TEST(ButtonsEndToEnd, ArrowKeyGlidesToTheLastRectangleButton) {
                  "getBtn 4, %3\nprint \"rect \", %3, \"|\"\n" +
                      waits(12) +
                      // The glide's own thread ends it; a loaded machine may take a while.
-                     "for %7, 1, 3000\ngetCursorPos %5, %6\nif (%5 == 320 && %6 == 270) break\nsleep 10\nnext\n" +
+                     "for %7, 1, " + passesUntilGuard(10) +
+                     "\ngetCursorPos %5, %6\nif (%5 == 320 && %6 == 270) break\nsleep 10\nnext\n" +
                      waits(2) +
                      "getCursorPos %5, %6\nprint \"at \", %5, \" \", %6, \"|\"\n"
                      "clearBtn\ngetBtnNow %4\nprint \"now \", %4, \"|\"\n"

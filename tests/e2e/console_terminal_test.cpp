@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "e2e/game_fixture.h"
 #include "e2e/x_server.h"
@@ -82,8 +80,7 @@ TEST(ConsoleTerminal, EachPrintReachesAFileAtOnce) {
   const pid_t engine = startProgram(TestGame::engineBinary(), {}, {}, game.gameFolder(), out);
   ASSERT_GT(engine, 0);
   const std::string ready = game.gameFolder() + "/ready.txt";
-  for (int i = 0; i < 600 && !std::filesystem::exists(ready); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  awaitReady([&] { return std::filesystem::exists(ready); }, kChildGuardSeconds, engine);
   const std::string printed = readWholeFile(out);
   stopProgram(engine);
   ASSERT_TRUE(std::filesystem::exists(ready)) << printed;

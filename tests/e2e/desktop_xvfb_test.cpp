@@ -21,8 +21,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Xvfb of 1280 x 1024 with openbox, a connection to it, and the engine started on it;
 // everything ends with the test.
 class OnDesktop : public testing::Test {
@@ -35,18 +33,14 @@ class OnDesktop : public testing::Test {
     commandOutput("mkdir -p '" + work_ + "'");
     server_ = startXServer(work_, &display_, "1280x1024");
     ASSERT_GT(server_, 0);
-    for (int i = 0; i < 100 && !(x_ = XOpenDisplay(display_.c_str())); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (!x_) GTEST_SKIP() << "no X server could start";
+    ASSERT_TRUE(
+        awaitReady([&] { return (x_ = XOpenDisplay(display_.c_str())) != nullptr; }, kChildGuardSeconds, server_));
     manager_ = startWindowManager(display_, work_);
     ASSERT_GT(manager_, 0);
     const Atom check = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
-    bool managed = false;
-    for (int i = 0; i < 100 && !managed; ++i) {
-      managed = windowProperty(DefaultRootWindow(x_), check) != 0;
-      if (!managed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(managed) << readWholeFile(work_ + "openbox.log");
+    ASSERT_TRUE(awaitReady([&] { return windowProperty(DefaultRootWindow(x_), check) != 0; }, kChildGuardSeconds,
+                           manager_))
+        << readWholeFile(work_ + "openbox.log");
   }
   void TearDown() override {
     if (x_) XCloseDisplay(x_);
@@ -102,12 +96,13 @@ class OnDesktop : public testing::Test {
 
   std::string xdotool(const std::string& args) {
     // A guard: a --sync that waits for something that never comes does not hold the test.
-    return commandOutput("DISPLAY=" + display_ + " timeout 60 xdotool " + args + " 2>&1");
+    return commandOutput("DISPLAY=" + display_ + " timeout " + std::to_string(kChildGuardSeconds) + " xdotool " + args +
+                         " 2>&1");
   }
   std::string report() { return readWholeFile(work_ + "engine.log"); }
   // The first window xdotool's search finds, waiting for one; 0 when none comes.
   Window findWindow(const std::string& search) {
-    return std::strtoul(xdotool("search --sync " + search).c_str(), nullptr, 10);
+    return std::strtoul(windowFound(display_, search).c_str(), nullptr, 10);
   }
   bool viewable(Window w) {
     XWindowAttributes a{};
@@ -137,22 +132,14 @@ class OnDesktop : public testing::Test {
     if (name) XFree(name);
     return text;
   }
-  // Waits up to 30 s for the window's title to become `want`.
+  // Waits for the window's title to become `want` while the engine runs (up to the guard).
   bool awaitTitle(const std::string& want) {
-    for (const auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;) {
-      if (title() == want) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return awaitReady([&] { return title() == want; }, kChildGuardSeconds, engine_, std::chrono::milliseconds(20));
   }
-  // Waits up to 30 s for the condition.
+  // Waits for the condition (up to the guard).
   template <class Condition>
   bool await(Condition condition) {
-    for (const auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return awaitReady(condition, kChildGuardSeconds);
   }
 
   // The engine window's place on the screen and its size (the window manager's frame left out).
@@ -406,9 +393,8 @@ TEST_F(OnDesktop, TheCursorIsReadWhereItIsNow) {
       "screen(640, 360, 640, 2)\n"
       "draw()\n"
       "setWindowText('ready')\n"
-      "local start = timeGetTime()\n"
       "local x, y = getCursorPos()\n"
-      "while not (x == 200 and y == 150) and timeGetTime() - start < 30000 do\n"
+      "while not (x == 200 and y == 150) do\n"
       "  draw()\n"
       "  x, y = getCursorPos()\n"
       "end\n"
@@ -423,7 +409,7 @@ TEST_F(OnDesktop, TheCursorIsReadWhereItIsNow) {
       "repeat\n"
       "  x, y = getCursorPos()\n"
       "  if x < least then least = x end\n"
-      "until (x == 500 and y == 300) or timeGetTime() - start > 60000\n"
+      "until x == 500 and y == 300\n"
       "setWindowText(seen .. ' glide from ' .. least .. ' to ' .. x .. ',' .. y)\n"
       "while true do eventWait() end\n";
   if (!startGame(lua, "WindowWidth=640;WindowHeight=360")) return;

@@ -26,7 +26,7 @@ TEST(FilterOnXServer, NearestNeighborAtTwiceTheSizeEqualsPointResize) {
   shell("convert '" + work + "pattern.png' -filter point -resize 200% PNG24:'" + work + "expected.png'");
   ASSERT_TRUE(game.packData({{"image/pattern.png", readWholeFile(work + "pattern.png")}}));
   game.addScript("script/0.txt",
-                 "screen 160, 120, 160, 2\nsp 0, \"image/pattern.png\", 0, 0\ndraw\nsleep 60000\nend\n");
+                 "screen 160, 120, 160, 2\nsp 0, \"image/pattern.png\", 0, 0\ndraw\n*idle\nsleep 1000\ngoto *idle\n");
   ASSERT_TRUE(game.pack());
 
   std::string name;
@@ -38,9 +38,9 @@ TEST(FilterOnXServer, NearestNeighborAtTwiceTheSizeEqualsPointResize) {
                                       "Interpolation=1;ResolutionWindow=0;WindowWidth=320;WindowHeight=240;VSyncWait=0",
                                       game.gameFolder(), work + "engine.log", true, {{"ENGINE_STARTUP_TIMELINE", "1"}});
   ASSERT_GT(engine, 0);
-  // The window is read until it shows the frame or the engine has ended; the deadline only
-  // guards against a hang (start-up under the sanitizers on a loaded machine is slow).
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+  // The window is read until it shows the frame or the engine has ended (its guard ends a
+  // hang): start-up under the sanitizers on a loaded machine is slow.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kChildGuardSeconds);
   std::string result;
   bool ended = false;
   do {

@@ -148,6 +148,12 @@ inline void writeWholeFile(const std::filesystem::path& path, const std::string&
 // machine under the sanitizers, several times that on a loaded two-core one.
 constexpr unsigned kRunHangGuardSeconds = 180;
 
+// How many passes a script loop that sleeps sleepMs a pass may make while it waits for what
+// the engine's own threads do (a sound played, a movie over, a glide arrived): more than a
+// run lasts, so the loop ends with what it waits for, however slow a loaded machine makes
+// it, or the run ends at its guard.
+inline std::string passesUntilGuard(unsigned sleepMs) { return std::to_string(kRunHangGuardSeconds * 1000 / sleepMs); }
+
 // Runs program with args in folder; standard output and error go to the two files.
 // Returns the exit status, 128 + signal when killed, -1 when it could not start.
 // peakKilobytes (when not null) receives the largest resident size the program reached.

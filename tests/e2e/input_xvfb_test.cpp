@@ -32,9 +32,8 @@ class OnXServer : public testing::Test {
     commandOutput("mkdir -p '" + work_ + "'");
     server_ = startXServer(work_, &display_);
     ASSERT_GT(server_, 0);
-    for (int i = 0; i < 100 && !(x_ = XOpenDisplay(display_.c_str())); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (!x_) GTEST_SKIP() << "no X server could start";
+    ASSERT_TRUE(
+        awaitReady([&] { return (x_ = XOpenDisplay(display_.c_str())) != nullptr; }, kChildGuardSeconds, server_));
   }
   void TearDown() override {
     if (x_) XCloseDisplay(x_);
@@ -49,27 +48,22 @@ class OnXServer : public testing::Test {
                              game_.gameFolder(), work_ + "engine.log", !showBoxes);
     ASSERT_GT(engine_, 0);
   }
-  // Waits up to 60 s for the engine to end; its exit code, or -1.
+  // Waits for the engine to end (a hang ends at its guard); its exit code, or -1.
   int awaitEngine() {
-    for (int i = 0; i < 600; ++i) {
-      int status = 0;
-      if (waitpid(engine_, &status, WNOHANG) == engine_) {
-        engine_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return -1;
+    int status = 0;
+    if (waitpid(engine_, &status, 0) != engine_) return -1;
+    engine_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string xdotool(const std::string& args) {
     // A guard: a --sync that waits for something that never comes does not hold the test.
-    return commandOutput("DISPLAY=" + display_ + " timeout 60 xdotool " + args + " 2>&1");
+    return commandOutput("DISPLAY=" + display_ + " timeout " + std::to_string(kChildGuardSeconds) + " xdotool " + args +
+                         " 2>&1");
   }
-  // The id of the first visible window named `name` (waiting up to 60 s), or "".
+  // The id of the first visible window named `name` (waiting for it up to the guard), or "".
   std::string windowNamed(const std::string& name) {
-    const std::string found = commandOutput("DISPLAY=" + display_ + " timeout 60 xdotool search --sync --onlyvisible --name '^" +
-                                            name + "$' 2>/dev/null");
-    return found.substr(0, found.find('\n'));
+    const std::string found = windowFound(display_, "--onlyvisible --name '^" + name + "$'");
+    return found.find_first_of("0123456789") == 0 ? found.substr(0, found.find('\n')) : "";
   }
   // The window's picture in work_ + file.
   void shoot(const std::string& window, const std::string& file) {
@@ -80,14 +74,18 @@ class OnXServer : public testing::Test {
   // shows some dark pixels (text) on a light ground and the next one is the same.
   void shootDrawn(const std::string& window, const std::string& file) {
     const std::string last = work_ + "last-" + file;
-    for (int i = 0; i < 100; ++i) {
-      shoot(window, file);
-      const double dark = std::stod(
-          "0" + shell("convert '" + work_ + file + "' -threshold 50% -negate -format '%[fx:mean]' info:"));
-      if (dark > 0.001 && dark < 0.5 && i > 0 && differingPixels(work_ + file, last) == 0) return;
-      std::filesystem::copy_file(work_ + file, last, std::filesystem::copy_options::overwrite_existing);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    bool first = true;
+    awaitReady(
+        [&] {
+          shoot(window, file);
+          const double dark = std::stod(
+              "0" + shell("convert '" + work_ + file + "' -threshold 50% -negate -format '%[fx:mean]' info:"));
+          if (dark > 0.001 && dark < 0.5 && !first && differingPixels(work_ + file, last) == 0) return true;
+          first = false;
+          std::filesystem::copy_file(work_ + file, last, std::filesystem::copy_options::overwrite_existing);
+          return false;
+        },
+        kChildGuardSeconds);
   }
   std::string report() { return readWholeFile(work_ + "engine.log"); }
   static bool haveXdotool() { return !commandOutput("command -v xdotool 2>&1").empty(); }
@@ -113,9 +111,9 @@ class OnXServer : public testing::Test {
 TEST_F(OnXServer, AKeyHeldIsSeenByALoopThatNeverWaits) {
   if (!haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
   const std::string window = startWithWindow(
-      "screen 320, 240, 320, 2\ndraw\ntimeGetTime %5\n"
+      "screen 320, 240, 320, 2\ndraw\n"
       "*loop\ndraw\ngetPushKey 17, %1\nif (%1 == -128) goto *seen\n"
-      "timeGetTime %2\nif (%2 - %5 < 30000) goto *loop\nprint 'never|'\nend\n"
+      "goto *loop\n"
       "*seen\nprint 'held|'\nend\n");
   if (window.empty()) return;
   xdotool("mousemove 100 100 keydown ctrl");
@@ -129,24 +127,25 @@ TEST_F(OnXServer, AKeyHeldIsSeenByALoopThatNeverWaits) {
 // changes (the script's Shift-JIS text shown as UTF-8).
 TEST_F(OnXServer, TheWindowTitleFollowsSetWindowText) {
   if (!haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
-  // The first title stays until the test has seen it and holds Ctrl (30 s at most).
+  // The first title stays until the test has seen it and holds Ctrl.
   const std::string window = startWithWindow(
-      "setWindowText 'First'\nscreen 320, 240, 320, 2\ndraw\ntimeGetTime %5\n"
-      "*first\ndraw\ngetPushKey 17, %1\nif (%1 == -128) goto *second\n"
-      "timeGetTime %2\nif (%2 - %5 < 30000) goto *first\n"
+      "setWindowText 'First'\nscreen 320, 240, 320, 2\ndraw\n"
+      "*first\ndraw\ngetPushKey 17, %1\nif (%1 == -128) goto *second\ngoto *first\n"
       "*second\nsetWindowText '二番目の題'\ndraw\n*idle\nsleep 20\ngoto *idle\n");
   if (window.empty()) return;
   const std::string id = window.substr(0, window.find('\n'));
   std::string title;
   bool sawFirst = false;
-  for (int i = 0; i < 600 && title != "二番目の題\n"; ++i) {
-    title = xdotool("getwindowname " + id);
-    if (!sawFirst && title == "First\n") {
-      sawFirst = true;
-      xdotool("mousemove 100 100 keydown ctrl");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  awaitReady(
+      [&] {
+        title = xdotool("getwindowname " + id);
+        if (!sawFirst && title == "First\n") {
+          sawFirst = true;
+          xdotool("mousemove 100 100 keydown ctrl");
+        }
+        return title == "二番目の題\n";
+      },
+      kChildGuardSeconds, engine_);
   xdotool("keyup ctrl");
   EXPECT_TRUE(sawFirst);
   EXPECT_EQ(title, "二番目の題\n") << report();
@@ -166,7 +165,7 @@ TEST_F(OnXServer, AnErrorBoxShowsItsJapaneseText) {
   shootDrawn(box, "box.png");
   // The box stays on top: it goes to the screen's far corner so that the reference window,
   // placed at the other, is never shot with the box over it.
-  commandOutput("DISPLAY=" + display_ + " timeout 10 xdotool windowmove --sync " + box + " 600 440 2>&1");
+  xdotool("windowmove --sync " + box + " 600 440");
 
   // The reference: a dialog window of the text part's size, the text where the box has it.
   const std::string text = "1：未対応の命令です\nscript/0.txt[3] noSuchCommand";
@@ -174,7 +173,7 @@ TEST_F(OnXServer, AnErrorBoxShowsItsJapaneseText) {
   if (reference == 0) {
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    alarm(120);
+    alarm(kChildGuardSeconds);
     if (!platformInitVideo()) _exit(1);
     const MessageBoxLayout l = messageBoxLayout(text, {"OK"});
     DialogControl label;
@@ -191,9 +190,8 @@ TEST_F(OnXServer, AnErrorBoxShowsItsJapaneseText) {
   }
   const std::string window = windowNamed("reference");
   if (!window.empty()) {
-    commandOutput("DISPLAY=" + display_ + " timeout 10 xdotool windowmove --sync " + window + " 0 0 2>&1");
-    for (int i = 0; i < 1200 && !std::filesystem::exists(work_ + "reference-drawn"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    xdotool("windowmove --sync " + window + " 0 0");
+    awaitReady([&] { return std::filesystem::exists(work_ + "reference-drawn"); }, kChildGuardSeconds, reference);
     shootDrawn(window, "reference.png");
   }
   stopProgram(reference);

@@ -6,13 +6,12 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "await.h"
 #include "game_fixture.h"
 
 namespace {
@@ -79,8 +78,8 @@ TEST(LaunchDialog, SettingButtonStartsTheToolInsteadOfTheGame) {
   EXPECT_EQ(run.err.find("no item"), std::string::npos) << run.err;
   EXPECT_TRUE(printedItems(run.out).empty()) << run.out;
   const std::string args = game.gameFolder() + "/tool_args.txt";
-  for (int i = 0; i < 1200 && !std::filesystem::exists(args); ++i)  // the tool runs on after the game
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The tool runs on after the game.
+  awaitReady([&] { return std::filesystem::exists(args); }, kRunHangGuardSeconds);
   EXPECT_EQ(game.readFile("tool_args.txt"), "engine\n") << run.err << run.log;
 }
 

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "await.h"
 #include "game_fixture.h"
 
 namespace {
@@ -59,22 +61,22 @@ TEST(MessageSocketGame, TwoTextsBecomeThreeArgumentsAndOneNotice) {
   const std::string path = folder + "/Script Engine";
   bool sent = false;
   std::string mode;
+  std::atomic<bool> runOver{false};
   std::thread sender([&] {
-    for (int i = 0; i < 3000 && !sent; ++i) {
-      struct stat st {};
-      if (stat(path.c_str(), &st) == 0) {
-        mode = std::to_string(st.st_mode & 0777);
-        // Both go before the game looks again (it is held meanwhile): one notice for the two.
-        const pid_t engine = processIn(game.gameFolder());
-        if (engine > 0) kill(engine, SIGSTOP);
-        sent = sendDatagram(path, "a,b") && sendDatagram(path, "c");
-        if (engine > 0) kill(engine, SIGCONT);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // The game makes its socket as it starts: looked for while the run goes on.
+    struct stat st {};
+    const auto made = [&] { return stat(path.c_str(), &st) == 0; };
+    awaitReady([&] { return runOver || made(); }, kRunHangGuardSeconds, -1, std::chrono::milliseconds(10));
+    if (!made()) return;
+    mode = std::to_string(st.st_mode & 0777);
+    // Both go before the game looks again (it is held meanwhile): one notice for the two.
+    const pid_t engine = processIn(game.gameFolder());
+    if (engine > 0) kill(engine, SIGSTOP);
+    sent = sendDatagram(path, "a,b") && sendDatagram(path, "c");
+    if (engine > 0) kill(engine, SIGCONT);
   });
   GameRun run = game.run();
+  runOver = true;
   sender.join();
   unsetenv("XDG_RUNTIME_DIR");
   EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -305,13 +305,14 @@ TEST(MovieGame, SoundTrackPlaysInTheMovieSlot) {
                               buildDir() + "/tools/pack/pack movie s.mjpg --mjpg --size 320x240 --fps 1 --sound tone.wav "
                                            "red.jpg red.jpg"));
   // The game's settings hand the channel values to the slots. The run ends once the movie
-  // slot has played a second of the track (30 s at most): the capture then holds it,
+  // slot has played a second of the track (up to the run's guard): the capture then holds it,
   // however far behind the wall clock a loaded machine's audio runs.
   game.addFile("save.dat", "");
   ASSERT_TRUE(game.addPlugin("wuvorbis.so"));  // sd_create reports nothing
   game.addScript("script/0.txt", "loadSetting \"Maker\", \"Game\", 0\n"
                                  "screen 320, 240, 320, 2\nsd_create\nsp_ani 1, \"s.mjpg\", 0, 1, 1, 0, 0\n"
-                                 "for %9, 1, 3000\nsd_nowTime 0, %8\nif (%8 >= 1000) break\nsleep 10\nnext\nend\n");
+                                 "for %9, 1, " + passesUntilGuard(10) +
+                                 "\nsd_nowTime 0, %8\nif (%8 >= 1000) break\nsleep 10\nnext\nend\n");
   ASSERT_TRUE(game.pack());
   const std::string raw = game.root() + "/mix.raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -436,9 +437,9 @@ TEST(MovieGame, APictureSharedByRepeatedFramesIsFreedOnceOnEveryPath) {
       script += "sp_ani " + std::to_string(n) + ", \"m.mjpg\", 0, " + (n == 2 ? "2" : "1") + ", 0, 0, 0\n";
     script += "timeGetTime %0\n" + lastShown +
               "makeSave\nsaveSave 1, 1\nsp 3, \"w.png\", 0, 0\nsp_ani 4, \"m.mjpg\", 0, 1, 0, 0, 0\nsp_d 5\n" +
-              // On until the passes of 1, 2 and 4 are over and their sprites gone (30 s at most).
+              // On until the passes of 1, 2 and 4 are over and their sprites gone (up to the run's guard).
               "for %1, 1, 100000\ndraw\nsp_exist 1, %3\nsp_exist 2, %4\nsp_exist 4, %6\ncal %9 = %3 + %4 + %6\n"
-              "if (%9 == 0) break\ntimeGetTime %2\ncal %2 = %2 - %0\nif (%2 >= 30000) break\nsleep 5\nnext\n"
+              "if (%9 == 0) break\nsleep 5\nnext\n"
               "sp_exist 3, %5\nsp_exist 5, %7\nprint \"exist \", %3, %4, %5, %6, %7, \"|\"\nloadSave 1, 1\nend\n" +
               "*load_lb\ncal %8 = %8 + 1\ntimeGetTime %0\nif (%8 == 2) goto *again\n" + lastShown +
               "loadSave 1, 1\nend\n*again\n" + lastShown + "end\n";
@@ -508,9 +509,9 @@ TEST(MovieGame, AHugeTheoraFrameIsRefusedBeforeDecoding) {
   game.addScript("script/0.txt", "screen 320, 240, 320, 10\ntheora_create\n"
                                  "sp_ani 1, \"huge.thor\", 0, 1, 0, 0, 0\nsp_ani 2, \"huge.thor\", 0, 0, 0, 0, 0\n"
                                  // Drawing on until the first movie's pass is over and its sprite gone
-                                 // (30 s at most).
-                                 "timeGetTime %0\nfor %3, 1, 100000\ndraw\nsp_exist 1, %1\nif (%1 == 0) break\n"
-                                 "timeGetTime %2\ncal %2 = %2 - %0\nif (%2 >= 30000) break\nsleep 5\nnext\n"
+                                 // (up to the run's guard).
+                                 "for %3, 1, 100000\ndraw\nsp_exist 1, %1\nif (%1 == 0) break\n"
+                                 "sleep 5\nnext\n"
                                  "sp_d 2\ndraw\nsp_ani 3, \"huge.thor\", 0, 0, 0, 0, 0\ndraw\n"
                                  "print \"still here \", %1, \"|\"\nend\n");
   ASSERT_TRUE(game.pack());

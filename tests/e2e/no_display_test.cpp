@@ -1,15 +1,13 @@
 // With no display to reach (no SDL_VIDEODRIVER, DISPLAY or WAYLAND_DISPLAY) no box can be
 // answered: reports go to standard error and the run goes on. SDL then starts its offscreen
 // driver by itself, where a dialog window would wait for ever; each run here is stopped
-// after a time-out, so a wait fails the test instead of holding it.
+// by its guard, so a wait fails the test instead of holding it.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "game_fixture.h"
 #include "x_server.h"
@@ -17,7 +15,8 @@
 namespace {
 
 // Runs program in folder with no display and no scripted box answers, its output and errors
-// to logPath; its exit status, or -1 when it had not ended after 60 s (it is then killed).
+// to logPath; its exit status, 128 + the signal's number when it was killed (a run still
+// going at its guard), or -1.
 int runWithoutDisplay(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                       const std::string& logPath) {
   const pid_t pid = startProgram(program, args,
@@ -27,14 +26,9 @@ int runWithoutDisplay(const std::string& program, const std::vector<std::string>
                                   {"ENGINE_MESSAGEBOX_ANSWER", ""},
                                   {"ENGINE_TEST_DIALOG", ""}},
                                  folder, logPath);
-  if (pid <= 0) return -1;
-  for (int i = 0; i < 600; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  stopProgram(pid);
-  return -1;
+  int status = 0;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // A value the engine's reader would drop fails the packing tool, named, and no file is

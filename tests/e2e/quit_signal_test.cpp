@@ -21,27 +21,17 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Waits until the deadline for the child to end; its wait status, or -1 (it is then killed).
-int awaitStatus(pid_t pid, Clock::time_point deadline) {
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return status;
-    if (Clock::now() > deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  stopProgram(pid);
-  return -1;
+// Waits for the child to end; its wait status, or -1. A run that the signal does not end is
+// ended by its guard (SIGALRM), which the tests' checks of the status tell from a quit.
+int awaitStatus(pid_t pid) {
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid ? status : -1;
 }
 
-int awaitStatus(pid_t pid) { return awaitStatus(pid, Clock::now() + std::chrono::seconds(60)); }
-
-// Waits up to 60 s for a file the game writes once it is where the signal is to find it.
-bool awaitFile(const std::string& path) {
-  for (int i = 0; i < 600 && !std::filesystem::exists(path); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  return std::filesystem::exists(path);
+// Waits for a file the game writes once it is where the signal is to find it, while the
+// game runs (up to its guard).
+bool awaitFile(const std::string& path, pid_t engine) {
+  return awaitReady([&] { return std::filesystem::exists(path); }, kChildGuardSeconds, engine);
 }
 
 TEST(QuitSignal, EndsTheRunInEveryKindOfWait) {
@@ -71,7 +61,7 @@ TEST(QuitSignal, EndsTheRunInEveryKindOfWait) {
     const std::string log = game.root() + "/engine.log";
     const pid_t engine = startProgram(TestGame::engineBinary(), {}, {}, game.gameFolder(), log);
     ASSERT_GT(engine, 0);
-    ASSERT_TRUE(awaitFile(game.gameFolder() + "/ready.txt")) << readWholeFile(log);
+    ASSERT_TRUE(awaitFile(game.gameFolder() + "/ready.txt", engine)) << readWholeFile(log);
     kill(engine, c.signal);
     const int status = awaitStatus(engine);
     ASSERT_TRUE(status != -1 && WIFEXITED(status)) << "not ended by the signal's request " << readWholeFile(log);
@@ -94,9 +84,9 @@ const std::string kLuaReady = "saveFile('ready.txt', 0, 'x')\n";
 const std::string kSquirrelReady = "saveFile(\"ready.txt\", 0, \"x\");\n";
 
 // Runs the games side by side and sends each its signal once it is ready. Each is to end
-// within `limit` of its signal as after any quit: status 128 + N, its settings written,
+// at its signal (not at its guard) as after any quit: status 128 + N, its settings written,
 // the own script gone no further, and no report of a script failure.
-void expectEachEndsBySignal(std::span<const ScriptGameCase> cases, Clock::duration limit) {
+void expectEachEndsBySignal(std::span<const ScriptGameCase> cases) {
   const size_t count = cases.size();
   std::vector<std::unique_ptr<TestGame>> games(count);
   std::vector<pid_t> engines(count);
@@ -113,19 +103,17 @@ void expectEachEndsBySignal(std::span<const ScriptGameCase> cases, Clock::durati
     engines[i] = startProgram(TestGame::engineBinary(), {}, {}, game.gameFolder(), game.root() + "/engine.log");
     EXPECT_GT(engines[i], 0) << c.name;
   }
-  std::vector<Clock::time_point> deadlines(count);
   for (size_t i = 0; i < count; ++i) {
     if (engines[i] <= 0) continue;
-    EXPECT_TRUE(awaitFile(games[i]->gameFolder() + "/ready.txt"))
+    EXPECT_TRUE(awaitFile(games[i]->gameFolder() + "/ready.txt", engines[i]))
         << cases[i].name << ": " << readWholeFile(games[i]->root() + "/engine.log");
     kill(engines[i], cases[i].signal);
-    deadlines[i] = Clock::now() + limit;
   }
   for (size_t i = 0; i < count; ++i) {
     const ScriptGameCase& c = cases[i];
     SCOPED_TRACE(std::string(c.name) + ", signal " + std::to_string(c.signal));
     if (engines[i] <= 0) continue;
-    const int status = awaitStatus(engines[i], deadlines[i]);
+    const int status = awaitStatus(engines[i]);
     const std::string log = readWholeFile(games[i]->root() + "/engine.log");
     if (status == -1 || !WIFEXITED(status)) {  // the others are still to be awaited
       ADD_FAILURE() << "not ended by the signal's request in time " << log;
@@ -172,7 +160,7 @@ TEST(QuitSignal, EndsALuaOrSquirrelLoopInEveryKindOfWait) {
            kSquirrelReady + "while (true) { try { r.search(t); } catch (e) {} }\n",
        SIGINT},
   };
-  expectEachEndsBySignal(cases, std::chrono::seconds(60));
+  expectEachEndsBySignal(cases);
 }
 
 // Code the stop cannot reach, since Lua runs finalisers and message handlers without hooks:
@@ -226,7 +214,7 @@ TEST(QuitSignal, EndsALuaGameInAFinaliserOrHandler) {
       {"try in a Squirrel error handler", "a.nut", squirrelHandlerLoop, SIGTERM},
       {"try in a Squirrel error handler", "a.nut", squirrelHandlerLoop, SIGINT},
   };
-  expectEachEndsBySignal(cases, std::chrono::seconds(60));
+  expectEachEndsBySignal(cases);
 }
 
 // Whether the process still catches the signal (SigCgt of /proc/PID/status).
@@ -236,6 +224,16 @@ bool catches(pid_t pid, int signal) {
   if (at == std::string::npos) return false;
   const unsigned long long mask = std::stoull(status.substr(at + 7), nullptr, 16);
   return (mask >> (signal - 1)) & 1;
+}
+
+// Whether the signal waits for the process to take it (ShdPnd or SigPnd of /proc/PID/status).
+bool pending(pid_t pid, int signal) {
+  const std::string status = readWholeFile("/proc/" + std::to_string(pid) + "/status");
+  for (const char* field : {"ShdPnd:", "SigPnd:"}) {
+    const size_t at = status.find(field);
+    if (at != std::string::npos && ((std::stoull(status.substr(at + 7), nullptr, 16) >> (signal - 1)) & 1)) return true;
+  }
+  return false;
 }
 
 // After the first quit signal, one of another kind ends a run that no one stops (a Lua
@@ -254,11 +252,13 @@ TEST(QuitSignal, ASecondSignalOfAnyKindEndsAtOnce) {
     const std::string log = game.root() + "/engine.log";
     const pid_t engine = startProgram(TestGame::engineBinary(), {}, {}, game.gameFolder(), log);
     ASSERT_GT(engine, 0);
-    ASSERT_TRUE(awaitFile(game.gameFolder() + "/ready.txt")) << readWholeFile(log);
+    ASSERT_TRUE(awaitFile(game.gameFolder() + "/ready.txt", engine)) << readWholeFile(log);
     kill(engine, c.first);
-    for (int i = 0; i < 6000 && catches(engine, c.second); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The second goes once the first is taken: its handler has begun, and holds the second
+    // until it is done. Both waiting at once would be taken lowest number first.
+    awaitReady([&] { return !pending(engine, c.first); }, kChildGuardSeconds, engine, std::chrono::milliseconds(10));
     kill(engine, c.second);
-    const int status = awaitStatus(engine, Clock::now() + std::chrono::seconds(60));
+    const int status = awaitStatus(engine);
     ASSERT_TRUE(status != -1 && WIFSIGNALED(status)) << readWholeFile(log);
     EXPECT_EQ(WTERMSIG(status), c.second);
   }
@@ -275,8 +275,8 @@ TEST(QuitSignal, EndsTheSaveLocationQuestionAskedAgainAndAgain) {
                                     {{"ENGINE_MESSAGEBOX_ANSWER", "7"}, {"XDG_DOCUMENTS_DIR", game.root() + "/docs"}},
                                     game.gameFolder(), log);
   ASSERT_GT(engine, 0);
-  for (int i = 0; i < 6000 && (!catches(engine, SIGTERM) || std::filesystem::file_size(log) == 0); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  awaitReady([&] { return catches(engine, SIGTERM) && std::filesystem::file_size(log) > 0; }, kChildGuardSeconds,
+             engine, std::chrono::milliseconds(10));
   kill(engine, SIGTERM);
   const int status = awaitStatus(engine);
   ASSERT_TRUE(status != -1 && WIFEXITED(status)) << "not ended by the signal's request";
@@ -295,7 +295,7 @@ TEST(QuitSignal, AHangupIgnoredAtTheStartStaysIgnored) {
   const std::string log = game.root() + "/engine.log";
   const pid_t engine = startProgram("nohup", {TestGame::engineBinary()}, {}, game.gameFolder(), log);
   ASSERT_GT(engine, 0);
-  ASSERT_TRUE(awaitFile(game.gameFolder() + "/ready.txt")) << readWholeFile(log);
+  ASSERT_TRUE(awaitFile(game.gameFolder() + "/ready.txt", engine)) << readWholeFile(log);
   kill(engine, SIGHUP);  // an ignored signal is dropped when sent
   kill(engine, SIGTERM);
   const int status = awaitStatus(engine);

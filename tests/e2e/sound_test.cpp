@@ -81,23 +81,25 @@ Capture runCaptured(TestGame& game, const std::string& script, bool settings = t
   return c;
 }
 
-// Script lines that wait, in 10 ms sleeps (30 s at most), until the sound of `slot` has
+// Script lines that wait, in 10 ms sleeps (up to the run's guard), until the sound of `slot` has
 // played `ms` of its file: the capture then holds that much of it, however far behind the
 // wall clock a loaded machine's audio runs.
 std::string untilPlayed(int slot, int ms) {
-  return "for %9, 1, 3000\nsd_nowTime " + std::to_string(slot) + ", %8\nif (%8 >= " + std::to_string(ms) +
+  return "for %9, 1, " + passesUntilGuard(10) + "\nsd_nowTime " + std::to_string(slot) + ", %8\nif (%8 >= " +
+         std::to_string(ms) +
          ") break\nsleep 10\nnext\n";
 }
 
 // The same until the sound of `slot` is over (sd_status 2): the capture holds all of it.
 std::string untilOver(int slot) {
-  return "for %9, 1, 3000\nsd_status " + std::to_string(slot) + ", %8\nif (%8 == 2) break\nsleep 10\nnext\n";
+  return "for %9, 1, " + passesUntilGuard(10) + "\nsd_status " + std::to_string(slot) +
+         ", %8\nif (%8 == 2) break\nsleep 10\nnext\n";
 }
 
 // The same until the looping sound of `slot` has gone back `jumps` times (its position
 // falls once the passage that ends in a jump has played).
 std::string untilLoopedBack(int slot, int jumps) {
-  return "cal %6 = 0\ncal %7 = 0\nfor %9, 1, 3000\nsd_nowTime " + std::to_string(slot) +
+  return "cal %6 = 0\ncal %7 = 0\nfor %9, 1, " + passesUntilGuard(10) + "\nsd_nowTime " + std::to_string(slot) +
          ", %8\nif (%8 < %7) cal %6 = %6 + 1\ncal %7 = %8\nif (%6 >= " + std::to_string(jumps) +
          ") break\nsleep 10\nnext\n";
 }
@@ -497,10 +499,12 @@ TEST(SoundGame, LuaCallsTheSameCommands) {
 
 // A plug-in plays and stops a sound through its exports (sd, sd_status, sd_stop) and reads
 // the Bgm channel's volume words: the mix holds the slot's tone at the effect level until
-// the stop.
+// the stop. The run goes on until silence in another slot has played past where the tone
+// would have ended: a tone that did not stop shows in the mix however slow the mixer runs.
 TEST(SoundGame, PluginPlaysThroughTheExportsAndReadsTheBgmVolume) {
   TestGame game;
   ASSERT_TRUE(soundShell(game, kTone));
+  ASSERT_TRUE(soundShell(game, "sox -n -r 44100 -c 2 -b 16 silence.wav trim 0 3"));
   const char* build = std::getenv("ENGINE_BUILD_DIR");
   std::filesystem::create_directories(game.gameFolder() + "/plugin");
   std::filesystem::copy_file(std::string(build ? build : ".") + "/test-plugins/family_plugin.so",
@@ -514,7 +518,8 @@ TEST(SoundGame, PluginPlaysThroughTheExportsAndReadsTheBgmVolume) {
   const Capture mix = runCaptured(game,
                                   "setBgmVolume 40\nloadSqu \"init.nut\"\nloadLibrary \"family_plugin.dll\"\n"
                                   "loadSqu \"play.nut\"\n" + untilPlayed(3, 1000) +
-                                      "loadSqu \"stop.nut\"\nsleep 500\nend\n");
+                                      "loadSqu \"stop.nut\"\nsd 4, 'silence.wav', 0, 0, 100, 0, 1, 0\n" +
+                                      untilPlayed(4, 1500) + "end\n");
   EXPECT_EQ(mix.run.exitCode, 0) << mix.run.err;
   // Slot 30 is refused with the console note; the device's release calls DeviceLost.
   EXPECT_EQ(fromCp932(mix.run.out),

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
+#include "e2e/await.h"
 #include "e2e/game_fixture.h"
 
 namespace {
@@ -19,10 +19,10 @@ void makeExecutable(const std::string& path, const std::string& text) {
   chmod(path.c_str(), 0755);
 }
 
-// Waits up to 60 s for a file another process writes (whole: the writers rename it into place).
+// Waits for a file a program the game started writes (whole: the writers rename it into
+// place), up to a run's guard; its bytes.
 std::string awaitFile(const std::string& path) {
-  for (int k = 0; k < 6000 && !std::filesystem::exists(path); ++k)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  awaitReady([&] { return std::filesystem::exists(path); }, kRunHangGuardSeconds, -1, std::chrono::milliseconds(10));
   return readWholeFile(path);
 }
 
@@ -104,10 +104,12 @@ TEST(SystemCommandsGame, ShellExecuteOpensFoldersAndStartsPrograms) {
 
 TEST(SystemCommandsGame, ExternalPlayerRunsPollsAndEnds) {
   TestGame game;
-  // The player runs until the script, having seen it alive, starts go.sh (30 s at most).
+  // The player runs until the script, having seen it alive, starts go.sh (up to the run's
+  // guard: a player left behind by a killed run ends too).
   makeExecutable(game.gameFolder() + "/player.sh",
                  "#!/bin/sh\nprintf '%s ' \"$@\" > args.tmp\nmv args.tmp args.txt\ni=0\n"
-                 "while [ ! -e go ] && [ $i -lt 3000 ]; do sleep 0.01; i=$((i+1)); done\nexit 7\n");
+                 "while [ ! -e go ] && [ $i -lt " + std::to_string(kRunHangGuardSeconds * 100) +
+                     " ]; do sleep 0.01; i=$((i+1)); done\nexit 7\n");
   makeExecutable(game.gameFolder() + "/go.sh", "#!/bin/sh\ntouch go\n");
   makeExecutable(game.gameFolder() + "/stuck.sh", "#!/bin/sh\nexec sleep 30\n");
   makeExecutable(game.gameFolder() + "/quick.sh", "#!/bin/sh\nexit 5\n");

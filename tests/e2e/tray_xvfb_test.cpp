@@ -23,13 +23,9 @@ namespace {
 
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
-// Waits up to 60 s for `done`, handling the host's events in between.
+// Waits for `done` (up to the children's guard), handling the host's events in between.
 bool waitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 600; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return done();
+  return awaitReady(done, kChildGuardSeconds, -1, std::chrono::milliseconds(100));
 }
 
 long cardinal(Display* d, Window w, const char* property, int index) {
@@ -83,10 +79,11 @@ void setIconic(Display* d, Window w, bool iconic) {
   XSync(d, False);
 }
 
-// Takes the host's events: a dock request (its icon window into `icon`) and a withdraw of
-// `window` (`withdrawn` set).
-void takeEvents(Display* d, Window window, Window* icon, bool* withdrawn) {
+// Takes the host's events: a dock request (its icon window into `icon`), a withdraw of
+// `window` (`withdrawn` set) and the answer to a ping (its number into `answered`).
+void takeEvents(Display* d, Window window, Window* icon, bool* withdrawn, long* answered = nullptr) {
   const Atom opcode = XInternAtom(d, "_NET_SYSTEM_TRAY_OPCODE", False);
+  const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False), ping = XInternAtom(d, "_NET_WM_PING", False);
   while (XPending(d) > 0) {
     XEvent e;
     XNextEvent(d, &e);
@@ -94,7 +91,40 @@ void takeEvents(Display* d, Window window, Window* icon, bool* withdrawn) {
         e.xclient.data.l[1] == 0)
       *icon = static_cast<Window>(e.xclient.data.l[2]);
     if (e.type == UnmapNotify && e.xunmap.send_event && e.xunmap.window == window) *withdrawn = true;
+    if (e.type == ClientMessage && e.xclient.message_type == protocols && e.xclient.format == 32 &&
+        static_cast<Atom>(e.xclient.data.l[0]) == ping && answered)
+      *answered = e.xclient.data.l[1];
   }
+}
+
+// Waits until the engine has taken and handled every event sent to it before (up to the
+// guard): a check that something does not happen then follows what the engine did, however
+// slow a loaded machine makes it, rather than a fixed time. SDL answers a ping
+// (_NET_WM_PING, sent back to the root) while it takes the window's events; the engine
+// handles what it took before it takes events again, and reads the tray icon's events
+// whenever the window's are all taken. So the answer to a second ping, sent once the first
+// was answered, comes only after all that came before the first has been handled.
+bool engineCaughtUp(Display* d, Window window, Window* icon, bool* withdrawn) {
+  static long serial = 0;
+  for (int round = 0; round < 2; ++round) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "_NET_WM_PING", False));
+    e.xclient.data.l[1] = ++serial;
+    e.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(d, window, False, NoEventMask, &e);
+    XSync(d, False);
+    long answered = 0;
+    if (!waitFor([&] {
+          takeEvents(d, window, icon, withdrawn, &answered);
+          return answered == serial;
+        }))
+      return false;
+  }
+  return true;
 }
 
 void sendButton(Display* d, Window icon, bool press) {
@@ -122,8 +152,7 @@ TEST(TrayOnXServer, MinimiseDocksAnIconWhoseClickBringsTheWindowBack) {
   const pid_t server = startXServer(work, &name);
   ASSERT_GT(server, 0);
   Display* d = nullptr;
-  for (int i = 0; i < 100 && !(d = XOpenDisplay(name.c_str())); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  awaitReady([&] { return (d = XOpenDisplay(name.c_str())) != nullptr; }, kChildGuardSeconds, server);
   if (!d) {
     stopProgram(server);
     FAIL() << "no X server";
@@ -148,12 +177,11 @@ TEST(TrayOnXServer, MinimiseDocksAnIconWhoseClickBringsTheWindowBack) {
   // No tray host: an iconified window stays iconified (not withdrawn), and no icon comes.
   if (window) {
     setIconic(d, window, true);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    takeEvents(d, window, &icon, &withdrawn);
+    EXPECT_TRUE(engineCaughtUp(d, window, &icon, &withdrawn)) << report();
     EXPECT_FALSE(withdrawn);
     EXPECT_EQ(icon, 0u);
     setIconic(d, window, false);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(engineCaughtUp(d, window, &icon, &withdrawn)) << report();
   }
 
   // The test becomes the tray host.
@@ -178,7 +206,7 @@ TEST(TrayOnXServer, MinimiseDocksAnIconWhoseClickBringsTheWindowBack) {
     right.xbutton.button = Button3;
     XSendEvent(d, icon, False, ButtonReleaseMask, &right);
     XSync(d, False);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(engineCaughtUp(d, window, &icon, &withdrawn)) << report();
     EXPECT_FALSE(viewable(d, window));
     sendButton(d, icon, true);
     sendButton(d, icon, false);

@@ -16,9 +16,16 @@
 #include <utility>
 #include <vector>
 
+#include "await.h"
+
+// How long a child of these tests may run before it is killed: a guard against a hang only
+// (a desktop test on a loaded machine can take minutes). A test waits for a child to get
+// somewhere (a server to take connections, a window to show) up to this guard.
+constexpr unsigned kChildGuardSeconds = 300;
+
 // Starts program with args and the environment changes (an empty value unsets) in
 // folder, its output to logPath; the child's id, or -1. A child left running is killed
-// after 300 s (a guard: a desktop test on a loaded machine can take minutes).
+// after kChildGuardSeconds.
 inline pid_t startProgram(const std::string& program, const std::vector<std::string>& args,
                           const std::vector<std::pair<std::string, std::string>>& env, const std::string& folder,
                           const std::string& logPath) {
@@ -35,7 +42,7 @@ inline pid_t startProgram(const std::string& program, const std::vector<std::str
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  alarm(300);
+  alarm(kChildGuardSeconds);
   execvp(program.c_str(), argv.data());
   _exit(127);
 }
@@ -53,9 +60,11 @@ inline bool xSocketExists(int display) {
 }
 
 // Starts Xvfb (640 x 480, or a screen of `size` pixels) on a free display, logging to work +
-// "xvfb.log", and waits up to 10 s for it to take connections; the server's id (or -1) and
-// the display name in *name. The server picks the display itself and names it once it is
-// ready (-displayfd): test processes that run side by side never share a server.
+// "xvfb.log", and waits for it to take connections; the server's id (or -1) and the display
+// name in *name. The server picks the display itself and names it once it is ready
+// (-displayfd): test processes that run side by side never share a server. The wait ends
+// with that signal, the server's end, or the children's guard: a loaded machine can take
+// far longer than an idle one to start a server.
 // An X server resets when its last client leaves, and a connection made during the reset
 // fails: the server here stays as it is (-noreset), as a desktop's does while clients such
 // as the tests' own screen readers come and go. With endsWithLastClient it ends instead
@@ -70,13 +79,23 @@ inline pid_t startXServer(const std::string& work, std::string* name, const std:
                                      "tcp", endsWithLastClient ? "-terminate" : "-noreset"},
                                     {{"LD_PRELOAD", ""}}, work, work + "xvfb.log");
   close(ready[1]);
+  // The server writes its display number and a line break; the pipe closes when it ends.
   std::string number;
-  pollfd p{ready[0], POLLIN, 0};
-  char c = 0;
-  while (server > 0 && poll(&p, 1, 10000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+  bool named = false, closed = false;
+  const auto readName = [&] {
+    pollfd p{ready[0], POLLIN, 0};
+    char c = 0;
+    while (!named && !closed && poll(&p, 1, 0) == 1) {
+      if (read(ready[0], &c, 1) != 1) closed = true;
+      else if (c == '\n') named = true;
+      else number += c;
+    }
+    return named || closed;
+  };
+  if (server > 0) awaitReady(readName, kChildGuardSeconds, server, std::chrono::milliseconds(10));
   close(ready[0]);
   *name = ":" + number;
-  if (number.empty()) {
+  if (!named || number.empty()) {
     stopProgram(server);
     return -1;
   }
@@ -109,23 +128,32 @@ inline pid_t startEngineOnX(const std::string& engine, const std::string& displa
   return startProgram(engine, {}, env, folder, logPath);
 }
 
-// xdotool's answer for the first visible window of process pid (its id and a line break,
-// waiting for it), or its error text. A window that goes away while xdotool walks the
-// window tree (a frame the window manager replaces) fails its walk with an X error: the
-// search then runs again.
-inline std::string visibleWindowOf(const std::string& display, pid_t pid) {
+// xdotool's answer for the first window that `xdotool search <criteria>` finds (its id and
+// a line break), once there is one, or "" (or xdotool's error text) when the process
+// `watched` (when one is given) ends without one or the children's guard passes. A window
+// that goes away while xdotool walks the window tree (a frame the window manager replaces,
+// a window a program makes and drops) fails that walk with an X error: the search then runs
+// again.
+inline std::string windowFound(const std::string& display, const std::string& criteria, pid_t watched = -1) {
+  const std::string command = "DISPLAY=" + display + " timeout " + std::to_string(kChildGuardSeconds) +
+                              " xdotool search " + criteria + " 2>&1";
   std::string answer;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    answer.clear();
-    const std::string command =
-        "DISPLAY=" + display + " timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(pid) + " 2>&1";
-    if (FILE* out = popen(command.c_str(), "r")) {
-      char buffer[256];
-      size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) answer.append(buffer, n);
-      pclose(out);
-    }
-    if (answer.find("X Error") == std::string::npos) break;
-  }
+  awaitReady(
+      [&] {
+        answer.clear();
+        if (FILE* out = popen(command.c_str(), "r")) {
+          char buffer[256];
+          size_t n;
+          while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) answer.append(buffer, n);
+          pclose(out);
+        }
+        return answer.find_first_of("0123456789") == 0 && answer.find("X Error") == std::string::npos;
+      },
+      kChildGuardSeconds, watched, std::chrono::milliseconds(100));
   return answer;
+}
+
+// The same for the first visible window of process pid, while it runs.
+inline std::string visibleWindowOf(const std::string& display, pid_t pid) {
+  return windowFound(display, "--onlyvisible --pid " + std::to_string(pid), pid);
 }

@@ -365,7 +365,8 @@ TEST_F(DeviceGlTest, DrawsDuringAWriteOnAnotherThreadShowWholePictures) {
   ASSERT_EQ(createTexture(&t, &w, &h, 1), 1);
   gpuSetRenderTarget(g_pDevice, 0, g_pBackSurface);
   // Fills t with colour on a thread of its own and draws while that thread holds the lock.
-  // The writer unlocks after 100 ms, or (untilDrawn) once the draw is done.
+  // The writer unlocks after 100 ms, or (untilDrawn) once the draw is done (five minutes at
+  // most: a draw that waits for the unlock is a fault, and a loaded machine is slow).
   auto drawDuringWrite = [&](uint32_t colour, bool untilDrawn) {
     std::promise<void> locked, drawn;
     std::future<void> lockedSeen = locked.get_future(), drawnSeen = drawn.get_future();
@@ -375,7 +376,8 @@ TEST_F(DeviceGlTest, DrawsDuringAWriteOnAnotherThreadShowWholePictures) {
       for (uint32_t y = 0; ok && y < h; ++y)
         std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rect.bits) + y * rect.pitch), w, colour);
       locked.set_value();
-      drawnSeen.wait_for(std::chrono::milliseconds(untilDrawn ? 10000 : 100));
+      drawnSeen.wait_for(untilDrawn ? std::chrono::milliseconds(std::chrono::minutes(5))
+                                    : std::chrono::milliseconds(100));
       if (ok) gpuUnlockRect(t, 0);
     });
     lockedSeen.wait();

@@ -264,7 +264,7 @@ TEST_F(MoviePlayback, AnAbandonedWorkerKeepsWhatItUsesUntilItEnds) {
   removeSpriteMovie(kSprite);
   EXPECT_FALSE(waitForAbandonedMovies(0));
   g_letWorkerGo = true;
-  EXPECT_TRUE(waitForAbandonedMovies(60000));
+  EXPECT_TRUE(waitForAbandonedMovies(300000));  // a guard only: the worker ends at once, later when loaded
   const std::string text = log();
   const size_t report = text.find(kMovieThreadNotEnded);
   EXPECT_NE(report, std::string::npos) << text;

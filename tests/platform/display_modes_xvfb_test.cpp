@@ -15,19 +15,22 @@
 
 namespace {
 
-// Pumps messages for the given time, or (untilOne) until a display change has come and
-// then that time more (30 s at most: the server's notice may come late on a loaded
-// machine); how many display changes came.
+// Pumps messages for the given time and at least 20 pumps (a loaded machine pumps seldom),
+// or (untilOne) until a display change has come and then that much more (up to the
+// server's guard: the server's notice may come late on a loaded machine); how many display
+// changes came.
 int displayChangesWithin(uint32_t ms, bool untilOne = false) {
-  int changes = 0;
+  int changes = 0, pumps = 0;
   bool counting = !untilOne;  // the last `ms` have begun
-  uint32_t end = SDL_GetTicks() + (untilOne ? 30000 : ms);
-  while (SDL_GetTicks() < end) {
+  uint32_t end = SDL_GetTicks() + (untilOne ? kChildGuardSeconds * 1000 : ms);
+  while (SDL_GetTicks() < end || (counting && pumps < 20)) {
     WindowMessage m;
     while (platformPeekMessage(m))
       if (m.message == WM_DISPLAYCHANGE) ++changes;
+    ++pumps;
     if (!counting && changes > 0) {
       counting = true;
+      pumps = 0;
       end = SDL_GetTicks() + ms;
     }
     SDL_Delay(10);

@@ -139,10 +139,14 @@ class CursorWithVideo : public testing::Test {
   std::filesystem::path folder_;
 };
 
-// Waits (30 s at most) for the condition, polling without pumping a message.
+// Waits for the condition, polling without pumping a message. The glide's thread gets there
+// in milliseconds on an idle machine and may take far longer on a loaded one: the five
+// minutes are only a guard against a hang.
 template <class Condition>
 bool awaitWithoutPumping(Condition condition) {
-  for (int i = 0; i < 30000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (!condition() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return condition();
 }
 
