@@ -526,6 +526,47 @@ TEST(PackGame, RefusesWhatIsNoFileAndAFileTooLargeByItsSize) {
   }
 }
 
+// A link to a folder below data/ or scripts/ (assets shared by two games) gives its files
+// under the link's name, as a link to a file gives the file: left out, they would be missing
+// from the game. A link to a folder it lies in would hold itself without end: refused, and
+// nothing is written.
+TEST(PackGame, FollowsALinkToAFolderAndRefusesALoop) {
+  TestGame game;
+  const std::string src = game.root() + "/src", shared = game.root() + "/shared";
+  writeWholeFile(src + "/scripts/script/0.txt", "goto *scene\n");
+  writeWholeFile(shared + "/scenes/scene.txt", "*scene\nloadFile \"text/note.txt\", 0, $0\nprint $0\n");
+  writeWholeFile(shared + "/text/note.txt", "banana");
+  fs::create_symlink(shared + "/scenes", src + "/scripts/script/more");
+  fs::create_directories(src + "/data");
+  fs::create_symlink("../../shared/text", src + "/data/text");
+  PackRun pack = runPack(game, {"game", src, game.gameFolder()});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_TRUE(contains(pack.out, "pack: 2 scripts into ")) << pack.out;
+  EXPECT_TRUE(contains(pack.out, "pack: 1 files into ")) << pack.out;
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << fromCp932(run.log);
+  EXPECT_EQ(run.out, "banana") << fromCp932(run.log);
+
+  const std::string fresh = game.root() + "/new";
+  const struct {
+    std::string link, target, folder;
+    std::vector<std::string> args;
+  } loops[] = {
+      {src + "/data/self", ".", src + "/data", {"data", fresh + "/arc0.dat", src + "/data"}},
+      {src + "/scripts/script/up", "..", src + "/scripts", {"game", src, fresh}},
+  };
+  for (const auto& c : loops) {
+    SCOPED_TRACE(c.link);
+    fs::create_symlink(c.target, c.link);
+    pack = runPack(game, c.args);
+    EXPECT_EQ(pack.exitCode, 1) << pack.err;
+    EXPECT_EQ(pack.err, "pack: cannot read " + c.link + ": the folder " + c.folder +
+                            " again, reached through a link: it would hold itself without end\n");
+    EXPECT_FALSE(fs::exists(fresh));
+    fs::remove(c.link);
+  }
+}
+
 // A write past a file-size limit (the signal at its default) fails like any other write,
 // named with the system's error, a copy (save.dat, a plug-in) as well; so does a settings
 // file that would be a folder. Nothing is left behind: no folder,

@@ -274,9 +274,10 @@ void storeScriptLines(const fs::path& path, std::string& text) {
 }
 
 // Every regular file below root (hidden names skipped), by relative path, sorted, each with
-// a Shift-JIS name of its own (namesDistinct), for the archive out. Anything below root that
-// is no file or folder (a FIFO, a device, a link that leads nowhere) and a file too large for
-// an archive are refused, the latter by its size before it is read. The texts are converted
+// a Shift-JIS name of its own (namesDistinct), for the archive out. A link to a file or a
+// folder gives what it leads to, under the link's name. Anything below root that is no file
+// or folder (a FIFO, a device, a link that leads nowhere or to a folder it lies in) and a file
+// too large for an archive are refused, the latter by its size before it is read. The texts are converted
 // from UTF-8 (utf8) or checked for UTF-8 stored as it is; counts tells what became of them.
 // Scripts are stored with LF line ends. A Lua or Squirrel file among scripts is warned of:
 // loadLua and loadSqu read the data archives, and never find it.
@@ -288,8 +289,11 @@ bool collect(const fs::path& root, const fs::path& out, uint8_t flags, Texts tex
     return false;
   }
   std::vector<std::string> names;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
+  // A link to a folder (assets two games share) is followed like a link to a file.
+  std::vector<EnteredFolder> chain;
+  if (!enterFolder(root, 0, chain)) return false;
+  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::follow_directory_symlink, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     std::string leaf = it->path().filename().string();
     std::error_code kind;
     if (!leaf.empty() && leaf[0] == '.') {
@@ -297,6 +301,7 @@ bool collect(const fs::path& root, const fs::path& out, uint8_t flags, Texts tex
       continue;
     }
     if (!fileOrFolder(*it)) return false;
+    if (it->is_directory(kind) && !enterFolder(it->path(), static_cast<size_t>(it.depth()) + 1, chain)) return false;
     if (it->is_regular_file(kind)) names.push_back(it->path().lexically_relative(root).generic_string());
   }
   if (ec) {
