@@ -637,6 +637,9 @@ TEST(PackGame, AFailedReadIsNamedAndNothingIsWritten) {
     const char* target = "/proc/self/mem";
   } cases[] = {
       {"", {"game", src, out, "--plugins", plugins}, "pack: cannot read " + out + "/.plugin-copies: Is a directory"},
+      // A data or scripts-en folder that is no folder would leave the game without its files.
+      {"data", {"game", src, fresh}, "pack: cannot read " + src + "/data: No such file or directory", "gone"},
+      {"scripts-en", {"game", src, fresh}, "pack: cannot read " + src + "/scripts-en: Not a directory"},
       {"data/m.bin", {"game", src, fresh}, "pack: cannot read " + src + "/data/m.bin: Input/output error"},
       {"data/m.bin", {"data", fresh + "/arc0.dat", src + "/data"}, "cannot read " + src + "/data/m.bin: Input/output"},
       {"scripts/script/1.txt", {"scripts", fresh, src + "/scripts"},

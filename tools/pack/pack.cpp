@@ -549,16 +549,15 @@ int packGame(int argc, char** argv) {
   const fs::path source(argv[2]);
   fs::path game(argv[3]);
   if (!game.has_filename() && game.has_parent_path()) game = game.parent_path();  // "game/" is "game"
-  std::error_code ec;
   // A game whose start script is missing could not start: nothing is written.
-  const bool english = fs::is_directory(source / "scripts-en", ec);
+  bool english = false, data = false;
+  if (!optionalFolder(source / "scripts-en", english) || !optionalFolder(source / "data", data)) return 1;
   if (lacksStartScript(source, "scripts") || (english && lacksStartScript(source, "scripts-en"))) return 1;
   std::vector<Made> made(1);
   if (!makeScriptArchive(game, source / "scripts", false, 0, utf8, signature, made.back())) return 1;
   if (english && !makeScriptArchive(game, source / "scripts-en", true, 0, utf8, signature, made.emplace_back()))
     return 1;
-  if (fs::is_directory(source / "data", ec) &&
-      !makeDataArchive(game / "arc0.dat", source / "data", flags, utf8, signature, made.emplace_back()))
+  if (data && !makeDataArchive(game / "arc0.dat", source / "data", flags, utf8, signature, made.emplace_back()))
     return 1;
   // save.dat says where the settings live; an empty one keeps them in the game folder.
   std::vector<PackOutput> more;

@@ -99,3 +99,18 @@ bool enterFolder(const std::filesystem::path& path, size_t depth, std::vector<En
   chain.push_back({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), path});
   return true;
 }
+
+bool optionalFolder(const std::filesystem::path& path, bool& there) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  there = false;
+  if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return true;
+  const fs::file_type type = fs::status(path, ec).type();
+  if (type == fs::file_type::directory) {
+    there = true;
+    return true;
+  }
+  std::fprintf(stderr, "pack: cannot read %s: %s\n", path.c_str(),
+               ec ? ec.message().c_str() : type == fs::file_type::regular ? std::strerror(ENOTDIR) : "not a folder");
+  return false;
+}

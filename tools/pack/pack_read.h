@@ -20,6 +20,11 @@ bool readReported(const std::filesystem::path& path, std::string& out);
 // pack a game without a file its author gave.
 bool fileOrFolder(const std::filesystem::directory_entry& entry);
 
+// Whether the folder at path, which a source may lack (data/, scripts-en/), is there, into
+// there. Something else of its name (a file, a link whose target is gone, a FIFO) is reported
+// as "pack: cannot read PATH: WHY" (false): passed over, the game would lack its files.
+bool optionalFolder(const std::filesystem::path& path, bool& there);
+
 // A folder a walk below a source folder is in, by its place on disk and by the path it was
 // reached by.
 struct EnteredFolder {
