@@ -1046,6 +1046,10 @@ TEST(PackGame, NamesTheWordItDoesNotTake) {
       {{"settings", out + "/settinC.dat", "LookaHead=1", "BgmVolume=35%", "FontColor1=#FF0000"},
        "pack: the engine cannot use BgmVolume = 35%; nothing written\n"
        "pack: the engine cannot use FontColor1 = #FF0000; nothing written\n"},
+      // Named as given, whatever the engine's reader refused it in (the file's Shift-JIS).
+      {{"settings", out + "/settinC.dat", "String=表", "LookaHead=１"},
+       "pack: the engine cannot use LookaHead = １; nothing written\n"
+       "pack: the engine cannot use String = 表; nothing written\n"},
       {{"bogus"}, "pack: unknown command bogus\n"},
       {{"--bogus"}, "pack: unknown option --bogus\n"},
   };

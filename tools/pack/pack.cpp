@@ -665,15 +665,18 @@ int packSettings(int argc, char** argv) {
       std::erase_if(texts, [&](const GivenText& t) { return t.key == text; });
       texts.push_back({text, std::move(value), equals + 1});
     } else if (!settingValueReadsAsWritten(key, value)) {
-      refused.push_back({key, equals + 1});
+      refused.push_back({key, value});
     } else {
       given += key + " = " + value + "\r\n";
     }
   }
   // A value the engine's reader would drop fails the build step that asked for it.
   applySettingsText(given.data(), given.size(), false, argv[2], &refused);
-  for (const RefusedSetting& r : refused)
-    std::fprintf(stderr, "pack: the engine cannot use %s = %s; nothing written\n", r.key.c_str(), r.value.c_str());
+  for (const RefusedSetting& r : refused) {
+    std::string value;  // in the file's Shift-JIS, told in UTF-8 as it was given
+    systemTextToUtf8(r.value, value);
+    std::fprintf(stderr, "pack: the engine cannot use %s = %s; nothing written\n", r.key.c_str(), value.c_str());
+  }
   if (!refused.empty() || !setTextSettings(texts)) return 2;
   const std::string text = buildSettingsText(g_sessionStart);  // no play time
   if (!textSettingsReadBack(text, texts)) return 2;
