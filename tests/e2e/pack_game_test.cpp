@@ -524,6 +524,13 @@ TEST(PackGame, RefusesWhatIsNoFileAndAFileTooLargeByItsSize) {
     EXPECT_FALSE(fs::exists(out));
     fs::remove(made);
   }
+  // The game folder's record as a FIFO would hold pack until another program wrote to it.
+  fs::create_directories(out);
+  ASSERT_EQ(mkfifo((out + "/.pack-record").c_str(), 0644), 0);
+  PackRun pack = runPack(game, {"game", src, out});
+  EXPECT_EQ(pack.exitCode, 1) << pack.err;
+  EXPECT_EQ(pack.err, "pack: cannot read " + out + "/.pack-record: a FIFO (named pipe), not a file\n");
+  EXPECT_FALSE(fs::exists(out + "/scripC.dat"));
 }
 
 // A link to a folder below data/ or scripts/ (assets shared by two games) gives its files
