@@ -887,6 +887,22 @@ TEST(PackGame, KeepsTheAuthorsOwnFilesOfItsNames) {
   EXPECT_EQ(readWholeFile(out + "/plugin/old.so"), "o");
   EXPECT_FALSE(fs::exists(out + "/.plugin-copies"));
   EXPECT_TRUE(fs::exists(out + "/.pack-record"));
+
+  // A link in place of a file pack game wrote (or of one of its names) is the author's: the
+  // engine reads through it. Kept, and named like any other.
+  ASSERT_EQ(runPack(game, {"game", src, out, "--plugins", plugins}).exitCode, 0);
+  fs::remove(out + "/plugin/a.so");
+  fs::create_symlink(plugins + "/a.so", out + "/plugin/a.so");
+  fs::remove(out + "/arc0.dat");
+  fs::create_symlink(game.root() + "/own.dat", out + "/arc0.dat");
+  pack = runPack(game, {"game", src, out, "--plugins", none});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  for (const char* name : {"arc0.dat", "plugin/a.so"}) {
+    EXPECT_TRUE(contains(pack.out, "pack: kept " + out + "/" + name + notMade + "a link, which pack game never "
+                                   "writes\n"))
+        << pack.out;
+    EXPECT_TRUE(fs::is_symlink(out + "/" + name)) << name;
+  }
 }
 
 // pack game writes and removes nothing outside the game folder. A plugin/ that is a link (to
