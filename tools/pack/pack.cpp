@@ -277,8 +277,9 @@ void storeScriptLines(const fs::path& path, std::string& text) {
 // a Shift-JIS name of its own (namesDistinct), for the archive out. A link to a file or a
 // folder gives what it leads to, under the link's name. Anything below root that is no file
 // or folder (a FIFO, a device, a link that leads nowhere or to a folder it lies in) and a file
-// too large for an archive are refused, the latter by its size before it is read. The texts are converted
-// from UTF-8 (utf8) or checked for UTF-8 stored as it is; counts tells what became of them.
+// too large for an archive are refused, the latter by its size before it is read. The texts
+// are converted from UTF-8 (utf8) or checked for UTF-8 stored as it is; counts tells what
+// became of them.
 // Scripts are stored with LF line ends. A Lua or Squirrel file among scripts is warned of:
 // loadLua and loadSqu read the data archives, and never find it.
 bool collect(const fs::path& root, const fs::path& out, uint8_t flags, Texts texts, bool utf8,
