@@ -524,6 +524,54 @@ TEST(PackGame, RefusesWhatIsNoFileAndAFileTooLargeByItsSize) {
     EXPECT_FALSE(fs::exists(out));
     fs::remove(made);
   }
+  // The game folder's record as a FIFO would hold pack until another program wrote to it.
+  fs::create_directories(out);
+  ASSERT_EQ(mkfifo((out + "/.pack-record").c_str(), 0644), 0);
+  PackRun pack = runPack(game, {"game", src, out});
+  EXPECT_EQ(pack.exitCode, 1) << pack.err;
+  EXPECT_EQ(pack.err, "pack: cannot read " + out + "/.pack-record: a FIFO (named pipe), not a file\n");
+  EXPECT_FALSE(fs::exists(out + "/scripC.dat"));
+}
+
+// A link to a folder below data/ or scripts/ (assets shared by two games) gives its files
+// under the link's name, as a link to a file gives the file: left out, they would be missing
+// from the game. A link to a folder it lies in would hold itself without end: refused, and
+// nothing is written.
+TEST(PackGame, FollowsALinkToAFolderAndRefusesALoop) {
+  TestGame game;
+  const std::string src = game.root() + "/src", shared = game.root() + "/shared";
+  writeWholeFile(src + "/scripts/script/0.txt", "goto *scene\n");
+  writeWholeFile(shared + "/scenes/scene.txt", "*scene\nloadFile \"text/note.txt\", 0, $0\nprint $0\n");
+  writeWholeFile(shared + "/text/note.txt", "banana");
+  fs::create_symlink(shared + "/scenes", src + "/scripts/script/more");
+  fs::create_directories(src + "/data");
+  fs::create_symlink("../../shared/text", src + "/data/text");
+  PackRun pack = runPack(game, {"game", src, game.gameFolder()});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_TRUE(contains(pack.out, "pack: 2 scripts into ")) << pack.out;
+  EXPECT_TRUE(contains(pack.out, "pack: 1 files into ")) << pack.out;
+  GameRun run = game.run();
+  EXPECT_EQ(run.exitCode, 0) << fromCp932(run.log);
+  EXPECT_EQ(run.out, "banana") << fromCp932(run.log);
+
+  const std::string fresh = game.root() + "/new";
+  const struct {
+    std::string link, target, folder;
+    std::vector<std::string> args;
+  } loops[] = {
+      {src + "/data/self", ".", src + "/data", {"data", fresh + "/arc0.dat", src + "/data"}},
+      {src + "/scripts/script/up", "..", src + "/scripts", {"game", src, fresh}},
+  };
+  for (const auto& c : loops) {
+    SCOPED_TRACE(c.link);
+    fs::create_symlink(c.target, c.link);
+    pack = runPack(game, c.args);
+    EXPECT_EQ(pack.exitCode, 1) << pack.err;
+    EXPECT_EQ(pack.err, "pack: cannot read " + c.link + ": the folder " + c.folder +
+                            " again, reached through a link: it would hold itself without end\n");
+    EXPECT_FALSE(fs::exists(fresh));
+    fs::remove(c.link);
+  }
 }
 
 // A write past a file-size limit (the signal at its default) fails like any other write,
@@ -596,6 +644,9 @@ TEST(PackGame, AFailedReadIsNamedAndNothingIsWritten) {
     const char* target = "/proc/self/mem";
   } cases[] = {
       {"", {"game", src, out, "--plugins", plugins}, "pack: cannot read " + out + "/.plugin-copies: Is a directory"},
+      // A data or scripts-en folder that is no folder would leave the game without its files.
+      {"data", {"game", src, fresh}, "pack: cannot read " + src + "/data: No such file or directory", "gone"},
+      {"scripts-en", {"game", src, fresh}, "pack: cannot read " + src + "/scripts-en: Not a directory"},
       {"data/m.bin", {"game", src, fresh}, "pack: cannot read " + src + "/data/m.bin: Input/output error"},
       {"data/m.bin", {"data", fresh + "/arc0.dat", src + "/data"}, "cannot read " + src + "/data/m.bin: Input/output"},
       {"scripts/script/1.txt", {"scripts", fresh, src + "/scripts"},
@@ -836,6 +887,22 @@ TEST(PackGame, KeepsTheAuthorsOwnFilesOfItsNames) {
   EXPECT_EQ(readWholeFile(out + "/plugin/old.so"), "o");
   EXPECT_FALSE(fs::exists(out + "/.plugin-copies"));
   EXPECT_TRUE(fs::exists(out + "/.pack-record"));
+
+  // A link in place of a file pack game wrote (or of one of its names) is the author's: the
+  // engine reads through it. Kept, and named like any other.
+  ASSERT_EQ(runPack(game, {"game", src, out, "--plugins", plugins}).exitCode, 0);
+  fs::remove(out + "/plugin/a.so");
+  fs::create_symlink(plugins + "/a.so", out + "/plugin/a.so");
+  fs::remove(out + "/arc0.dat");
+  fs::create_symlink(game.root() + "/own.dat", out + "/arc0.dat");
+  pack = runPack(game, {"game", src, out, "--plugins", none});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  for (const char* name : {"arc0.dat", "plugin/a.so"}) {
+    EXPECT_TRUE(contains(pack.out, "pack: kept " + out + "/" + name + notMade + "a link, which pack game never "
+                                   "writes\n"))
+        << pack.out;
+    EXPECT_TRUE(fs::is_symlink(out + "/" + name)) << name;
+  }
 }
 
 // pack game writes and removes nothing outside the game folder. A plugin/ that is a link (to
@@ -1002,6 +1069,10 @@ TEST(PackGame, NamesTheWordItDoesNotTake) {
       {{"settings", out + "/settinC.dat", "LookaHead=1", "BgmVolume=35%", "FontColor1=#FF0000"},
        "pack: the engine cannot use BgmVolume = 35%; nothing written\n"
        "pack: the engine cannot use FontColor1 = #FF0000; nothing written\n"},
+      // Named as given, whatever the engine's reader refused it in (the file's Shift-JIS).
+      {{"settings", out + "/settinC.dat", "String=表", "LookaHead=１"},
+       "pack: the engine cannot use LookaHead = １; nothing written\n"
+       "pack: the engine cannot use String = 表; nothing written\n"},
       {{"bogus"}, "pack: unknown command bogus\n"},
       {{"--bogus"}, "pack: unknown option --bogus\n"},
   };

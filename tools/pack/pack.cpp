@@ -274,10 +274,12 @@ void storeScriptLines(const fs::path& path, std::string& text) {
 }
 
 // Every regular file below root (hidden names skipped), by relative path, sorted, each with
-// a Shift-JIS name of its own (namesDistinct), for the archive out. Anything below root that
-// is no file or folder (a FIFO, a device, a link that leads nowhere) and a file too large for
-// an archive are refused, the latter by its size before it is read. The texts are converted
-// from UTF-8 (utf8) or checked for UTF-8 stored as it is; counts tells what became of them.
+// a Shift-JIS name of its own (namesDistinct), for the archive out. A link to a file or a
+// folder gives what it leads to, under the link's name. Anything below root that is no file
+// or folder (a FIFO, a device, a link that leads nowhere or to a folder it lies in) and a file
+// too large for an archive are refused, the latter by its size before it is read. The texts
+// are converted from UTF-8 (utf8) or checked for UTF-8 stored as it is; counts tells what
+// became of them.
 // Scripts are stored with LF line ends. A Lua or Squirrel file among scripts is warned of:
 // loadLua and loadSqu read the data archives, and never find it.
 bool collect(const fs::path& root, const fs::path& out, uint8_t flags, Texts texts, bool utf8,
@@ -288,8 +290,11 @@ bool collect(const fs::path& root, const fs::path& out, uint8_t flags, Texts tex
     return false;
   }
   std::vector<std::string> names;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
+  // A link to a folder (assets two games share) is followed like a link to a file.
+  std::vector<EnteredFolder> chain;
+  if (!enterFolder(root, 0, chain)) return false;
+  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::follow_directory_symlink, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     std::string leaf = it->path().filename().string();
     std::error_code kind;
     if (!leaf.empty() && leaf[0] == '.') {
@@ -297,6 +302,7 @@ bool collect(const fs::path& root, const fs::path& out, uint8_t flags, Texts tex
       continue;
     }
     if (!fileOrFolder(*it)) return false;
+    if (it->is_directory(kind) && !enterFolder(it->path(), static_cast<size_t>(it.depth()) + 1, chain)) return false;
     if (it->is_regular_file(kind)) names.push_back(it->path().lexically_relative(root).generic_string());
   }
   if (ec) {
@@ -544,16 +550,15 @@ int packGame(int argc, char** argv) {
   const fs::path source(argv[2]);
   fs::path game(argv[3]);
   if (!game.has_filename() && game.has_parent_path()) game = game.parent_path();  // "game/" is "game"
-  std::error_code ec;
   // A game whose start script is missing could not start: nothing is written.
-  const bool english = fs::is_directory(source / "scripts-en", ec);
+  bool english = false, data = false;
+  if (!optionalFolder(source / "scripts-en", english) || !optionalFolder(source / "data", data)) return 1;
   if (lacksStartScript(source, "scripts") || (english && lacksStartScript(source, "scripts-en"))) return 1;
   std::vector<Made> made(1);
   if (!makeScriptArchive(game, source / "scripts", false, 0, utf8, signature, made.back())) return 1;
   if (english && !makeScriptArchive(game, source / "scripts-en", true, 0, utf8, signature, made.emplace_back()))
     return 1;
-  if (fs::is_directory(source / "data", ec) &&
-      !makeDataArchive(game / "arc0.dat", source / "data", flags, utf8, signature, made.emplace_back()))
+  if (data && !makeDataArchive(game / "arc0.dat", source / "data", flags, utf8, signature, made.emplace_back()))
     return 1;
   // save.dat says where the settings live; an empty one keeps them in the game folder.
   std::vector<PackOutput> more;
@@ -661,15 +666,18 @@ int packSettings(int argc, char** argv) {
       std::erase_if(texts, [&](const GivenText& t) { return t.key == text; });
       texts.push_back({text, std::move(value), equals + 1});
     } else if (!settingValueReadsAsWritten(key, value)) {
-      refused.push_back({key, equals + 1});
+      refused.push_back({key, value});
     } else {
       given += key + " = " + value + "\r\n";
     }
   }
   // A value the engine's reader would drop fails the build step that asked for it.
   applySettingsText(given.data(), given.size(), false, argv[2], &refused);
-  for (const RefusedSetting& r : refused)
-    std::fprintf(stderr, "pack: the engine cannot use %s = %s; nothing written\n", r.key.c_str(), r.value.c_str());
+  for (const RefusedSetting& r : refused) {
+    std::string value;  // in the file's Shift-JIS, told in UTF-8 as it was given
+    systemTextToUtf8(r.value, value);
+    std::fprintf(stderr, "pack: the engine cannot use %s = %s; nothing written\n", r.key.c_str(), value.c_str());
+  }
   if (!refused.empty() || !setTextSettings(texts)) return 2;
   const std::string text = buildSettingsText(g_sessionStart);  // no play time
   if (!textSettingsReadBack(text, texts)) return 2;

@@ -147,28 +147,38 @@ void addEarlierFiles(const fs::path& game, const std::vector<RecordedFile>& reco
     removals.push_back({path, {}, {}, true});
     told.push_back("pack: removed the earlier " + path.string() + removed);
   };
+  // A link the engine reads through is the author's: pack game never writes one.
+  auto keptLink = [&](const fs::path& path, const std::string& keptBeside) {
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() != fs::file_type::symlink) return false;
+    told.push_back("pack: kept " + path.string() + keptBeside + ": a link, which pack game never writes");
+    return true;
+  };
   std::error_code ec;
   for (auto it = fs::directory_iterator(game, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const fs::path& path = it->path();
     const std::string name = path.filename().string();
     const auto own = std::find_if(std::begin(kGameFileNames), std::end(kGameFileNames),
                                   [&](const char* o) { return sameNameNoCase(name, o); });
-    if (own == std::end(kGameFileNames) || !isRegularFile(path) || isWritten(written, path)) continue;
+    if (own == std::end(kGameFileNames) || isWritten(written, path)) continue;
     const auto file = std::find_if(recorded.begin(), recorded.end(),
                                    [&](const RecordedFile& f) { return sameNameNoCase(f.name, name); });
     const fs::path exact = game / *own;
-    if (isWritten(written, exact))
-      decide(path, file == recorded.end() ? nullptr : &*file,
-             ", which " + exact.string() + " replaces (the engine finds a name in any case)",
-             " beside " + exact.string() + ", which the engine reads in its place");
-    else
-      decide(path, file == recorded.end() ? nullptr : &*file, kNotMade, kNotMade);
+    const bool replaced = isWritten(written, exact);
+    const std::string keptBeside =
+        replaced ? " beside " + exact.string() + ", which the engine reads in its place" : kNotMade;
+    if (keptLink(path, keptBeside) || !isRegularFile(path)) continue;
+    decide(path, file == recorded.end() ? nullptr : &*file,
+           replaced ? ", which " + exact.string() + " replaces (the engine finds a name in any case)" : kNotMade,
+           keptBeside);
   }
   if (const fs::path record = game / kPluginRecord; isRegularFile(record) && !isWritten(written, record))
     removals.push_back({record, {}, {}, true});
   for (const RecordedFile& file : recorded) {
     const fs::path path = game / file.name;
-    if (file.name.rfind("plugin/", 0) != 0 || !isRegularFile(path) || isWritten(written, path)) continue;
+    if (file.name.rfind("plugin/", 0) != 0 || isWritten(written, path) || keptLink(path, kNotMade) ||
+        !isRegularFile(path))
+      continue;
     decide(path, &file, kNotMade, kNotMade);
   }
 }

@@ -31,7 +31,8 @@ bool pluginFolderOwn(const std::filesystem::path& game, const std::vector<PackOu
 // earlier versions kept. Each but that record with the line that tells of it in told. A file
 // of those names that this one does not write and that is no such file (not recorded,
 // changed since, or named by the earlier record without its bytes) is kept, with the line
-// that tells why in told. Only regular files: nothing else of the folder is touched.
+// that tells why in told, and so is a link of those names (the engine reads through it).
+// Only regular files are removed: nothing else of the folder is touched.
 void addEarlierFiles(const std::filesystem::path& game, const std::vector<RecordedFile>& recorded,
                      const std::vector<std::filesystem::path>& written, std::vector<PackOutput>& removals,
                      std::vector<std::string>& told);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -79,5 +80,37 @@ bool fileOrFolder(const std::filesystem::directory_entry& entry) {
   }
   std::fprintf(stderr, "pack: cannot read %s: %s%s, not a file\n", entry.path().c_str(),
                entry.is_symlink(ec) ? "a link to " : "", what);
+  return false;
+}
+
+bool enterFolder(const std::filesystem::path& path, size_t depth, std::vector<EnteredFolder>& chain) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    std::fprintf(stderr, "pack: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  chain.resize(std::min(depth, chain.size()));
+  for (const EnteredFolder& folder : chain) {
+    if (folder.device != st.st_dev || folder.inode != st.st_ino) continue;
+    std::fprintf(stderr, "pack: cannot read %s: the folder %s again, reached through a link: it would hold itself "
+                 "without end\n", path.c_str(), folder.path.c_str());
+    return false;
+  }
+  chain.push_back({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), path});
+  return true;
+}
+
+bool optionalFolder(const std::filesystem::path& path, bool& there) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  there = false;
+  if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return true;
+  const fs::file_type type = fs::status(path, ec).type();
+  if (type == fs::file_type::directory) {
+    there = true;
+    return true;
+  }
+  std::fprintf(stderr, "pack: cannot read %s: %s\n", path.c_str(),
+               ec ? ec.message().c_str() : type == fs::file_type::regular ? std::strerror(ENOTDIR) : "not a folder");
   return false;
 }

@@ -60,11 +60,16 @@ bool recordableName(const std::string& name) {
 }
 
 // The record at path, 0 when read or when there is none; the system's error else, reported.
+// Something that is no file (a FIFO would hold the read until another program wrote to it)
+// is reported by what it is.
 int readRecord(const fs::path& path, std::string& text) {
+  text.clear();
+  std::error_code ec;
+  if (fs::status(path, ec).type() == fs::file_type::not_found) return 0;
+  if (!fileOrFolder(fs::directory_entry(path, ec))) return EINVAL;
   const int error = readWholeFile(path, text);
-  if (error == ENOENT) text.clear();
-  else if (error != 0) std::fprintf(stderr, "pack: cannot read %s: %s\n", path.c_str(), std::strerror(error));
-  return error == ENOENT ? 0 : error;
+  if (error != 0) std::fprintf(stderr, "pack: cannot read %s: %s\n", path.c_str(), std::strerror(error));
+  return error;
 }
 
 // Each line of text, without its line feed.
