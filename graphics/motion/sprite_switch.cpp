@@ -82,9 +82,13 @@ namespace {
 // Where a delayed switch was asked for: its image loads at a later frame, under whatever
 // command runs then, and its reports name the line of the sp_st that asked and the file as
 // written there, as a delayed sound's do. The latest few, found again by the sprite, the
-// start time and the name of the switch's motion.
+// switch's motion (a queued motion keeps its address: two switches of one sprite queued at
+// the same time under one name are told apart), its start time and its name; the newest
+// first, since a motion dropped before it started leaves its entry, which a later motion
+// at the same address must not take for its own.
 struct AskedSwitch {
   int n = -1;
+  const Motion* motion = nullptr;
   uint32_t startTime = 0;
   std::string name, written;
   ScriptPlace place;
@@ -114,7 +118,8 @@ void queueDelayedSwitch(int n, const std::string& spec, const char* secondName, 
   std::snprintf(switchMotionSecondName(m), kSwitchSecondNameSize, "%s", secondName ? secondName : "");
   found->push_back(m);
   if (found->size() == 1) g_motionS.setPlaying(n, &found->back());
-  g_askedSwitches[g_nextAskedSwitch] = {n, m.startTime, spec, nameAsWritten(spec.c_str()), currentScriptPlace()};
+  g_askedSwitches[g_nextAskedSwitch] = {n, &found->back(), m.startTime, spec, nameAsWritten(spec.c_str()),
+                                         currentScriptPlace()};
   g_nextAskedSwitch = (g_nextAskedSwitch + 1) % kAskedSwitches;
 }
 
@@ -185,8 +190,10 @@ void setSwitchSource(int n, const char* spec, const char* secondName, uint32_t f
 bool loadQueuedSwitchImage(Motion& m, SpriteSlot& slot, int n, uint32_t flags, int width, int height) {
   const char* name = switchMotionName(m);
   AskedSwitch* asked = nullptr;
-  for (AskedSwitch& a : g_askedSwitches)
-    if (a.n == n && a.startTime == m.startTime && a.name == name) asked = &a;
+  for (size_t k = 1; k <= kAskedSwitches && !asked; ++k) {
+    AskedSwitch& a = g_askedSwitches[(g_nextAskedSwitch + kAskedSwitches - k) % kAskedSwitches];
+    if (a.n == n && a.motion == &m && a.startTime == m.startTime && a.name == name) asked = &a;
+  }
   // Any other name is reported as it is: the command running now may have written the same
   // name otherwise.
   const ScriptPlace* outerPlace = asked ? setReportPlace(&asked->place) : nullptr;

@@ -220,6 +220,39 @@ TEST(ScriptReports, EachFileIsReportedAsItsOwnCommandWroteIt) {
   for (const std::string& report : reports) EXPECT_EQ(occurrences(log, report), 1u) << report << "\n" << log;
 }
 
+// Two delayed switches of one sprite that name one missing file (one with a backslash, one
+// with a slash) and start at the same time (the test clock stands still between the lines):
+// each is reported with its own spelling at its own line when it loads, also when a command
+// between them dropped the first before it started and the second took its place.
+TEST(ScriptReports, DelayedSwitchesOfOneSpriteAreEachReportedAtTheirOwnLine) {
+  const struct {
+    const char* between;
+    const char* log;  // the whole log
+  } cases[] = {
+      {"print ''",
+       "1：q\\m.png No such file or directory\r\nscript/0.txt[3] sp_st\r\n"
+       "1：q/m.png No such file or directory\r\nscript/0.txt[5] sp_st\r\n"},
+      {"sp_ae 6",
+       "1：q/m.png No such file or directory\r\nscript/0.txt[5] sp_st\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.between);
+    TestGame game;
+    ASSERT_EQ(shell("cd '" + game.gameFolder() + "' && mkdir img && convert -size 8x4 xc:red PNG24:img/a.png"), "");
+    // The first switch plays long enough that the second starts only after the draw between.
+    game.addScript("script/0.txt", std::string("screen 320, 240, 320, 2\nsp 6, \"img/a.png\", 0, 0\n"
+                                               "sp_st 6, \"q\\m.png\", 0, 8, 4, 500, 20\n") +
+                                       c.between + "\nsp_st 6, \"q/m.png\", 0, 8, 4, 10, 20\n"
+                                       "sleep 100\ndraw\nsleep 600\ndraw\nsleep 100\ndraw\nprint 'on'\n");
+    ASSERT_TRUE(game.pack());
+    const GameRun run = runWithSettings(game, "VSyncWait=0;TestClock=1000");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "on");
+    const std::string log = fromCp932(run.log);
+    EXPECT_TRUE(log.ends_with(c.log)) << log;
+  }
+}
+
 // A statement bound to a Lua or Squirrel function that the language does not have names the
 // function at each call, also when the lookup ran engine functions (an __index of Lua's
 // globals, a _get delegate of Squirrel's root table) or found something that is no function;
