@@ -353,6 +353,9 @@ static void CallNative(SQVM *v, SQNativeClosure *nc, SQInteger funcidx, SQIntege
 bool ResumeSuspended(SQVM *v, const SQObjectPtr &wakeval, SQObjectPtr &out, bool raiseerror) {
   v->suspending = false;
   v->stack[v->suspendresultidx] = wakeval;
+  // The frame goes on after its call of suspend() as after any call: its registers are its own
+  // again, so a metamethod, handler or debug hook it calls next starts above them.
+  if (!v->frames.empty() && v->top < v->frames.back().top) v->top = v->frames.back().top;
   size_t root = v->suspendroot;
   SQInteger funcidx = v->suspendfuncidx;
   OwnRun run(v, raiseerror);

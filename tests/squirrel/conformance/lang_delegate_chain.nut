@@ -24,7 +24,9 @@ run(@"local e = { _get = function(k) { return ""e get "" + k; } }; local f = {};
 run(@"class C { function _get(k) { return ""cls get "" + k; } } local inst = C(); local tt = {}; tt.setdelegate(inst);");
 run(@"local tt = {}; tt.setdelegate({ _call = function(s) { return ""dcall""; } }); local ww = {}; ww.setdelegate(tt); show(ww());");
 run(@"local tt = {}; tt.setdelegate({ _typeof = function() { return ""dtype""; } }); local ww = {}; ww.setdelegate(tt); show(typeof ww);");
-run(@"local tt = {}; tt.setdelegate({ _cmp = function(o) { return 0; } }); local ww = {}; ww.setdelegate(tt); show(ww <= {});");
+// Without a _cmp of its own delegate a table compares by its address, which differs from run to
+// run: the case shows that the _cmp further up is not called.
+run(@"local tt = {}; tt.setdelegate({ _cmp = function(o) { ::print(""cmp\n""); return 0; } }); local ww = {}; ww.setdelegate(tt); show(typeof (ww <= {}));");
 run(@"local tt = {}; tt.setdelegate({ _newslot = function(k, v) { ::print(""ns\n""); } }); local ww = {}; ww.setdelegate(tt); ww.a <- 1; show(ww.rawin(""a""));");
 run(@"local tt = {}; tt.setdelegate({ _set = function(k, v) { ::print(""set\n""); } }); local ww = {}; ww.setdelegate(tt); ww.a = 1;");
 run(@"local tt = {}; tt.setdelegate({ _delslot = function(k) { ::print(""del\n""); } }); local ww = {}; ww.setdelegate(tt); delete ww.a;");
