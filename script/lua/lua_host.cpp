@@ -21,6 +21,7 @@
 #include "script/lua/lua_dbcs_string.h"
 #include "script/commands/script_helpers.h"
 #include "script/lua/lua_host_internal.h"
+#include "script/lua/lua_file_opens.h"
 #include "script/lua/lua_loaders.h"
 #include "script/core/script_cp932.h"
 #include "script/core/tokenizer.h"
@@ -249,6 +250,7 @@ int openLibrariesProtected(lua_State* L) {
   luaL_openlibs(L);
   openLuaDbcsString(L);
   openLuaLoaders(L);
+  openLuaFileOpens(L);
   // Registered after the standard libraries, so print and error replace the base ones.
   g_entrySlotCount = 0;  // only one state lives at a time
   for (const ScriptHelperFunction& h : scriptHelperFunctions()) registerLuaFunction(L, h.name, h.body, h.luaResults);

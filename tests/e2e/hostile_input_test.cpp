@@ -164,6 +164,42 @@ TEST(HostileInputGame, WhatIsNoRegularFileIsRefusedAtOnce) {
   }
 }
 
+// Lua's own functions that open a file by a name the script gives refuse at once what is no
+// regular file, with the results and messages the stock functions give a file that cannot be
+// opened: io.open, io.lines, io.input, io.output, package.loadlib, and require's searches
+// for a Lua module, a C module and a C module's root library.
+TEST(HostileInputGame, LuaFileFunctionsRefuseWhatIsNoRegularFile) {
+  for (const NotAFile& thing : kNotAFile) {
+    SCOPED_TRACE(thing.kind);
+    TestGame game;
+    game.addScript("script/0.txt", "loadLua 't.lua'\nprint '|on'\nend\n");
+    ASSERT_TRUE(game.pack());
+    game.addFile("t.lua",
+                 "package.path = './?.lua' package.cpath = './?.so'\n"
+                 "local out = {}\n"
+                 "local function try(f, ...)\n"
+                 "  local r = table.pack(pcall(f, ...))\n"
+                 "  for i = 1, r.n do r[i] = tostring(r[i]) end\n"
+                 "  out[#out + 1] = table.concat(r, ',', 1, r.n)\n"
+                 "end\n"
+                 "try(io.open, 'x') try(io.open, 'x', 'w') try(io.lines, 'x') try(io.input, 'x') try(io.output, 'x')\n"
+                 "try(package.loadlib, './x', 'f') try(require, 'x') try(require, 'y') try(require, 'y.z')\n"
+                 "print(table.concat(out, '\\n'))\n");
+    for (const char* name : {"x", "x.lua", "y.so"}) ASSERT_TRUE(makeNotAFile(thing, game.gameFolder() + "/" + name));
+    const GameRun run = runWithShortGuard(game);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string reason = std::strerror(thing.error), number = std::to_string(thing.error);
+    const std::string cannot = "false,cannot open file 'x' (" + reason + ")";
+    EXPECT_EQ(run.out, "true,nil,x: " + reason + "," + number + "\n" +              // io.open
+                           "true,nil,x: " + reason + "," + number + "\n" +          // for writing
+                           cannot + "\n" + cannot + "\n" + cannot + "\n" +          // lines, input, output
+                           "true,nil,./x: " + reason + ",open\n" +                  // loadlib
+                           "false,error loading module 'x' from file './x.lua':\n\tcannot open ./x.lua: " + reason +
+                           "\nfalse,error loading module 'y' from file './y.so':\n\t./y.so: " + reason +
+                           "\nfalse,error loading module 'y.z' from file './y.so':\n\t./y.so: " + reason + "|on");
+  }
+}
+
 // A log that is no regular file takes nothing: the first report says so on standard error,
 // with the reason, and the log goes on there; the run goes on.
 TEST(HostileInputGame, ALogThatIsNoRegularFileGoesToStandardError) {
