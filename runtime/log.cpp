@@ -86,7 +86,9 @@ void toStandardError(std::string_view text) {
 void failLog(const std::string& path, const std::string& host, std::string_view text) {
   const int error = host.empty() ? EILSEQ : errno ? errno : EIO;
   g_failedLog = path;
-  toStandardError(path + " " + std::strerror(error) + "\n" + kLogOnStandardError);
+  std::string shown = path;  // with the system's separators, as the player finds the file
+  toForwardSlashes(shown.data());
+  toStandardError(shown + " " + std::strerror(error) + "\n" + kLogOnStandardError);
   toStandardError(text);
 }
 
@@ -97,15 +99,20 @@ void appendLogLine(std::string_view text) {
   // Converted before the lock: a path that does not convert is reported through here.
   const std::string host = toHostPath(path.c_str());
   std::lock_guard<std::mutex> lock(g_logMutex);
+  bool kept = false;
   if (!g_logStarted && g_earlyBytes + text.size() <= kEarlyReportsMax) {
     g_earlyReports.emplace_back(text);
     g_earlyBytes += text.size();
+    kept = true;
   }
   if (path == g_fullLog) return;
   if (path == g_failedLog) return toStandardError(text);
   // The report goes in whole or not at all: a full disk never leaves a cut line or character.
   const int appended = host.empty() ? 0 : hostAppendWhole(host, textModeBytes(std::string(text) + '\n'), g_logLimit);
   if (appended == 1) return;
+  // A storage folder below Documents is made at `screen`: until then a report kept for the
+  // log's start waits there rather than counting as a log that cannot be written.
+  if (appended == 0 && kept && !host.empty() && errno == ENOENT) return;
   if (appended == 0) return failLog(path, host, text);
   // A runaway script must not fill the disk: one closing line, then nothing more. A log
   // that an earlier run closed already ends with that line.

@@ -85,6 +85,26 @@ TEST(DiagnosticsReport, ReportsMadeBeforeTheScreenFollowTheReport) {
   EXPECT_EQ(occurrences(log, "*nowhere"), 1u) << log;
 }
 
+// A game that keeps its settings below Documents makes its storage folder there at
+// `screen`: on the first run, a report made between loadSetting and `screen` waits for the
+// log there instead of calling the log unwritable.
+TEST(DiagnosticsReport, ReportsMadeBeforeTheStorageFolderExistsWaitForIt) {
+  TestGame game;
+  game.addFile("save.dat", "1");
+  game.addScript("script/0.txt", "loadSetting \"Maker\", \"Game\", 0\nloadText 'missing.txt', %1\n"
+                                 "screen 320, 240, 320, 2\nprint 'on'\n");
+  ASSERT_TRUE(game.pack());
+  Env env({{"HOME", game.root()}, {"XDG_DOCUMENTS_DIR", game.root() + "/Documents"}});
+  GameRun run = game.run();
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "on");
+  EXPECT_FALSE(contains(run.err, "Information.txt")) << run.err;
+  const std::string log = fromCp932(readWholeFile(game.root() + "/Documents/Maker/Game/Information.txt"));
+  EXPECT_TRUE(startsWith(log, "Cwd: /")) << log;
+  EXPECT_TRUE(contains(log, "1：missing.txt " + std::string(std::strerror(ENOENT)) + "\r\nscript/0.txt[2] loadText\r\n"))
+      << log;
+}
+
 TEST(DiagnosticsReport, AnUnwritableLogIsReported) {
   TestGame game;
   game.addScript("script/0.txt", "screen 320, 240, 320, 2\nprint 'on'\n");

@@ -284,6 +284,17 @@ class TestGame {
   std::string root_;
 };
 
+// Each run is given its own environment for the variables the test sets.
+struct Env {
+  explicit Env(std::vector<std::pair<const char*, std::string>> vars) : vars_(std::move(vars)) {
+    for (const auto& [name, value] : vars_) setenv(name, value.c_str(), 1);
+  }
+  ~Env() {
+    for (const auto& [name, value] : vars_) unsetenv(name);
+  }
+  std::vector<std::pair<const char*, std::string>> vars_;
+};
+
 // Packs `script` as "script/0.txt" (and `other`, when given, as "script/other.txt") and runs it.
 // Runs the game with scripted input (the ENGINE_TEST_EVENTS hook), for this run only.
 inline GameRun runWithEvents(const TestGame& game, const std::string& events) {

@@ -14,17 +14,6 @@
 
 namespace {
 
-// Each run is given its own environment for the variables the test sets.
-struct Env {
-  explicit Env(std::vector<std::pair<const char*, std::string>> vars) : vars_(std::move(vars)) {
-    for (const auto& [name, value] : vars_) setenv(name, value.c_str(), 1);
-  }
-  ~Env() {
-    for (const auto& [name, value] : vars_) unsetenv(name);
-  }
-  std::vector<std::pair<const char*, std::string>> vars_;
-};
-
 constexpr char kSettingsLines[] =
     "loadSetting \"Maker\", \"Game\", 0\n"
     "int v\n";
