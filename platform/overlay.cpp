@@ -165,7 +165,11 @@ void menuKey(uint32_t key) {
   ImGuiIO& io = ImGui::GetIO();
   ImGuiContext& g = *GImGui;
   if (key == VK_RETURN) {
-    if (menuPlaceShown()) io.KeysDown[kActivateSlot] = true;
+    if (!menuPlaceShown()) return;
+    // ImGui activates only an item highlighted for the keyboard: the one under the pointer
+    // becomes so.
+    g.NavDisableHighlight = false;
+    io.KeysDown[kActivateSlot] = true;
   } else if (key == VK_DOWN && !menuPlaceShown()) {
     g.NavDisableHighlight = false;
     g.NavDisableMouseHover = true;
