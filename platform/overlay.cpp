@@ -216,6 +216,7 @@ bool overlayFeed(const WindowMessage& m) {
   OverlayState& o = g_overlay;
   if (m.window) platformWindowClientOrigin(m.window, &o.clientLeft, &o.topInset);
   const float mx = static_cast<float>(m.x + o.clientLeft), my = static_cast<float>(m.y + o.topInset);
+  if (isKeyMessage(m.message)) o.keyDown[m.wParam & 0xFF] = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
   const bool keyTaken = isKeyMessage(m.message) && o.keyTaken[m.wParam & 0xFF];
   if (!anyShown() && !o.mouseTaken && !keyTaken) {
     if (m.message == WM_MOUSEMOVE) o.mouseX = mx, o.mouseY = my;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -38,7 +39,7 @@ class OnDesktop : public testing::Test {
     for (int i = 0; i < 100 && !(x_ = XOpenDisplay(display_.c_str())); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!x_) GTEST_SKIP() << "no X server could start";
-    manager_ = startWindowManager(display_, work_);
+    manager_ = startWindowManager(display_, work_, windowManagerConfig());
     ASSERT_GT(manager_, 0);
     const Atom check = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
     bool managed = false;
@@ -48,6 +49,8 @@ class OnDesktop : public testing::Test {
     }
     ASSERT_TRUE(managed) << readWholeFile(work_ + "openbox.log");
   }
+  // The window manager's settings file: "" its own.
+  virtual std::string windowManagerConfig() { return {}; }
   void TearDown() override {
     if (x_) XCloseDisplay(x_);
     stopProgram(engine_);
@@ -516,6 +519,56 @@ TEST_F(OnDesktop, TheScreenMenuTakesTheKeysWhileItIsOpen) {
   xdotool("key Down Down Right Escape Right Down Return");
   EXPECT_TRUE(await([&] { return windowBox().width == 480; })) << windowBox().width << report();
   EXPECT_EQ(title(), "got click click");
+}
+
+// The window manager with its own settings less its Alt+Space, which would open its own
+// window menu: the keys reach the game's window, which opens its system items.
+class AltSpaceOnDesktop : public OnDesktop {
+ protected:
+  std::string windowManagerConfig() override {
+    std::string rc = readWholeFile("/etc/xdg/openbox/rc.xml");
+    const size_t start = rc.find("<keybind key=\"A-space\">");
+    const size_t end = rc.find("</keybind>", start);
+    if (start == std::string::npos || end == std::string::npos) return {};
+    rc.erase(start, end + std::strlen("</keybind>") - start);
+    writeWholeFile(work_ + "rc.xml", rc);
+    configured_ = true;
+    return work_ + "rc.xml";
+  }
+  bool configured_ = false;
+};
+
+// Alt+Space opens the system items' popup, which has the keys from then on: Alt's release
+// (with the bar hiding) neither closes it nor brings the menu strip, Space's release does not
+// reach the game, the arrows move in it, and Escape closes it without reaching the game.
+TEST_F(AltSpaceOnDesktop, TheSystemPopupKeepsTheKeysThatOpenedIt) {
+  if (!configured_) GTEST_SKIP() << "no openbox settings to start from";
+  ASSERT_TRUE(addQuarters(game_, 640, 360));
+  if (!startGame("screen(640, 360, 640, 10)\nsp(0, 'img/quarters.png', 0, 0)\ndraw()\nsetWindowText('ready')\n"
+                 "local got = 'got'\n"
+                 "while true do local id, code, phase = eventWait() draw()\n"
+                 "  if code == 1 and phase == 2 then got = got .. ' click'\n"
+                 "  elseif code > 4 and (phase == 2 or phase == 3) then got = got .. ' ' .. code .. '/' .. phase end\n"
+                 "  if got ~= 'got' then setWindowText(got) end\n"
+                 "end\n",
+                 "WindowWidth=640;WindowHeight=360;MenuLock1=0"))
+    return;
+  xdotool("windowactivate --sync " + std::to_string(window_));
+  const Box box = windowBox();  // the bar hides: the picture fills the window
+  xdotool("mousemove " + std::to_string(box.left + 320) + " " + std::to_string(box.top + 300));
+  // The popup's first item lies over the picture's red corner: white, or blue once the
+  // keyboard is on it (the strip, grey, would cover it too).
+  const auto firstItem = [&] { return screenPixel(box.left + 100, box.top + 15); };
+  ASSERT_TRUE(await([&] { return firstItem() == kQuarters[0]; })) << "the picture does not show";
+  xdotool("keydown alt keydown space keyup alt keyup space key Down");
+  EXPECT_TRUE(await([&] {
+    const unsigned long c = firstItem();
+    return (c & 0xFF) > (c >> 16) + 0x40;
+  })) << std::hex << firstItem() << std::dec << " " << title() << report();
+  xdotool("key Escape");
+  EXPECT_TRUE(await([&] { return firstItem() == kQuarters[0]; })) << "Escape leaves the popup open";
+  xdotool("click 1");
+  EXPECT_TRUE(awaitTitle("got click")) << title();
 }
 
 // The launch dialog stands alone on the desktop: the game's window is shown once the player
