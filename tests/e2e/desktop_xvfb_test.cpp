@@ -571,6 +571,51 @@ TEST_F(AltSpaceOnDesktop, TheSystemPopupKeepsTheKeysThatOpenedIt) {
   EXPECT_TRUE(awaitTitle("got click")) << title();
 }
 
+// The middle button held on the picture skips pages, but none while a menu is open; the menu
+// has the mouse, and the button's release there ends the skipping all the same: once the
+// menu has closed, the game is skipping no more.
+TEST_F(AltSpaceOnDesktop, AMiddleButtonReleasedInAMenuEndsItsSkipping) {
+  if (!configured_) GTEST_SKIP() << "no openbox settings to start from";
+  ASSERT_TRUE(addQuarters(game_, 640, 360));
+  if (!startGame("screen(640, 360, 640, 10)\nsp(0, 'img/quarters.png', 0, 0)\ndraw()\nsetWindowText('ready')\n"
+                 "local pages, rightClicks = 0, 0\n"
+                 "while true do local id, code, phase = eventWaitPT() draw()\n"
+                 "  if id == -1 and code == 1 and phase == 3 then pages = pages + 1\n"
+                 "  elseif code == 2 and phase == 3 then rightClicks = rightClicks + 1 end\n"
+                 "  if id ~= 256 then setWindowText(string.format('pages %d right %d skip %d', pages, rightClicks,\n"
+                 "    getSkip())) end\n"
+                 "end\n",
+                 "WindowWidth=640;WindowHeight=360;MenuLock1=0"))
+    return;
+  xdotool("windowactivate --sync " + std::to_string(window_));
+  const Box box = windowBox();  // the bar hides: the picture fills the window
+  // The system popup covers the picture's red corner.
+  const auto popupOpen = [&] { return screenPixel(box.left + 100, box.top + 15) != kQuarters[0]; };
+  const auto pages = [&] {
+    int skipped = -1;
+    std::sscanf(title().c_str(), "pages %d", &skipped);
+    return skipped;
+  };
+  ASSERT_TRUE(await([&] { return !popupOpen(); })) << "the picture does not show";
+  xdotool("mousemove " + std::to_string(box.left + 320) + " " + std::to_string(box.top + 200) + " mousedown 2");
+  ASSERT_TRUE(await([&] { return pages() > 10; })) << title() << report();
+  xdotool("key alt+space");
+  ASSERT_TRUE(await(popupOpen)) << report();
+  // No page is skipped while the popup is open: none by the time the keyboard has moved in it.
+  const int atOpen = pages();
+  xdotool("key Down");
+  ASSERT_TRUE(await([&] {
+    const unsigned long c = screenPixel(box.left + 100, box.top + 15);
+    return (c & 0xFF) > (c >> 16) + 0x40;
+  })) << report();
+  EXPECT_EQ(pages(), atOpen);
+  xdotool("mouseup 2 key Escape");
+  ASSERT_TRUE(await([&] { return !popupOpen(); }));
+  xdotool("click 3");
+  ASSERT_TRUE(await([&] { return title().find(" right 1 ") != std::string::npos; })) << title();
+  EXPECT_NE(title().find(" skip 0"), std::string::npos) << title();
+}
+
 // The launch dialog stands alone on the desktop: the game's window is shown once the player
 // has pressed Start and the screen is set up.
 TEST_F(OnDesktop, TheGamesWindowComesAfterTheLaunchDialog) {
@@ -1293,6 +1338,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HeldCtrl{"PressedInAnotherProgram", kInAnotherProgram},
                     HeldCtrl{"PressedInTheGameHeldOverAClick", kInTheGameOverAClick}),
     [](const testing::TestParamInfo<HeldCtrl>& info) { return std::string(info.param.label); });
+
 
 // Taps of one key in the game's own window, each release and the next press close enough
 // to share the server's millisecond (a macro tool's speed): every press reaches the game.
