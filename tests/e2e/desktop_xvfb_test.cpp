@@ -237,6 +237,17 @@ constexpr char kClickTitles[] =
     "  end\n"
     "end\n";
 
+// The quarters of 640 x 360, and after "ready" the title names the keys and left clicks the
+// game gets, in order: "got click 27/2 ...".
+constexpr char kKeysAndClicksNamed[] =
+    "screen(640, 360, 640, 10)\nsp(0, 'img/quarters.png', 0, 0)\ndraw()\nsetWindowText('ready')\n"
+    "local got = 'got'\n"
+    "while true do local id, code, phase = eventWait() draw()\n"
+    "  if code == 1 and phase == 2 then got = got .. ' click'\n"
+    "  elseif code > 4 and (phase == 2 or phase == 3) then got = got .. ' ' .. code .. '/' .. phase end\n"
+    "  if got ~= 'got' then setWindowText(got) end\n"
+    "end\n";
+
 // Shows the picture and names each left click's place in the title.
 std::string clickReporter(int width, int height) {
   // Flags: no launch dialog (2), the game's own aspect whatever the 4:3 setting (8).
@@ -480,16 +491,7 @@ TEST_F(OnDesktop, EachSideOfAModifierKeyIsReadOnItsOwn) {
 // it; the next click is the game's.
 TEST_F(OnDesktop, TheScreenMenuTakesTheKeysWhileItIsOpen) {
   ASSERT_TRUE(addQuarters(game_, 640, 360));
-  // The game names the keys and left clicks it gets, in order.
-  if (!startGame("screen(640, 360, 640, 10)\nsp(0, 'img/quarters.png', 0, 0)\ndraw()\nsetWindowText('ready')\n"
-                 "local got = 'got'\n"
-                 "while true do local id, code, phase = eventWait() draw()\n"
-                 "  if code == 1 and phase == 2 then got = got .. ' click'\n"
-                 "  elseif code > 4 and (phase == 2 or phase == 3) then got = got .. ' ' .. code .. '/' .. phase end\n"
-                 "  if got ~= 'got' then setWindowText(got) end\n"
-                 "end\n",
-                 "WindowWidth=640;WindowHeight=360;MenuLock1=1"))
-    return;
+  if (!startGame(kKeysAndClicksNamed, "WindowWidth=640;WindowHeight=360;MenuLock1=1")) return;
   xdotool("windowactivate --sync " + std::to_string(window_));
   const Box box = windowBox();  // the picture lies below the menu bar's band of 20 pixels
   // The menu's popup, under "Screen" at the bar's left, covers the picture's red corner.
@@ -544,15 +546,7 @@ class AltSpaceOnDesktop : public OnDesktop {
 TEST_F(AltSpaceOnDesktop, TheSystemPopupKeepsTheKeysThatOpenedIt) {
   if (!configured_) GTEST_SKIP() << "no openbox settings to start from";
   ASSERT_TRUE(addQuarters(game_, 640, 360));
-  if (!startGame("screen(640, 360, 640, 10)\nsp(0, 'img/quarters.png', 0, 0)\ndraw()\nsetWindowText('ready')\n"
-                 "local got = 'got'\n"
-                 "while true do local id, code, phase = eventWait() draw()\n"
-                 "  if code == 1 and phase == 2 then got = got .. ' click'\n"
-                 "  elseif code > 4 and (phase == 2 or phase == 3) then got = got .. ' ' .. code .. '/' .. phase end\n"
-                 "  if got ~= 'got' then setWindowText(got) end\n"
-                 "end\n",
-                 "WindowWidth=640;WindowHeight=360;MenuLock1=0"))
-    return;
+  if (!startGame(kKeysAndClicksNamed, "WindowWidth=640;WindowHeight=360;MenuLock1=0")) return;
   xdotool("windowactivate --sync " + std::to_string(window_));
   const Box box = windowBox();  // the bar hides: the picture fills the window
   xdotool("mousemove " + std::to_string(box.left + 320) + " " + std::to_string(box.top + 300));
