@@ -165,7 +165,11 @@ void menuKey(uint32_t key) {
   ImGuiIO& io = ImGui::GetIO();
   ImGuiContext& g = *GImGui;
   if (key == VK_RETURN) {
-    if (menuPlaceShown()) io.KeysDown[kActivateSlot] = true;
+    if (!menuPlaceShown()) return;
+    // ImGui activates only an item highlighted for the keyboard: the one under the pointer
+    // becomes so.
+    g.NavDisableHighlight = false;
+    io.KeysDown[kActivateSlot] = true;
   } else if (key == VK_DOWN && !menuPlaceShown()) {
     g.NavDisableHighlight = false;
     g.NavDisableMouseHover = true;
@@ -212,6 +216,7 @@ bool overlayFeed(const WindowMessage& m) {
   OverlayState& o = g_overlay;
   if (m.window) platformWindowClientOrigin(m.window, &o.clientLeft, &o.topInset);
   const float mx = static_cast<float>(m.x + o.clientLeft), my = static_cast<float>(m.y + o.topInset);
+  if (isKeyMessage(m.message)) o.keyDown[m.wParam & 0xFF] = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
   const bool keyTaken = isKeyMessage(m.message) && o.keyTaken[m.wParam & 0xFF];
   if (!anyShown() && !o.mouseTaken && !keyTaken) {
     if (m.message == WM_MOUSEMOVE) o.mouseX = mx, o.mouseY = my;

@@ -29,7 +29,8 @@ constexpr int kOverlayMenuHeight = 20;
 void overlayShowMenuStrip(const OverlayMenus& menus);
 void overlayHideMenuStrip();
 bool overlayMenuStripShown();
-// The system items as a popup at the top-left corner, open at once.
+// The system items as a popup at the top-left corner, open at once (Alt+Space opens it:
+// the releases of those keys, if still down, are the popup's).
 void overlayShowSystemMenu(const std::vector<OverlayItem>& items);
 // The id the player chose since the last call (0 none); *system tells the system popup.
 int overlayTakeCommand(bool* system);

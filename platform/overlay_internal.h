@@ -42,6 +42,7 @@ struct OverlayState {
   bool mouseDown[3] = {};
   bool mouseTaken = false;  // a press went to the overlay: its release does too
   bool keyTaken[256] = {};  // keys (virtual-key codes) whose press went to the overlay
+  bool keyDown[256] = {};   // keys (virtual-key codes) down as the window's messages tell
   bool closeMenus = false;  // every open menu closes in the next frame
   // From the last frame.
   bool popupOpen = false;

@@ -1,6 +1,7 @@
 // The overlay's menus (the strip with its popups, the system popup) and the tooltip.
 #include <imgui.h>
 
+#include "platform/keycodes.h"
 #include "platform/overlay_internal.h"
 
 namespace {
@@ -122,6 +123,11 @@ void overlayShowSystemMenu(const std::vector<OverlayItem>& items) {
   for (const OverlayItem& item : items) overlayNoteText(item.label);
   g_overlay.systemShown = true;
   g_overlay.systemOpenRequest = true;
+  // It opens on Alt+Space, as a desktop's window menu: the keys of that combination still
+  // down are its own, so their releases go to it (Alt's would show or hide the strip, which
+  // closes the popup; Space's would reach the game).
+  for (const int key : {VK_MENU, VK_SPACE})
+    if (g_overlay.keyDown[key]) g_overlay.keyTaken[key] = true;
   overlayRequestRedraw();
 }
 

@@ -52,18 +52,19 @@ void consume() { g_pMsg->message = WM_NULL; }
 
 bool windowActive() { return (g_systemActive & 2) != 0; }
 
-// Skipping that a held Ctrl started from the keyboard's state (below): it ends as Ctrl is
-// seen up, also where its release went elsewhere (to an open menu, another program).
-bool g_heldCtrlSkips = false;
+// Skipping that a held Ctrl or middle button started from their state (below): it ends as
+// both are seen up, also where the release went elsewhere (to an open menu, another program).
+bool g_heldSkips = false;
 
-// Ctrl held while the window is active and its keys are the game's (no menu open, the find
-// dialog without the keyboard). The X server sends no repeats of Ctrl: a message that comes
-// while it is held would otherwise stop the skipping its press started.
-bool ctrlSkips(int skipKeys) {
-  if (!skipKeys && !g_heldCtrlSkips) return false;
-  const bool held = platformKeyHeld(VK_CONTROL);
-  if (!held && g_heldCtrlSkips) {
-    g_heldCtrlSkips = false;
+// Ctrl or the middle button held while the window is active and its input is the game's (no
+// menu open, the find dialog without the keyboard). The X server sends no repeats of Ctrl,
+// nor a button any: a message that comes while one is held would otherwise stop the
+// skipping its press started.
+bool heldSkips(int skipKeys) {
+  if (!skipKeys && !g_heldSkips) return false;
+  const bool held = platformKeyHeld(VK_CONTROL) || platformKeyHeld(VK_MBUTTON);
+  if (!held && g_heldSkips) {
+    g_heldSkips = false;
     g_skipping = 0;
   }
   return held && skipKeys && windowActive() && !overlayHasKeys();
@@ -174,7 +175,7 @@ bool examineMessage(const Result& r, int skipKeys, std::string* text) {
       }
       if (key == VK_CONTROL) {
         g_skipping = 0;
-        g_heldCtrlSkips = false;
+        g_heldSkips = false;
       }
       r.set(g_btnNow, static_cast<int32_t>(key), 3);
       consume();
@@ -355,13 +356,9 @@ void pollEvent(int32_t* id, int32_t* code, int32_t* phase, int skipKeys, std::st
     g_fullScreenChanges = 0;
     return;
   }
-  if (skipKeys && platformKeyHeld(VK_MBUTTON) && windowActive()) {
+  if (heldSkips(skipKeys)) {
     skipResult(r);
-    return;
-  }
-  if (ctrlSkips(skipKeys)) {
-    skipResult(r);
-    g_heldCtrlSkips = true;
+    g_heldSkips = true;
     return;
   }
   if (g_autoMode && g_messRevealTime) {

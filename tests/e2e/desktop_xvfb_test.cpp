@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -35,13 +36,15 @@ class OnDesktop : public testing::Test {
     ASSERT_GT(server_, 0);
     ASSERT_TRUE(
         awaitReady([&] { return (x_ = XOpenDisplay(display_.c_str())) != nullptr; }, kChildGuardSeconds, server_));
-    manager_ = startWindowManager(display_, work_);
+    manager_ = startWindowManager(display_, work_, windowManagerConfig());
     ASSERT_GT(manager_, 0);
     const Atom check = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
     ASSERT_TRUE(awaitReady([&] { return windowProperty(DefaultRootWindow(x_), check) != 0; }, kChildGuardSeconds,
                            manager_))
         << readWholeFile(work_ + "openbox.log");
   }
+  // The window manager's settings file: "" its own.
+  virtual std::string windowManagerConfig() { return {}; }
   void TearDown() override {
     if (x_) XCloseDisplay(x_);
     stopProgram(engine_);
@@ -219,6 +222,17 @@ constexpr char kClickTitles[] =
     "    clicks = clicks + 1\n"
     "    setWindowText(clicks .. ':' .. x .. ',' .. y)\n"
     "  end\n"
+    "end\n";
+
+// The quarters of 640 x 360, and after "ready" the title names the keys and left clicks the
+// game gets, in order: "got click 27/2 ...".
+constexpr char kKeysAndClicksNamed[] =
+    "screen(640, 360, 640, 10)\nsp(0, 'img/quarters.png', 0, 0)\ndraw()\nsetWindowText('ready')\n"
+    "local got = 'got'\n"
+    "while true do local id, code, phase = eventWait() draw()\n"
+    "  if code == 1 and phase == 2 then got = got .. ' click'\n"
+    "  elseif code > 4 and (phase == 2 or phase == 3) then got = got .. ' ' .. code .. '/' .. phase end\n"
+    "  if got ~= 'got' then setWindowText(got) end\n"
     "end\n";
 
 // Shows the picture and names each left click's place in the title.
@@ -463,16 +477,7 @@ TEST_F(OnDesktop, EachSideOfAModifierKeyIsReadOnItsOwn) {
 // it; the next click is the game's.
 TEST_F(OnDesktop, TheScreenMenuTakesTheKeysWhileItIsOpen) {
   ASSERT_TRUE(addQuarters(game_, 640, 360));
-  // The game names the keys and left clicks it gets, in order.
-  if (!startGame("screen(640, 360, 640, 10)\nsp(0, 'img/quarters.png', 0, 0)\ndraw()\nsetWindowText('ready')\n"
-                 "local got = 'got'\n"
-                 "while true do local id, code, phase = eventWait() draw()\n"
-                 "  if code == 1 and phase == 2 then got = got .. ' click'\n"
-                 "  elseif code > 4 and (phase == 2 or phase == 3) then got = got .. ' ' .. code .. '/' .. phase end\n"
-                 "  if got ~= 'got' then setWindowText(got) end\n"
-                 "end\n",
-                 "WindowWidth=640;WindowHeight=360;MenuLock1=1"))
-    return;
+  if (!startGame(kKeysAndClicksNamed, "WindowWidth=640;WindowHeight=360;MenuLock1=1")) return;
   xdotool("windowactivate --sync " + std::to_string(window_));
   const Box box = windowBox();  // the picture lies below the menu bar's band of 20 pixels
   // The menu's popup, under "Screen" at the bar's left, covers the picture's red corner.
@@ -502,6 +507,93 @@ TEST_F(OnDesktop, TheScreenMenuTakesTheKeysWhileItIsOpen) {
   xdotool("key Down Down Right Escape Right Down Return");
   EXPECT_TRUE(await([&] { return windowBox().width == 480; })) << windowBox().width << report();
   EXPECT_EQ(title(), "got click click");
+}
+
+// The window manager with its own settings less its Alt+Space, which would open its own
+// window menu: the keys reach the game's window, which opens its system items.
+class AltSpaceOnDesktop : public OnDesktop {
+ protected:
+  std::string windowManagerConfig() override {
+    std::string rc = readWholeFile("/etc/xdg/openbox/rc.xml");
+    const size_t start = rc.find("<keybind key=\"A-space\">");
+    const size_t end = rc.find("</keybind>", start);
+    if (start == std::string::npos || end == std::string::npos) return {};
+    rc.erase(start, end + std::strlen("</keybind>") - start);
+    writeWholeFile(work_ + "rc.xml", rc);
+    configured_ = true;
+    return work_ + "rc.xml";
+  }
+  bool configured_ = false;
+};
+
+// Alt+Space opens the system items' popup, which has the keys from then on: Alt's release
+// (with the bar hiding) neither closes it nor brings the menu strip, Space's release does not
+// reach the game, the arrows move in it, and Escape closes it without reaching the game.
+TEST_F(AltSpaceOnDesktop, TheSystemPopupKeepsTheKeysThatOpenedIt) {
+  if (!configured_) GTEST_SKIP() << "no openbox settings to start from";
+  ASSERT_TRUE(addQuarters(game_, 640, 360));
+  if (!startGame(kKeysAndClicksNamed, "WindowWidth=640;WindowHeight=360;MenuLock1=0")) return;
+  xdotool("windowactivate --sync " + std::to_string(window_));
+  const Box box = windowBox();  // the bar hides: the picture fills the window
+  xdotool("mousemove " + std::to_string(box.left + 320) + " " + std::to_string(box.top + 300));
+  // The popup's first item lies over the picture's red corner: white, or blue once the
+  // keyboard is on it (the strip, grey, would cover it too).
+  const auto firstItem = [&] { return screenPixel(box.left + 100, box.top + 15); };
+  ASSERT_TRUE(await([&] { return firstItem() == kQuarters[0]; })) << "the picture does not show";
+  xdotool("keydown alt keydown space keyup alt keyup space key Down");
+  EXPECT_TRUE(await([&] {
+    const unsigned long c = firstItem();
+    return (c & 0xFF) > (c >> 16) + 0x40;
+  })) << std::hex << firstItem() << std::dec << " " << title() << report();
+  xdotool("key Escape");
+  EXPECT_TRUE(await([&] { return firstItem() == kQuarters[0]; })) << "Escape leaves the popup open";
+  xdotool("click 1");
+  EXPECT_TRUE(awaitTitle("got click")) << title();
+}
+
+// The middle button held on the picture skips pages, but none while a menu is open; the menu
+// has the mouse, and the button's release there ends the skipping all the same: once the
+// menu has closed, the game is skipping no more.
+TEST_F(AltSpaceOnDesktop, AMiddleButtonReleasedInAMenuEndsItsSkipping) {
+  if (!configured_) GTEST_SKIP() << "no openbox settings to start from";
+  ASSERT_TRUE(addQuarters(game_, 640, 360));
+  if (!startGame("screen(640, 360, 640, 10)\nsp(0, 'img/quarters.png', 0, 0)\ndraw()\nsetWindowText('ready')\n"
+                 "local pages, rightClicks = 0, 0\n"
+                 "while true do local id, code, phase = eventWaitPT() draw()\n"
+                 "  if id == -1 and code == 1 and phase == 3 then pages = pages + 1\n"
+                 "  elseif code == 2 and phase == 3 then rightClicks = rightClicks + 1 end\n"
+                 "  if id ~= 256 then setWindowText(string.format('pages %d right %d skip %d', pages, rightClicks,\n"
+                 "    getSkip())) end\n"
+                 "end\n",
+                 "WindowWidth=640;WindowHeight=360;MenuLock1=0"))
+    return;
+  xdotool("windowactivate --sync " + std::to_string(window_));
+  const Box box = windowBox();  // the bar hides: the picture fills the window
+  // The system popup covers the picture's red corner.
+  const auto popupOpen = [&] { return screenPixel(box.left + 100, box.top + 15) != kQuarters[0]; };
+  const auto pages = [&] {
+    int skipped = -1;
+    std::sscanf(title().c_str(), "pages %d", &skipped);
+    return skipped;
+  };
+  ASSERT_TRUE(await([&] { return !popupOpen(); })) << "the picture does not show";
+  xdotool("mousemove " + std::to_string(box.left + 320) + " " + std::to_string(box.top + 200) + " mousedown 2");
+  ASSERT_TRUE(await([&] { return pages() > 10; })) << title() << report();
+  xdotool("key alt+space");
+  ASSERT_TRUE(await(popupOpen)) << report();
+  // No page is skipped while the popup is open: none by the time the keyboard has moved in it.
+  const int atOpen = pages();
+  xdotool("key Down");
+  ASSERT_TRUE(await([&] {
+    const unsigned long c = screenPixel(box.left + 100, box.top + 15);
+    return (c & 0xFF) > (c >> 16) + 0x40;
+  })) << report();
+  EXPECT_EQ(pages(), atOpen);
+  xdotool("mouseup 2 key Escape");
+  ASSERT_TRUE(await([&] { return !popupOpen(); }));
+  xdotool("click 3");
+  ASSERT_TRUE(await([&] { return title().find(" right 1 ") != std::string::npos; })) << title();
+  EXPECT_NE(title().find(" skip 0"), std::string::npos) << title();
 }
 
 // The launch dialog stands alone on the desktop: the game's window is shown once the player
@@ -1226,6 +1318,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HeldCtrl{"PressedInAnotherProgram", kInAnotherProgram},
                     HeldCtrl{"PressedInTheGameHeldOverAClick", kInTheGameOverAClick}),
     [](const testing::TestParamInfo<HeldCtrl>& info) { return std::string(info.param.label); });
+
 
 // Taps of one key in the game's own window, each release and the next press close enough
 // to share the server's millisecond (a macro tool's speed): every press reaches the game.

@@ -91,18 +91,24 @@ TEST_F(OverlayGame, StripStaysAwayWhileTheBarIsFixed) {
   EXPECT_EQ(bandDifference(shots.back(), canvas(), "600x18+0+0"), 0);
 }
 
+// The size is chosen with a click on it, or with Return while the pointer rests on it (the
+// item under the pointer is the one highlighted, as in a desktop menu).
 TEST_F(OverlayGame, ChoosingAWindowSizeFromTheStripResizesTheWindow) {
   script(eventWaits(40));
-  GameRun run = runWindowed(game,
-                            "move 300 8;clickitem 画面;moveitem ウィンドウサイズ;moveitem 640x 360;"
-                            "clickitem 640x 360;move 300 300",
-                            "MenuLock1=0;VSyncWait=0");
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  const std::vector<std::string> shots = windowShots(game);
-  ASSERT_FALSE(shots.empty());
-  EXPECT_EQ(imageSize(shots.front()), "800x450");
-  EXPECT_EQ(imageSize(shots.back()), "640x360") << run.err;
-  EXPECT_EQ(run.err.find("no item"), std::string::npos) << run.err;
+  for (const char* choose : {"clickitem 640x 360", "key 13"}) {
+    SCOPED_TRACE(choose);
+    for (const std::string& shot : windowShots(game)) std::filesystem::remove(shot);
+    GameRun run = runWindowed(game,
+                              std::string("move 300 8;clickitem 画面;moveitem ウィンドウサイズ;moveitem 640x 360;") +
+                                  choose + ";move 300 300",
+                              "MenuLock1=0;VSyncWait=0");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> shots = windowShots(game);
+    ASSERT_FALSE(shots.empty());
+    EXPECT_EQ(imageSize(shots.front()), "800x450");
+    EXPECT_EQ(imageSize(shots.back()), "640x360") << run.err;
+    EXPECT_EQ(run.err.find("no item"), std::string::npos) << run.err;
+  }
 }
 
 // Alt+Space opens the two system items; turning "Menu bar display" off keeps the strip
@@ -118,8 +124,6 @@ TEST_F(OverlayGame, SystemItemTurnsTheMenuBarOff) {
   EXPECT_EQ(bandDifference(shots.back(), canvas(), "600x18+0+0"), 0);
 }
 
-// A button's tooltip shows next to the cursor while it is over the button, in the window
-// only: the canvas never holds it. (The window holds the fixed bar above the picture.)
 // The system items' popup (Alt+Space) takes the keys while it is open: Escape closes it
 // without reaching the script, and the click after it is the game's.
 TEST_F(OverlayGame, EscapeClosesTheSystemPopupWithoutReachingTheScript) {
@@ -130,6 +134,8 @@ TEST_F(OverlayGame, EscapeClosesTheSystemPopupWithoutReachingTheScript) {
   EXPECT_EQ(printedItems(run.out), (std::vector<std::string>{"-1 1 2", "-1 1 3"})) << run.out << run.err;
 }
 
+// A button's tooltip shows next to the cursor while it is over the button, in the window
+// only: the canvas never holds it. (The window holds the fixed bar above the picture.)
 TEST_F(OverlayGame, TooltipShowsOverTheButton) {
   script("setBtn 3, 0, 0\nsetBtnTool 3, \"tip text\"\n" + eventWaits(12));
   GameRun run = runWindowed(game, "move 300 200", "VSyncWait=0");

@@ -102,12 +102,13 @@ inline pid_t startXServer(const std::string& work, std::string* name, const std:
   return server;
 }
 
-// Starts the openbox window manager on the display, logging to work + "openbox.log"; its
-// id, or -1. It manages windows once it has named itself on the root window
-// (_NET_SUPPORTING_WM_CHECK).
-inline pid_t startWindowManager(const std::string& display, const std::string& work) {
-  return startProgram("openbox", {"--sm-disable"}, {{"DISPLAY", display}, {"LD_PRELOAD", ""}}, work,
-                      work + "openbox.log");
+// Starts the openbox window manager on the display, logging to work + "openbox.log", with
+// its own settings or those of the file `config`; its id, or -1. It manages windows once it
+// has named itself on the root window (_NET_SUPPORTING_WM_CHECK).
+inline pid_t startWindowManager(const std::string& display, const std::string& work, const std::string& config = {}) {
+  std::vector<std::string> args{"--sm-disable"};
+  if (!config.empty()) args.insert(args.end(), {"--config-file", config});
+  return startProgram("openbox", args, {{"DISPLAY", display}, {"LD_PRELOAD", ""}}, work, work + "openbox.log");
 }
 
 // Starts the engine binary in `folder` on the X display with the test settings (the
