@@ -74,6 +74,8 @@ TEST(SquirrelEndToEnd, FailuresAreReportedAndTheScriptGoesOn) {
       {"squ/runtime.nut", "print(\"before\\n\");\nlocal t = null;\nlocal y = t.field;\n"},
       {"squ/types.nut", "loadSqu(12);\nprint(\"went on\\n\");\n"},
       {"squ/bound.nut", "function broken() { local t = {}; return t.x; }\n"},
+      // A call over two lines is reported at the line where its statement begins.
+      {"squ/call.nut", "function fail(x) { throw \"no\"; }\nlocal v = fail(\n  1);\n"},
   }));
   game.addScript("script/0.txt",
                  "loadSqu \"squ/syntax.nut\"\n"
@@ -86,6 +88,7 @@ TEST(SquirrelEndToEnd, FailuresAreReportedAndTheScriptGoesOn) {
                  "broken\n"
                  "funcSqu missing, 0\n"
                  "missing\n"
+                 "loadSqu \"squ/call.nut\"\n"
                  "print \"c/\"\n");
   ASSERT_TRUE(game.pack());
   GameRun run = game.run();
@@ -104,6 +107,8 @@ TEST(SquirrelEndToEnd, FailuresAreReportedAndTheScriptGoesOn) {
   EXPECT_TRUE(contains(log, "3：loadSqu 引数の型が不正です\n\tsqu/types.nut:1: main")) << log;
   EXPECT_TRUE(contains(log, "sq_call\n\nAN ERROR HAS OCCURED [the index 'x' does not exist]")) << log;
   EXPECT_TRUE(contains(log, "missing という Squirrel の関数はありません\n")) << log;
+  EXPECT_TRUE(contains(log, "CALLSTACK\n*FUNCTION [fail()] squ/call.nut line [1]\n*FUNCTION [main()] squ/call.nut line [2]\n"))
+      << log;
 }
 
 TEST(SquirrelEndToEnd, LuaAndSquirrelCallEachOther) {
