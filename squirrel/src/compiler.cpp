@@ -30,7 +30,6 @@ struct ClassMemberNode {
 struct Node {
   NodeKind kind;
   int op = 0;
-  int line = 0;
   int32_t ival = 0;
   float fval = 0;
   SQObjectPtr val;  // strings, names and constant values
@@ -198,6 +197,13 @@ class Compiler {
     i.sbx = sbx;
     return Push(i);
   }
+  // Each instruction is named, in error reports, getstackinfos and the debug hook's calls and
+  // returns, at the line where its statement begins (fs_->curline), as 3.0 names it: a call or
+  // an expression written across several lines is named at its statement's first line. The
+  // parts of a statement that come after a statement nested in it (the step of a for, the
+  // condition of a do-while, the value of a case after the first) are named at the line where
+  // they begin (3.0 names the last statement before them, which has ended), and the code of a
+  // lambda at the line where its expression ends (as 3.0).
   int Push(const SQInstr &i) {
     SQFunctionProto *p = fs_->proto;
     int line = fs_->curline ? fs_->curline : lex_.tokline;
@@ -318,7 +324,6 @@ class Compiler {
     nodes_.push_back(std::make_unique<Node>());
     Node *n = nodes_.back().get();
     n->kind = k;
-    n->line = lex_.tokline;
     return n;
   }
   Node *NewNode(NodeKind k, Node *a, Node *b = nullptr, int op = 0) {
@@ -835,9 +840,8 @@ class Compiler {
     fs.proto->paramnames = params;
     if (varparams) DeclareLocal(MakeString(ss_, "vargv"));
     if (lambda) {
-      int line = lex_.tokline;
       Node *e = Exp();
-      fs.curline = line;
+      fs.curline = lex_.prevline;
       ReturnExpr(e);
     } else if (lex_.token == '{') {
       LineOp(lex_.tokline, false);  // the body is a block statement: its first statement takes its place
@@ -889,9 +893,6 @@ class Compiler {
     CompileExpr(n, r);
     return r;
   }
-  void SetLine(Node *n) {
-    if (n->line) fs_->curline = n->line;
-  }
   // Kinds that read all their operands before writing the target, so the target may be a live local.
   static bool WritesLast(Node *n) {
     switch (n->kind) {
@@ -938,7 +939,6 @@ class Compiler {
   }
   void CompileExpr(Node *n, int dst) {
     DepthGuard g(this);
-    SetLine(n);
     int save = fs_->freereg;
     switch (n->kind) {
       case N_NULL: case N_INT: case N_FLOAT: case N_STR: case N_BOOL: case N_CONSTVAL:
@@ -981,7 +981,6 @@ class Compiler {
         uint8_t k = 0;
         int b = ExprRK(n->a, k, 1);
         int c = ExprRK(n->b, k, 2);
-        SetLine(n);
         Emit((uint8_t)n->op, dst, b, c, k);
         break;
       }
@@ -1012,7 +1011,6 @@ class Compiler {
           uint8_t k = 0;
           int key = ExprRK(n->list[i], k, 1);
           int val = ExprRK(n->list[i + 1], k, 2);
-          SetLine(n->list[i]);
           Emit(OP_NEWSLOT, dst, key, val, k);
           fs_->freereg = save;
         }
@@ -1031,7 +1029,6 @@ class Compiler {
       case N_FUNC: {
         int first = fs_->freereg;
         for (Node *d : n->list) CompileExpr(d, AllocReg());
-        SetLine(n);
         Emit(OP_CLOSURE, dst, n->ival, first);
         break;
       }
@@ -1069,7 +1066,6 @@ class Compiler {
     for (size_t i = chain.size(); i-- > 0;) {
       Node *step = chain[i];
       int c = ExprRK(step->b, k, 2);
-      SetLine(step);
       Emit((uint8_t)step->op, acc, b, c, k);
       fs_->freereg = save;
       b = acc;
@@ -1080,7 +1076,6 @@ class Compiler {
   // Evaluates an expression whose value is not used.
   void CompileEffect(Node *n) {
     int save = fs_->freereg;
-    SetLine(n);
     switch (n->kind) {
       case N_ASSIGN: CompileAssign(n, -1); break;
       case N_INC: CompileInc(n, -1); break;
@@ -1115,7 +1110,6 @@ class Compiler {
         } else {
           uint8_t k = 0;
           int c = ExprRK(n->b, k, 2);
-          SetLine(n);
           Emit(CompoundOp(op), reg, reg, c, k);
         }
         if (dst >= 0 && dst != reg) Emit(OP_MOVE, dst, reg, 0);
@@ -1129,7 +1123,6 @@ class Compiler {
           Emit(OP_GETOUTER, t, lhs->ival, 0);
           uint8_t k = 0;
           int c = ExprRK(n->b, k, 2);
-          SetLine(n);
           Emit(CompoundOp(op), t, t, c, k);
         }
         Emit(OP_SETOUTER, lhs->ival, t, 0);
@@ -1144,10 +1137,8 @@ class Compiler {
           Emit(OP_GETENV, t, key, 0);
           uint8_t k = 0;
           int c = ExprRK(n->b, k, 2);
-          SetLine(n);
           Emit(CompoundOp(op), t, t, c, k);
         }
-        SetLine(n);
         Emit(op == TK_NEWSLOT ? OP_NEWSLOTENV : OP_SETENV, t, key, 0);
         break;
       }
@@ -1168,11 +1159,9 @@ class Compiler {
           Emit(OP_GET, t, o, key, (uint8_t)((k & 1) << 1));
           uint8_t k2 = 0;
           int c = ExprRK(n->b, k2, 2);
-          SetLine(n);
           Emit(CompoundOp(op), t, t, c, k2);
           val = t;
         }
-        SetLine(n);
         Emit(op == TK_NEWSLOT ? OP_NEWSLOT : OP_SET, o, key, val, k);
         if (dst >= 0 && val != dst) Emit(OP_MOVE, dst, val, 0);
         break;
@@ -1215,7 +1204,6 @@ class Compiler {
         Emit(OP_GET, t, o, key, (uint8_t)((k & 1) << 1));
         break;
     }
-    SetLine(n);
     if (dst >= 0 && !prefix) Emit(OP_PINC, dst, t, delta);
     else Emit(OP_INC, t, t, delta);
     switch (lhs->kind) {
@@ -1243,7 +1231,6 @@ class Compiler {
     if (fn->kind == N_MEMBER) {
       uint8_t k = 0;
       int key = ExprRK(fn->b, k, 2);
-      SetLine(n);
       // this.f() reads f from register 0, so that a missing f comes from the root table
       Emit(OP_GET, base, fn->a->kind == N_THIS ? 0 : base + 1, key, k);
       if (fn->a->kind == N_BASE) Emit(OP_MOVE, base + 1, 0, 0);
@@ -1257,7 +1244,6 @@ class Compiler {
       CompileExpr(arg, r);
       fs_->freereg = r + 1;
     }
-    SetLine(n);
     if (tail)
       Emit(OP_TAILCALL, base, (int)n->list.size() + 1, 0);
     else
@@ -1270,7 +1256,6 @@ class Compiler {
     int save = fs_->freereg;
     int base = n->a ? ExprReg(n->a) : 0xFFFF;
     int attrs = n->c ? ExprReg(n->c) : 0xFFFF;
-    SetLine(n);
     Emit(OP_NEWCLASS, dst, base, attrs);
     fs_->freereg = save;
     for (ClassMemberNode &m : n->members) {
@@ -1284,7 +1269,6 @@ class Compiler {
         ar = ExprReg(m.attrs);
         k |= 8;
       }
-      SetLine(m.key);
       Emit(OP_NEWSLOT, dst, key, val, k);
       if (m.attrs) Emit(OP_LOADNULL, ar, 0, 0);  // carries the attributes register; never executed
       fs_->freereg = save;
@@ -1293,7 +1277,6 @@ class Compiler {
   // Emits a jump taken when the condition's truth equals 'when'; returns its pc for patching.
   int CondJump(Node *n, bool when) {
     int save = fs_->freereg;
-    SetLine(n);
     if (n->kind == N_UNARY && n->op == OP_NOT) {
       int j = CondJump(n->a, !when);
       fs_->freereg = save;
@@ -1304,7 +1287,6 @@ class Compiler {
       uint8_t k = 0;
       int b = ExprRK(n->a, k, 1);
       int c = ExprRK(n->b, k, 2);
-      SetLine(n);
       Emit(OP_JCMP, kinds[n->op - OP_EQ] | (when ? 0x100 : 0), b, c, k);
       int j = EmitJump();
       fs_->freereg = save;
@@ -1451,6 +1433,7 @@ class Compiler {
   }
   // Loops test their condition at the bottom: one jump per iteration fewer.
   void WhileStatement() {
+    int line = fs_->curline;
     Lex();
     Expect('(');
     Node *c = CommaExpr();
@@ -1461,6 +1444,7 @@ class Compiler {
     ScopedStatement();
     int cond = Pc();
     PatchHere(jcond);
+    fs_->curline = line;  // the condition is the while's, though its code comes after the body
     PatchTo(CondJump(c, true), body);
     EndLoop(cond, Pc());
   }
@@ -1470,6 +1454,7 @@ class Compiler {
     BeginLoop(false);
     ScopedStatement();
     if (lex_.token != TK_WHILE) Error("expected 'while'");
+    fs_->curline = lex_.tokline;
     Lex();
     int condpc = Pc();
     Expect('(');
@@ -1480,6 +1465,7 @@ class Compiler {
     EndLoop(condpc, Pc());
   }
   void ForStatement() {
+    int line = fs_->curline;
     Lex();
     int first = NumLocalRegs();
     Expect('(');
@@ -1491,6 +1477,7 @@ class Compiler {
     Expect(';');
     Node *cond = lex_.token != ';' ? CommaExpr() : nullptr;
     Expect(';');
+    int stepline = lex_.tokline;
     Node *step = lex_.token != ')' ? CommaExpr() : nullptr;
     Expect(')');
     int jcond = EmitJump();
@@ -1498,13 +1485,15 @@ class Compiler {
     BeginLoop(false);
     ScopedStatement();
     int cont = Pc();
-    if (step && cond && FusedStep(step, cond, jcond, body)) {
+    fs_->curline = stepline;
+    if (step && cond && FusedStep(step, cond, jcond, body, line)) {
       EndLoop(cont, Pc());
       EndScope(first);
       return;
     }
     if (step) CompileEffect(step);
     PatchHere(jcond);
+    fs_->curline = line;  // the condition is the for's, though its code comes after the body
     if (cond) PatchTo(CondJump(cond, true), body);
     else JumpBack(body);
     EndLoop(cont, Pc());
@@ -1512,7 +1501,7 @@ class Compiler {
   }
   // 'i++' (or --) as the step with 'i < limit' (or <=, >, >=, !=) as the condition becomes one
   // instruction that steps and tests; the first test still runs as an ordinary compare.
-  bool FusedStep(Node *step, Node *cond, int jcond, int body) {
+  bool FusedStep(Node *step, Node *cond, int jcond, int body, int line) {
     if (step->kind != N_INC || step->a->kind != N_LOCAL) return false;
     if (cond->kind != N_BINARY || cond->a->kind != N_LOCAL || cond->a->ival != step->a->ival) return false;
     uint8_t kind;
@@ -1524,17 +1513,18 @@ class Compiler {
       case OP_NE: kind = CMP_NE; break;
       default: return false;
     }
-    int save = fs_->freereg;
-    SetLine(step);
-    uint8_t k = 0;
-    int limit = ExprRK(cond->b, k, 1);
-    if (!(k & 1) && !IsLocalReg(limit)) {  // a limit that needs computing each time
-      fs_->freereg = save;
+    // Only a constant or a local limit: one that needs computing each time (a call, a member)
+    // stays an ordinary compare, and no code for it is emitted here.
+    Node *lim = cond->b;
+    if (IsConstant(lim) ? AddConst(ConstValue(lim)) > 0xFFFF : lim->kind != N_LOCAL && lim->kind != N_THIS)
       return false;
-    }
+    int save = fs_->freereg;
+    uint8_t k = 0;
+    int limit = ExprRK(lim, k, 1);
     Emit(OP_FORINC, step->a->ival, limit, kind | (step->op < 0 ? 0x100 : 0), k);
     PatchTo(EmitJump(), body);
     PatchHere(jcond);
+    fs_->curline = line;
     PatchTo(CondJump(cond, true), body);
     fs_->freereg = save;
     return true;
@@ -1601,6 +1591,7 @@ class Compiler {
     int pendingtest = -1;  // jump from a failed test to the next test
     int fallthrough = -1;  // jump from the end of a body to the next body
     while (lex_.token == TK_CASE) {
+      if (pendingtest >= 0) fs_->curline = lex_.tokline;  // a case after a body: at its own line
       Lex();
       if (pendingtest >= 0) PatchHere(pendingtest);
       Node *c = Exp();

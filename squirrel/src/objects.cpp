@@ -4,6 +4,25 @@
 
 #include "vm.h"
 
+// A value is 12 bytes packed (squirrel.h), so every other value in an array of them holds its
+// pointer at an address that is 4 bytes aligned, not 8. The sanitizer build's leak checker
+// looks for pointers at 8-byte aligned addresses only, unless told otherwise: an object that
+// only such values hold would look unreferenced while it is alive. Collectable objects are
+// also on the shared state's list and strings in its string table, but the code of a function
+// written inside another function is held by the enclosing function's list only, and a weak
+// reference whose object is gone by the values that hold it only. The checker is told to look
+// at every 4-byte aligned address, wherever this library is linked into a program.
+#if defined(__SANITIZE_ADDRESS__)
+#define SQ_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SQ_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef SQ_LEAK_CHECKED
+extern "C" const char *__lsan_default_options() { return "use_unaligned=1"; }
+#endif
+
 SQCollectable::SQCollectable(SQSharedState *s, uint32_t t) : SQRefCounted(t), ss(s) {
   gcnext = s->gclist;
   if (gcnext) gcnext->gcprev = this;

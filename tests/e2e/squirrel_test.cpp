@@ -74,6 +74,8 @@ TEST(SquirrelEndToEnd, FailuresAreReportedAndTheScriptGoesOn) {
       {"squ/runtime.nut", "print(\"before\\n\");\nlocal t = null;\nlocal y = t.field;\n"},
       {"squ/types.nut", "loadSqu(12);\nprint(\"went on\\n\");\n"},
       {"squ/bound.nut", "function broken() { local t = {}; return t.x; }\n"},
+      // A call over two lines is reported at the line where its statement begins.
+      {"squ/call.nut", "function fail(x) { throw \"no\"; }\nlocal v = fail(\n  1);\n"},
   }));
   game.addScript("script/0.txt",
                  "loadSqu \"squ/syntax.nut\"\n"
@@ -86,6 +88,7 @@ TEST(SquirrelEndToEnd, FailuresAreReportedAndTheScriptGoesOn) {
                  "broken\n"
                  "funcSqu missing, 0\n"
                  "missing\n"
+                 "loadSqu \"squ/call.nut\"\n"
                  "print \"c/\"\n");
   ASSERT_TRUE(game.pack());
   GameRun run = game.run();
@@ -104,6 +107,8 @@ TEST(SquirrelEndToEnd, FailuresAreReportedAndTheScriptGoesOn) {
   EXPECT_TRUE(contains(log, "3：loadSqu 引数の型が不正です\n\tsqu/types.nut:1: main")) << log;
   EXPECT_TRUE(contains(log, "sq_call\n\nAN ERROR HAS OCCURED [the index 'x' does not exist]")) << log;
   EXPECT_TRUE(contains(log, "missing という Squirrel の関数はありません\n")) << log;
+  EXPECT_TRUE(contains(log, "CALLSTACK\n*FUNCTION [fail()] squ/call.nut line [1]\n*FUNCTION [main()] squ/call.nut line [2]\n"))
+      << log;
 }
 
 TEST(SquirrelEndToEnd, LuaAndSquirrelCallEachOther) {
@@ -139,6 +144,45 @@ TEST(SquirrelEndToEnd, LuaAndSquirrelCallEachOther) {
             "leaf\n"
             "back in lua 7\n"
             "7");
+  EXPECT_EQ(run.log, "");
+}
+
+// The VM lives until the process ends. Squirrel values hold their pointers at 4-byte
+// alignment, and some objects are held by such values only: the code of a function written
+// inside another function (a lambda, a closure a method makes, a generator), and a weak
+// reference whose object is gone. The leak checker of the sanitizer build must see them
+// held: the run ends with no leak report.
+TEST(SquirrelEndToEnd, NestedFunctionsLiveWithTheVmUntilTheEnd) {
+  TestGame game;
+  ASSERT_TRUE(game.packData({
+      {"nut/main.nut",
+       "function bad() { local f = function(k) { return 1; }; return 1; }\n"
+       "function sum(a, b) {\n"
+       "  local add = function(x, y) { return x + y; };\n"
+       "  local twice = @(x) x * 2;\n"
+       "  return add(twice(a), b);\n"
+       "}\n"
+       "function squares(n) {\n"
+       "  local gen = function(m) { for (local i = 1; i <= m; ++i) yield i * i; };\n"
+       "  local s = \"\";\n"
+       "  foreach (v in gen(n)) s += v + \" \";\n"
+       "  return s;\n"
+       "}\n"
+       "class Counter {\n"
+       "  function counter() { local k = 0; return function() { return ++k; }; }\n"
+       "  function label() { return (@(s) \"<\" + s + \">\")(\"c\"); }\n"
+       "}\n"
+       "gone <- {}.weakref();\n"
+       "local c = Counter().counter();\n"
+       "c();\n"
+       "print(sum(3, 1) + \" \" + squares(3) + c() + \" \" + Counter().label() + \" \" + (gone == null) + \"\\n\");\n"},
+  }));
+  game.addScript("script/0.txt", "loadSqu \"nut/main.nut\"\nend\n");
+  ASSERT_TRUE(game.pack());
+  GameRun run = game.run();
+  EXPECT_EQ(run.out, "7 1 4 9 2 <c> true\n");
+  EXPECT_FALSE(contains(run.err, "LeakSanitizer")) << run.err;
+  EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.log, "");
 }
 

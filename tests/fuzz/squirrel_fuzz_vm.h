@@ -55,7 +55,3 @@ inline void CloseFuzzVm(HSQUIRRELVM v) {
   sq_settop(v, 0);
   sq_collectgarbage(v);
 }
-
-// Values are packed to four bytes, so half of the pointers the VM keeps in arrays of values
-// are not 8-aligned: the leak checker has to look at every offset or it reports live objects.
-extern "C" const char *__lsan_default_options() { return "use_unaligned=1"; }

@@ -1,4 +1,4 @@
-// Kept on purpose: a calling frame is reported at the line of its call (3.0.4 says 7 here, not 6).
+// Kept on purpose: a calling frame is named at its statement's line (3.0.4 says 7 here, not 6).
 function where() { return getstackinfos(2).line; }
 local v1 = 1;
 local v2 = 2;
@@ -29,3 +29,34 @@ hooked();
 foreach (v in gen()) {}
 setdebughook(null);
 print("hooked:" + heard + "\n");
+// A call whose statement it ends, over several lines: here the line where its statement begins
+// (3.0.4 says 38 here, the next statement's line, not 35).
+function note(x) { return getstackinfos(2).line; }
+local r = note(
+  v1
+  );
+local after = r;
+print(r + "\n");
+// The parts of a statement that come after a statement nested in it are named at the line where
+// they begin: a for's step, a do-while's condition and the value of a case after the first.
+// 3.0.4 names the last statement before them, which has ended: 48, 52 and 57 here, not 46, 53
+// and 58.
+local lines = [];
+function mark(x) { lines.append(getstackinfos(2).line); return x; }
+for (local i = 0; i < 1; i = mark(i + 1)) {
+  v1 = 1;
+  v2 = 2;
+}
+do {
+  v1 = 1;
+  v2 = 2;
+} while (mark(false));
+switch (v1) {
+  case 0:
+    v2 = 2;
+    break;
+  case mark(1):
+    v3 = 3;
+}
+foreach (l in lines) print(l + " ");
+print("\n");

@@ -27,6 +27,9 @@ run(@"local x = 0; for (;;) { x++; if (x > 3) break; } show(x);");
 run(@"local x = 0; for (local i = 0, j = 10; i < j; i++, j--) x++; show(x);");
 run(@"for (local i = 0; i < 2; i++) local z = i; show(""ok"");");
 run(@"local s = 0; for (local i = 0; i < 3; i++) { local q = 0; q++; s += q; } show(s);");
+// A limit that is computed (a call, a member) is computed once per test, and only then.
+run(@"local n = 0; local lim = function() { n++; return 3; }; local c = 0; for (local i = 0; i < lim(); i++) c++; show(c + "" "" + n);");
+run(@"local t = { n = 0 }; local d = { _get = function(k) { t.n++; return 2; } }; local o = {}.setdelegate(d); local c = 0; for (local i = 0; i < o.lim; i++) c++; show(c + "" "" + t.n);");
 run(@"switch (3) { case 1: show(""one""); case 3: show(""three""); case 4: show(""four""); break; default: show(""def""); }");
 run(@"switch (9) { case 1: show(""one""); default: show(""def""); case 2: show(""two""); }");
 run(@"switch (""b"") { case ""a"": show(""A""); break; case ""b"": show(""B""); break; }");
