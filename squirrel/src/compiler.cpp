@@ -841,7 +841,9 @@ class Compiler {
     if (varparams) DeclareLocal(MakeString(ss_, "vargv"));
     if (lambda) {
       Node *e = Exp();
-      fs.curline = lex_.prevline;
+      // The line where the expression ends when a line break follows it, else (as 3.0) the line
+      // where the token after it ends: a comment over several lines is no line break.
+      fs.curline = lex_.newlinebefore ? lex_.prevline : lex_.line;
       ReturnExpr(e);
     } else if (lex_.token == '{') {
       LineOp(lex_.tokline, false);  // the body is a block statement: its first statement takes its place
@@ -1315,8 +1317,10 @@ class Compiler {
   void Statement() {
     DepthGuard g(this);
     StatementEnd end{this};
-    fs_->curline = lex_.tokline;
-    LineOp(lex_.tokline, false);
+    // The line where the statement's first token ends, as 3.0 names it: a verbatim string
+    // written over several lines names its last line.
+    fs_->curline = lex_.line;
+    LineOp(lex_.line, false);
     switch (lex_.token) {
       case ';':
         Lex();

@@ -76,6 +76,18 @@ local l3 = @(x) (W() +
   x) + (W()
   + x);
 print("lambdas " + l1(0) + " " + l2(0) + " " + l3(0) + "\n");
+// A comment over several lines after a lambda's expression is no line break: its code is then
+// named at the line where the token after the comment ends.
+local l4 = @(x) W() + x /* a note
+  over two lines */ ;
+local l5 = [@(x) W() + x /* and
+  another */, 0];
+print("lambdas before a comment " + l4(0) + " " + l5[0](0) + "\n");
+// A statement whose first token is a verbatim string over several lines is named at the line
+// where that string ends.
+function M() { print("after a verbatim string " + getstackinfos(2).line + "\n"); return 0; }
+@"a
+b".len() + M();
 
 // A run-time error inside a statement over several lines: each frame of the report at the line
 // where its statement begins.

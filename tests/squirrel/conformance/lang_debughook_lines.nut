@@ -23,3 +23,5 @@ check("do-while", "local i = 0;\ndo {\n  i++;\n  i++;\n} while (i < 4);\ndo\n{\n
 check("if and blocks", "local x = 0;\nif (x == 0)\n{\n  x++;\n}\n{ local i = 1;\n  i = 2; }\n;\n{\n}\nx = 3;\n");
 check("switch and try", "local x = 1;\nswitch (x) {\n  case 1:\n    x = 2;\n    break;\n  default:\n    x = 3;\n}\ntry {\n  throw 1;\n} catch (e) {\n  x = 4;\n}\n");
 check("members", "local t = { a = 1,\n  b = function() {\n    return 2;\n  } };\nt.b();\nclass C {\n  function m() {\n    return 3;\n  }\n}\nC().m();\nlocal l = @(x)\n  x + 1;\nl(1);");
+check("a verbatim string first", "local s = 1;\n@\"a\nb\".len();\ns = 2;\n");
+check("a lambda before a comment", "local l = @(x) x /* a\n b */ ;\nl(1);\n");

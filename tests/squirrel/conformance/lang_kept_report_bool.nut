@@ -1,4 +1,4 @@
-// Kept on purpose: the error report shows a local that holds false as false (3.0.4 shows "true").
+// Kept on purpose: the error report shows a local that holds true as true (3.0.4 shows "false").
 function check(enabled, visible) {
   if (!enabled) throw "disabled";
 }
