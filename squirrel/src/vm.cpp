@@ -394,6 +394,18 @@ struct NestedDispatch {
   ~NestedDispatch() { --v->ss->nestedruns; }
 };
 
+// The depth of a run that has just ended, back for as long as its frames are dropped.
+struct RunDepthAgain {
+  SQVM *v;
+  bool on;
+  RunDepthAgain(SQVM *vm, bool again) : v(vm), on(again) {
+    if (on) ++v->ss->nestedruns;
+  }
+  ~RunDepthAgain() {
+    if (on) --v->ss->nestedruns;
+  }
+};
+
 // Calls the value at funcidx with nargs values above it; leaves the result at funcidx and the top above it.
 static void CallAt(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror) {
   SQObjectPtr fn = v->stack[funcidx];
@@ -436,7 +448,13 @@ static void CallAt(SQVM *v, SQInteger funcidx, SQInteger nargs, bool raiseerror)
       default: RaiseError(v, "attempt to call '%s'", TypeName(fn));
     }
   } catch (SQException &) {
-    while (v->frames.size() > level) DropFrame(v);
+    // A run's root frame is left here, after its run has ended: the hook hears its return at
+    // the depth it heard its call, so at the nesting limit a frame whose call went unheard
+    // does not return.
+    {
+      RunDepthAgain again(v, fn._type == OT_CLOSURE);
+      while (v->frames.size() > level) DropFrame(v);
+    }
     // An error that never ran script code (a native, a wrong parameter count) is reported
     // here only when nothing runs below to report it.
     if (v->executedepth == 0) ReportUncaught(v, raiseerror);

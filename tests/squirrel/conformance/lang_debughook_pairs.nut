@@ -55,3 +55,14 @@ setdebughook(function(type, src, line, name) { lines += " " + type.tochar() + li
 code();
 setdebughook(null);
 print("lines:" + lines + "\n");
+// At the nesting limit: a function whose call the hook could not hear (the hook would have
+// nested one level too deep) is not heard to return either.
+local calls = 0, returns = 0;
+class Deep { function _get(k) { return this[k + "x"]; } }
+setdebughook(function(type, src, line, name) {
+  if (name == "_get" && type == 'c') ++calls;
+  if (name == "_get" && type == 'r') ++returns;
+});
+try { Deep().a; } catch (e) print("deep: " + e + "\n");
+setdebughook(null);
+print("deep: " + calls + " calls, " + returns + " returns\n");
