@@ -738,6 +738,9 @@ static __attribute__((noinline)) bool ForIncSlow(SQVM *v, SQInteger base, const 
 // so nothing of the caller's code is read once it starts.
 __attribute__((noinline)) static void TakeOverFrame(SQVM *v, SQInteger base, SQInteger from, SQInteger nargs) {
   CloseOuters(v, base);
+  // Taken before the move, which may free it: the hook hears the frame return should its
+  // callee fail to start.
+  SQObjectPtr caller = HookActive(v) ? SQObjectPtr(v->frames.back().closure) : SQObjectPtr();
   SQInteger funcidx = base - 1, n = nargs + 1;
   for (SQInteger k = 0; k < n; ++k) v->stack[funcidx + k] = std::move(v->stack[from + k]);
   // A bound environment that only this frame's locals hold must outlive their release.
@@ -748,7 +751,6 @@ __attribute__((noinline)) static void TakeOverFrame(SQVM *v, SQInteger base, SQI
   bool root = ci.root;
   uint32_t tailcalls = ci.tailcalls + 1;
   const SQInstr *callip = ci.ip;
-  SQObjectPtr caller = HookActive(v) ? SQObjectPtr(ci.closure) : SQObjectPtr();
   v->frames.pop_back();
   v->top = funcidx + n;
   SQObjectPtr f = v->stack[funcidx];

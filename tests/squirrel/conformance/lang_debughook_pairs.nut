@@ -22,6 +22,9 @@ function outer() { try { mid(); } catch (e) {} return 3; }
 function tailBoom() { return boom(); }
 function oneParam(a) { return a; }
 function tailMisses() { return oneParam(); }
+// Each frame here is a closure that only the frame itself holds: the tail call frees it.
+function bound(n) { if (n > 0) return bound.bindenv(this)(n - 1); return leaf(); }
+function boundMisses(n) { if (n > 0) return boundMisses.bindenv(this)(n - 1); return oneParam(); }
 function mapThrows() { return [1, 2].map(function(x) { if (x == 2) throw "in map"; return x; }); }
 function gen() { yield 1; yield 2; return 3; }
 run("issue", function() { viaTail(); try { boom(); } catch (e) {} });
@@ -29,6 +32,8 @@ run("tail chain", viaTwo);
 run("error caught above", outer);
 run("tail call that throws", tailBoom);
 run("tail call that cannot start", tailMisses);
+run("tail calls of bound closures", @() bound(2));
+run("bound closure's tail call that cannot start", @() boundMisses(2));
 run("callback of a native", mapThrows);
 run("generator", function() { local g = gen(); resume g; resume g; resume g; });
 run("foreach over a generator", function() { foreach (v in gen()) leaf(); });
