@@ -11,6 +11,11 @@ namespace {
 // The window id that took a held key's press; 0 the key is up; kNoWindow the key is held
 // but its press is no window's (made before a focus change, or SDL's own press).
 constexpr uint32_t kNoWindow = 0xFFFFFFFFu;
+// Stands for the window of the server's key events that SDL gives to no window: while no
+// window has the keyboard's focus the server sends the keys to the window under the pointer
+// (as for a moment when the focused window goes, until the window manager gives the focus
+// again), and they follow the rules as a window's of their own.
+constexpr uint32_t kUnfocused = 0xFFFFFFFEu;
 uint32_t g_pressedIn[SDL_NUM_SCANCODES];
 // The server's code of each key, learnt from its events (0 not yet seen).
 unsigned g_serverCode[SDL_NUM_SCANCODES];
@@ -98,16 +103,18 @@ bool keyEventPasses(const SDL_Event& e) {
   const uint32_t serverKind = g_serverKind;
   g_serverKind = 0;
   if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return true;
-  // Posted by the engine, or for no window of ours: nothing to match.
-  if (e.key.keysym.unused == kPostedMark || e.key.windowID == 0) return true;
+  // Posted by the engine: nothing to match.
+  if (e.key.keysym.unused == kPostedMark) return true;
   const int s = e.key.keysym.scancode;
   if (s <= 0 || s >= SDL_NUM_SCANCODES) return true;
   // The player's own press or release follows the server's event for it directly.
   const bool players = !g_serverEvents || (serverKind == e.type &&
                                            (g_serverCode[s] == 0 || g_serverCode[s] == g_serverKeycode));
+  // For no window of ours and not the server's: nothing to match.
+  if (e.key.windowID == 0 && !(players && g_serverEvents)) return true;
   if (players && g_serverEvents) g_serverCode[s] = g_serverKeycode;
   uint32_t& pressedIn = g_pressedIn[s];
-  const uint32_t window = e.key.windowID;
+  const uint32_t window = e.key.windowID ? e.key.windowID : kUnfocused;
   if (e.type == SDL_KEYDOWN) {
     if (followsTheFocus(s)) {
       pressedIn = window;

@@ -2,8 +2,11 @@
 // window that took its press: the release of the key that answered a box does not reach
 // the game's window once the box has gone, nor does a key held since before a box came up
 // answer the box by its repeats, nor does a key pressed while no window of ours had the
-// focus reach one as a release. Ctrl alone goes with the focus: held as a window of ours
-// takes it, its press and release reach that window.
+// focus reach one as a release. The keys the server sends to a window of ours while no
+// window has the focus (they go to the window under the pointer then) follow these rules as
+// a window's of their own: a key held since its press in a box just gone reaches the game
+// under the pointer neither as repeats nor as a release. Ctrl alone goes with the focus:
+// held as a window of ours takes it, its press and release reach that window.
 #pragma once
 #include <SDL.h>
 

@@ -2,6 +2,7 @@
 // pointer and keys driven by xdotool. A maximised window, a monitor that changes its mode,
 // the pointer read while it moves, and the left and right modifier keys.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
@@ -111,6 +112,24 @@ class OnDesktop : public testing::Test {
     XWindowAttributes a{};
     return XGetWindowAttributes(x_, w, &a) && a.map_state == IsViewable;
   }
+  // The window a click at the screen point (x, y) goes to: the deepest one shown there.
+  Window windowAt(int x, int y) {
+    const Window root = DefaultRootWindow(x_);
+    Window at = root, child = 0;
+    int ax = 0, ay = 0;
+    while (XTranslateCoordinates(x_, root, at, x, y, &ax, &ay, &child) && child != 0) at = child;
+    return at;
+  }
+  // Clicks the game's window at (x, y) of it once nothing else shows there: a box just
+  // answered stays on the screen in its frame until the window manager has taken it away,
+  // and a click on that frame is the window manager's.
+  void clickOnGame(int x, int y) {
+    const Box game = windowBox();
+    const int screenX = game.left + x, screenY = game.top + y;
+    EXPECT_TRUE(await([&] { return windowAt(screenX, screenY) == window_; }))
+        << "window " << windowAt(screenX, screenY) << " lies over the game's at " << x << "," << y;
+    xdotool("mousemove " + std::to_string(screenX) + " " + std::to_string(screenY) + " click 1");
+  }
 
   std::string utf8Name(Window w) {
     Atom type = 0;
@@ -138,6 +157,13 @@ class OnDesktop : public testing::Test {
   // Waits for the window's title to become `want` while the engine runs (up to the guard).
   bool awaitTitle(const std::string& want) {
     return awaitReady([&] { return title() == want; }, kChildGuardSeconds, engine_, std::chrono::milliseconds(20));
+  }
+  // The window's title once it is no longer `from`, waiting while the engine runs (up to the
+  // guard): a game that names one outcome in its title is read as soon as it has named it.
+  std::string titleAfter(const std::string& from) {
+    std::string now;
+    awaitReady([&] { return (now = title()) != from; }, kChildGuardSeconds, engine_, std::chrono::milliseconds(20));
+    return now;
   }
   // Waits for the condition (up to the guard).
   template <class Condition>
@@ -322,8 +348,13 @@ class PictureOnDesktop : public OnDesktop {
     ASSERT_EQ(normal.height, gameHeight_ + 20);  // the menu bar's band above the picture
     expectPictureAt(normal.left, normal.top + 20, gameWidth_, gameHeight_, "normal");
 
+    // The size and the place come in separate steps (the window manager moves the frame
+    // after the resize): as wide as the screen, the window is in place at its left edge.
     maximise(true);
-    ASSERT_TRUE(await([&] { return windowBox().width == 1280; })) << report();
+    ASSERT_TRUE(await([&] {
+      const Box b = windowBox();
+      return b.width == 1280 && b.left == 0;
+    })) << report();
     const Box maximised = windowBox();
     const int available = maximised.height - 20;
     const bool heightCut = 1280 * gameHeight_ <= available * gameWidth_;
@@ -338,8 +369,12 @@ class PictureOnDesktop : public OnDesktop {
       expectPictureAt(left, maximised.top + 20, width, height, "maximised again");
     }
 
+    // Restored where it was before.
     maximise(false);
-    ASSERT_TRUE(await([&] { return windowBox().width == gameWidth_; })) << report();
+    ASSERT_TRUE(await([&] {
+      const Box b = windowBox();
+      return b.width == gameWidth_ && b.left == normal.left && b.top == normal.top;
+    })) << report();
     const Box restored = windowBox();
     EXPECT_EQ(restored.height, gameHeight_ + 20);
     expectPictureAt(restored.left, restored.top + 20, gameWidth_, gameHeight_, "restored");
@@ -772,6 +807,16 @@ class BoxesOnDesktop : public OnDesktop {
     ADD_FAILURE() << "another program's window does not show";
     return 0;
   }
+  // The window manager takes no events from now on until it is let go (as for a moment on a
+  // loaded machine): once the focused window goes, no window has the focus, and the server
+  // sends the keys to the window under the pointer. The pointer goes first to the game's
+  // window, clear of a box in its middle.
+  void holdWindowManager() {
+    const Box game = windowBox();
+    xdotool("mousemove " + std::to_string(game.left + 20) + " " + std::to_string(game.top + 40));
+    kill(manager_, SIGSTOP);
+  }
+  void letWindowManagerGo() { kill(manager_, SIGCONT); }
   // Whether the window manager stacks window `upper` above window `lower`.
   bool stackedAbove(Window upper, Window lower) {
     Atom type = 0;
@@ -1060,8 +1105,8 @@ TEST_P(BoxOverPictureWaits, WhatTheGamesWindowGetsNeitherAnswersTheBoxNorReaches
   }
   xdotool("windowactivate --sync " + std::to_string(answering) + " key " + c.answerKey);
   ASSERT_TRUE(awaitTitle(c.answer)) << title() << report();
-  xdotool("mousemove " + aside + " click 1");
-  EXPECT_TRUE(awaitTitle(std::string(c.answer) + " first=1")) << title() << report();
+  clickOnGame(600, 20 + 300);
+  EXPECT_EQ(titleAfter(c.answer), std::string(c.answer) + " first=1") << report();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1081,6 +1126,10 @@ struct KeyAcrossBox {
   const char* title;  // its window's title
   const char* key;    // the key that answers it
   bool sdlBox;
+  // The window manager takes no events from the box's answer on: its frame stays on the
+  // screen until it is let go, and the key's release goes to the game's window under the
+  // pointer while no window has the focus.
+  bool managerBusy = false;
 };
 
 void PrintTo(const KeyAcrossBox& c, std::ostream* out) { *out << c.label; }
@@ -1089,7 +1138,8 @@ class KeyAcrossABox : public BoxesOnDesktop, public testing::WithParamInterface<
 
 // The key that answers a box is pressed in the box, and released once the box has gone:
 // its release does not reach the game (a game that waits for a key's release would take it
-// for the player's). The first release the game gets is the click's the player gives it next.
+// for the player's), also while no window has the focus. The first release the game gets is
+// the click's the player gives it next, once the box's frame has gone from over the game.
 TEST_P(KeyAcrossABox, TheReleaseOfTheKeyThatAnswersItDoesNotReachTheGame) {
   const KeyAcrossBox& c = GetParam();
   prepareBoxes(false, c.sdlBox);
@@ -1102,11 +1152,19 @@ TEST_P(KeyAcrossABox, TheReleaseOfTheKeyThatAnswersItDoesNotReachTheGame) {
   if (!startGame(lua, "WindowWidth=640;WindowHeight=360", false)) return;
   Window box = 0;
   ASSERT_TRUE(await([&] { return (box = namedWindow(c.title)) != 0; })) << report();
-  xdotool("windowactivate --sync " + std::to_string(box) + " key " + c.key);
-  ASSERT_TRUE(awaitTitle("waiting")) << title() << report();
-  const Box game = windowBox();
-  xdotool("mousemove " + std::to_string(game.left + 320) + " " + std::to_string(game.top + 200) + " click 1");
-  EXPECT_TRUE(awaitTitle("released 1")) << title() << report();
+  if (c.managerBusy) {
+    xdotool("windowactivate --sync " + std::to_string(box));
+    holdWindowManager();
+    xdotool(std::string("keydown ") + c.key);
+    ASSERT_TRUE(await([&] { return namedWindow(c.title) == 0; })) << report();
+    xdotool(std::string("keyup ") + c.key);
+  } else {
+    xdotool("windowactivate --sync " + std::to_string(box) + " key " + c.key);
+  }
+  ASSERT_EQ(titleAfter("ready"), "waiting") << report();
+  if (c.managerBusy) letWindowManagerGo();
+  clickOnGame(320, 200);
+  EXPECT_EQ(titleAfter("waiting"), "released 1") << report();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1114,7 +1172,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(KeyAcrossBox{"ConfirmByReturn", "confirm('Save the game?')", "Confirm", "Return"},
                     KeyAcrossBox{"ConfirmByEscape", "confirm('Save the game?')", "Confirm", "Escape"},
                     KeyAcrossBox{"Inform", "inform('Saved.')", "Information", "Return"},
-                    KeyAcrossBox{"Error", "error('an error', 1)", "Error", "Return"}),
+                    KeyAcrossBox{"Error", "error('an error', 1)", "Error", "Return"},
+                    KeyAcrossBox{"ConfirmByReturnWithTheWindowManagerBusy", "confirm('Save the game?')", "Confirm",
+                                 "Return", false, true}),
     [](const testing::TestParamInfo<KeyAcrossBox>& info) { return std::string(info.param.label); });
 
 class KeyHeldAcrossABox : public KeyAcrossABox {};
@@ -1169,12 +1229,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<KeyAcrossBox>& info) { return std::string(info.param.label); });
 
 // A key whose press went to another window (a box, another program's) and that is still
-// held when the game's window takes the focus: its repeats and its release do not reach the
-// game. The first key or button the game gets is the click the player gives it next.
+// held when the game's window takes the focus, or when the keys go to the game's window
+// under the pointer while no window has the focus: its repeats and its release do not reach
+// the game. The first key or button the game gets is the click the player gives it next.
 struct KeyFromElsewhere {
   const char* label;
   const char* open;  // the Lua line that opens the box the key answers; none: another program
   bool sdlBox;
+  // The window manager takes no events from the key's press in the box on: once the box has
+  // gone, the key's repeats go to the game's window under the pointer.
+  bool managerBusy = false;
 };
 
 void PrintTo(const KeyFromElsewhere& c, std::ostream* out) { *out << c.label; }
@@ -1197,7 +1261,9 @@ TEST_P(KeyHeldFromElsewhere, ReachesTheGameNeitherAsRepeatsNorAsARelease) {
   if (c.open) {
     Window box = 0;
     ASSERT_TRUE(await([&] { return (box = namedWindow("Confirm")) != 0; })) << report();
-    xdotool("windowactivate --sync " + std::to_string(box) + " keydown " + key);
+    xdotool("windowactivate --sync " + std::to_string(box));
+    if (c.managerBusy) holdWindowManager();
+    xdotool(std::string("keydown ") + key);
     ASSERT_TRUE(await([&] { return namedWindow("Confirm") == 0; })) << report();
   } else {
     const Window other = anotherProgram();
@@ -1217,16 +1283,60 @@ TEST_P(KeyHeldFromElsewhere, ReachesTheGameNeitherAsRepeatsNorAsARelease) {
     return repeats >= 6;
   })) << repeats;
   xdotool(std::string("keyup ") + key);
-  const Box game = windowBox();
-  xdotool("mousemove " + std::to_string(game.left + 320) + " " + std::to_string(game.top + 200) + " click 1");
-  EXPECT_TRUE(awaitTitle("got 1 2")) << title() << report();
+  if (c.managerBusy) letWindowManagerGo();
+  clickOnGame(320, 200);
+  EXPECT_EQ(titleAfter("ready"), "got 1 2") << report();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EachPlace, KeyHeldFromElsewhere,
     testing::Values(KeyFromElsewhere{"SdlsBox", "confirm('Save the game?')", true},
-                    KeyFromElsewhere{"AnotherProgram", nullptr, false}),
+                    KeyFromElsewhere{"AnotherProgram", nullptr, false},
+                    KeyFromElsewhere{"BoxWithTheWindowManagerBusy", "confirm('Save the game?')", false, true},
+                    KeyFromElsewhere{"SdlsBoxWithTheWindowManagerBusy", "confirm('Save the game?')", true, true}),
     [](const testing::TestParamInfo<KeyFromElsewhere>& info) { return std::string(info.param.label); });
+
+// A key pressed in the game's window while no window has the focus (the server sends the
+// keys to the window under the pointer) and let go over another program's window: once the
+// game's window is active, the key's next press reaches the game as any other key does.
+TEST_F(BoxesOnDesktop, AKeyLetGoElsewhereWhileNoWindowHasTheFocusIsTheGamesAgain) {
+  prepareBoxes(false, false);
+  // The title names the presses of A and B, and the pages a held Ctrl skipped.
+  if (!startGame("screen(640, 360, 640, 10)\ndraw()\nsetWindowText('ready')\nlocal got, pages = 'got', 0\n"
+                 "while true do local id, code, phase = eventWaitPT() draw()\n"
+                 "  if id == -1 and code == 1 and phase == 3 then pages = pages + 1\n"
+                 "  elseif (code == 65 or code == 66) and phase == 2 then got = got .. ' ' .. code end\n"
+                 "  if id ~= 256 then setWindowText(got .. ', ' .. pages) end\n"
+                 "end\n",
+                 "WindowWidth=640;WindowHeight=360", false))
+    return;
+  const auto presses = [&] { return title().substr(0, title().find(',')); };
+  XAutoRepeatOff(x_);  // one press each, however long the key is held
+  const Window other = anotherProgram();
+  ASSERT_NE(other, 0ul) << report();
+  ASSERT_TRUE(moveOuter(other, 1000, 850)) << report();
+  const Box elsewhere = windowBox(other);
+  holdWindowManager();
+  XSetInputFocus(x_, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XFlush(x_);
+  xdotool("keydown a");
+  ASSERT_TRUE(await([&] { return presses() == "got 65"; })) << title() << report();
+  xdotool("mousemove " + std::to_string(elsewhere.left + 100) + " " + std::to_string(elsewhere.top + 50) +
+          " keyup a");
+  letWindowManagerGo();
+  xdotool("windowactivate " + std::to_string(window_));
+  // The game's window is active once a held Ctrl skips pages in it: the engine has taken
+  // the focus and read the keyboard's state then (a key pressed while it reads it would
+  // pass for one held since before).
+  xdotool("keydown ctrl");
+  ASSERT_TRUE(await([&] {
+    int pages = 0;
+    return std::sscanf(title().c_str(), "got 65, %d", &pages) == 1 && pages > 0;
+  })) << title() << report();
+  xdotool("keyup ctrl key a b");
+  EXPECT_TRUE(await([&] { return presses().find(" 66") != std::string::npos; })) << title() << report();
+  EXPECT_EQ(presses(), "got 65 65 66") << title() << report();
+}
 
 // Ctrl held while a game reads text pages with the skip keys: where Ctrl was pressed.
 enum CtrlPressed { kInTheGameAcrossAFocusTrip, kInAnotherProgram, kInTheGameOverAClick };
