@@ -3,6 +3,7 @@
 // temporary file is left, and the failure is reported once, by the name as the script wrote
 // it, with the system's error and the script's line.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,6 +158,7 @@ constexpr uid_t kPlayer = 65534;  // "nobody"
 
 struct FileFacts {
   ino_t inode = 0;
+  time_t modified = 0;
   mode_t mode = 0;
   uid_t owner = 0;
   gid_t group = 0;
@@ -165,7 +167,7 @@ struct FileFacts {
 FileFacts factsOf(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return {};
-  return {st.st_ino, st.st_mode & 07777, st.st_uid, st.st_gid, readWholeFile(path)};
+  return {st.st_ino, st.st_mtim.tv_sec, st.st_mode & 07777, st.st_uid, st.st_gid, readWholeFile(path)};
 }
 
 // Runs the engine in the game's folder as a player, under the umask given: as "nobody"
@@ -230,6 +232,10 @@ TEST(WriteFailureGame, ProtectedFilesAreRefusedAndReplacedOnesKeepTheirMode) {
     for (const char* name : kProtectedFiles) {
       const bool location = std::string(name) == "save.dat";
       ASSERT_EQ(chmod(at(name).c_str(), location ? c.locationMode : c.mode), 0) << name;
+      // Dated long ago, so a file written again shows it by its date (its inode number may
+      // come back: the file system hands out the one a replaced file freed).
+      const struct timespec longAgo[2] = {{978307200, 0}, {978307200, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, at(name).c_str(), longAgo, AT_SYMLINK_NOFOLLOW), 0) << name;
       before.push_back(factsOf(at(name)));
     }
     const GameRun run = runAsPlayer(game, "022", c.asRoot);
@@ -245,12 +251,13 @@ TEST(WriteFailureGame, ProtectedFilesAreRefusedAndReplacedOnesKeepTheirMode) {
       EXPECT_EQ(after.group, before[k].group);
       if (c.refused || (c.asRoot && name == "save.dat")) {
         EXPECT_EQ(after.inode, before[k].inode);
+        EXPECT_EQ(after.modified, before[k].modified);
         EXPECT_EQ(after.bytes, before[k].bytes);
         if (c.refused && name != "copy.txt") {
           EXPECT_TRUE(contains(log, name + " " + std::strerror(EACCES))) << log;
         }
       } else {
-        EXPECT_NE(after.inode, before[k].inode) << "not replaced";
+        EXPECT_NE(after.modified, before[k].modified) << "not written";
       }
     }
     if (!c.refused) {
