@@ -91,7 +91,7 @@ struct Report {
   void flag(const char* name, bool set) { line("\t\t%s %d\n", name, set ? 1 : 0); }
   void flush() {
     if (text.empty()) return;
-    appendLogText(text);
+    appendLogLines(text);
     text.clear();
   }
 };

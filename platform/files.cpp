@@ -97,11 +97,11 @@ bool openFlagsOf(const char* mode, int& flags) {
 int kindError(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EINVAL; }
 
 // A descriptor of the regular file at path opened with flags (open's; a file made has
-// 0666 less the umask), or -1 with errno set. Anything else is refused before it is opened
-// (a device is never opened) and, should it take the file's place meanwhile, after the open,
-// which does not wait (O_NONBLOCK: a FIFO with no other end); a truncation waits for the test.
-int openRegularDescriptor(const std::string& path, int flags) {
-  struct stat st;
+// 0666 less the umask), or -1 with errno set; st is the open file's status (before any
+// truncation). Anything else is refused before it is opened (a device is never opened) and,
+// should it take the file's place meanwhile, after the open, which does not wait
+// (O_NONBLOCK: a FIFO with no other end); a truncation waits for the test.
+int openRegularDescriptor(const std::string& path, int flags, struct stat& st) {
   // An exclusive creation opens nothing that is there (it fails with EEXIST as it should).
   if (!(flags & O_EXCL) && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     errno = kindError(st);
@@ -149,7 +149,8 @@ FILE* streamOf(int fd, const char* mode) {
 FILE* hostOpenRegularFile(const std::string& path, const char* mode) {
   int flags = 0;
   if (!openFlagsOf(mode, flags)) return nullptr;
-  return streamOf(openRegularDescriptor(path, flags), mode);
+  struct stat st;
+  return streamOf(openRegularDescriptor(path, flags, st), mode);
 }
 
 int hostIsRegularFile(const std::string& path) {
@@ -165,12 +166,12 @@ int hostIsRegularFile(const std::string& path) {
 }
 
 int hostAppendWhole(const std::string& path, const std::string& bytes, uint64_t limit) {
-  const int fd = openRegularDescriptor(path, O_WRONLY | O_CREAT | O_APPEND);
-  if (fd < 0) return 0;
   struct stat st;
-  int error = fstat(fd, &st) != 0 ? errno : 0;
-  const uint64_t before = error ? 0 : static_cast<uint64_t>(st.st_size);
-  if (!error && before + bytes.size() > limit) {
+  const int fd = openRegularDescriptor(path, O_WRONLY | O_CREAT | O_APPEND, st);
+  if (fd < 0) return 0;
+  int error = 0;
+  const uint64_t before = static_cast<uint64_t>(st.st_size);
+  if (before + bytes.size() > limit) {
     close(fd);
     return -1;
   }
@@ -264,14 +265,10 @@ int hostSyncStream(FILE* stream) {
 }
 
 int hostCopyFile(const std::string& from, const std::string& to) {
-  int in = openRegularDescriptor(from, O_RDONLY);
+  struct stat st, target;
+  int in = openRegularDescriptor(from, O_RDONLY, st);
   if (in < 0) return 0;
-  struct stat st;
-  if (fstat(in, &st) != 0) {
-    close(in);
-    return 0;
-  }
-  int out = openRegularDescriptor(to, O_WRONLY | O_CREAT | O_TRUNC);
+  int out = openRegularDescriptor(to, O_WRONLY | O_CREAT | O_TRUNC, target);
   if (out < 0) {
     const int error = errno;
     close(in);

@@ -121,7 +121,7 @@ void appendLogLine(std::string_view text) {
   if (!logEndsWith(host, last)) hostAppendWhole(host, last, UINT64_MAX);
 }
 
-void appendLogText(std::string_view text) {
+void appendLogLines(std::string_view text) {
   while (!text.empty()) {
     const size_t end = text.find('\n');
     appendLogLine(text.substr(0, end));

@@ -19,7 +19,7 @@ void reportError(std::string_view message);
 // full disk) is said on standard error with the reason, and the log goes on there.
 void appendLogLine(std::string_view text);
 // Appends text line by line, each line whole as appendLogLine writes it.
-void appendLogText(std::string_view text);
+void appendLogLines(std::string_view text);
 // Empties the log, which may then grow to its limit again; false when it cannot be written.
 bool restartLog();
 // Appends again the reports of this run made before the log was first restarted (before

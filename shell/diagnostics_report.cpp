@@ -126,7 +126,7 @@ void writeDiagnosticsReport() {
     reportError(std::string("PrintVideoController\nInformation.txt ") + std::strerror(errno));
     return;
   }
-  appendLogText(formatDiagnosticsReport(gatherMachineFacts()));
+  appendLogLines(formatDiagnosticsReport(gatherMachineFacts()));
   // What the script reported before `screen` stood in the file the restart emptied.
   appendEarlyReports();
 }

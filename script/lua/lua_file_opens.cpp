@@ -156,77 +156,32 @@ int packageSearchpath(lua_State* L) {
   return 2;
 }
 
-// The searchers of C modules: upvalue 1 is the package table, 2 the checked loadlib.
-// Pushes the file found for name along package.cpath (true), or the names tried (false).
-bool pushCModuleFile(lua_State* L, const char* name) {
-  lua_getfield(L, lua_upvalueindex(1), "cpath");
-  const char* path = lua_tostring(L, -1);
-  if (!path) luaL_error(L, "'package.cpath' must be a string");
-  const bool found = pushSearchResult(L, name, path, ".", LUA_DIRSEP);
-  lua_remove(L, -2);
-  return found;
-}
-
-// The module's open function from file: luaopen_ and the module's name with its dots as
-// "_" (with a "-" in it, first the part before, then the part after the "-"). 0 with the
-// function pushed; else the message pushed and 1 when the file holds no such function, 2
-// when it cannot be loaded.
-int pushOpenFunction(lua_State* L, const char* file, const char* module) {
-  module = luaL_gsub(L, module, ".", "_");
-  const char* mark = std::strchr(module, '-');
-  for (int attempt = mark ? 0 : 1; attempt < 2; ++attempt) {
-    lua_pushvalue(L, lua_upvalueindex(2));
-    lua_pushstring(L, file);
-    if (attempt == 0)
-      lua_pushfstring(L, "luaopen_%s", lua_pushlstring(L, module, static_cast<size_t>(mark - module)));
-    else
-      lua_pushfstring(L, "luaopen_%s", mark ? mark + 1 : module);
-    if (attempt == 0) lua_remove(L, -2);  // the part before the mark
-    lua_call(L, 2, 3);
-    if (!lua_isnil(L, -3)) {
-      lua_pop(L, 2);
-      return 0;
-    }
-    const char* where = lua_tostring(L, -1);
-    const int status = where && std::strcmp(where, "init") == 0 ? 1 : 2;
-    lua_pop(L, 1);
-    lua_remove(L, -2);
-    if (status == 2 || attempt == 1) return status;
-    lua_pop(L, 1);  // no such function before the mark: the name after it is tried
-  }
-  return 2;
-}
-
-int moduleLoadError(lua_State* L, const char* module, const char* file) {
-  return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", module, file, lua_tostring(L, -1));
-}
-
-int searcherC(lua_State* L) {
-  const char* name = luaL_checkstring(L, 1);
-  if (!pushCModuleFile(L, name)) return 1;
-  const char* file = lua_tostring(L, -1);
-  if (pushOpenFunction(L, file, name) != 0) return moduleLoadError(L, name, file);
-  lua_pushstring(L, file);
-  return 2;
-}
-
-// A module "a.b.c" from the library of its root "a".
-int searcherCroot(lua_State* L) {
+// package.searchers[3] and [4], the stock searchers of C modules (upvalue 1; upvalue 2 is the
+// package table, 3 true for [4], which searches for the library of the module's root: "a"
+// of "a.b.c"). Their own search opens what it finds to see whether it can be read (a FIFO
+// waits). The checked search goes first: what it finds that is no regular file is refused
+// by its name and reason; a regular file found, or none, leaves the stock searcher to find
+// the same and load it.
+int searcherCChecked(lua_State* L) {
   const char* name = luaL_checkstring(L, 1);
   const char* dot = std::strchr(name, '.');
-  if (!dot) return 0;
-  lua_pushlstring(L, name, static_cast<size_t>(dot - name));
-  const bool found = pushCModuleFile(L, lua_tostring(L, -1));
-  if (!found) return 1;
-  const char* file = lua_tostring(L, -1);
-  const int status = pushOpenFunction(L, file, name);
-  if (status == 2) return moduleLoadError(L, name, file);
-  if (status == 1) {
-    lua_pushfstring(L, "\n\tno module '%s' in file '%s'", name, file);
-    return 1;
+  const bool root = lua_toboolean(L, lua_upvalueindex(3));
+  lua_getfield(L, lua_upvalueindex(2), "cpath");
+  const char* path = lua_tostring(L, -1);
+  if (path && (dot || !root)) {  // else the stock searcher gives its answer without a search
+    lua_pushlstring(L, name, root ? static_cast<size_t>(dot - name) : std::strlen(name));
+    if (pushSearchResult(L, lua_tostring(L, -1), path, ".", LUA_DIRSEP)) {
+      const char* file = lua_tostring(L, -1);
+      if (const int error = notRegularFileAt(file))
+        return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s: %s", name, file, file,
+                          std::strerror(error));
+    }
   }
-  lua_pushstring(L, file);
-  return 2;
+  lua_settop(L, 1);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, 1, LUA_MULTRET);
+  return lua_gettop(L);
 }
 
 // Replaces table[field] (the table on top) with fn, the stock function and the field's name
@@ -255,12 +210,12 @@ void openLuaFileOpens(lua_State* L) {
     lua_setfield(L, -2, "searchpath");
     lua_getfield(L, -1, "searchers");
     if (lua_istable(L, -1)) {
-      const lua_CFunction searchers[] = {searcherC, searcherCroot};
-      for (int i = 0; i < 2; ++i) {
-        lua_pushvalue(L, -2);
-        lua_getfield(L, -3, "loadlib");
-        lua_pushcclosure(L, searchers[i], 2);
-        lua_rawseti(L, -2, 3 + i);
+      for (int i = 3; i <= 4; ++i) {
+        lua_rawgeti(L, -1, i);
+        lua_pushvalue(L, -3);
+        lua_pushboolean(L, i == 4);
+        lua_pushcclosure(L, searcherCChecked, 3);
+        lua_rawseti(L, -2, i);
       }
     }
     lua_pop(L, 1);
