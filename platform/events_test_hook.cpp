@@ -172,6 +172,11 @@ int injectTestEvent(bool atInputWait) {
     in >> vk;
     post(WM_KEYDOWN, 0, 0, vk);
     post(WM_KEYUP, 0, 0, vk);
+  } else if (verb == "keydown" || verb == "keyup") {
+    // A key held over other events: its press (or a repeat of it), and its release apart.
+    uint32_t vk = 0;
+    in >> vk;
+    post(verb == "keydown" ? WM_KEYDOWN : WM_KEYUP, 0, 0, vk);
   } else if (verb == "altkey") {
     uint32_t vk = 0;
     in >> vk;

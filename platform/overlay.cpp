@@ -216,7 +216,13 @@ bool overlayFeed(const WindowMessage& m) {
   OverlayState& o = g_overlay;
   if (m.window) platformWindowClientOrigin(m.window, &o.clientLeft, &o.topInset);
   const float mx = static_cast<float>(m.x + o.clientLeft), my = static_cast<float>(m.y + o.topInset);
-  if (isKeyMessage(m.message)) o.keyDown[m.wParam & 0xFF] = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+  // A key down already is held: this is one of its repeats, which go where its press went.
+  bool repeat = false;
+  if (isKeyMessage(m.message)) {
+    bool& down = o.keyDown[m.wParam & 0xFF];
+    repeat = down && (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN);
+    down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+  }
   const bool keyTaken = isKeyMessage(m.message) && o.keyTaken[m.wParam & 0xFF];
   if (!anyShown() && !o.mouseTaken && !keyTaken) {
     if (m.message == WM_MOUSEMOVE) o.mouseX = mx, o.mouseY = my;
@@ -259,7 +265,7 @@ bool overlayFeed(const WindowMessage& m) {
     case WM_SYSKEYUP: {
       const uint32_t key = m.wParam & 0xFF;
       const bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
-      if (!o.keyTaken[key] && !(down && overlayHasKeys())) return false;
+      if (!o.keyTaken[key] && !(down && !repeat && overlayHasKeys())) return false;
       o.keyTaken[key] = down;
       if (!down) {
         io.KeysDown[key] = false;

@@ -61,13 +61,15 @@ bool g_heldSkips = false;
 // nor a button any: a message that comes while one is held would otherwise stop the
 // skipping its press started.
 bool heldSkips(int skipKeys) {
-  if (!skipKeys && !g_heldSkips) return false;
+  // The state is read (each read pumps the events) only when it can start skipping or end it.
+  const bool wanted = skipKeys && windowActive() && !overlayHasKeys();
+  if (!wanted && !g_heldSkips) return false;
   const bool held = platformKeyHeld(VK_CONTROL) || platformKeyHeld(VK_MBUTTON);
   if (!held && g_heldSkips) {
     g_heldSkips = false;
     g_skipping = 0;
   }
-  return held && skipKeys && windowActive() && !overlayHasKeys();
+  return held && wanted;
 }
 
 void hideIdleCursor() {

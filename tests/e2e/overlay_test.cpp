@@ -134,6 +134,18 @@ TEST_F(OverlayGame, EscapeClosesTheSystemPopupWithoutReachingTheScript) {
   EXPECT_EQ(printedItems(run.out), (std::vector<std::string>{"-1 1 2", "-1 1 3"})) << run.out << run.err;
 }
 
+// A key held since before a menu opened is the game's: its repeats do not choose the item
+// under the pointer, and its release reaches the script.
+TEST_F(OverlayGame, AKeyHeldFromTheGameStaysTheGamesWhileAMenuIsOpen) {
+  script("*wait\neventWait %0, %1, %2\nif (%0 != 256) print %0, \" \", %1, \" \", %2, \"|\"\n"
+         "cal %3 = %3 + 1\nif (%3 < 40) goto *wait\n");
+  GameRun run = runWithSettings(game, "MenuLock1=0;VSyncWait=0",
+                                "keydown 13;altkey 32;moveitem メニューバーを表示;keydown 13;key 27;keyup 13");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find("no item"), std::string::npos) << run.err;
+  EXPECT_EQ(printedItems(run.out), (std::vector<std::string>{"-1 13 2", "-1 13 2", "-1 13 3"})) << run.out << run.err;
+}
+
 // A button's tooltip shows next to the cursor while it is over the button, in the window
 // only: the canvas never holds it. (The window holds the fixed bar above the picture.)
 TEST_F(OverlayGame, TooltipShowsOverTheButton) {
