@@ -55,14 +55,9 @@ HSQUIRRELVM sq_open(SQInteger initialstacksize) {
 }
 
 HSQUIRRELVM sq_newthread(HSQUIRRELVM friendvm, SQInteger initialstacksize) {
-  SQVM *t = new SQVM(friendvm->ss);
-  t->Grow(initialstacksize > 64 ? initialstacksize : 64);
-  t->roottable = friendvm->roottable;
-  t->errorhandler = friendvm->errorhandler;
-  t->debughook = friendvm->debughook;
-  t->nativedebughook = friendvm->nativedebughook;
-  friendvm->Push(SQObjectPtr(t));
-  return t;
+  SQObjectPtr t = NewThread(friendvm, initialstacksize);
+  friendvm->Push(t);
+  return _thread(t);
 }
 
 void sq_close(HSQUIRRELVM v) {

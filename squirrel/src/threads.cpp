@@ -1,17 +1,22 @@
 // Cooperative threads: newthread, suspend and the thread methods.
 #include "native.h"
 
+SQObjectPtr NewThread(SQVM *maker, SQInteger stacksize) {
+  SQVM *t = new SQVM(maker->ss);
+  SQObjectPtr to(t);
+  t->Grow(stacksize > 64 ? stacksize : 64);
+  t->roottable = maker->roottable;
+  t->errorhandler = maker->errorhandler;
+  t->debughook = maker->debughook;  // a new thread reports to the hook of the thread that made it
+  t->nativedebughook = maker->nativedebughook;
+  return to;
+}
+
 namespace {
 
 SQInteger base_newthread(HSQUIRRELVM v) {
-  SQVM *t = new SQVM(v->ss);
-  SQObjectPtr to(t);
-  t->Grow(64);
-  t->roottable = v->roottable;
-  t->errorhandler = v->errorhandler;
-  t->debughook = v->debughook;  // a new thread reports to the hook of the thread that made it
-  t->nativedebughook = v->nativedebughook;
-  t->threadfunc = Arg(v, 1);
+  SQObjectPtr to = NewThread(v, 64);
+  _thread(to)->threadfunc = Arg(v, 1);
   return Ret(v, to);
 }
 

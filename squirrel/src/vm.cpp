@@ -796,8 +796,10 @@ static void RunLoop(SQVM *v) {
     hooked = HookActive(v);      \
   } while (0)
 
+  // A frame entered at its first instruction is a call the hook has not heard yet; a generator's
+  // was heard as it was resumed (HookResumed), its first resume too.
   bool hooked = HookActive(v);
-  if (hooked && ip == cl->proto->code.data()) {
+  if (hooked && ip == cl->proto->code.data() && !ci->gen) {
     CallHook(v, 'c', cl->proto, cl->proto->LineAt(0));
     AFTERCALL();
   }

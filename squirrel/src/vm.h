@@ -155,6 +155,9 @@ void CallErrorHandler(SQVM *v, const SQObjectPtr &err);
 void ReportUncaught(SQVM *v, bool raiseerror);
 bool ResumeGenerator(SQVM *v, SQGenerator *g, SQObjectPtr &out);
 // Continues a suspended thread with the value suspend() returns; true when the run finished.
+// A thread made by maker, held by the value returned: it shares maker's root table, error
+// handler and debug hook.
+SQObjectPtr NewThread(SQVM *maker, SQInteger stacksize);
 bool ResumeSuspended(SQVM *v, const SQObjectPtr &wakeval, SQObjectPtr &out, bool raiseerror);  // false when the generator died
 void CloseOuters(SQVM *v, SQInteger from);
 // Calls the value at stack index funcidx with the nargs values above it; the result replaces the callee.

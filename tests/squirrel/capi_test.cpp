@@ -390,6 +390,24 @@ TEST_F(Vm, NativeDebugHookHearsPairedCallsAndReturnsInNewThreadsToo) {
   sq_pop(v, 1);
 }
 
+// A generator resumed from C hears one call for each resume, its first one too, and a return
+// for each yield.
+TEST_F(Vm, NativeDebugHookHearsOneCallForEachResumeFromC) {
+  ASSERT_TRUE(Run("function gen() { yield 1; yield 2; } g <- gen();"));
+  g_hooked.clear();
+  sq_setnativedebughook(v, RecordHook);
+  sq_pushroottable(v);
+  sq_pushstring(v, "g", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_resume(v, SQTrue, SQTrue)));
+    sq_pop(v, 1);
+  }
+  EXPECT_EQ(g_hooked, " cgen rgen cgen rgen");
+  sq_setnativedebughook(v, nullptr);
+  sq_settop(v, 0);
+}
+
 // A search's step budget covers all of its start points: a pattern that fails after some
 // thousand steps at each of 2000 places gives up as a whole, where one place alone stays inside.
 TEST_F(Vm, RegexpStepBudgetCoversAWholeSearch) {
