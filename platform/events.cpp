@@ -87,6 +87,7 @@ bool translate(const SDL_Event& e, WindowMessage& msg) {
       const bool sys = isSystemKey(vk, e.key.keysym.mod);
       msg.message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
       msg.wParam = vk;
+      msg.lParam = down && e.key.repeat ? kKeyRepeat : 0;
       msg.window = windowOf(e.key.windowID);
       return true;
     }
@@ -298,6 +299,7 @@ int platformPostMessage(const WindowMessage& msg) {
       const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
       e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
       e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.key.repeat = down && (msg.lParam & kKeyRepeat) ? 1 : 0;
       e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
       e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
       if (msg.message == WM_SYSKEYDOWN || msg.message == WM_SYSKEYUP) e.key.keysym.mod = KMOD_LALT;

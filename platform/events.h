@@ -24,10 +24,13 @@ enum : uint32_t { WA_INACTIVE = 0, WA_ACTIVE = 1 };
 enum : uint32_t { MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008,
                   MK_MBUTTON = 0x0010 };
 
+// A key-down's lParam bit for a repeat: the key was down before this message.
+constexpr uint32_t kKeyRepeat = 1u << 30;
+
 struct WindowMessage {
   uint32_t message = WM_NULL;  // kind; 0 once a pump has consumed it
   uint32_t wParam = 0;         // key code, size kind, activation state or button flags
-  uint32_t lParam = 0;         // WM_TRAYICON: the mouse message kind
+  uint32_t lParam = 0;         // WM_TRAYICON: the mouse message kind; a key's: kKeyRepeat
   int32_t x = 0, y = 0;        // mouse messages: cursor in client coordinates
   int32_t wheelDelta = 0;      // WM_MOUSEWHEEL: signed, 120 per notch, > 0 away from the user
   uint32_t time = 0;           // timeGetTime when it was taken

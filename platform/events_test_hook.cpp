@@ -85,9 +85,10 @@ void* mainWindow() {
 }
 
 void post(uint32_t kind, int32_t x = 0, int32_t y = 0, uint32_t wParam = 0, int32_t wheel = 0,
-          const std::string& text = {}) {
+          const std::string& text = {}, uint32_t lParam = 0) {
   WindowMessage m;
   m.message = kind;
+  m.lParam = lParam;
   m.x = x;
   m.y = y;
   m.wParam = wParam;
@@ -173,10 +174,14 @@ int injectTestEvent(bool atInputWait) {
     post(WM_KEYDOWN, 0, 0, vk);
     post(WM_KEYUP, 0, 0, vk);
   } else if (verb == "keydown" || verb == "keyup") {
-    // A key held over other events: its press (or a repeat of it), and its release apart.
+    // A key held over other events: its press (a repeat while the events hold it), and its
+    // release apart.
+    static bool held[256] = {};
     uint32_t vk = 0;
     in >> vk;
-    post(verb == "keydown" ? WM_KEYDOWN : WM_KEYUP, 0, 0, vk);
+    const bool down = verb == "keydown";
+    post(down ? WM_KEYDOWN : WM_KEYUP, 0, 0, vk, 0, {}, down && held[vk & 0xFF] ? kKeyRepeat : 0);
+    held[vk & 0xFF] = down;
   } else if (verb == "altkey") {
     uint32_t vk = 0;
     in >> vk;

@@ -216,13 +216,10 @@ bool overlayFeed(const WindowMessage& m) {
   OverlayState& o = g_overlay;
   if (m.window) platformWindowClientOrigin(m.window, &o.clientLeft, &o.topInset);
   const float mx = static_cast<float>(m.x + o.clientLeft), my = static_cast<float>(m.y + o.topInset);
-  // A key down already is held: this is one of its repeats, which go where its press went.
-  bool repeat = false;
-  if (isKeyMessage(m.message)) {
-    bool& down = o.keyDown[m.wParam & 0xFF];
-    repeat = down && (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN);
-    down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
-  }
+  // A key's repeats go where its press went (a press the game took before a menu opened).
+  // The system marks them: a table of our own would miss a release that a box took.
+  const bool repeat = (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) && (m.lParam & kKeyRepeat);
+  if (isKeyMessage(m.message)) o.keyDown[m.wParam & 0xFF] = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
   const bool keyTaken = isKeyMessage(m.message) && o.keyTaken[m.wParam & 0xFF];
   if (!anyShown() && !o.mouseTaken && !keyTaken) {
     if (m.message == WM_MOUSEMOVE) o.mouseX = mx, o.mouseY = my;
